@@ -1,0 +1,46 @@
+#pragma once
+// Application-wide state: screen size, resolution, frame rate, quit and pause,
+// open-URL, and the data folder. Hosts install the hooks that reach the real
+// platform; the defaults record what was asked, which is what tests read.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct ApplicationState {
+  int screen_width = 1280;
+  int screen_height = 720;
+  bool full_screen = false;
+  int target_frame_rate = -1;
+  bool quit_requested = false;
+  bool paused = false;
+  std::string data_dir;    // the persistent data folder
+  std::string assets_dir;  // where the shipped data lives
+  std::vector<std::string> opened_urls;
+  std::function<void(int, int, bool)> set_resolution_hook;
+  std::function<void(const std::string&)> open_url_hook;
+};
+
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static bool fullScreen();
+  static void SetResolution(int width, int height, bool full_screen);
+};
+
+class Application {
+ public:
+  static int targetFrameRate();
+  static void SetTargetFrameRate(int fps);
+  static void OpenURL(const std::string& url);
+  static const std::vector<std::string>& OpenedUrls();
+  // Asks the host to end the run after this frame; the quit event is sent first.
+  static void Quit();
+  static bool isQuitting();
+  static const std::string& persistentDataPath();
+  static const std::string& assetsPath();
+};
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+// A thin SQLite handle: one database file in the data folder, WAL journal.
+// Errors throw StorageError carrying the file, the statement and SQLite's text.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class StorageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Database {
+ public:
+  class Statement {
+   public:
+    Statement(Database& db, std::string_view sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& Bind(int index, std::int64_t value);
+    Statement& Bind(int index, double value);
+    Statement& Bind(int index, std::string_view text);
+    Statement& BindBlob(int index, const void* data, std::size_t size);
+    // Steps once: true while a row is available.
+    bool Step();
+    void Reset();
+
+    std::int64_t Int(int column) const;
+    double Double(int column) const;
+    std::string Text(int column) const;
+    std::vector<std::uint8_t> Blob(int column) const;
+    int Type(int column) const;
+
+   private:
+    Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+    std::string sql_;
+  };
+
+  // BEGIN IMMEDIATE on creation; rolled back unless committed. Nested
+  // transactions join the outer one.
+  class Transaction {
+   public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit();
+
+   private:
+    Database& db_;
+    bool outer_;
+    bool done_ = false;
+  };
+
+  explicit Database(const std::string& path);
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  void Exec(std::string_view sql);
+  const std::string& path() const { return path_; }
+  sqlite3* handle() const { return db_; }
+  bool InTransaction() const { return depth_ > 0; }
+
+  [[noreturn]] void Fail(std::string_view what, std::string_view sql) const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string path_;
+  int depth_ = 0;
+};
+
+}  // namespace engine

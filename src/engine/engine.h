@@ -1,0 +1,191 @@
+#pragma once
+// Engine: owns the objects of the loaded scenes and runs the frame loop.
+//
+// One frame (Tick):
+//   input → fixed steps (as many 0.02 s steps as game time allows) → Start of
+//   new components → Update → routines resumed after Update → delayed calls →
+//   tweens → LateUpdate → render hook → end-of-frame routines → deferred
+//   destroys and scene activation.
+//
+// One engine runs at a time; the static facades (Time, Screen, Input,
+// PlayerPrefs, Resources, SceneManager…) reach it through Engine::Current().
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/async_operation.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/resources.h"
+#include "engine/scheduler.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+class Database;
+class KeyValueStore;
+
+struct EngineOptions {
+  std::string data_dir;    // empty: no preference store until OpenStore
+  std::string assets_dir;  // shipped data
+  int screen_width = 1280;
+  int screen_height = 720;
+};
+
+using SceneBuilder = std::function<void()>;
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static bool HasCurrent();
+
+  // ---- objects
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  void DontDestroyOnLoad(GameObject* object);
+  // Live objects in creation order.
+  std::vector<GameObject*> Objects() const;
+  GameObject* Find(const std::string& name) const;  // active objects only
+
+  template <class T>
+  T* FindObjectOfType() const {
+    for (const auto& object : objects_) {
+      if (object->destroyed_ || !object->activeInHierarchy()) continue;
+      if (T* t = object->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (const auto& object : objects_) {
+      if (object->destroyed_ || !object->activeInHierarchy()) continue;
+      for (const auto& c : object->components())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+    return out;
+  }
+
+  // Awake/OnEnable of everything created inside a batch run when the outermost
+  // batch ends, so that fields wired after AddComponent are set by then.
+  void BeginBatch();
+  void EndBatch();
+
+  // ---- scenes
+  void RegisterScene(int build_index, std::string name, SceneBuilder builder);
+  bool HasScene(int build_index) const;
+  int SceneIndexOf(const std::string& name) const;  // -1 when not in the build
+  // Single mode: at the end of a later frame every object not kept across loads
+  // is destroyed, the new scene is built and active, and the operation is done.
+  // Empty for an index or name not in the build.
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(int build_index);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
+  // Loads at once (start-up and tests).
+  void LoadScene(int build_index);
+  int activeScene() const { return active_scene_; }
+  std::string activeSceneName() const;
+
+  // ---- the frame
+  void Tick(double dt);
+  void SetRenderHook(std::function<void()> hook) { render_hook_ = std::move(hook); }
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+  TimeState& time() { return time_; }
+  ApplicationState& app() { return app_; }
+  InputState& input() { return input_; }
+  RoutineScheduler& routines() { return routines_; }
+  DelayedCalls& delayedCalls() { return delayed_; }
+  TweenRunner& tweens() { return tweens_; }
+  ResourceRegistry& resources() { return resources_; }
+
+  // The preference store in data_dir/tombeck.db, opened on first use.
+  KeyValueStore& prefs();
+  Database& database();
+  bool HasDatabase() const { return database_ != nullptr; }
+  void OpenStore(const std::string& data_dir);
+  void CloseStore();
+
+  std::size_t ComponentCount() const { return components_.size(); }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  void Register(Component* component);
+  void Activate(Component* c);    // Awake (once) and OnEnable when due
+  void Deactivate(Component* c);  // OnDisable when due
+  void RunStarts();
+  void ForEachActive(void (Component::*hook)());
+  void ProcessDestroys();
+  void DestroyNow(GameObject* object);
+  void FinishLoad();
+  void Guard(Component* c, const char* hook, const std::function<void()>& fn);
+
+  EngineOptions options_;
+  TimeState time_;
+  ApplicationState app_;
+  InputState input_;
+  RoutineScheduler routines_;
+  DelayedCalls delayed_;
+  TweenRunner tweens_;
+  ResourceRegistry resources_;
+  std::unique_ptr<Database> database_;
+  std::unique_ptr<KeyValueStore> prefs_;
+
+  std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
+  std::vector<Component*> components_;                // creation order
+  std::vector<Component*> start_queue_;
+  std::vector<Component*> pending_awake_;
+  std::vector<GameObject*> pending_destroy_;
+  int batch_depth_ = 0;
+  bool components_dirty_ = false;
+
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder builder;
+  };
+  std::map<int, SceneEntry> scenes_;
+  int active_scene_ = -1;
+  int building_scene_ = -1;
+  struct PendingLoad {
+    int index;
+    std::shared_ptr<AsyncOperation> op;
+  };
+  std::vector<PendingLoad> pending_loads_;
+  std::function<void()> render_hook_;
+  double fixed_accumulator_ = 0;
+};
+
+// Unity-style free helpers over the current engine.
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+void DontDestroyOnLoad(GameObject* object);
+template <class T>
+T* FindObjectOfType() {
+  return Engine::Current().FindObjectOfType<T>();
+}
+
+class SceneManager {
+ public:
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(int build_index) {
+    return Engine::Current().LoadSceneAsync(build_index);
+  }
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
+    return Engine::Current().LoadSceneAsync(name);
+  }
+  static int activeSceneIndex() { return Engine::Current().activeScene(); }
+  static std::string activeSceneName() { return Engine::Current().activeSceneName(); }
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// The key-value preference store: string, int and float values by key in one
+// table of the game's database. Every Set is one transaction, so a value is
+// either written whole or not at all.
+//
+// Companion writers run inside the same transaction as every Set: the voxel
+// world uses one so that the chunks a placement changed land together with
+// the player document that speaks of them.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/database.h"
+
+namespace engine {
+
+class KeyValueStore {
+ public:
+  explicit KeyValueStore(Database& db);
+
+  void SetString(const std::string& key, const std::string& value);
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  std::string GetString(const std::string& key, const std::string& fallback = "") const;
+  int GetInt(const std::string& key, int fallback = 0) const;
+  float GetFloat(const std::string& key, float fallback = 0) const;
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  std::vector<std::string> Keys() const;
+
+  using CompanionWriter = std::function<void(Database&)>;
+  int AddCompanionWriter(CompanionWriter writer);
+  void RemoveCompanionWriter(int id);
+
+  Database& database() { return db_; }
+
+ private:
+  enum class Kind { Int = 0, Float = 1, String = 2 };
+  void Write(const std::string& key, Kind kind, const std::string& text, std::int64_t i, double f);
+  std::optional<std::pair<Kind, std::string>> Read(const std::string& key) const;
+
+  Database& db_;
+  std::vector<std::pair<int, CompanionWriter>> companions_;
+  int next_companion_ = 1;
+};
+
+// The engine's store, as the game reaches it.
+class PlayerPrefs {
+ public:
+  static void SetString(const std::string& key, const std::string& value);
+  static void SetInt(const std::string& key, int value);
+  static void SetFloat(const std::string& key, float value);
+  static std::string GetString(const std::string& key, const std::string& fallback = "");
+  static int GetInt(const std::string& key, int fallback = 0);
+  static float GetFloat(const std::string& key, float fallback = 0);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  static KeyValueStore& Store();
+};
+
+}  // namespace engine
