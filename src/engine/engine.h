@@ -34,6 +34,13 @@ struct EngineOptions {
   std::string assets_dir;  // shipped data
   int screen_width = 1280;
   int screen_height = 720;
+
+  static EngineOptions With(std::string data_dir, std::string assets_dir = {}) {
+    EngineOptions o;
+    o.data_dir = std::move(data_dir);
+    o.assets_dir = std::move(assets_dir);
+    return o;
+  }
 };
 
 using SceneBuilder = std::function<void()>;

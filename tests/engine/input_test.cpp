@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "engine/delegate.h"
+#include "engine/engine.h"
+
+namespace {
+using engine::TouchPhase;
+
+TEST(InputTest, TouchPhasesAndMovementSinceLastFrame) {
+  engine::Engine engine;
+  auto& in = engine.input();
+  in.QueueTouch(3, TouchPhase::Began, {10, 10});
+  engine.Tick(0.016);
+  ASSERT_EQ(engine::Input::touchCount(), 1);
+  EXPECT_EQ(engine::Input::GetTouch(0).phase, TouchPhase::Began);
+  engine.Tick(0.016);
+  EXPECT_EQ(engine::Input::GetTouch(0).phase, TouchPhase::Stationary);
+  in.QueueTouch(3, TouchPhase::Moved, {20, 15});
+  in.QueueTouch(3, TouchPhase::Moved, {35, 10});
+  engine.Tick(0.016);
+  EXPECT_EQ(engine::Input::GetTouch(0).phase, TouchPhase::Moved);
+  EXPECT_EQ(engine::Input::GetTouch(0).deltaPosition, glm::vec2(25, 0));
+  in.QueueTouch(3, TouchPhase::Canceled, {35, 10});
+  engine.Tick(0.016);
+  EXPECT_EQ(engine::Input::GetTouch(0).phase, TouchPhase::Canceled);
+  engine.Tick(0.016);
+  EXPECT_EQ(engine::Input::touchCount(), 0);
+}
+
+TEST(InputTest, ATapBetweenTwoFramesShowsBothEnds) {
+  engine::Engine engine;
+  engine.input().QueueTouch(0, TouchPhase::Began, {5, 5});
+  engine.input().QueueTouch(0, TouchPhase::Ended, {5, 5});
+  engine.Tick(0.016);
+  EXPECT_EQ(engine::Input::GetTouch(0).phase, TouchPhase::Began);
+  engine.Tick(0.016);
+  EXPECT_EQ(engine::Input::GetTouch(0).phase, TouchPhase::Ended);
+  engine.Tick(0.016);
+  EXPECT_EQ(engine::Input::touchCount(), 0);
+}
+
+TEST(InputTest, KeyEdgesLastOneFrame) {
+  engine::Engine engine;
+  engine.input().QueueKey(engine::Key::Space, true);
+  engine.Tick(0.016);
+  EXPECT_TRUE(engine::Input::GetKeyDown(engine::Key::Space));
+  engine.Tick(0.016);
+  EXPECT_FALSE(engine::Input::GetKeyDown(engine::Key::Space));
+  EXPECT_TRUE(engine::Input::GetKey(engine::Key::Space));
+}
+
+TEST(DelegateTest, EqualOnTargetAndFunction) {
+  struct T {
+    void A(int) {}
+    void B(int) {}
+  } x, y;
+  using Fn = engine::Delegate<void(int)>;
+  EXPECT_EQ(Fn::Bind(&x, &T::A), Fn::Bind(&x, &T::A));
+  EXPECT_FALSE(Fn::Bind(&x, &T::A) == Fn::Bind(&x, &T::B));
+  EXPECT_FALSE(Fn::Bind(&x, &T::A) == Fn::Bind(&y, &T::A));
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/player_prefs.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(PlayerPrefsTest, ValuesByKindSurviveAReopen) {
+  testsupport::TempDir dir;
+  {
+    engine::Engine engine(engine::EngineOptions::With(dir.str()));
+    engine::PlayerPrefs::SetString("s", "héllo \"quoted\"");
+    engine::PlayerPrefs::SetInt("i", -42);
+    engine::PlayerPrefs::SetFloat("f", 0.1f);
+    engine::PlayerPrefs::SetString("gone", "x");
+    engine::PlayerPrefs::DeleteKey("gone");
+  }
+  engine::Engine engine(engine::EngineOptions::With(dir.str()));
+  EXPECT_EQ(engine::PlayerPrefs::GetString("s"), "héllo \"quoted\"");
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("i"), -42);
+  EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("f"), 0.1f);
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("gone"));
+  EXPECT_EQ(engine::PlayerPrefs::GetString("i", "fallback"), "fallback") << "a value of another kind reads as absent";
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("missing", 7), 7);
+}
+
+TEST(PlayerPrefsTest, CompanionWriterSharesTheTransaction) {
+  testsupport::TempDir dir;
+  engine::Engine engine(engine::EngineOptions::With(dir.str()));
+  auto& store = engine::PlayerPrefs::Store();
+  store.database().Exec("CREATE TABLE side (v INTEGER)");
+  bool fail = false;
+  store.AddCompanionWriter([&](engine::Database& db) {
+    db.Exec("INSERT INTO side VALUES (1)");
+    if (fail) throw engine::StorageError("disk full");
+  });
+  store.SetString("k", "first");
+  fail = true;
+  EXPECT_THROW(store.SetString("k", "second"), engine::StorageError);
+  EXPECT_EQ(store.GetString("k"), "first") << "a failed companion rolls the value back";
+  engine::Database::Statement count(store.database(), "SELECT COUNT(*) FROM side");
+  ASSERT_TRUE(count.Step());
+  EXPECT_EQ(count.Int(0), 1);
+}
+
+TEST(PlayerPrefsTest, NoDataFolderIsAClearError) {
+  engine::Engine engine;
+  try {
+    engine::PlayerPrefs::GetString("x");
+    FAIL() << "expected an error";
+  } catch (const engine::StorageError& e) {
+    EXPECT_NE(std::string(e.what()).find("no data folder"), std::string::npos);
+  }
+}
+
+}  // namespace
