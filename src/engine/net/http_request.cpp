@@ -1,0 +1,168 @@
+#include "engine/net/http_request.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+#include "engine/net/http_client.h"
+#include "engine/net/url_policy.h"
+
+namespace engine::net {
+namespace {
+
+bool IsRedirectStatus(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// How a finished curl transfer maps onto the states routines poll.
+RequestState StateOf(CURLcode code) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return RequestState::Timeout;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return RequestState::ConnectionError;
+    case CURLE_FILESIZE_EXCEEDED:
+      return RequestState::BodyTooLarge;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return RequestState::NotAllowed;
+    default:
+      return RequestState::TransferError;
+  }
+}
+
+}  // namespace
+
+HttpRequest::HttpRequest(HttpClient* client, std::string url, RequestOptions options)
+    : client_(client), url_(std::move(url)), current_url_(url_), options_(options) {}
+
+HttpRequest::~HttpRequest() {
+  Detach();
+  if (easy_) curl_easy_cleanup(easy_);
+}
+
+void HttpRequest::Detach() {
+  if (active_ && client_) client_->Remove(this);
+  active_ = false;
+}
+
+std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count, void* self) {
+  auto* request = static_cast<HttpRequest*>(self);
+  const std::size_t n = size * count;
+  // curl hands us decoded bytes here, so a compressed body is capped on what it inflates to.
+  if (request->body_.size() + n > request->options_.max_body_bytes) {
+    request->over_cap_ = true;
+    return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
+  }
+  request->body_.append(data, n);
+  return n;
+}
+
+bool HttpRequest::Configure(const std::string& url, long timeout_ms) {
+  if (!easy_) easy_ = curl_easy_init();
+  if (!easy_) return false;
+  curl_easy_reset(easy_);
+  curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are checked and followed by hand
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, options_.connect_timeout_ms);
+  curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, timeout_ms);
+  curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
+  curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.max_body_bytes));
+  curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tombeck");
+  curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
+  curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(easy_, CURLOPT_PRIVATE, this);
+  curl_error_[0] = '\0';
+  curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, curl_error_);
+  return true;
+}
+
+void HttpRequest::Send() {
+  if (state_ != RequestState::Initial) return;
+  if (std::string why = CheckFetchUrl(url_); !why.empty()) {
+    Fail(RequestState::NotAllowed, why);
+    return;
+  }
+  if (!client_) {
+    Fail(RequestState::TransferError, "the HTTP client is gone");
+    return;
+  }
+  started_ = std::chrono::steady_clock::now();
+  if (!Configure(url_, options_.total_timeout_ms) || !client_->Add(this)) {
+    Fail(RequestState::TransferError, "could not start the transfer");
+    return;
+  }
+  active_ = true;
+  state_ = RequestState::Processing;
+}
+
+void HttpRequest::Fail(RequestState state, const std::string& why) {
+  state_ = state;
+  error_ = "GET " + current_url_ + " failed (" + ToString(state) + "): " + why;
+}
+
+void HttpRequest::OnTransferDone(int curl_code) {
+  const auto code = static_cast<CURLcode>(curl_code);
+  Detach();
+  if (code != CURLE_OK) {
+    if (over_cap_ || code == CURLE_FILESIZE_EXCEEDED) {
+      Fail(RequestState::BodyTooLarge, "the body is larger than " + std::to_string(options_.max_body_bytes) + " bytes");
+      return;
+    }
+    std::string why = curl_easy_strerror(code);
+    if (curl_error_[0] != '\0') why += std::string(" (") + curl_error_ + ")";
+    Fail(StateOf(code), why);
+    return;
+  }
+  long status = 0;
+  curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+  status_ = status;
+  char* location = nullptr;
+  curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &location);
+  if (!IsRedirectStatus(status) || location == nullptr) {
+    state_ = RequestState::Finished;
+    return;
+  }
+
+  const std::string target = location;
+  if (redirects_ >= options_.max_redirects) {
+    Fail(RequestState::NotAllowed, "more than " + std::to_string(options_.max_redirects) + " redirects");
+    return;
+  }
+  if (std::string why = CheckFetchUrl(target); !why.empty()) {
+    Fail(RequestState::NotAllowed, "redirect to " + target + " refused: " + why);
+    return;
+  }
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
+  const long left = options_.total_timeout_ms - static_cast<long>(spent.count());
+  if (left <= 0) {
+    Fail(RequestState::Timeout, "the total time-out ran out while following redirects");
+    return;
+  }
+  ++redirects_;
+  current_url_ = target;
+  body_.clear();
+  status_ = 0;
+  if (!Configure(target, left) || !client_ || !client_->Add(this)) {
+    Fail(RequestState::TransferError, "could not start the transfer");
+    return;
+  }
+  active_ = true;
+}
+
+}  // namespace engine::net

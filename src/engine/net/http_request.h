@@ -1,0 +1,79 @@
+#pragma once
+// One HTTP GET on the shared non-blocking client (HttpClient). Build it with
+// HttpClient::Get, Send it once, then read state() once a frame until it has
+// left Initial/Processing. Nothing here blocks.
+//
+// Limits a request always carries: TLS peer and host verification, a connect
+// and a total time-out, a body cap counted on the decoded bytes (so a small
+// compressed response cannot inflate past it), and redirects followed by hand
+// up to a limit, each target checked by CheckFetchUrl before it is fetched.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "engine/net/request_state.h"
+
+typedef void CURL;
+
+namespace engine::net {
+
+struct RequestOptions {
+  long connect_timeout_ms = 10'000;
+  long total_timeout_ms = 30'000;  // over all redirects together
+  std::size_t max_body_bytes = 1u << 20;
+  int max_redirects = 5;
+};
+
+class HttpClient;
+
+class HttpRequest {
+ public:
+  ~HttpRequest();
+  HttpRequest(const HttpRequest&) = delete;
+  HttpRequest& operator=(const HttpRequest&) = delete;
+
+  // Starts the transfer; a refused address fails here, at once. Later calls do nothing.
+  void Send();
+
+  RequestState state() const { return state_; }
+  // Finished with a 2xx status.
+  bool success() const { return state_ == RequestState::Finished && status_ >= 200 && status_ < 300; }
+  long status() const { return status_; }
+  // The body received so far; whole once Finished.
+  const std::string& text() const { return body_; }
+  // Why the request failed, naming the address: for the log.
+  const std::string& error() const { return error_; }
+  const std::string& url() const { return url_; }
+  // The address of the last hop, after redirects.
+  const std::string& finalUrl() const { return current_url_; }
+  int redirects() const { return redirects_; }
+
+ private:
+  friend class HttpClient;
+  HttpRequest(HttpClient* client, std::string url, RequestOptions options);
+
+  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
+  bool Configure(const std::string& url, long timeout_ms);
+  // The transfer on the easy handle is over; either ends the request or starts the next hop.
+  void OnTransferDone(int curl_code);
+  void Fail(RequestState state, const std::string& why);
+  void Detach();
+
+  HttpClient* client_;
+  std::string url_;
+  std::string current_url_;
+  RequestOptions options_;
+  CURL* easy_ = nullptr;
+  bool active_ = false;  // the easy handle is in the client's multi handle
+  RequestState state_ = RequestState::Initial;
+  long status_ = 0;
+  std::string body_;
+  std::string error_;
+  bool over_cap_ = false;
+  int redirects_ = 0;
+  std::chrono::steady_clock::time_point started_;
+  char curl_error_[256] = {};
+};
+
+}  // namespace engine::net

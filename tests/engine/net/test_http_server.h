@@ -1,0 +1,215 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for tests: a listening socket on a free
+// port, one thread accepting, one thread per connection. Routes are plain
+// functions that write whatever they like to the socket, so a test can serve
+// well-formed responses as easily as broken ones. Every connection is closed
+// after one response.
+//
+// Header-only so that both engine_tests and game_tests can use it.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace test_http {
+
+class TestHttpServer;
+
+// One accepted connection, as a route handler sees it.
+class Connection {
+ public:
+  Connection(int fd, TestHttpServer& server, std::string path) : fd_(fd), server_(server), path_(std::move(path)) {}
+  const std::string& path() const { return path_; }
+  // False once the client went away or the server is stopping.
+  bool Send(std::string_view bytes);
+  // Sleeps, but wakes early when the server stops; false then.
+  bool Sleep(std::chrono::milliseconds ms);
+  bool Stopping() const;
+
+ private:
+  int fd_;
+  TestHttpServer& server_;
+  std::string path_;
+};
+
+using Handler = std::function<void(Connection&)>;
+
+inline std::string ReasonOf(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+// A whole response with a correct Content-Length.
+inline std::string Response(int status, std::string_view body, const std::vector<std::string>& headers = {}) {
+  std::string out = "HTTP/1.1 " + std::to_string(status) + " " + ReasonOf(status) + "\r\n";
+  out += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n";
+  for (const auto& h : headers) out += h + "\r\n";
+  out += "\r\n";
+  out += body;
+  return out;
+}
+
+class TestHttpServer {
+ public:
+  TestHttpServer() {
+    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listen_fd_ < 0) throw std::runtime_error("test server: socket failed");
+    int yes = 1;
+    ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listen_fd_, 16) != 0)
+      throw std::runtime_error("test server: bind/listen failed");
+    socklen_t len = sizeof addr;
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+  }
+
+  ~TestHttpServer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    acceptor_.join();
+    for (auto& t : workers_) t.join();
+    ::close(listen_fd_);
+  }
+
+  int port() const { return port_; }
+  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Url(const std::string& path) const { return Base() + path; }
+
+  void Route(const std::string& path, Handler handler) {
+    std::lock_guard lock(mutex_);
+    routes_[path] = std::move(handler);
+  }
+  // A fixed, well-formed response.
+  void Serve(const std::string& path, int status, std::string body, std::vector<std::string> headers = {}) {
+    std::string bytes = Response(status, body, headers);
+    Route(path, [bytes](Connection& c) { c.Send(bytes); });
+  }
+  int Hits(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = hits_.find(path);
+    return it == hits_.end() ? 0 : it->second;
+  }
+
+  // A loopback port that nothing listens on (a connection there is refused).
+  static int UnusedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+  }
+
+ private:
+  friend class Connection;
+
+  bool IsStopping() const {
+    std::lock_guard lock(mutex_);
+    return stopping_;
+  }
+
+  void AcceptLoop() {
+    while (!IsStopping()) {
+      pollfd p{listen_fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      int fd = ::accept(listen_fd_, nullptr, nullptr);
+      if (fd < 0) continue;
+      std::lock_guard lock(mutex_);
+      workers_.emplace_back([this, fd] { Handle(fd); });
+    }
+  }
+
+  void Handle(int fd) {
+    std::string request;
+    char buf[2048];
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           !IsStopping()) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      request.append(buf, static_cast<std::size_t>(n));
+    }
+    std::string path;
+    if (auto sp1 = request.find(' '); sp1 != std::string::npos) {
+      auto sp2 = request.find(' ', sp1 + 1);
+      path = request.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
+    }
+    Handler handler;
+    {
+      std::lock_guard lock(mutex_);
+      ++hits_[path];
+      if (auto it = routes_.find(path); it != routes_.end()) handler = it->second;
+    }
+    Connection connection(fd, *this, path);
+    if (handler) {
+      handler(connection);
+    } else {
+      connection.Send(Response(404, "no route"));
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+  }
+
+  int listen_fd_ = -1;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::map<std::string, Handler> routes_;
+  std::map<std::string, int> hits_;
+  std::thread acceptor_;
+  std::vector<std::thread> workers_;
+};
+
+inline bool Connection::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (Stopping()) return false;
+    pollfd p{fd_, POLLOUT, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+inline bool Connection::Stopping() const { return server_.IsStopping(); }
+
+inline bool Connection::Sleep(std::chrono::milliseconds ms) {
+  std::unique_lock lock(server_.mutex_);
+  return !server_.wake_.wait_for(lock, ms, [&] { return server_.stopping_; });
+}
+
+}  // namespace test_http
