@@ -1,0 +1,92 @@
+#include "game/frame/loading_scene_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+namespace {
+
+class LoadingSceneMgrTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Debug::Clear();
+    engine.RegisterScene(0, "Boot", [this] {
+      auto* root = engine.CreateGameObject("Loader");
+      engine.DontDestroyOnLoad(root);
+      loader = root->AddComponent<LoadingSceneMgr>();
+      loader->uiObject = engine.CreateGameObject("LoadingScreen", root->transform());
+      loader->loadingProgressImage = loader->uiObject->AddComponent<engine::Image>();
+      loader->progressLB = engine.CreateGameObject("Percent", loader->uiObject->transform())->AddComponent<engine::Text>();
+      loader->uiObject->SetActive(false);
+    });
+    engine.RegisterScene(1, "Start", [this] { engine.CreateGameObject("StartScreen"); });
+    engine.LoadScene(0);
+  }
+  void Frame() { engine.Tick(1.0 / 60); }
+
+  engine::Engine engine;
+  LoadingSceneMgr* loader = nullptr;
+};
+
+TEST_F(LoadingSceneMgrTest, ByIndexShowsTenPercentThenFillsOverTwoSecondsThenCallsBack) {
+  int called = 0;
+  std::set<std::string> seen;
+  loader->LoadSceneByIndex(1, [&] {
+    ++called;
+    EXPECT_FALSE(engine::Debug::Contains("Loading Scene Complete!")) << "the callback comes before the log line";
+  });
+  EXPECT_TRUE(loader->uiObject->activeSelf());
+  EXPECT_EQ(loader->progressLB->text, "10%");
+  EXPECT_FLOAT_EQ(loader->loadingProgressImage->fillAmount(), 0.1f);
+  Frame();  // the load completes at the end of this frame
+  EXPECT_NE(engine.Find("StartScreen"), nullptr);
+  EXPECT_EQ(loader->progressLB->text, "10%");
+  int frames = 0;
+  while (called == 0 && frames < 400) {
+    Frame();
+    ++frames;
+    seen.insert(loader->progressLB->text);
+  }
+  EXPECT_EQ(called, 1);
+  EXPECT_NEAR(frames, 121, 2) << "two seconds of fill after the load";
+  EXPECT_EQ(loader->progressLB->text, "100%");
+  EXPECT_FLOAT_EQ(loader->loadingProgressImage->fillAmount(), 1.0f);
+  EXPECT_FALSE(loader->uiObject->activeSelf());
+  EXPECT_TRUE(engine::Debug::Contains("Loading Scene Complete!"));
+  EXPECT_GT(seen.size(), 60u) << "the label passes through the percents as the frames allow";
+}
+
+TEST_F(LoadingSceneMgrTest, ByNameLogsNothingAndNoCallbackStillHides) {
+  loader->LoadSceneByName("Start");
+  for (int i = 0; i < 200; ++i) Frame();
+  EXPECT_EQ(engine.activeScene(), 1);
+  EXPECT_FALSE(loader->uiObject->activeSelf());
+  EXPECT_FALSE(engine::Debug::Contains("Loading Scene Complete!"));
+}
+
+TEST_F(LoadingSceneMgrTest, ProgressRoutineDoesNothingUntilStarted) {
+  engine::Routine routine = loader->LoadSceneByIndexProgress(1, {});
+  Frame();
+  EXPECT_EQ(engine.activeScene(), 0);
+  EXPECT_FALSE(loader->uiObject->activeSelf());
+  loader->StartCoroutine(std::move(routine));
+  EXPECT_TRUE(loader->uiObject->activeSelf());
+  Frame();
+  EXPECT_EQ(engine.activeScene(), 1);
+}
+
+TEST_F(LoadingSceneMgrTest, UnknownSceneHidesTheScreenAgain) {
+  int called = 0;
+  loader->LoadSceneByIndex(9, [&] { ++called; });
+  for (int i = 0; i < 10; ++i) Frame();
+  EXPECT_FALSE(loader->uiObject->activeSelf());
+  EXPECT_EQ(called, 0);
+  EXPECT_EQ(engine.activeScene(), 0);
+}
+
+}  // namespace
