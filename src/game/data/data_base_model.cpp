@@ -1,0 +1,190 @@
+#include "game/data/data_base_model.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/debug_log.h"
+#include "engine/player_prefs.h"
+#include "game/data/data_path.h"
+#include "game/data/data_trigger.h"
+
+namespace tombeck {
+
+namespace data_detail {
+void ThrowWrongType(const std::string& path, const std::string& wanted, const DataValue& found) {
+  throw DataError("DataPlayer path \"" + path + "\" holds " + found.TypeName() + ", not " + wanted);
+}
+}  // namespace data_detail
+
+namespace {
+
+// One step of the walk: the field `name` of `record`, or a DataError saying why not.
+const Field& FieldOf(const RecordPtr& record, const std::string& name) {
+  if (!record) throw DataError("an empty record on the way to \"" + name + "\"");
+  const Field* field = record->Fields().Find(name);
+  if (!field) throw DataError("\"" + name + "\" names no field of " + record->Fields().RecordName());
+  return *field;
+}
+
+RecordPtr StepInto(const RecordPtr& record, const Field& field) {
+  DataValue value = field.Get(*record);
+  if (value.IsEmpty()) return nullptr;
+  if (const RecordPtr* child = value.Get<RecordPtr>()) return *child;
+  throw DataError("\"" + field.Name() + "\" is a " + field.TypeName() + ", not a record");
+}
+
+std::string WithPath(const std::string& path, const std::exception& e) {
+  return "DataPlayer path \"" + path + "\": " + e.what();
+}
+
+}  // namespace
+
+const RecordPtr& DataBaseModel::Root(const std::string& path) const {
+  if (!root_) throw DataError("DataPlayer path \"" + path + "\": the player document has not been created");
+  return root_;
+}
+
+void DataBaseModel::ReadDataByPath(std::deque<std::string>& paths, const RecordPtr& dataIn,
+                                   DataValue& outData) const {
+  RecordPtr current = dataIn;
+  while (!paths.empty()) {
+    std::string name = std::move(paths.front());
+    paths.pop_front();
+    const Field& field = FieldOf(current, name);
+    if (paths.empty()) {
+      outData = field.Get(*current);
+      return;
+    }
+    current = StepInto(current, field);
+  }
+  throw DataError("an empty path");
+}
+
+DataValue DataBaseModel::ReadValue(const std::string& path) const {
+  auto paths = SplitPath(path);
+  DataValue out;
+  try {
+    ReadDataByPath(paths, Root(path), out);
+  } catch (const DataError& e) {
+    if (!root_) throw;
+    throw DataError(WithPath(path, e));
+  }
+  return out;
+}
+
+void DataBaseModel::UpdateDataByPath(std::deque<std::string>& paths, const RecordPtr& data, DataValue dataNew,
+                                     std::vector<DataValue>& lsDataChange, const engine::Callback& callBack) {
+  RecordPtr current = data;
+  while (!paths.empty()) {
+    std::string name = std::move(paths.front());
+    paths.pop_front();
+    const Field& field = FieldOf(current, name);
+    if (!paths.empty()) {
+      current = StepInto(current, field);
+      lsDataChange.emplace_back(current);
+      continue;
+    }
+    if (!field.Accepts(dataNew))
+      throw DataError("\"" + name + "\" is a " + field.TypeName() + " and cannot take " + dataNew.TypeName());
+    lsDataChange.push_back(std::move(dataNew));
+    field.Set(*current, lsDataChange.back());
+    engine::Call(callBack);
+    return;
+  }
+  throw DataError("an empty path");
+}
+
+void DataBaseModel::UpdateData(const std::string& path, DataValue dataNew, engine::Callback callBack) {
+  const auto components = SplitPath(path);
+  auto paths = components;
+  std::vector<DataValue> lsDataChange;
+  lsDataChange.reserve(components.size());
+  try {
+    UpdateDataByPath(paths, Root(path), std::move(dataNew), lsDataChange, callBack);
+  } catch (const DataError& e) {
+    if (!root_) throw;
+    throw DataError(WithPath(path, e));
+  }
+
+  std::string prefix;
+  for (std::size_t k = 0; k < components.size(); ++k) {
+    if (k) prefix += '/';
+    prefix += components[k];
+    DataTrigger::TriggerEventData(lsDataChange[k], prefix);
+  }
+  SaveData();
+}
+
+std::string DataBaseModel::DocumentText() const {
+  if (!playerData) return {};
+  return ToJson(*playerData);
+}
+
+void DataBaseModel::SaveData() {
+  // Before CreateData there is nothing to save, and writing an empty document
+  // over the stored one would lose the player's progress.
+  if (!playerData) return;
+  engine::PlayerPrefs::SetString(DataPath::DataKey, ToJson(*playerData));
+}
+
+void DataBaseModel::KeepUnreadable(const std::string& text, const std::string& problem) {
+  std::string key = kUnreadableKey;
+  for (int n = 2; engine::PlayerPrefs::HasKey(key); ++n) key = kUnreadableKey + "." + std::to_string(n);
+  engine::PlayerPrefs::SetString(key, text);
+  engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem + "); kept as \"" +
+                          key + "\", starting from the default document");
+}
+
+bool DataBaseModel::LoadData() {
+  if (!engine::PlayerPrefs::HasKey(DataPath::DataKey)) return false;
+  const std::string text = engine::PlayerPrefs::GetString(DataPath::DataKey);
+  auto loaded = std::make_shared<PlayerData>();
+  try {
+    ReadRecordJson(nlohmann::json::parse(text), *loaded);
+  } catch (const nlohmann::json::exception& e) {
+    KeepUnreadable(text, e.what());
+    return false;
+  } catch (const JsonShapeError& e) {
+    KeepUnreadable(text, e.what());
+    return false;
+  }
+  playerData = std::move(loaded);
+  root_ = playerData;
+  return true;
+}
+
+std::shared_ptr<AppInfor> DataBaseModel::CreateAppInfor() const { return MakeDefaultAppInfor(); }
+
+std::shared_ptr<PlayerData> DataBaseModel::MakeDefaultDocument() const {
+  auto doc = std::make_shared<PlayerData>();
+  doc->info = std::make_shared<PlayerInfo>();
+  doc->info->sound = true;
+  doc->info->daynight = true;
+  doc->info->notification = true;
+  doc->info->sensitivity = 1.0;
+  doc->info->removeads = false;
+
+  doc->inventory = std::make_shared<PlayerInventory>();
+  doc->inventory->level = 1;
+
+  doc->playerBuilder = std::make_shared<PlayerBuilder>();
+  doc->playerBuilder->modelInFormation = std::make_shared<ModelInformation>();
+  doc->playerBuilder->modelInFormation->name = "not_have";
+
+  doc->appinfor = CreateAppInfor();
+  return doc;
+}
+
+void DataBaseModel::CreateData(engine::Callback callBack) {
+  if (LoadData()) {
+    engine::Call(callBack);
+    return;
+  }
+  playerData = MakeDefaultDocument();
+  root_ = playerData;
+  SaveData();
+  engine::Call(callBack);
+}
+
+void DataBaseModel::OnApplicationQuit() { SaveData(); }
+
+}  // namespace tombeck

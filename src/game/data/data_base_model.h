@@ -1,0 +1,113 @@
+#pragma once
+// DataBaseModel: the player document in memory and in the key-value store.
+//
+// The root (PlayerData) is empty until CreateData has run; every read or update
+// before that fails. Nodes are addressed by slash paths of field names
+// ("inventory/potion"). UpdateData is the one way to change the document: it
+// sets the node, announces every prefix of the path (shortest first) through
+// DataTrigger and saves the whole document as compact JSON under "DataPlayer".
+//
+// Reads hand out live records: a change made through one is in the document
+// at once, announced by nobody, and stored with the next save.
+//
+// A stored text that cannot be read is never overwritten unseen: CreateData
+// moves it to "DataPlayer.unreadable" (or the first free "DataPlayer.unreadable.N"),
+// logs one error line and starts from the default document.
+#include <concepts>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/callback.h"
+#include "engine/component.h"
+#include "game/data/data_error.h"
+#include "game/data/data_value.h"
+#include "game/data/player_records.h"
+
+namespace tombeck {
+
+namespace data_detail {
+[[noreturn]] void ThrowWrongType(const std::string& path, const std::string& wanted, const DataValue& found);
+
+template <class T>
+struct ReadAs {
+  using Result = T;
+  static T From(const DataValue& v, const std::string& path, const std::string& wanted) {
+    if (const T* p = v.Get<T>()) return *p;
+    ThrowWrongType(path, wanted, v);
+  }
+};
+template <class T>
+  requires std::derived_from<T, Record>
+struct ReadAs<T> {
+  using Result = std::shared_ptr<T>;
+  static Result From(const DataValue& v, const std::string& path, const std::string& wanted) {
+    if (v.IsEmpty()) return nullptr;
+    if (auto r = v.AsRecord<T>()) return r;
+    ThrowWrongType(path, wanted, v);
+  }
+};
+template <class T>
+std::string WantedName() {
+  if constexpr (std::derived_from<T, Record>) return T::Table().RecordName();
+  else if constexpr (std::same_as<T, bool>) return "bool";
+  else if constexpr (std::same_as<T, int>) return "int";
+  else if constexpr (std::same_as<T, float>) return "float";
+  else if constexpr (std::same_as<T, double>) return "double";
+  else if constexpr (std::same_as<T, std::string>) return "string";
+  else return "the requested type";
+}
+}  // namespace data_detail
+
+class DataBaseModel : public engine::Component {
+ public:
+  static inline const std::string kUnreadableKey = "DataPlayer.unreadable";
+
+  // Loads the stored document or creates (and saves) the default one, then
+  // calls back, exactly once either way.
+  void CreateData(engine::Callback callBack);
+  // true when a stored document was read into the root.
+  bool LoadData();
+  // Writes the whole document under "DataPlayer"; nothing while there is none.
+  void SaveData();
+
+  // The node at `path`: records come back by reference (possibly empty),
+  // flags and numbers by value (an empty value or another type fails).
+  template <class T>
+  typename data_detail::ReadAs<T>::Result ReadData(const std::string& path) const {
+    return data_detail::ReadAs<T>::From(ReadValue(path), path, data_detail::WantedName<T>());
+  }
+  DataValue ReadValue(const std::string& path) const;
+
+  // Sets the node, calls `callBack`, announces the prefixes, saves. A path
+  // that names no field, an empty record on the way or a value of another
+  // type fails before anything changes: no callback, no announcement, no save.
+  void UpdateData(const std::string& path, DataValue dataNew, engine::Callback callBack = {});
+
+  // The resolution step of ReadData; `paths` is consumed.
+  void ReadDataByPath(std::deque<std::string>& paths, const RecordPtr& dataIn, DataValue& outData) const;
+  // The resolution and assignment step of UpdateData; `paths` is consumed and
+  // `lsDataChange` receives the node reached at each depth, `dataNew` last.
+  void UpdateDataByPath(std::deque<std::string>& paths, const RecordPtr& data, DataValue dataNew,
+                        std::vector<DataValue>& lsDataChange, const engine::Callback& callBack);
+
+  std::shared_ptr<AppInfor> CreateAppInfor() const;
+
+  bool HasDocument() const { return playerData != nullptr; }
+  // The text SaveData would store.
+  std::string DocumentText() const;
+
+ protected:
+  void OnApplicationQuit() override;
+
+ private:
+  std::shared_ptr<PlayerData> MakeDefaultDocument() const;
+  const RecordPtr& Root(const std::string& path) const;
+  void KeepUnreadable(const std::string& text, const std::string& problem);
+
+  std::shared_ptr<PlayerData> playerData;
+  RecordPtr root_;  // playerData, as a plain record for the path walk
+};
+
+}  // namespace tombeck
