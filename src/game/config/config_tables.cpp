@@ -1,0 +1,43 @@
+#include "game/config/config_tables.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/debug_log.h"
+#include "engine/resources.h"
+#include "game/config/config_house.h"
+#include "game/config/config_level.h"
+
+namespace tombeck {
+
+template <class Table>
+std::shared_ptr<Table> LoadTableAsset(const std::string& assetPath) {
+  auto table = std::make_shared<Table>();
+  table->name = assetPath;
+  table->OnEnable();
+  const std::string file = engine::Resources::AssetFile(assetPath + ".csv");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    engine::Debug::LogError("table " + assetPath + ": cannot open " + file);
+    return nullptr;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    table->ImportData(text.str());
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(e.what());
+    return nullptr;
+  }
+  return table;
+}
+
+template std::shared_ptr<ConfigHouse> LoadTableAsset<ConfigHouse>(const std::string&);
+template std::shared_ptr<ConfigLevel> LoadTableAsset<ConfigLevel>(const std::string&);
+
+void RegisterConfigTables(engine::ResourceRegistry& registry) {
+  registry.RegisterAsset<ConfigHouse>(kConfigHousePath, [] { return LoadTableAsset<ConfigHouse>(kConfigHousePath); });
+  registry.RegisterAsset<ConfigLevel>(kConfigLevelPath, [] { return LoadTableAsset<ConfigLevel>(kConfigLevelPath); });
+}
+
+}  // namespace tombeck
