@@ -1,0 +1,25 @@
+#pragma once
+// A full-screen ad shown at a break in play. One load, one show: once shown
+// it is no longer loaded, and a new one must be made for the next break.
+#include "engine/ads/ad_object.h"
+
+namespace engine::ads {
+
+class InterstitialAd : public AdObject {
+ public:
+  explicit InterstitialAd(std::string unit_id);
+
+  // Does nothing unless loaded.
+  void Show();
+
+  AdEvent<> OnAdLoaded;
+  AdEvent<AdErrorEventArgs> OnAdFailedToLoad;
+  AdEvent<> OnAdOpening;
+  AdEvent<> OnAdClosed;
+  AdEvent<> OnAdLeavingApplication;
+
+ private:
+  void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
+};
+
+}  // namespace engine::ads

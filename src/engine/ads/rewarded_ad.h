@@ -1,0 +1,26 @@
+#pragma once
+// A full-screen ad the player chooses to watch for a reward. The reward event
+// comes while the ad is on screen; closing it early pays nothing.
+#include "engine/ads/ad_object.h"
+
+namespace engine::ads {
+
+class RewardedAd : public AdObject {
+ public:
+  explicit RewardedAd(std::string unit_id);
+
+  // A show that cannot happen (not loaded, another ad on screen) raises OnAdFailedToShow.
+  void Show();
+
+  AdEvent<> OnAdLoaded;
+  AdEvent<AdErrorEventArgs> OnAdFailedToLoad;
+  AdEvent<> OnAdOpening;
+  AdEvent<AdErrorEventArgs> OnAdFailedToShow;
+  AdEvent<Reward> OnUserEarnedReward;
+  AdEvent<> OnAdClosed;
+
+ private:
+  void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
+};
+
+}  // namespace engine::ads
