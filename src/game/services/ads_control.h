@@ -12,6 +12,8 @@
 #include "game/frame/singleton.h"
 #include "game/services/i_ads.h"
 
+namespace tombeck {
+
 class AdsControl : public Varnholt::Base::DesignPattern::SceneSingleton<AdsControl> {
  public:
   void Init(bool isRemoveAds, engine::Callback callback);
@@ -33,3 +35,5 @@ class AdsControl : public Varnholt::Base::DesignPattern::SceneSingleton<AdsContr
   std::unique_ptr<IAds> _ads;
   bool _isRemoveAds = false;
 };
+
+}  // namespace tombeck

@@ -3,6 +3,8 @@
 // skip empty ones.
 #include "engine/callback.h"
 
+namespace tombeck {
+
 class IAds {
  public:
   virtual ~IAds() = default;
@@ -17,3 +19,5 @@ class IAds {
   virtual bool IsInterReady() = 0;
   virtual float Return_Height_Banner_OnGame() = 0;
 };
+
+}  // namespace tombeck

@@ -12,6 +12,8 @@
 #include "engine/routine.h"
 #include "game/frame/singleton.h"
 
+namespace tombeck {
+
 class RemoteController : public Varnholt::Base::DesignPattern::SceneSingleton<RemoteController> {
  public:
   // Sets the endpoint for controllers created afterwards. Returns an empty
@@ -31,3 +33,5 @@ class RemoteController : public Varnholt::Base::DesignPattern::SceneSingleton<Re
   const std::string Url_Str_Android;
   const std::string Url_Str_IOS;
 };
+
+}  // namespace tombeck
