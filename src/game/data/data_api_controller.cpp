@@ -1,0 +1,129 @@
+#include "game/data/data_api_controller.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include <glm/geometric.hpp>
+
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+#include "game/data/build_progress.h"
+#include "game/data/data_path.h"
+
+namespace tombeck {
+namespace {
+
+template <class R>
+R& Require(const std::shared_ptr<R>& record, const char* what) {
+  if (!record) throw DataError(std::string("DataAPIController: ") + what + " is empty");
+  return *record;
+}
+
+BuildProgress& FindBuildProgress() {
+  auto* progress = engine::FindObjectOfType<BuildProgress>();
+  if (!progress) {
+    engine::Debug::LogError("VoxelBuildMode == null.");
+    throw DataError("DataAPIController: no build-mode controller in the loaded scenes");
+  }
+  return *progress;
+}
+
+}  // namespace
+
+DataBaseModel& DataAPIController::Model() {
+  if (!model) throw DataError("DataAPIController: the store (model) is not set");
+  return *model;
+}
+
+void DataAPIController::InitData(engine::Callback callBack) { Model().CreateData(std::move(callBack)); }
+
+std::shared_ptr<PlayerInfo> DataAPIController::GetPlayerInfo() { return Model().ReadData<PlayerInfo>(DataPath::INFO); }
+std::shared_ptr<PlayerInventory> DataAPIController::GetPlayerInventory() {
+  return Model().ReadData<PlayerInventory>(DataPath::INVENTORY);
+}
+std::shared_ptr<PlayerBuilder> DataAPIController::GetPlayerBuilder() {
+  return Model().ReadData<PlayerBuilder>(DataPath::PlayerBuilder);
+}
+std::shared_ptr<AppInfor> DataAPIController::GetAppInfo() { return Model().ReadData<AppInfor>(DataPath::AppInfor); }
+int DataAPIController::GetPotion() { return Model().ReadData<int>(DataPath::POTION); }
+bool DataAPIController::IsRemoveAds() { return Model().ReadData<bool>(DataPath::INFORemoveAds); }
+
+void DataAPIController::UpdatePotion(int potion) {
+  const int balance = Model().ReadData<int>(DataPath::POTION);
+  // 32-bit wrap-around, as the balance has always been summed.
+  int sum = static_cast<int>(static_cast<std::uint32_t>(balance) + static_cast<std::uint32_t>(potion));
+  if (sum < 0) sum = 0;
+  Model().UpdateData(DataPath::POTION, sum);
+}
+
+void DataAPIController::UpdateExp(int exp) { Model().UpdateData(DataPath::EXPERIENCE, exp); }
+void DataAPIController::UpdateLevel(int level) { Model().UpdateData(DataPath::LEVEL, level); }
+void DataAPIController::UpdateInfo(std::shared_ptr<PlayerInfo> playerInfo) {
+  Model().UpdateData(DataPath::INFO, std::move(playerInfo));
+}
+void DataAPIController::UpdatePlayerInventory(std::shared_ptr<PlayerInventory> playerInventory) {
+  Model().UpdateData(DataPath::INVENTORY, std::move(playerInventory));
+}
+void DataAPIController::UpdateAppInfor(std::shared_ptr<AppInfor> appInfor) {
+  Model().UpdateData(DataPath::AppInfor, std::move(appInfor));
+}
+
+void DataAPIController::UpdatePlayerBuilder(const std::shared_ptr<PlayerBuilder>& playerBuilder) {
+  auto live = GetPlayerBuilder();
+  PlayerBuilder& target = Require(live, "the stored playerBuilder");
+  const PlayerBuilder& source = Require(playerBuilder, "the given playerBuilder");
+  if (&target != &source) {
+    target.posBuilder = source.posBuilder;
+    target.numberModel = source.numberModel;
+    target.rotationModel = source.rotationModel;
+    target.posComplete = source.posComplete;
+  }
+  Model().UpdateData(DataPath::PlayerBuilder, live);
+}
+
+void DataAPIController::SaveDataModel(glm::vec3 posModel, glm::vec3 modelPreviewPos, float xAxis, float zAxis) {
+  auto live = GetPlayerBuilder();
+  auto placed = std::make_shared<ModelBuilder>();
+  placed->modelPreviewPos = modelPreviewPos;
+  placed->centerPos = posModel;
+  placed->xAxis = xAxis;
+  placed->zAxis = zAxis;
+  Require(live, "the stored playerBuilder").modelBuilders.push_back(std::move(placed));
+  Model().UpdateData(DataPath::PlayerBuilder, live);
+}
+
+void DataAPIController::SaveListBuilder(std::vector<glm::vec3> posBuilder) {
+  auto live = GetPlayerBuilder();
+  Require(live, "the stored playerBuilder").posBuilder = std::move(posBuilder);
+  Model().UpdateData(DataPath::PlayerBuilder, live);
+}
+
+bool DataAPIController::RemovePointBuilder(glm::vec3 pos) {
+  auto live = GetPlayerBuilder();
+  PlayerBuilder& builder = Require(live, "the stored playerBuilder");
+  auto& pending = builder.posBuilder;
+  const bool near = std::any_of(pending.begin(), pending.end(),
+                                [&](const glm::vec3& p) { return glm::distance(p, pos) < 0.5f; });
+  if (!near) return false;
+  // Found before anything changes, so a missing controller leaves the record as it was.
+  BuildProgress& progress = FindBuildProgress();
+
+  if (auto same = std::find(pending.begin(), pending.end(), pos); same != pending.end()) pending.erase(same);
+  builder.posComplete.push_back(pos);
+
+  if (pending.empty()) {
+    builder.posComplete.clear();
+    progress.OnCompletePosition(glm::vec3(0), true);
+    Model().UpdateData(DataPath::PlayerBuilder, live);
+    progress.HideBuildOption();
+    return true;
+  }
+  const int remaining = static_cast<int>(pending.size());
+  const int built = static_cast<int>(builder.posComplete.size());
+  progress.SetupBuildOption(remaining + built, built);
+  progress.OnCompletePosition(pending.front(), false);
+  Model().UpdateData(DataPath::PlayerBuilder, live);
+  return false;
+}
+
+}  // namespace tombeck
