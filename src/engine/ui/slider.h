@@ -6,6 +6,7 @@
 // set, are kept at the value: the fill spans from the left to it, the handle
 // sits on it.
 #include "engine/object.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event.h"
 

@@ -4,6 +4,7 @@
 // view does when it refreshes from saved settings) notifies nobody.
 // `graphic` (the check mark) is enabled exactly while the toggle is on.
 #include "engine/object.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event.h"
 
