@@ -1,0 +1,91 @@
+#include "engine/analytics/analytics.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/application.h"
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+
+namespace engine::analytics {
+namespace {
+
+std::deque<AnalyticsEvent>& Recent() {
+  static std::deque<AnalyticsEvent> events;
+  return events;
+}
+
+std::string UtcNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
+  return text;
+}
+
+void Append(const std::string& path, const std::string& line) {
+  // Complaining once per file keeps a full disk from flooding the log.
+  static std::set<std::string> reported;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  std::ofstream out(path, std::ios::app | std::ios::binary);
+  if (out) {
+    out << line << '\n';
+    out.flush();
+  }
+  if (!out && reported.insert(path).second)
+    Debug::LogWarning("analytics: cannot append to " + path + "; events are kept in memory only");
+}
+
+AnalyticsResult Record(AnalyticsEvent event) {
+  if (event.name.empty()) return AnalyticsResult::InvalidData;
+  if (const std::string path = Analytics::FilePath(); !path.empty()) Append(path, ToJsonLine(event));
+  auto& recent = Recent();
+  recent.push_back(std::move(event));
+  while (recent.size() > Analytics::kMaxRecent) recent.pop_front();
+  return AnalyticsResult::Ok;
+}
+
+}  // namespace
+
+AnalyticsResult Analytics::CustomEvent(const std::string& name) { return Record({name, std::nullopt, UtcNow()}); }
+
+AnalyticsResult Analytics::CustomEvent(const std::string& name, AnalyticsParameters parameters) {
+  return Record({name, std::move(parameters), UtcNow()});
+}
+
+const std::deque<AnalyticsEvent>& Analytics::RecentEvents() { return Recent(); }
+void Analytics::ClearRecent() { Recent().clear(); }
+
+std::string Analytics::FilePath() {
+  if (!Engine::HasCurrent()) return {};
+  const std::string& dir = Application::persistentDataPath();
+  if (dir.empty()) return {};
+  return (std::filesystem::path(dir) / kFileName).string();
+}
+
+std::string ToJsonLine(const AnalyticsEvent& event) {
+  nlohmann::ordered_json line;
+  line["name"] = event.name;
+  if (event.parameters) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : *event.parameters)
+      std::visit([&, k = &key](const auto& v) { params[*k] = v; }, value.value());
+    line["parameters"] = std::move(params);
+  }
+  line["time"] = event.time;
+  // Replace: a parameter text with broken UTF-8 must not throw away the event.
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace engine::analytics
