@@ -1,0 +1,20 @@
+#include "engine/platform_bridge/platform_bridge.h"
+
+#include "engine/platform_bridge/desktop_activity.h"
+
+namespace engine::platform_bridge {
+namespace {
+std::shared_ptr<Activity>& Current() {
+  static std::shared_ptr<Activity> activity;
+  return activity;
+}
+}  // namespace
+
+std::shared_ptr<Activity> CurrentActivity() {
+  if (!Current()) Current() = std::make_shared<DesktopActivity>();
+  return Current();
+}
+
+void SetCurrentActivity(std::shared_ptr<Activity> activity) { Current() = std::move(activity); }
+
+}  // namespace engine::platform_bridge
