@@ -23,12 +23,13 @@ std::suspend_always Routine::promise_type::await_transform(WaitRealtime w) {
   wait = {WaitKind::RealTime, Time::State().unscaledTime + w.seconds, Time::frameCount(), {}, {}};
   return {};
 }
-std::suspend_always Routine::promise_type::await_transform(Until u) {
-  wait = {WaitKind::Condition, 0, Time::frameCount(), std::move(u.condition), {}};
+std::suspend_always Routine::promise_type::await_transform(const Until& u) {
+  wait = {WaitKind::Condition, 0, Time::frameCount(), std::move(*u.fn), {}};
+  delete u.fn;
   return {};
 }
-std::suspend_always Routine::promise_type::await_transform(std::shared_ptr<AsyncOperation> op) {
-  wait = {WaitKind::Operation, 0, Time::frameCount(), {}, std::move(op)};
+std::suspend_always Routine::promise_type::await_transform(const std::shared_ptr<AsyncOperation>& op) {
+  wait = {WaitKind::Operation, 0, Time::frameCount(), {}, op};
   return {};
 }
 

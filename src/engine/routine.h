@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -32,8 +33,19 @@ struct WaitSeconds {  // game time, scaled by the time scale
 struct WaitRealtime {  // unscaled time
   float seconds;
 };
-struct Until {  // tested once per frame, after Update
-  std::function<bool()> condition;
+// Tested once per frame, after Update. Only for `co_await Until(...)`.
+//
+// GCC 12 destroys the temporaries of a co_await expression twice. Until and the
+// predicate it is given must therefore be trivially destructible: capture by
+// reference (`[&]`, safe, since the routine's frame outlives its wait) or
+// capture pointers and numbers, never a shared_ptr or a string by value.
+struct Until {
+  template <class F>
+  Until(const F& condition) : fn(new std::function<bool()>(condition)) {  // NOLINT: implicit on purpose
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "capture by reference or pointer inside co_await (GCC 12 destroys its temporaries twice)");
+  }
+  std::function<bool()>* fn;
 };
 
 enum class WaitKind { None, NextFrame, EndOfFrame, GameTime, RealTime, Condition, Operation };
@@ -62,8 +74,10 @@ class Routine {
     std::suspend_always await_transform(EndOfFrame);
     std::suspend_always await_transform(WaitSeconds w);
     std::suspend_always await_transform(WaitRealtime w);
-    std::suspend_always await_transform(Until u);
-    std::suspend_always await_transform(std::shared_ptr<AsyncOperation> op);
+    std::suspend_always await_transform(const Until& u);
+    // Await a named operation; a temporary would hit the same compiler fault as above.
+    std::suspend_always await_transform(const std::shared_ptr<AsyncOperation>& op);
+    std::suspend_always await_transform(std::shared_ptr<AsyncOperation>&& op) = delete;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

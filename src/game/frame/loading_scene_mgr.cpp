@@ -35,21 +35,20 @@ void LoadingSceneMgr::ShowProgress(float amout) {
 
 engine::Routine LoadingSceneMgr::LoadProgress(StartLoad start, engine::Callback callBack, bool by_index) {
   if (uiObject) uiObject->SetActive(true);
-  std::shared_ptr<engine::AsyncOperation> operation = start();
+  const std::shared_ptr<engine::AsyncOperation> operation = start();
   ShowProgress(0.1f);
-  if (!operation) {
+  if (operation) {
+    co_await operation;
+    // The fill is driven by the tween from here on; the routine itself is over.
+    engine::Tween::Float(0.1f, 1.0f, kFillSeconds, [this](float amout) { ShowProgress(amout); })
+        ->SetTarget(this)
+        ->OnComplete([this, callBack, by_index] {
+          engine::Call(callBack);
+          if (by_index) engine::Debug::Log("Loading Scene Complete!");
+          if (uiObject) uiObject->SetActive(false);
+        });
+  } else if (uiObject) {
     // The engine has already said which scene is missing; do not leave the screen up forever.
-    if (uiObject) uiObject->SetActive(false);
-    co_return;
+    uiObject->SetActive(false);
   }
-  co_await engine::Until([operation] { return operation->isDone(); });
-
-  // The fill is driven by the tween from here on; the routine itself is over.
-  engine::Tween::Float(0.1f, 1.0f, kFillSeconds, [this](float amout) { ShowProgress(amout); })
-      ->SetTarget(this)
-      ->OnComplete([this, callBack, by_index] {
-        engine::Call(callBack);
-        if (by_index) engine::Debug::Log("Loading Scene Complete!");
-        if (uiObject) uiObject->SetActive(false);
-      });
 }

@@ -22,8 +22,11 @@ struct Listener {
 
 class ObserverTest : public ::testing::Test {
  protected:
-  void SetUp() override { Singleton<Observer>::ResetForTests(); }
-  Observer& observer = *Observer::Instance();
+  Observer& observer = Fresh();
+  static Observer& Fresh() {
+    Singleton<Observer>::ResetForTests();
+    return *Observer::Instance();
+  }
 };
 
 TEST_F(ObserverTest, NotifyOnAnUnknownTopicLeavesAnEmptySet) {
