@@ -1,0 +1,166 @@
+#include "voxel/chunk_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "voxel/terrain_generator.h"
+
+namespace voxel {
+namespace {
+
+struct Store : ::testing::Test {
+  std::filesystem::path dir;
+  std::unique_ptr<engine::Database> db;
+  VoxelDefinitions types = VoxelDefinitions::WithDefaults();
+
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("voxel_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    db = std::make_unique<engine::Database>((dir / "tombeck.db").string());
+  }
+  void TearDown() override {
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+  std::unique_ptr<Chunk> Generated(ChunkCoord c) {
+    auto chunk = std::make_unique<Chunk>(c);
+    TerrainGenerator({.seed = 9}, types).Generate(*chunk);
+    return chunk;
+  }
+  static void Modify(Chunk& c, int index, std::uint16_t type, std::uint64_t revision) {
+    c.voxel(index) = Voxel{.typeIndex = type, .hasContent = 1, .flags = 0x20, .opaque = 15, .color = {1, 2, 3, 4}};
+    c.Set(ChunkFlags::Modified);
+    c.Set(ChunkFlags::WithoutTrees);
+    c.SetRevision(revision);
+  }
+};
+
+TEST_F(Store, CodecRoundTripKeepsVoxelsFlagsAndTorches) {
+  auto c = Generated({-2, 0, 3});
+  Modify(*c, 291, types.FindIndex("Brick"), 1);
+  c->voxel(5).hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
+  c->torches().push_back({c->origin() + glm::ivec3(1, 2, 3), {0, 0, -1}});
+  const auto blob = EncodeChunk(*c, types);
+  const DecodedChunk d = DecodeChunk(blob.data(), blob.size(), types);
+  Chunk back({-2, 0, 3});
+  ApplyDecoded(d, back);
+  for (int i = 0; i < kChunkVoxels; ++i) {
+    const Voxel &a = c->voxel(i), &b = back.voxel(i);
+    ASSERT_TRUE(a.typeIndex == b.typeIndex && a.hasContent == b.hasContent && a.flags == b.flags &&
+                a.opaque == b.opaque && a.color == b.color)
+        << i;
+  }
+  EXPECT_TRUE(back.modified());
+  EXPECT_TRUE(back.Has(ChunkFlags::WithoutTrees));
+  ASSERT_EQ(back.torches().size(), 1u);
+  EXPECT_EQ(back.torches()[0].cell, c->torches()[0].cell);
+  EXPECT_EQ(back.torches()[0].normal, glm::ivec3(0, 0, -1));
+}
+
+TEST_F(Store, DamagedBlobsAreRejectedWithAReason) {
+  auto c = Generated({0, 0, 0});
+  const auto good = EncodeChunk(*c, types);
+  auto withVersion = good;
+  withVersion[4] = 99;
+  auto badZstd = good;
+  for (std::size_t i = 10; i < badZstd.size(); ++i) badZstd[i] ^= 0x5A;
+  auto truncated = good;
+  truncated.resize(good.size() / 2);
+  VoxelDefinitions fewer;  // knows none of the saved types
+  struct Case {
+    std::vector<std::uint8_t> blob;
+    const VoxelDefinitions* types;
+    const char* says;
+  } cases[] = {
+      {{}, &types, "not a chunk record"},
+      {{'X', 'V', 'C', 'K', 1, 0}, &types, "not a chunk record"},
+      {withVersion, &types, "format version 99"},
+      {badZstd, &types, "damaged"},
+      {truncated, &types, "damaged"},
+      {good, &fewer, "unknown voxel type"},
+  };
+  for (const auto& k : cases) {
+    try {
+      DecodeChunk(k.blob.data(), k.blob.size(), *k.types);
+      ADD_FAILURE() << k.says;
+    } catch (const ChunkDecodeError& e) {
+      EXPECT_NE(std::string(e.what()).find(k.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(Store, SaveThenLoadGivesTheModifiedChunksOnly) {
+  ChunkStore store(*db, "world");
+  std::vector<std::unique_ptr<Chunk>> chunks;
+  for (int i = 0; i < 4; ++i) chunks.push_back(Generated({i - 2, -1, i}));
+  Modify(*chunks[1], 10, types.FindIndex("Glass"), 5);
+  Modify(*chunks[3], 4000, types.FindIndex("Brick"), 6);
+  std::vector<Chunk*> raw;
+  for (auto& c : chunks) raw.push_back(c.get());
+
+  EXPECT_EQ(store.Save(raw, types), 2);
+  EXPECT_EQ(store.RowCount(), 2);
+  EXPECT_EQ(store.Save(raw, types), 0);  // nothing changed since
+  EXPECT_EQ(store.MaxRevision(), 6u);
+
+  std::map<std::tuple<int, int, int>, DecodedChunk> loaded;
+  auto result = ChunkStore(*db, "world").Load(types, [&](ChunkCoord c, const DecodedChunk& d, std::uint64_t) {
+    loaded[{c.x, c.y, c.z}] = d;
+  });
+  EXPECT_EQ(result.loaded, 2);
+  EXPECT_TRUE(result.bad.empty());
+  for (Chunk* c : {raw[1], raw[3]}) {
+    auto it = loaded.find({c->coord().x, c->coord().y, c->coord().z});
+    ASSERT_NE(it, loaded.end());
+    Chunk back(c->coord());
+    ApplyDecoded(it->second, back);
+    EXPECT_EQ(0, std::memcmp(back.voxels().data(), c->voxels().data(), sizeof(Voxel) * kChunkVoxels));
+  }
+  // Another save name shares the table but not the rows.
+  EXPECT_EQ(ChunkStore(*db, "other").RowCount(), 0);
+}
+
+TEST_F(Store, CorruptRowIsReportedByPositionAndTheRestLoads) {
+  ChunkStore store(*db, "world");
+  auto a = Generated({1, 0, 1}), b = Generated({-3, -1, 2});
+  Modify(*a, 1, types.FindIndex("Brick"), 1);
+  Modify(*b, 1, types.FindIndex("Brick"), 2);
+  store.Save({a.get(), b.get()}, types);
+  store.WriteRaw({-3, -1, 2}, {'T', 'V', 'C', 'K', 1, 1, 2, 3}, 2);
+  std::vector<ChunkCoord> applied;
+  auto result = store.Load(types, [&](ChunkCoord c, const DecodedChunk&, std::uint64_t) { applied.push_back(c); });
+  EXPECT_EQ(result.loaded, 1);
+  ASSERT_EQ(result.bad.size(), 1u);
+  EXPECT_EQ(result.bad[0].coord, ChunkCoord(-3, -1, 2));
+  EXPECT_EQ(applied, std::vector<ChunkCoord>{ChunkCoord(1, 0, 1)});
+  EXPECT_EQ(store.RowCount(), 2);  // the damaged row is kept, not overwritten
+}
+
+TEST_F(Store, SaveInsideARolledBackTransactionIsWrittenAgainLater) {
+  ChunkStore store(*db, "world");
+  auto a = Generated({0, 0, 0});
+  Modify(*a, 1, types.FindIndex("Brick"), 3);
+  {
+    engine::Database::Transaction outer(*db);
+    EXPECT_EQ(store.Save({a.get()}, types), 1);
+  }  // rolled back
+  EXPECT_TRUE(a->NeedsSave());
+  EXPECT_EQ(store.RowCount(), 0);
+  {
+    engine::Database::Transaction outer(*db);
+    EXPECT_EQ(store.Save({a.get()}, types), 1);
+    outer.Commit();
+  }
+  EXPECT_EQ(store.RowCount(), 1);
+  // The next save sees the committed revision and writes nothing.
+  EXPECT_EQ(store.Save({a.get()}, types), 0);
+  EXPECT_FALSE(a->NeedsSave());
+}
+
+}  // namespace
+}  // namespace voxel
