@@ -1,0 +1,116 @@
+#include "app/script/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace app {
+namespace {
+
+struct Syntax {
+  ScriptOp op;
+  // Argument kinds in order: 'n' number, 's' word (name, file, phase).
+  const char* args;
+};
+
+const std::map<std::string, Syntax>& Commands() {
+  static const std::map<std::string, Syntax> table = {
+      {"wait", {ScriptOp::Wait, "n"}},          {"frames", {ScriptOp::Frames, "n"}},
+      {"tap", {ScriptOp::Tap, "s"}},            {"hold", {ScriptOp::Hold, "sn"}},
+      {"touch", {ScriptOp::Touch, "nsnn"}},     {"drag", {ScriptOp::Drag, "nnnnn"}},
+      {"tap_screen", {ScriptOp::TapScreen, "nn"}}, {"look_at", {ScriptOp::LookAt, "nnn"}},
+      {"move_to", {ScriptOp::MoveTo, "nnn"}},   {"voxel", {ScriptOp::Voxel, "nnn"}},
+      {"dump", {ScriptOp::Dump, "s"}},          {"log", {ScriptOp::Log, "s"}},
+      {"events", {ScriptOp::Events, "s"}},      {"screenshot", {ScriptOp::Screenshot, "s"}},
+      {"quit", {ScriptOp::Quit, ""}},           {"die", {ScriptOp::Die, ""}},
+  };
+  return table;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool ParseNumber(const std::string& word, double& out) {
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, out);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+const char* kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+
+}  // namespace
+
+std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& source) {
+  std::vector<ScriptCommand> commands;
+  std::istringstream in(text);
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto words = Words(line);
+    if (words.empty() || words[0][0] == '#') continue;
+    const std::string where = source + ":" + std::to_string(number) + ": ";
+    const std::string& name = words[0];
+
+    if (name == "ads") {
+      ScriptCommand c{ScriptOp::AdsClose, number, {}, {}, false};
+      if (words.size() == 3 && words[1] == "fill" && (words[2] == "on" || words[2] == "off")) {
+        c.op = ScriptOp::AdsFill;
+        c.flag = words[2] == "on";
+      } else if (words.size() == 2 && words[1] == "close") {
+        c.op = ScriptOp::AdsClose;
+      } else if (words.size() == 2 && words[1] == "reward") {
+        c.op = ScriptOp::AdsReward;
+      } else {
+        throw ScriptError(where + "expected 'ads fill on|off', 'ads close' or 'ads reward'");
+      }
+      commands.push_back(c);
+      continue;
+    }
+
+    auto it = Commands().find(name);
+    if (it == Commands().end()) throw ScriptError(where + "unknown command '" + name + "'");
+    const std::string args = it->second.args;
+    if (words.size() - 1 != args.size())
+      throw ScriptError(where + "'" + name + "' takes " + std::to_string(args.size()) + " argument(s), got " +
+                        std::to_string(words.size() - 1));
+    ScriptCommand c{it->second.op, number, {}, {}, false};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+      const std::string& word = words[i + 1];
+      if (args[i] == 'n') {
+        double value = 0;
+        if (!ParseNumber(word, value)) throw ScriptError(where + "'" + word + "' is not a number");
+        c.numbers.push_back(value);
+      } else {
+        c.text = word;
+      }
+    }
+    if (c.op == ScriptOp::Touch) {
+      bool known = false;
+      for (const char* p : kPhases) known = known || c.text == p;
+      if (!known) throw ScriptError(where + "unknown touch phase '" + c.text + "'");
+    }
+    const bool needs_positive_time = c.op == ScriptOp::Wait || c.op == ScriptOp::Hold || c.op == ScriptOp::Drag;
+    if (needs_positive_time && c.numbers.back() < 0) throw ScriptError(where + "a duration cannot be negative");
+    if (c.op == ScriptOp::Frames && (c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0])))
+      throw ScriptError(where + "frames takes a whole number");
+    commands.push_back(std::move(c));
+  }
+  return commands;
+}
+
+std::vector<ScriptCommand> LoadScript(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(path + ": cannot open the script");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseScript(text.str(), path);
+}
+
+}  // namespace app

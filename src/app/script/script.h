@@ -1,0 +1,42 @@
+#pragma once
+// Automation scripts: one command per line, "#" starts a comment line.
+//
+//   wait SECONDS | frames N | tap NAME | hold NAME SECONDS
+//   touch FINGER began|moved|stationary|ended|cancelled X Y
+//   drag X1 Y1 X2 Y2 SECONDS | tap_screen X Y
+//   look_at X Y Z | move_to X Y Z | voxel X Y Z
+//   dump FILE | log FILE | events FILE | screenshot FILE
+//   ads fill on|off | ads close | ads reward
+//   quit | die
+//
+// Coordinates are screen pixels, origin bottom-left. Parsing checks every line
+// before anything runs; an error names the line and what is wrong with it.
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+enum class ScriptOp {
+  Wait, Frames, Tap, Hold, Touch, Drag, TapScreen, LookAt, MoveTo, Voxel,
+  Dump, Log, Events, Screenshot, AdsFill, AdsClose, AdsReward, Quit, Die,
+};
+
+struct ScriptCommand {
+  ScriptOp op;
+  int line = 0;
+  std::string text;             // NAME, FILE, or the touch phase
+  std::vector<double> numbers;  // in the order they appear
+  bool flag = false;            // ads fill on
+};
+
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// `source` names the script in error messages.
+std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& source);
+std::vector<ScriptCommand> LoadScript(const std::string& path);
+
+}  // namespace app

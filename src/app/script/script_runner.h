@@ -1,0 +1,64 @@
+#pragma once
+// Plays a parsed script against a running game, one command after another,
+// advancing the game frame by frame with a fixed step. What the commands need
+// beyond the engine (the view, the world, ads, screenshots) comes in as hooks,
+// so the same runner drives the headless host and the desktop window.
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/script/script.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+struct ScriptHooks {
+  std::function<void(glm::vec3)> look_at;
+  std::function<void(glm::vec3)> move_to;
+  std::function<std::string(glm::ivec3)> voxel_name;  // "empty" for an empty cell
+  std::function<std::string()> events_jsonl;
+  std::function<bool(const std::string&)> screenshot;  // false: no renderer here
+  std::function<void(bool)> ads_fill;
+  std::function<void()> ads_close;
+  std::function<void()> ads_reward;
+  std::function<void()> die;  // default: end the process at once
+};
+
+class ScriptRunner {
+ public:
+  // `frame` runs one frame and returns false once the game has quit.
+  ScriptRunner(engine::Engine& engine, std::function<bool()> frame, double step, ScriptHooks hooks, std::ostream& out);
+
+  // Runs every command, then takes the normal quit path. Throws ScriptError
+  // naming the line when a command cannot be carried out.
+  void Run(const std::vector<ScriptCommand>& commands);
+
+ private:
+  void Execute(const ScriptCommand& c);
+  bool Frame();
+  void Frames(long count);
+  long FramesFor(double seconds) const;
+  glm::vec2 WidgetCentre(const ScriptCommand& c) const;
+  void Touch(int finger, int phase, glm::vec2 at);
+  [[noreturn]] void Fail(const ScriptCommand& c, const std::string& why) const;
+  template <class Hook>
+  const Hook& Need(const ScriptCommand& c, const Hook& hook, const char* what) const;
+
+  engine::Engine& engine_;
+  std::function<bool()> frame_;
+  double step_;
+  ScriptHooks hooks_;
+  std::ostream& out_;
+  bool quit_ = false;
+};
+
+// The script fingers: finger ids used by tap, hold and drag.
+constexpr int kScriptFinger = 9;
+
+}  // namespace app

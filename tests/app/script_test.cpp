@@ -1,0 +1,99 @@
+#include "app/script/script.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/script/script_runner.h"
+#include "engine/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_factory.h"
+#include "platform/headless/headless_host.h"
+
+namespace {
+using app::ScriptOp;
+
+TEST(ScriptParseTest, ReadsEveryCommandAndSkipsComments) {
+  const auto commands = app::ParseScript(
+      "# a comment\r\n"
+      "wait 1.5\n"
+      "\n"
+      "frames 3\n"
+      "tap btn_HouseShop\n"
+      "hold btnBuild 0.6\n"
+      "touch 2 moved 10 20.5\n"
+      "drag 1 2 3 4 0.5\n"
+      "look_at 1 -2 3\n"
+      "ads fill off\n"
+      "ads reward\n"
+      "quit\n",
+      "t.script");
+  ASSERT_EQ(commands.size(), 10u);
+  EXPECT_EQ(commands[0].op, ScriptOp::Wait);
+  EXPECT_EQ(commands[0].line, 2);
+  EXPECT_DOUBLE_EQ(commands[0].numbers[0], 1.5);
+  EXPECT_EQ(commands[2].text, "btn_HouseShop");
+  EXPECT_EQ(commands[4].text, "moved");
+  EXPECT_EQ(commands[4].numbers, (std::vector<double>{2, 10, 20.5}));
+  EXPECT_EQ(commands[7].op, ScriptOp::AdsFill);
+  EXPECT_FALSE(commands[7].flag);
+  EXPECT_EQ(commands[9].op, ScriptOp::Quit);
+}
+
+TEST(ScriptParseTest, ErrorsNameTheLineAndTheFault) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"wait 1\njump 3\n", "t.script:2: unknown command 'jump'"},
+      {"tap\n", "t.script:1: 'tap' takes 1 argument(s), got 0"},
+      {"wait soon\n", "t.script:1: 'soon' is not a number"},
+      {"wait nan\n", "t.script:1: 'nan' is not a number"},
+      {"touch 0 pressed 1 1\n", "t.script:1: unknown touch phase 'pressed'"},
+      {"frames 2.5\n", "t.script:1: frames takes a whole number"},
+      {"wait -1\n", "t.script:1: a duration cannot be negative"},
+      {"ads fill maybe\n", "t.script:1: expected 'ads fill on|off', 'ads close' or 'ads reward'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      app::ParseScript(c.text, "t.script");
+      ADD_FAILURE() << "no error for: " << c.text;
+    } catch (const app::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), c.expected);
+    }
+  }
+}
+
+TEST(ScriptRunTest, TapsAWidgetByNameAndFailsOnAMissingOne) {
+  engine::Engine engine;
+  platform::HeadlessHost host(engine);
+  engine::CreateEventSystem();
+  auto* canvas = engine::CreateCanvas("Canvas");
+  auto* button = engine::CreateButton("btn_Play", canvas->transform(), engine::UiLayout::At({0.5f, 0.5f}, {0, 0}, {200, 80}), "Play");
+  int clicks = 0;
+  button->onClick.AddListener([&] { ++clicks; });
+  std::ostringstream out;
+  app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+  runner.Run(app::ParseScript("frames 1\ntap btn_Play\n", "s"));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(host.quit()) << "a script that ends takes the normal quit path";
+}
+
+TEST(ScriptRunTest, MissingWidgetAndMissingHookAreClearErrors) {
+  engine::Engine engine;
+  platform::HeadlessHost host(engine);
+  std::ostringstream out;
+  app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+  try {
+    runner.Run(app::ParseScript("wait 0.1\ntap btnNowhere\n", "s"));
+    FAIL();
+  } catch (const app::ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "line 2: no active widget named 'btnNowhere'");
+  }
+  app::ScriptRunner runner2(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+  EXPECT_THROW(runner2.Run(app::ParseScript("voxel 1 2 3\n", "s")), app::ScriptError);
+}
+
+}  // namespace
