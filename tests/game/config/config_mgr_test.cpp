@@ -1,0 +1,101 @@
+#include "game/config/config_mgr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+#include "game/config/config_tables.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace tombeck;
+
+class ConfigMgrTest : public ::testing::Test {
+ protected:
+  void Boot(const std::string& assets_dir) {
+    engine::Debug::Clear();
+    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With("", assets_dir));
+    RegisterConfigTables(engine_->resources());
+    mgr = engine_->CreateGameObject("Config")->AddComponent<ConfigMgr>();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine_->Tick(1.0 / 60);
+  }
+
+  std::unique_ptr<engine::Engine> engine_;
+  ConfigMgr* mgr = nullptr;
+};
+
+TEST_F(ConfigMgrTest, LoadsBothShippedTablesThenCallsBackOnce) {
+  Boot(TOMBECK_ASSETS_DIR);
+  int calls = 0;
+  mgr->Init([&] {
+    ++calls;
+    EXPECT_NE(mgr->_ConfigHouse(), nullptr);
+    EXPECT_NE(mgr->_ConfigLevel(), nullptr);
+  });
+  Frames(5);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(ConfigMgr::Instance(), mgr);
+}
+
+TEST_F(ConfigMgrTest, TheShippedContentIsASensibleProgression) {
+  Boot(TOMBECK_ASSETS_DIR);
+  mgr->Init({});
+  Frames(3);
+  ASSERT_NE(mgr->_ConfigHouse(), nullptr);
+  const auto& houses = mgr->_ConfigHouse()->GetAllRecord();
+  ASSERT_GE(houses.size(), 6u);
+  for (std::size_t i = 0; i < houses.size(); ++i) {
+    EXPECT_FALSE(houses[i]->Name().empty());
+    EXPECT_GT(houses[i]->Gold(), 0);
+    EXPECT_GT(houses[i]->EXP(), 0);
+    if (i == 0) continue;
+    EXPECT_GT(houses[i]->ID(), houses[i - 1]->ID());
+    EXPECT_GT(houses[i]->Price(), houses[i - 1]->Price()) << houses[i]->Name();
+    EXPECT_GT(houses[i]->Gold(), houses[i - 1]->Gold()) << houses[i]->Name();
+    EXPECT_GT(houses[i]->EXP(), houses[i - 1]->EXP()) << houses[i]->Name();
+  }
+  const auto& levels = mgr->_ConfigLevel()->GetAllRecord();
+  ASSERT_GE(levels.size(), 20u);
+  EXPECT_EQ(levels[0]->Level(), 1);
+  EXPECT_EQ(levels[0]->Exp(), 0) << "a new player is level 1";
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    EXPECT_EQ(levels[i]->Level(), levels[i - 1]->Level() + 1);
+    EXPECT_GT(levels[i]->Exp(), levels[i - 1]->Exp());
+  }
+  EXPECT_LE(levels[1]->Exp(), houses[0]->EXP()) << "the first house reaches level 2";
+}
+
+TEST_F(ConfigMgrTest, ABrokenTableIsLoggedAndWaitedForWithoutACallback) {
+  testsupport::TempDir assets;
+  std::filesystem::create_directories(assets.path() / "DataTable");
+  std::ofstream(assets.path() / "DataTable/ConfigHouse.csv") << "id,name,price,gold,exp,maxbuild\n1,Hut,x,1,1,1\n";
+  std::ofstream(assets.path() / "DataTable/ConfigLevel.csv") << "level,exp\n1,0\n";
+  Boot(assets.str());
+  int calls = 0;
+  mgr->Init([&] { ++calls; });
+  Frames(10);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(mgr->_ConfigHouse(), nullptr);
+  EXPECT_TRUE(engine::Debug::Contains(
+      R"(table DataTable/ConfigHouse, line 2, column 3: price: "x" is not a valid int)"));
+  EXPECT_EQ(mgr->_ConfigLevel(), nullptr) << "the level table waits behind the house table";
+}
+
+TEST_F(ConfigMgrTest, AMissingFileNamesThePath) {
+  testsupport::TempDir assets;
+  Boot(assets.str());
+  mgr->Init({});
+  Frames(2);
+  bool named = false;
+  for (const auto& line : engine::Debug::Lines())
+    named |= line.text.find("DataTable/ConfigHouse.csv") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+}  // namespace
