@@ -43,7 +43,7 @@ void InterstitialAd::Deliver(AdEventKind kind, const AdErrorEventArgs& error, co
     case AdEventKind::Opening: OnAdOpening.Invoke(); break;
     case AdEventKind::Closed: OnAdClosed.Invoke(); break;
     case AdEventKind::LeftApplication: OnAdLeavingApplication.Invoke(); break;
-    case AdEventKind::FailedToShow:
+    case AdEventKind::FailedToShow: OnAdFailedToShow.Invoke(error); break;
     case AdEventKind::EarnedReward: break;
   }
 }

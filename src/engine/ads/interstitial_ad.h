@@ -9,7 +9,9 @@ class InterstitialAd : public AdObject {
  public:
   explicit InterstitialAd(std::string unit_id);
 
-  // Does nothing unless loaded.
+  // Does nothing unless loaded. A show the backend cannot make (another ad
+  // on screen) raises OnAdFailedToShow, so a caller waiting for the close
+  // is never left waiting.
   void Show();
 
   AdEvent<> OnAdLoaded;
@@ -17,6 +19,7 @@ class InterstitialAd : public AdObject {
   AdEvent<> OnAdOpening;
   AdEvent<> OnAdClosed;
   AdEvent<> OnAdLeavingApplication;
+  AdEvent<AdErrorEventArgs> OnAdFailedToShow;
 
  private:
   void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
