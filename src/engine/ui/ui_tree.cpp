@@ -8,6 +8,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_list.h"
+#include "engine/ui/selectable.h"
 
 namespace engine {
 namespace {
@@ -81,6 +82,11 @@ std::vector<UiDrawItem> DrawList() {
     item.clip = e.clip;
     const float scale = e.pixelsPerUnit;
     item.canvasScale = scale;
+    if (const auto* control = e.graphic->GetComponent<Selectable>()) {
+      item.state = !control->IsInteractable() ? UiDrawItem::State::Disabled
+                   : control->IsPressed()     ? UiDrawItem::State::Pressed
+                                              : UiDrawItem::State::Normal;
+    }
     if (const auto* image = dynamic_cast<const Image*>(e.graphic)) {
       item.kind = UiDrawItem::Kind::Image;
       item.sprite = image->sprite;
@@ -123,6 +129,17 @@ std::optional<UiRect> ScreenRectOf(const GameObject* object) {
   const auto* rt = object->GetComponent<RectTransform>();
   if (!rt) return std::nullopt;
   return rt->ScreenRect();
+}
+
+GameObject* FindActiveWidget(const std::string& name) {
+  for (GameObject* o : Engine::Current().Objects()) {
+    if (o->name() != name || !o->activeInHierarchy()) continue;
+    const auto* rt = o->GetComponent<RectTransform>();
+    if (!rt) continue;
+    const Canvas* canvas = rt->RootCanvas();
+    if (canvas && canvas->enabled()) return o;
+  }
+  return nullptr;
 }
 
 }  // namespace engine

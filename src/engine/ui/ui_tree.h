@@ -37,6 +37,9 @@ struct UiDrawItem {
   glm::vec4 color{1};  // alpha already multiplied by the canvas groups
   std::optional<UiRect> clip;
   float canvasScale = 1;  // screen pixels per canvas unit (for font sizes)
+  // For a graphic on a button, toggle or slider: how that control stands now.
+  enum class State { Normal, Pressed, Disabled };
+  State state = State::Normal;
   // Image
   std::string sprite;
   FillMethod fillMethod = FillMethod::None;
@@ -61,5 +64,10 @@ GameObject* RaycastTop(glm::vec2 screen_point);
 
 // The screen rectangle of an object's RectTransform; nullopt when it has none.
 std::optional<UiRect> ScreenRectOf(const GameObject* object);
+
+// The first widget (an object with a RectTransform, active, inside an active
+// root canvas) of that name, in creation order; nullptr when none. Automation
+// taps widgets by the names of their scene fields.
+GameObject* FindActiveWidget(const std::string& name);
 
 }  // namespace engine

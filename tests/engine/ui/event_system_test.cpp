@@ -114,6 +114,26 @@ TEST_F(EventSystemTest, PointerOverInterfaceIsAnsweredPerFinger) {
   EXPECT_FALSE(engine::EventSystem::IsPointerOverGameObject(1));
 }
 
+TEST_F(EventSystemTest, WidgetsAreFoundByNameOnlyWhileActive) {
+  engine::Button* b = MakeButton("btn_HouseShop");
+  engine_.CreateGameObject("btn_HouseShop");  // not a widget
+  EXPECT_EQ(engine::FindActiveWidget("btn_HouseShop"), b->gameObject());
+  b->gameObject()->SetActive(false);
+  EXPECT_EQ(engine::FindActiveWidget("btn_HouseShop"), nullptr);
+  EXPECT_EQ(engine::FindActiveWidget("nothing"), nullptr);
+}
+
+TEST_F(EventSystemTest, TheDrawListTellsAPressedOrDisabledControl) {
+  engine::Button* b = MakeButton("btn");
+  auto state = [&] { return engine::DrawList().at(0).state; };
+  EXPECT_EQ(state(), engine::UiDrawItem::State::Normal);
+  Down(0, {150, 150});
+  EXPECT_EQ(state(), engine::UiDrawItem::State::Pressed);
+  Up(0, {150, 150});
+  b->interactable = false;
+  EXPECT_EQ(state(), engine::UiDrawItem::State::Disabled);
+}
+
 class ScrollListTest : public ui_test::UiFixture {
  protected:
   explicit ScrollListTest(int w = 1280, int h = 720) : UiFixture(w, h) {
