@@ -69,19 +69,16 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void Engine::Register(Component* c) {
-  components_.push_back(c);
+  // Transforms have no per-frame hooks; keeping them out halves the frame walk.
+  if (c != c->game_object_->transform_) components_.push_back(c);
   if (batch_depth_ > 0)
     pending_awake_.push_back(c);
   else
     Activate(c);
 }
 
-void Engine::Guard(Component* c, const char* hook, const std::function<void()>& fn) {
-  try {
-    fn();
-  } catch (const std::exception& ex) {
-    Debug::LogError(c->ClassName() + "." + hook + " failed: " + ex.what());
-  }
+void Engine::LogHookFailure(Component* c, const char* hook, const char* what) {
+  Debug::LogError(c->ClassName() + "." + hook + " failed: " + what);
 }
 
 void Engine::Activate(Component* c) {
@@ -291,12 +288,12 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::ForEachActive(void (Component::*hook)()) {
+void Engine::ForEachActive(void (Component::*hook)(), const char* name) {
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
     Component* c = components_[i];
     if (!c->started_ || !c->enabled_called_ || c->destroyed_) continue;
-    Guard(c, "hook", [c, hook] { (c->*hook)(); });
+    Guard(c, name, [c, hook] { (c->*hook)(); });
   }
 }
 
@@ -320,17 +317,17 @@ void Engine::Tick(double dt) {
     fixed_accumulator_ -= t.fixedDeltaTime;
     t.fixedTime += t.fixedDeltaTime;
     t.time = std::min(base_time + game_dt, t.fixedTime);
-    ForEachActive(&Component::FixedUpdate);
+    ForEachActive(&Component::FixedUpdate, "FixedUpdate");
   }
   t.inFixedStep = false;
   t.time = base_time + game_dt;
   t.deltaTime = game_dt;
 
-  ForEachActive(&Component::Update);
+  ForEachActive(&Component::Update, "Update");
   routines_.Resume(t, false);
   delayed_.Run(t.time);
   tweens_.Step(static_cast<float>(game_dt), static_cast<float>(dt));
-  ForEachActive(&Component::LateUpdate);
+  ForEachActive(&Component::LateUpdate, "LateUpdate");
   if (render_hook_) render_hook_();
   routines_.Resume(t, true);
   ProcessDestroys();

@@ -9,6 +9,7 @@
 //
 // One engine runs at a time; the static facades (Time, Screen, Input,
 // PlayerPrefs, Resources, SceneManager…) reach it through Engine::Current().
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,11 +134,20 @@ class Engine {
   void Activate(Component* c);    // Awake (once) and OnEnable when due
   void Deactivate(Component* c);  // OnDisable when due
   void RunStarts();
-  void ForEachActive(void (Component::*hook)());
+  void ForEachActive(void (Component::*hook)(), const char* name);
   void ProcessDestroys();
   void DestroyNow(GameObject* object);
   void FinishLoad();
-  void Guard(Component* c, const char* hook, const std::function<void()>& fn);
+  // Runs one hook; a failure is logged and the frame goes on, as it would on a phone.
+  template <class Fn>
+  void Guard(Component* c, const char* hook, Fn&& fn) {
+    try {
+      fn();
+    } catch (const std::exception& ex) {
+      LogHookFailure(c, hook, ex.what());
+    }
+  }
+  void LogHookFailure(Component* c, const char* hook, const char* what);
 
   EngineOptions options_;
   TimeState time_;
