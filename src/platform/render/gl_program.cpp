@@ -1,0 +1,97 @@
+#include "platform/render/gl_program.h"
+
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string InfoLog(GLuint object, bool program) {
+  GLint length = 0;
+  if (program)
+    glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+  else
+    glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+  if (program)
+    glGetProgramInfoLog(object, length, nullptr, log.data());
+  else
+    glGetShaderInfoLog(object, length, nullptr, log.data());
+  return std::string(log.data());
+}
+
+GLuint Compile(const std::string& name, GLenum stage, const std::string& body) {
+  const std::string source = std::string(ShaderPrelude()) + body;
+  const char* text = source.c_str();
+  GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    const std::string log = InfoLog(shader, false);
+    glDeleteShader(shader);
+    throw RenderError("shader '" + name + "' (" + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                      ") does not compile: " + log);
+  }
+  return shader;
+}
+
+}  // namespace
+
+const char* ShaderPrelude() {
+  static const char* prelude = epoxy_is_desktop_gl() ? "#version 330 core\n"
+                                                     : "#version 300 es\nprecision highp float;\n";
+  return prelude;
+}
+
+GlProgram::GlProgram(const std::string& name, const std::string& vertex, const std::string& fragment) {
+  const GLuint vs = Compile(name, GL_VERTEX_SHADER, vertex);
+  GLuint fs = 0;
+  try {
+    fs = Compile(name, GL_FRAGMENT_SHADER, fragment);
+  } catch (...) {
+    glDeleteShader(vs);
+    throw;
+  }
+  id_ = glCreateProgram();
+  glAttachShader(id_, vs);
+  glAttachShader(id_, fs);
+  glLinkProgram(id_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    const std::string log = InfoLog(id_, true);
+    glDeleteProgram(id_);
+    id_ = 0;
+    throw RenderError("shader '" + name + "' does not link: " + log);
+  }
+}
+
+GlProgram::~GlProgram() {
+  if (id_) glDeleteProgram(id_);
+}
+
+GlProgram::GlProgram(GlProgram&& other) noexcept
+    : id_(std::exchange(other.id_, 0)), uniforms_(std::move(other.uniforms_)) {}
+
+GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
+  if (this != &other) {
+    if (id_) glDeleteProgram(id_);
+    id_ = std::exchange(other.id_, 0);
+    uniforms_ = std::move(other.uniforms_);
+  }
+  return *this;
+}
+
+GLint GlProgram::Uniform(const char* name) {
+  auto it = uniforms_.find(name);
+  if (it != uniforms_.end()) return it->second;
+  const GLint location = glGetUniformLocation(id_, name);
+  uniforms_.emplace(name, location);
+  return location;
+}
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+// The renderer: one frame is the world (RenderScene), then the engine's
+// interface widgets in draw order, then the crosshair and the F3 overlay. It
+// renders into its own frame target at the engine's screen size, so the last
+// frame can be saved or read back at any time (screenshots from scripts) and
+// shown in a window of any size (Present).
+//
+// Needs a current OpenGL 3.3 core (or OpenGL ES 3.0) context for its whole
+// life; everything it draws stays within what GLES 3.0 offers.
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/render_scene.h"
+#include "platform/render/render_stats.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace platform {
+
+class FontCache;
+class SpriteRegistry;
+class UiPass;
+class WorldPass;
+
+struct RendererOptions {
+  std::string font_dir = "/usr/share/fonts/truetype/dejavu";
+};
+
+// A frame read back: rows bottom to top, RGBA, origin bottom-left like touches.
+struct FrameImage {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgba;
+
+  glm::u8vec4 Pixel(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+  }
+};
+
+class Renderer {
+ public:
+  // Throws RenderError when the context is too old or a shader fails.
+  explicit Renderer(RendererOptions options = {});
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws a frame at the engine's screen size. Call it from the engine's
+  // render hook, so the interface shows this frame's state.
+  void Render(engine::Engine& engine, const RenderScene& scene);
+  // Copies the last frame into the window's framebuffer, scaled to fill it.
+  void Present(int drawable_width, int drawable_height);
+
+  // The last frame as PNG; empty on success, else the error (naming the file).
+  std::string SaveScreenshot(const std::string& path);
+  // Into `folder` as "screenshot-YYYYMMDD-HHMMSS[-N].png"; returns the path
+  // written, or empty after logging why not.
+  std::string SaveScreenshotInFolder(const std::string& folder);
+  FrameImage ReadFrame();
+  glm::ivec2 frameSize() const { return frame_size_; }
+
+  void SetOverlayVisible(bool visible) { overlay_ = visible; }
+  void ToggleOverlay() { overlay_ = !overlay_; }
+  bool overlayVisible() const { return overlay_; }
+  // The last completed frame's figures.
+  const RenderStats& stats() const { return last_; }
+
+  SpriteRegistry& sprites() { return *sprites_; }
+  // Renders a mesh (a house model's preview mesh) from above the front-left
+  // corner, its box [box_min, box_max] in mesh coordinates fitted to a square
+  // of `pixels`, and registers the picture as sprite `name`.
+  void RenderMeshIcon(const std::string& name, const voxel::ChunkMesh& mesh, glm::vec3 box_min, glm::vec3 box_max,
+                      int pixels = 128);
+
+ private:
+  void EnsureTarget(glm::ivec2 size);
+  void DrawCrosshair();
+  void DrawOverlay();
+
+  std::unique_ptr<SpriteRegistry> sprites_;
+  std::unique_ptr<FontCache> fonts_;
+  std::unique_ptr<WorldPass> world_;
+  std::unique_ptr<UiPass> ui_;
+  unsigned fbo_ = 0, color_ = 0, depth_ = 0;
+  glm::ivec2 frame_size_{0};
+  bool overlay_ = false;
+  RenderStats current_, last_;
+  std::chrono::steady_clock::time_point last_frame_{};
+  bool has_last_frame_ = false;
+};
+
+}  // namespace platform

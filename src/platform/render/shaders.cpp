@@ -1,0 +1,160 @@
+#include "platform/render/shaders.h"
+
+namespace platform::shaders {
+
+// Voxel faces: vertex colour (or one tint), a fixed ambient-plus-sun shading by
+// normal, corner occlusion, the light the mesher stored, and fog by distance.
+const char* const kWorldVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in float a_ao;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in float a_light;
+uniform mat4 u_viewProj;
+uniform mat4 u_model;
+uniform vec3 u_eye;
+uniform vec3 u_sunDir;
+uniform float u_daylight;
+uniform vec4 u_tint;
+uniform float u_tintMix;
+out vec4 v_color;
+out float v_dist;
+void main() {
+  vec4 world = u_model * vec4(a_pos, 1.0);
+  gl_Position = u_viewProj * world;
+  vec3 n = normalize(mat3(u_model) * a_normal);
+  float sun = max(dot(n, u_sunDir), 0.0) * u_daylight;
+  float shade = 0.52 + 0.12 * n.y + 0.42 * sun;
+  float ao = mix(0.48, 1.0, a_ao / 3.0);
+  float light = (0.22 + 0.78 * a_light / 15.0) * (0.3 + 0.7 * u_daylight);
+  vec4 base = mix(a_color, u_tint, u_tintMix);
+  v_color = vec4(base.rgb * shade * ao * light, base.a);
+  v_dist = length(world.xyz - u_eye);
+}
+)";
+
+const char* const kWorldFragment = R"(
+in vec4 v_color;
+in float v_dist;
+uniform vec3 u_fogColor;
+uniform vec2 u_fog;
+uniform float u_alphaCut;
+uniform float u_maxAlpha;
+out vec4 o_color;
+void main() {
+  vec4 c = v_color;
+  c.a = min(c.a, u_maxAlpha);
+  if (c.a < u_alphaCut) discard;
+  float f = clamp((v_dist - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
+  c.rgb = mix(c.rgb, u_fogColor, f * f);
+  o_color = c;
+}
+)";
+
+// One triangle over the whole screen; each pixel looks up its view ray.
+const char* const kSkyVertex = R"(
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec2 v_ndc;
+uniform mat4 u_invViewProj;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_sunDir;
+uniform float u_daylight;
+out vec4 o_color;
+void main() {
+  vec4 a = u_invViewProj * vec4(v_ndc, -1.0, 1.0);
+  vec4 b = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float h = dir.y;
+  vec3 c = mix(u_horizon, u_zenith, pow(clamp(h, 0.0, 1.0), 0.55));
+  c = mix(c, u_horizon * 0.82, clamp(-h * 4.0, 0.0, 1.0));
+  float s = max(dot(dir, u_sunDir), 0.0);
+  vec3 sunColor = mix(vec3(1.0, 0.55, 0.3), vec3(1.0, 0.97, 0.86), u_daylight);
+  c += sunColor * (smoothstep(0.9975, 0.999, s) * 0.9 + pow(s, 48.0) * 0.25) * step(-0.05, u_sunDir.y);
+  o_color = vec4(c, 1.0);
+}
+)";
+
+// Positions in world space, one colour: the outline cube.
+const char* const kFlatVertex = R"(
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_viewProj;
+void main() { gl_Position = u_viewProj * vec4(a_pos, 1.0); }
+)";
+
+const char* const kFlatFragment = R"(
+uniform vec4 u_color;
+out vec4 o_color;
+void main() { o_color = u_color; }
+)";
+
+// Interface quads in screen pixels (origin bottom-left). a_local runs 0..1
+// over the widget's rectangle and drives the fill methods: a_fill is
+// (method, amount, origin, clockwise) with method 0 none, 1 horizontal,
+// 2 vertical, 3 radial. a_mode 1 reads the texture's red channel as coverage
+// (glyphs), 0 reads it as colour.
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_local;
+layout(location = 4) in vec4 a_fill;
+layout(location = 5) in float a_mode;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_local;
+out vec4 v_fill;
+out float v_mode;
+void main() {
+  gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
+  v_uv = a_uv;
+  v_color = a_color;
+  v_local = a_local;
+  v_fill = a_fill;
+  v_mode = a_mode;
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec2 v_local;
+in vec4 v_fill;
+in float v_mode;
+uniform sampler2D u_tex;
+out vec4 o_color;
+const float TAU = 6.28318530718;
+void main() {
+  int method = int(v_fill.x + 0.5);
+  float amount = v_fill.y;
+  int origin = int(v_fill.z + 0.5);
+  if (method != 0 && amount < 1.0) {
+    float t;
+    if (method == 1) {
+      t = origin == 1 ? 1.0 - v_local.x : v_local.x;
+    } else if (method == 2) {
+      t = origin == 1 ? 1.0 - v_local.y : v_local.y;
+    } else {
+      vec2 d = v_local - 0.5;
+      float cw = atan(d.x, d.y);
+      float start = float(origin) * TAU * 0.25;
+      t = v_fill.w > 0.5 ? fract((cw - start) / TAU + 1.0) : fract((start - cw) / TAU + 1.0);
+    }
+    if (t >= amount) discard;
+  }
+  vec4 tex = texture(u_tex, v_uv);
+  if (v_mode > 0.5) tex = vec4(1.0, 1.0, 1.0, tex.r);
+  o_color = tex * v_color;
+}
+)";
+
+}  // namespace platform::shaders
