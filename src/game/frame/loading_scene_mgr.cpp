@@ -8,6 +8,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
+namespace tombeck {
+
 void LoadingSceneMgr::LoadSceneByIndex(int indexScene, engine::Callback callBack) {
   StartCoroutine(LoadSceneByIndexProgress(indexScene, std::move(callBack)));
 }
@@ -52,3 +54,5 @@ engine::Routine LoadingSceneMgr::LoadProgress(StartLoad start, engine::Callback 
     uiObject->SetActive(false);
   }
 }
+
+}  // namespace tombeck

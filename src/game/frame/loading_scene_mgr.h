@@ -19,6 +19,8 @@ class Image;
 class Text;
 }  // namespace engine
 
+namespace tombeck {
+
 class LoadingSceneMgr : public Varnholt::Base::DesignPattern::SceneSingleton<LoadingSceneMgr> {
  public:
   engine::GameObject* uiObject = nullptr;
@@ -39,3 +41,5 @@ class LoadingSceneMgr : public Varnholt::Base::DesignPattern::SceneSingleton<Loa
   engine::Routine LoadProgress(StartLoad start, engine::Callback callBack, bool by_index);
   void ShowProgress(float amout);
 };
+
+}  // namespace tombeck

@@ -11,6 +11,8 @@
 
 namespace {
 
+using tombeck::LoadingSceneMgr;
+
 class LoadingSceneMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -1,0 +1,63 @@
+#include "app/scenes/boot_scene.h"
+
+#include "engine/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_factory.h"
+#include "game/config/config_mgr.h"
+#include "game/data/data_api_controller.h"
+#include "game/data/data_base_model.h"
+#include "game/frame/boot_mgr.h"
+#include "game/frame/loading_scene_mgr.h"
+#include "game/services/ads_control.h"
+#include "game/services/analytics_mgr.h"
+#include "game/services/remote_controller.h"
+
+namespace app {
+namespace {
+
+// The loading screen: a dark cover, the game's name, a bar and its percentage.
+void BuildLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* parent) {
+  using engine::UiLayout;
+  auto* canvas = engine::CreateCanvas("LoadingCanvas", 100);
+  canvas->transform()->SetParent(parent);
+  auto* cover = engine::CreateImage("LoadingScreen", canvas->transform(), UiLayout::Fill(), {0.09f, 0.13f, 0.2f, 1});
+  engine::CreateText("Title", cover->transform(), UiLayout::At({0.5f, 0.62f}, {0, 0}, {900, 120}), "TOMBECK", 84);
+  engine::CreateImage("BarBack", cover->transform(), UiLayout::At({0.5f, 0.3f}, {0, 0}, {760, 36}),
+                      {0.2f, 0.24f, 0.32f, 1});
+  auto* fill = engine::CreateImage("loadingProgressImage", cover->transform(),
+                                   UiLayout::At({0.5f, 0.3f}, {0, 0}, {752, 28}), {0.98f, 0.76f, 0.25f, 1});
+  fill->fillMethod = engine::FillMethod::Horizontal;
+  fill->SetFillAmount(0);
+  auto* percent =
+      engine::CreateText("progressLB", cover->transform(), UiLayout::At({0.5f, 0.22f}, {0, 0}, {300, 50}), "0%", 34);
+  auto* tip = engine::CreateText("tipLB", cover->transform(), UiLayout::At({0.5f, 0.12f}, {0, 0}, {1100, 50}),
+                                 "Tip: tap near the outlined cell to lay the next block.", 26);
+  loader->uiObject = canvas->gameObject();
+  loader->loadingProgressImage = fill;
+  loader->progressLB = percent;
+  loader->tipLB = tip;
+  canvas->gameObject()->SetActive(false);
+}
+
+}  // namespace
+
+void BuildBootScene() {
+  engine::Engine& engine = engine::Engine::Current();
+  auto* boot = engine.CreateGameObject("BootMgr");
+  boot->AddComponent<tombeck::BootMgr>();
+  auto* store = boot->AddComponent<tombeck::DataBaseModel>();
+  boot->AddComponent<tombeck::DataAPIController>()->model = store;
+  boot->AddComponent<tombeck::ConfigMgr>();
+  boot->AddComponent<tombeck::AdsControl>();
+  boot->AddComponent<tombeck::RemoteController>();
+  // Analytics is bound here, on the object that outlives every scene, so that
+  // the first screen's events already reach the file.
+  boot->AddComponent<tombeck::AnalyticsMgr>()->_initilizeOnAwake = true;
+  BuildLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
+  engine::CreateEventSystem()->transform()->SetParent(boot->transform());
+}
+
+}  // namespace app
