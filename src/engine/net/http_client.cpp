@@ -29,6 +29,8 @@ HttpClient& HttpClient::Default() {
   return client;
 }
 
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url) { return Get(std::move(url), defaults_); }
+
 std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions options) {
   return std::shared_ptr<HttpRequest>(new HttpRequest(this, std::move(url), options));
 }

@@ -25,7 +25,11 @@ class HttpClient {
   // The process-wide client the game's requests use.
   static HttpClient& Default();
 
-  std::shared_ptr<HttpRequest> Get(std::string url, RequestOptions options = {});
+  // A request with this client's default limits, or with its own.
+  std::shared_ptr<HttpRequest> Get(std::string url);
+  std::shared_ptr<HttpRequest> Get(std::string url, RequestOptions options);
+  const RequestOptions& defaultOptions() const { return defaults_; }
+  void SetDefaultOptions(RequestOptions options) { defaults_ = options; }
 
   // Moves every running transfer on as far as it can go without waiting.
   void Poll();
@@ -42,6 +46,7 @@ class HttpClient {
   CURLM* multi_ = nullptr;
   std::vector<HttpRequest*> active_;
   long last_frame_ = -1;
+  RequestOptions defaults_;
 };
 
 }  // namespace engine::net
