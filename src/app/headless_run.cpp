@@ -1,0 +1,68 @@
+#include "app/headless_run.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "app/game_setup.h"
+#include "app/script/script.h"
+#include "app/script/script_runner.h"
+#include "engine/ads/ads_script.h"
+#include "engine/analytics/analytics.h"
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+#include "platform/headless/headless_host.h"
+
+namespace app {
+namespace {
+
+ScriptHooks HeadlessHooks() {
+  ScriptHooks hooks;
+  auto check = [](const std::string& error) {
+    if (!error.empty()) throw ScriptError(error);
+  };
+  hooks.ads_fill = [check](bool on) { check(engine::ads::AdsFill(on)); };
+  hooks.ads_close = [check] { check(engine::ads::AdsClose()); };
+  hooks.ads_reward = [check] { check(engine::ads::AdsReward()); };
+  hooks.events_jsonl = [] {
+    std::string text;
+    for (const auto& e : engine::analytics::Analytics::RecentEvents()) text += engine::analytics::ToJsonLine(e) + "\n";
+    return text;
+  };
+  return hooks;
+}
+
+void Summary(engine::Engine& engine, const platform::HeadlessHost& host, std::ostream& out) {
+  out << "tombeck: " << host.frames() << " frames (" << host.frames() * host.step() << " s of game time) on "
+      << "the headless host; last scene: " << engine.activeSceneName() << "\n";
+  int errors = 0;
+  for (const auto& line : engine::Debug::Lines()) errors += line.level == engine::LogLevel::Error;
+  out << "tombeck: " << engine::Debug::Lines().size() << " log lines, " << errors << " errors\n";
+}
+
+}  // namespace
+
+int RunHeadless(engine::Engine& engine, const Options& options, std::ostream& out) {
+  platform::HeadlessHost host(engine);
+  engine.LoadScene(0);
+  const std::string demo = AssetsDir() + "/scripts/demo.script";
+  const std::string script = !options.script.empty() ? options.script : demo;
+  ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), HeadlessHooks(), out);
+  try {
+    if (std::filesystem::exists(script)) {
+      runner.Run(LoadScript(script));
+    } else {
+      // No script at all: boot, show the start screen for a few seconds, quit.
+      host.RunSeconds(6.0);
+      engine::Application::Quit();
+      host.Frame();
+    }
+  } catch (const ScriptError& e) {
+    out << "tombeck: script " << script << ": " << e.what() << "\n";
+    Summary(engine, host, out);
+    return 1;
+  }
+  Summary(engine, host, out);
+  return 0;
+}
+
+}  // namespace app

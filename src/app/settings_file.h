@@ -1,0 +1,22 @@
+#pragma once
+// The game's settings file, "settings.cfg" in the data folder: one
+// "key = value" a line, "#" comments. Known keys:
+//   remote-config-host = https://config.example.org
+//   ads-fill-rate = 0.9
+// A missing file is no error; a bad line is reported and skipped.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct SettingsFile {
+  std::map<std::string, std::string> values;
+  std::vector<std::string> problems;  // one line each: file, line, what
+
+  std::string Get(const std::string& key, const std::string& fallback = "") const;
+};
+
+SettingsFile ReadSettingsFile(const std::string& path);
+
+}  // namespace app
