@@ -1,0 +1,99 @@
+#include "voxel/voxel_hud.h"
+
+#include "engine/engine.h"
+#include "engine/transform.h"
+#include "voxel/input_controller.h"
+#include "voxel/voxel_player.h"
+
+namespace voxel {
+namespace {
+
+engine::Ref<VoxelHud>& Instance() {
+  static engine::Ref<VoxelHud> hud;
+  return hud;
+}
+
+}  // namespace
+
+VoxelHud* VoxelHud::instance() { return Instance().Get(); }
+
+void VoxelHud::Awake() {
+  Instance() = this;
+  auto& engine = engine::Engine::Current();
+  if (!inventoryPanel) {
+    inventoryPanel = engine.CreateGameObject("InventoryPanel", transform());
+    inventoryPanel->SetActive(false);
+  }
+  if (!itemSelectMarker) itemSelectMarker = engine.CreateGameObject("ItemSelect", transform());
+}
+
+void VoxelHud::Start() {
+  if (VoxelPlayer* p = VoxelPlayer::instance()) {
+    items_listener_ = p->OnItemsChanged.Add([this] { dirty_ = true; });
+    selection_listener_ = p->OnSelectedItemChanged.Add([this] { dirty_ = true; });
+  }
+  RefreshInventory();
+  OnHudStart();
+}
+
+void VoxelHud::OnDestroy() {
+  if (VoxelPlayer* p = VoxelPlayer::instance()) {
+    p->OnItemsChanged.Remove(items_listener_);
+    p->OnSelectedItemChanged.Remove(selection_listener_);
+  }
+  if (Instance().Get() == this) Instance().Reset();
+}
+
+void VoxelHud::Update() {
+  if (InputController* in = InputController::Current()) {
+    in->BeginFrameIfNeeded();
+    if (in->GetButtonDown(InputButton::Inventory)) ToggleInventory();
+  }
+  VoxelPlayer* p = VoxelPlayer::instance();
+  if (dirty_ || (p && p->selectedItemIndex != shown_selection_)) RefreshInventory();
+}
+
+void VoxelHud::ShowInventory(bool show) {
+  if (auto* panel = inventoryPanel.Get()) panel->SetActive(show);
+}
+
+void VoxelHud::ToggleInventory() { ShowInventory(!IsInventoryVisible()); }
+
+bool VoxelHud::IsInventoryVisible() const {
+  auto* panel = inventoryPanel.Get();
+  return panel && panel->activeSelf();
+}
+
+int VoxelHud::slotCount() const {
+  auto* panel = inventoryPanel.Get();
+  if (!panel) return 0;
+  int n = 0;
+  for (engine::GameObject* child : panel->ChildObjects()) n += child->destroyed() ? 0 : 1;
+  return n;
+}
+
+void VoxelHud::RefreshInventory() {
+  dirty_ = false;
+  auto* panel = inventoryPanel.Get();
+  VoxelPlayer* p = VoxelPlayer::instance();
+  if (!panel) return;
+  for (engine::GameObject* child : panel->ChildObjects()) engine::Destroy(child);
+  if (p) {
+    for (std::size_t i = 0; i < p->items.size(); ++i) {
+      const auto& item = p->items[i];
+      auto* slot = engine::Engine::Current().CreateGameObject(
+          "Slot_" + std::to_string(i) + "_" + (item.item ? item.item->name : std::string("?")), panel->transform());
+      slot->transform()->SetLocalPosition({static_cast<float>(i) * slotSpacing, 0, 0});
+    }
+  }
+  PlaceMarker();
+}
+
+void VoxelHud::PlaceMarker() {
+  VoxelPlayer* p = VoxelPlayer::instance();
+  shown_selection_ = p ? p->selectedItemIndex : -1;
+  if (auto* marker = itemSelectMarker.Get())
+    marker->transform()->SetLocalPosition({static_cast<float>(shown_selection_ < 0 ? 0 : shown_selection_) * slotSpacing, 0, 0});
+}
+
+}  // namespace voxel

@@ -1,0 +1,321 @@
+#include "voxel/voxel_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+#include "engine/resources.h"
+#include "voxel/chunk_mesher.h"
+#include "voxel/input_controller.h"
+#include "voxel/model_loader.h"
+
+namespace voxel {
+namespace {
+
+engine::Ref<VoxelWorld>& Instance() {
+  static engine::Ref<VoxelWorld> world;
+  return world;
+}
+
+}  // namespace
+
+VoxelWorld* VoxelWorld::instance() { return Instance().Get(); }
+
+void VoxelWorld::Awake() {
+  Instance() = this;
+  Init();
+}
+
+void VoxelWorld::Init() {
+  if (initialized_) return;
+  initialized_ = true;
+  Instance() = this;
+  types_ = VoxelDefinitions::WithDefaults();
+  default_voxel_ = types_.Find(settings.defaultVoxel);
+  terrain_ = std::make_unique<TerrainGenerator>(settings.terrain, types_);
+  random_.seed(settings.terrain.seed);
+  previewMaterial = std::make_shared<Material>(Material{"Preview", {1, 1, 1, 0.5f}, true});
+  InitModels();
+  InitItems();
+  InitStore();
+}
+
+void VoxelWorld::InitModels() {
+  if (settings.modelList.empty()) return;
+  const std::string path = engine::Resources::AssetFile(settings.modelList);
+  try {
+    models = LoadModelList(path, types_);
+  } catch (const ModelLoadError& e) {
+    // The list must stay aligned with the house table: without one model the
+    // rows after it would name the wrong houses, so none is offered.
+    engine::Debug::LogError(std::string("house models not loaded: ") + e.what());
+    models.clear();
+  }
+  for (const auto& m : models) AddVoxelDefinitions(*m);
+}
+
+void VoxelWorld::InitItems() {
+  items.clear();
+  for (std::uint16_t i = 1; i < types_.Count(); ++i) {
+    VoxelDefinition* type = types_.Get(i);
+    items.push_back(std::make_shared<ItemDefinition>(
+        ItemDefinition{type->name, ItemCategory::Voxel, type, nullptr, type->topColor, type->placeSound, "pickup"}));
+  }
+  items.push_back(std::make_shared<ItemDefinition>(
+      ItemDefinition{"Torch", ItemCategory::Torch, nullptr, nullptr, {255, 204, 96}, "place_torch", "pickup"}));
+  items.push_back(std::make_shared<ItemDefinition>(
+      ItemDefinition{"Ball", ItemCategory::General, nullptr, nullptr, {220, 60, 60}, "throw", "pickup"}));
+  modelItems.clear();
+  for (const auto& m : models) {
+    auto def = std::make_shared<ItemDefinition>(
+        ItemDefinition{m->name, ItemCategory::Model, nullptr, m.get(), kWhite, "place_model", ""});
+    items.push_back(def);
+    modelItems.push_back({def, 1});
+  }
+}
+
+void VoxelWorld::InitStore() {
+  auto& engine = engine::Engine::Current();
+  if (settings.saveFileName.empty()) return;
+  if (!engine.HasDatabase() && engine.app().data_dir.empty()) return;  // nowhere to save
+  try {
+    store_ = std::make_unique<ChunkStore>(engine.database(), settings.saveFileName);
+    revision_counter_ = std::max(revision_counter_, store_->MaxRevision());
+    if (settings.loadSavedGame) LoadGame();
+    if (settings.saveWithPreferences) {
+      companion_store_ = &engine.prefs();
+      companion_id_ = companion_store_->AddCompanionWriter(ChunkSaveWriter());
+    }
+  } catch (const engine::StorageError& e) {
+    engine::Debug::LogError(std::string("voxel world save unavailable: ") + e.what());
+    store_.reset();
+  }
+}
+
+void VoxelWorld::Start() {
+  for (InputController* input : engine::Engine::Current().FindObjectsOfType<InputController>())
+    input->InitializeOnce();
+}
+
+void VoxelWorld::OnDestroy() {
+  if (companion_store_ && engine::Engine::Current().HasDatabase()) companion_store_->RemoveCompanionWriter(companion_id_);
+  companion_store_ = nullptr;
+  if (Instance().Get() == this) Instance().Reset();
+}
+
+void VoxelWorld::OnApplicationPause(bool paused) {
+  if (paused) SaveGame();
+}
+
+void VoxelWorld::OnApplicationQuit() { SaveGame(); }
+
+void VoxelWorld::AddVoxelDefinitions(const ModelDefinition& model) {
+  for (const auto& t : model.types)
+    if (!types_.Contains(t.get())) types_.Add(t);
+}
+
+// ---------------------------------------------------------------- lookups
+
+bool VoxelWorld::GetChunk(glm::vec3 position, Chunk*& chunk, bool forceCreation) {
+  const ChunkCoord coord = ChunkOf(CellOf(position));
+  bool created = false;
+  chunk = forceCreation ? map_.GetOrCreateChunk(coord, &created) : map_.GetChunk(coord);
+  if (created) EnsurePopulated(*chunk);
+  return chunk != nullptr;
+}
+
+Chunk* VoxelWorld::GetChunkUnpopulated(glm::vec3 position) { return map_.GetOrCreateChunk(ChunkOf(CellOf(position))); }
+
+bool VoxelWorld::GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists) {
+  if (!GetChunk(position, chunk, createChunkIfNotExists)) {
+    voxelIndex = -1;
+    return false;
+  }
+  voxelIndex = VoxelIndex(LocalOf(CellOf(position)));
+  return true;
+}
+
+void VoxelWorld::EnsurePopulated(Chunk& chunk) {
+  if (chunk.isPopulated()) return;
+  terrain_->Generate(chunk);
+  // Neighbours meshed before this chunk existed showed their border faces.
+  for (const glm::ivec3& n : kFaceNormals)
+    if (Chunk* other = map_.GetChunk(chunk.coord() + n); other && other->isRendered()) ChunkRequestRefresh(other);
+}
+
+VoxelSample VoxelWorld::Sample(Cell cell) const {
+  const Voxel* v = map_.VoxelAt(cell);
+  if (!v) return {};
+  return {static_cast<VoxelContent>(v->hasContent), types_.Get(v->typeIndex)};
+}
+
+bool VoxelWorld::RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, VoxelHitInfo& hit, RayFilter filter) {
+  if (!voxel::RayCast(*this, origin, direction, maxDistance, hit, filter)) return false;
+  map_.GetVoxelIndex(hit.cell, hit.chunk, hit.voxelIndex, false);
+  if (hit.chunk) hit.voxel = hit.chunk->voxel(hit.voxelIndex);
+  return true;
+}
+
+int VoxelWorld::RandomRange(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(random_);
+}
+
+float VoxelWorld::Random01() { return std::uniform_real_distribution<float>(0, 1)(random_); }
+
+std::shared_ptr<ItemDefinition> VoxelWorld::GetItemDefinition(const std::string& name) const {
+  for (const auto& i : items)
+    if (i->name == name) return i;
+  return nullptr;
+}
+
+std::shared_ptr<ItemDefinition> VoxelWorld::ItemForVoxel(const VoxelDefinition* type) const {
+  for (const auto& i : items)
+    if (i->category == ItemCategory::Voxel && i->voxelType == type) return i;
+  return nullptr;
+}
+
+void VoxelWorld::PlaySound(const std::string& name, glm::vec3 position) {
+  if (!name.empty()) OnSound.Invoke(name, position);
+}
+
+// ---------------------------------------------------------------- frame work
+
+void VoxelWorld::SetAnchor(engine::Transform* anchor) { anchor_ = anchor; }
+engine::Transform* VoxelWorld::anchor() const { return anchor_.Get(); }
+
+void VoxelWorld::Update() {
+  if (settings.generateAroundAnchor) GenerateAround(settings.maxChunksPerFrame);
+}
+
+void VoxelWorld::LateUpdate() { ProcessRefreshes(-1); }
+
+void VoxelWorld::GenerateAround(int budget) {
+  engine::Transform* a = anchor_.Get();
+  if (!a || budget == 0) return;
+  const ChunkCoord centre = ChunkOf(CellOf(a->position()));
+  const int r = settings.viewDistance, rv = settings.viewDistanceVertical;
+  struct Want {
+    int d2;
+    ChunkCoord c;
+  };
+  std::vector<Want> wants;
+  for (int dy = -rv; dy <= rv; ++dy)
+    for (int dz = -r; dz <= r; ++dz)
+      for (int dx = -r; dx <= r; ++dx) {
+        const ChunkCoord c = centre + glm::ivec3(dx, dy, dz);
+        Chunk* chunk = map_.GetChunk(c);
+        if (chunk && chunk->isPopulated() && (chunk->isRendered() || chunk->inqueue())) continue;
+        wants.push_back({dx * dx + dy * dy * 4 + dz * dz, c});
+      }
+  std::sort(wants.begin(), wants.end(), [](const Want& x, const Want& y) { return x.d2 < y.d2; });
+  for (const Want& w : wants) {
+    if (budget == 0) break;
+    Chunk* chunk = map_.GetOrCreateChunk(w.c);
+    EnsurePopulated(*chunk);
+    ChunkRequestRefresh(chunk);
+    if (budget > 0) --budget;
+  }
+}
+
+void VoxelWorld::GenerateAroundAnchorNow() {
+  GenerateAround(-1);
+  ProcessRefreshes(-1);
+}
+
+void VoxelWorld::ChunkRequestRefresh(Chunk* chunk, bool /*clearLightmap*/, bool /*refreshMesh*/) {
+  // Light and mesh are always recomputed together; a chunk is cheap enough.
+  if (!chunk || chunk->inqueue()) return;
+  chunk->Set(ChunkFlags::InQueue);
+  refresh_.push_back(chunk);
+}
+
+void VoxelWorld::ChunkFlagForEvaluation(Chunk* chunk) {
+  if (!chunk || chunk->Has(ChunkFlags::NeedsEvaluation)) return;
+  chunk->Set(ChunkFlags::NeedsEvaluation);
+  evaluate_.push_back(chunk);
+}
+
+void VoxelWorld::ProcessRefreshes(int budget) {
+  for (Chunk* chunk : std::exchange(evaluate_, {})) {
+    chunk->Set(ChunkFlags::NeedsEvaluation, false);
+    ChunkRequestRefresh(chunk);
+    for (const glm::ivec3& n : kFaceNormals)
+      if (Chunk* other = map_.GetChunk(chunk->coord() + n); other && other->isRendered()) ChunkRequestRefresh(other);
+  }
+  // Top chunks first: light comes from above.
+  std::stable_sort(refresh_.begin(), refresh_.end(),
+                   [](const Chunk* a, const Chunk* b) { return a->coord().y > b->coord().y; });
+  std::vector<Chunk*> later;
+  for (Chunk* chunk : std::exchange(refresh_, {})) {
+    if (budget == 0) {
+      later.push_back(chunk);
+      continue;
+    }
+    if (budget > 0) --budget;
+    ChunkRefreshNow(chunk);
+  }
+  refresh_ = std::move(later);
+}
+
+void VoxelWorld::ChunkRefreshNow(Chunk* chunk) {
+  chunk->Set(ChunkFlags::InQueue, false);
+  EnsurePopulated(*chunk);
+  ComputeLight(*chunk);
+  auto mesh = chunk->CountSolid() == 0 && chunk->torches().empty()
+                  ? std::make_shared<const ChunkMesh>()
+                  : std::make_shared<const ChunkMesh>(MeshGreedy(BuildChunkVolume(map_, types_, *chunk)));
+  chunk->mesh = mesh;
+  ++chunk->meshRevision;
+  chunk->Set(ChunkFlags::Rendered);
+  if (settings.createChunkObjects && (!mesh->empty() || chunk->gameObject)) {
+    if (!chunk->gameObject) {
+      auto* go = engine::Engine::Current().CreateGameObject("Chunk", transform());
+      go->transform()->SetPosition(glm::vec3(chunk->origin()));
+      go->AddComponent<VoxelMeshRenderer>();
+      chunk->gameObject = go;
+    }
+    if (auto* r = chunk->gameObject->GetComponent<VoxelMeshRenderer>()) r->SetMesh(mesh);
+  }
+  OnChunkRendered.Invoke(chunk);
+}
+
+// ---------------------------------------------------------------- save
+
+bool VoxelWorld::SaveGame() {
+  if (!store_) return false;
+  try {
+    store_->Save(map_.All(), types_);
+    return true;
+  } catch (const engine::StorageError& e) {
+    engine::Debug::LogError(std::string("voxel world not saved: ") + e.what());
+    return false;
+  }
+}
+
+int VoxelWorld::LoadGame() {
+  if (!store_) return 0;
+  auto result = store_->Load(types_, [&](ChunkCoord coord, const DecodedChunk& decoded, std::uint64_t revision) {
+    Chunk* chunk = map_.GetOrCreateChunk(coord);
+    ApplyDecoded(decoded, *chunk);
+    chunk->SetRevision(revision);
+    chunk->SetSavedRevision(revision);
+    chunk->writtenRevision = revision;
+    if (chunk->isRendered()) ChunkRequestRefresh(chunk);
+  });
+  for (const auto& bad : result.bad)
+    engine::Debug::LogError("voxel save '" + store_->saveName() + "': chunk (" + std::to_string(bad.coord.x) + ", " +
+                            std::to_string(bad.coord.y) + ", " + std::to_string(bad.coord.z) +
+                            ") is unreadable (" + bad.reason + "); it is generated from the terrain instead");
+  return result.loaded;
+}
+
+engine::KeyValueStore::CompanionWriter VoxelWorld::ChunkSaveWriter() {
+  engine::Ref<VoxelWorld> self(this);
+  return [self](engine::Database&) {
+    if (VoxelWorld* w = self.Get(); w && w->store_) w->store_->Save(w->map_.All(), w->types_);
+  };
+}
+
+}  // namespace voxel

@@ -1,0 +1,238 @@
+#pragma once
+// VoxelWorld: the world object. It owns the voxel types, the chunks, terrain
+// generation, the ordered model list, the save of modified chunks, and the
+// per-frame work: generating chunks around the player, re-evaluating flagged
+// chunks and refreshing (lighting and meshing) each requested chunk once.
+//
+// Lifecycle: Awake initialises everything from `settings` (set them before the
+// object's batch ends), loads the model list and, when asked to, the saved
+// chunks. Start initialises the input controllers. Update generates chunks
+// around the anchor; LateUpdate performs the refreshes requested this frame.
+// The application pausing or quitting saves the modified chunks.
+//
+// Grid: voxel centres at integer coordinates, cell (i, j, k) spans
+// [i - 0.5, i + 0.5) on each axis (see grid.h).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/player_prefs.h"
+#include "engine/transform.h"
+#include "voxel/chunk_store.h"
+#include "voxel/event.h"
+#include "voxel/item_definition.h"
+#include "voxel/mesh_renderer.h"
+#include "voxel/model_definition.h"
+#include "voxel/raycast.h"
+#include "voxel/terrain_generator.h"
+#include "voxel/voxel_map.h"
+#include "voxel/voxel_query.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace voxel {
+
+class VoxelPlaceholder;
+
+struct WorldSettings {
+  TerrainSettings terrain;
+  int viewDistance = 4;          // chunks around the anchor, horizontally
+  int viewDistanceVertical = 2;  // chunks above and below the anchor's chunk
+  int maxChunksPerFrame = 8;     // generated or refreshed per frame, nearest first
+  bool generateAroundAnchor = true;
+  bool createChunkObjects = true;    // a scene object with a mesh renderer per meshed chunk
+  std::string saveFileName = "world";  // rows of this name in the game's database; empty: no save
+  bool loadSavedGame = true;
+  bool saveWithPreferences = true;     // join every preference-store write (the player document)
+  std::string modelList = "models/index.txt";  // below the assets folder; empty: no models
+  std::string defaultVoxel = "Dirt";           // for model cells without a type
+  bool unlimitedBuilding = false;              // placing consumes nothing
+  float damageDuration = 2;                    // seconds before a damaged voxel heals
+  float buildDistance = 30;                    // reach of the crosshair
+};
+
+// Something that occupies space voxels must not be placed into (a character).
+class VoxelBody {
+ public:
+  virtual ~VoxelBody() = default;
+  virtual bool OverlapsBox(glm::vec3 min, glm::vec3 max) const = 0;
+};
+
+class VoxelWorld : public engine::Component, public VoxelQuery {
+ public:
+  WorldSettings settings;
+
+  // The world of the running scene (the last one woken), or nullptr.
+  static VoxelWorld* instance();
+
+  // Idempotent; Awake calls it.
+  void Init();
+  bool initialized() const { return initialized_; }
+
+  // ---- types
+  VoxelDefinitions& voxelDefinitions() { return types_; }
+  const VoxelDefinitions& voxelDefinitions() const { return types_; }
+  VoxelDefinition* GetVoxelDefinition(const std::string& name) const { return types_.Find(name); }
+  VoxelDefinition* defaultVoxel() const { return default_voxel_; }
+  bool IsVoxelDefinitionKnown(const VoxelDefinition* d) const { return types_.Contains(d); }
+  void AddVoxelDefinition(std::shared_ptr<VoxelDefinition> d) { types_.Add(std::move(d)); }
+  // Registers the types a model uses that the world does not know yet.
+  void AddVoxelDefinitions(const ModelDefinition& model);
+
+  // ---- chunks and lookups
+  VoxelMap& map() { return map_; }
+  const VoxelMap& map() const { return map_; }
+  // The chunk holding `position`; with forceCreation a missing chunk is made
+  // and its terrain generated.
+  bool GetChunk(glm::vec3 position, Chunk*& chunk, bool forceCreation);
+  // The chunk holding `position`, made without terrain when missing.
+  Chunk* GetChunkUnpopulated(glm::vec3 position);
+  // Chunk and voxel index of `position`; a chunk made here gets its terrain.
+  bool GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists = true);
+  void EnsurePopulated(Chunk& chunk);
+  VoxelSample Sample(Cell cell) const override;
+  const VoxelDefinition* TypeOf(const Voxel& v) const { return types_.Get(v.typeIndex); }
+
+  // ---- writing voxels (no refresh: ask for one)
+  void VoxelSet(Chunk* chunk, int voxelIndex, const VoxelDefinition* type, Color32 color);
+  // The hole voxel: no type, content marker 2. Terrain generation leaves it empty.
+  static Voxel HoleVoxel();
+  void VoxelSetHole(Chunk* chunk, int voxelIndex);
+  void SetChunkModified(Chunk* chunk);
+  void SetChunkWithoutTrees(Chunk* chunk) { chunk->Set(ChunkFlags::WithoutTrees); }
+  // Re-evaluation: the chunk's neighbours are refreshed too (faces on the border).
+  void ChunkFlagForEvaluation(Chunk* chunk);
+  // Merged per chunk; performed once, at the end of the frame.
+  void ChunkRequestRefresh(Chunk* chunk, bool clearLightmap = true, bool refreshMesh = true);
+  // Lighting and meshing now, outside the frame loop (tools, tests).
+  void ChunkRefreshNow(Chunk* chunk);
+  int PendingRefreshCount() const { return static_cast<int>(refresh_.size()); }
+
+  // ---- placing and removing, refreshed
+  // Sets the voxel with a tint and a rotation (quarter turns, upper flag bits).
+  // `amount` is the fill level of water (0..1); other types ignore it.
+  bool VoxelPlace(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor,
+                  float amount = 1, int rotation = 0, bool refresh = true);
+  // A type without sound, in its own tint.
+  bool VoxelSetType(glm::vec3 position, const VoxelDefinition* type, bool refresh = true);
+  bool VoxelDestroy(glm::vec3 position, bool playSound = true);
+  // Would a voxel of this type, turned `rotation` quarter turns, overlap a body?
+  bool VoxelOverlaps(glm::vec3 position, const VoxelDefinition* type, int rotation) const;
+  void RegisterBody(const VoxelBody* body);
+  void UnregisterBody(const VoxelBody* body);
+
+  // ---- torches
+  // Fixes a torch to the face the ray hit; false on a ceiling, in a solid cell
+  // or against nothing solid.
+  bool TorchAttach(const VoxelHitInfo& hit, bool refreshChunks = true);
+  bool TorchRemove(Cell cell, bool refreshChunks = true);
+  bool HasTorch(Cell cell) const;
+  void ModelPlaceTorches(glm::vec3 position, const ModelDefinition* model, int rotationDegrees);
+
+  // ---- rays, items, chance
+  bool RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, VoxelHitInfo& hit,
+               RayFilter filter = RayFilter::Solid);
+  void ItemThrow(glm::vec3 position, glm::vec3 direction, float velocity, const InventoryItem& item);
+  int RandomRange(int minInclusive, int maxExclusive);
+  float Random01();
+
+  // ---- models
+  std::vector<std::shared_ptr<ModelDefinition>> models;  // the house table's order
+  std::vector<InventoryItem> modelItems;                 // one Model item per model, same order
+  // A mesh object built from the model's cells (zero offset, unit scale: cell
+  // (x, y, z) is centred on local (x, y, z)), drawn with the preview material.
+  engine::GameObject* ModelCreatePreviewObject(const ModelDefinition* model);
+  // Writes every cell of the model at once (turned by a quarter-turn rotation,
+  // cells marked empty become holes) with its torches, refreshed.
+  void ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees);
+  std::shared_ptr<Material> previewMaterial;  // one colour shared by every preview
+  Event<const ModelDefinition*, glm::vec3> OnModelBuildStart;
+  Event<const ModelDefinition*, glm::vec3> OnModelBuildEnd;
+
+  // ---- items
+  std::vector<std::shared_ptr<ItemDefinition>> items;
+  std::shared_ptr<ItemDefinition> GetItemDefinition(const std::string& name) const;
+  std::shared_ptr<ItemDefinition> ItemForVoxel(const VoxelDefinition* type) const;
+
+  // ---- sound: names and places; the host plays them
+  Event<const std::string&, glm::vec3> OnSound;
+  void PlaySound(const std::string& name, glm::vec3 position);
+
+  // ---- damage, placeholders, dynamic voxels
+  // Wears the voxel down; it is destroyed when its resistance is used up.
+  // Returns the damage taken (0 for nothing or an unbreakable voxel).
+  int VoxelDamage(const VoxelHitInfo& hit, int damage, bool playSound = true);
+  VoxelPlaceholder* GetVoxelPlaceholder(Chunk* chunk, int voxelIndex, bool createIfNotExists);
+  // Turns the voxel into a loose block that falls; it becomes an ordinary voxel
+  // again when its chunk is far or out of view.
+  VoxelPlaceholder* VoxelGetDynamic(glm::vec3 position);
+  bool VoxelCancelDynamic(VoxelPlaceholder* placeholder);
+
+  // ---- save of modified chunks
+  ChunkStore* store() { return store_.get(); }
+  // Writes the modified chunks changed since the last save. False when there
+  // is no save or it failed (the chunks stay due).
+  bool SaveGame();
+  // Replaces generated chunks by their saved form; bad rows are logged by
+  // position and the chunk regenerated. Returns the chunks loaded.
+  int LoadGame();
+  // For the player document's transaction: writes the chunks due.
+  engine::KeyValueStore::CompanionWriter ChunkSaveWriter();
+
+  // ---- the anchor chunks are generated around (the player), and the frame
+  void SetAnchor(engine::Transform* anchor);
+  engine::Transform* anchor() const;
+  // Generates and refreshes chunks around the anchor until none is missing
+  // within the view distance (start-up, tests).
+  void GenerateAroundAnchorNow();
+
+  Event<Chunk*> OnChunkRendered;
+
+ protected:
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+ private:
+  friend class VoxelPlaceholder;
+  void InitItems();
+  void InitModels();
+  void InitStore();
+  void Touch(Chunk* chunk) { chunk->SetRevision(++revision_counter_); }
+  void RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local);
+  void ProcessRefreshes(int budget);
+  void GenerateAround(int budget);
+  void ComputeLight(Chunk& chunk);
+  void RemovePlaceholder(Chunk* chunk, int voxelIndex);
+  std::uint64_t PlaceholderKey(const Chunk* chunk, int voxelIndex) const;
+
+  bool initialized_ = false;
+  VoxelDefinitions types_;
+  VoxelDefinition* default_voxel_ = nullptr;
+  VoxelMap map_;
+  std::unique_ptr<TerrainGenerator> terrain_;
+  std::unique_ptr<ChunkStore> store_;
+  int companion_id_ = 0;
+  engine::KeyValueStore* companion_store_ = nullptr;
+  std::uint64_t revision_counter_ = 0;
+  std::vector<Chunk*> refresh_;
+  std::vector<Chunk*> evaluate_;
+  std::vector<const VoxelBody*> bodies_;
+  std::mt19937 random_;
+  engine::Ref<engine::Transform> anchor_;
+  std::unordered_map<std::uint64_t, engine::Ref<VoxelPlaceholder>> placeholders_;
+};
+
+}  // namespace voxel

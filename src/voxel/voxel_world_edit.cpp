@@ -1,0 +1,222 @@
+// Writing voxels: set, hole, place, destroy, the overlap test and torches.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "voxel/chunk_mesher.h"
+#include "voxel/model_math.h"
+#include "voxel/voxel_placeholder.h"
+#include "voxel/voxel_world.h"
+
+namespace voxel {
+
+Voxel VoxelWorld::HoleVoxel() {
+  Voxel v;
+  v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
+  return v;
+}
+
+void VoxelWorld::VoxelSet(Chunk* chunk, int voxelIndex, const VoxelDefinition* type, Color32 color) {
+  if (!chunk || voxelIndex < 0 || voxelIndex >= kChunkVoxels) return;
+  Voxel& v = chunk->voxel(voxelIndex);
+  const std::uint8_t light = v.light, torch = v.torchLight;
+  v = Voxel{};
+  v.typeIndex = types_.IndexOf(type);
+  v.hasContent = static_cast<std::uint8_t>(type ? VoxelContent::Solid : VoxelContent::Empty);
+  v.opaque = type ? type->opacity : 0;
+  v.color = color;
+  v.light = light;
+  v.torchLight = torch;
+  Touch(chunk);
+}
+
+void VoxelWorld::VoxelSetHole(Chunk* chunk, int voxelIndex) {
+  if (!chunk || voxelIndex < 0 || voxelIndex >= kChunkVoxels) return;
+  Voxel& v = chunk->voxel(voxelIndex);
+  const std::uint8_t light = v.light, torch = v.torchLight;
+  v = HoleVoxel();
+  v.light = light;
+  v.torchLight = torch;
+  Touch(chunk);
+}
+
+void VoxelWorld::SetChunkModified(Chunk* chunk) {
+  if (!chunk) return;
+  chunk->Set(ChunkFlags::Modified);
+  Touch(chunk);
+}
+
+void VoxelWorld::RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local) {
+  // Faces and corner shading reach one cell into the neighbours.
+  for (int axis = 0; axis < 3; ++axis) {
+    glm::ivec3 d(0);
+    if (local[axis] == 0) d[axis] = -1;
+    else if (local[axis] == kChunkSize - 1) d[axis] = 1;
+    else continue;
+    if (Chunk* other = map_.GetChunk(chunk->coord() + d)) ChunkRequestRefresh(other);
+  }
+}
+
+bool VoxelWorld::VoxelPlace(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor,
+                            float amount, int rotation, bool refresh) {
+  Chunk* chunk;
+  int index;
+  if (!type || !GetVoxelIndex(position, chunk, index, true)) return false;
+  const Cell cell = CellOf(position);
+  TorchRemove(cell, false);
+  RemovePlaceholder(chunk, index);
+  VoxelSet(chunk, index, type, tintColor);
+  Voxel& v = chunk->voxel(index);
+  v.SetRotation(rotation & 3);
+  if (type->renderType == RenderKind::Water) {
+    const float level = std::clamp(amount, 0.0f, 1.0f);
+    v.flags = static_cast<std::uint8_t>((v.flags & 0xF0) | static_cast<int>(std::lround(level * 15)));
+  }
+  SetChunkModified(chunk);
+  if (refresh) {
+    ChunkRequestRefresh(chunk);
+    RefreshNeighboursOf(chunk, LocalOf(cell));
+  }
+  if (playSound) PlaySound(type->placeSound, glm::vec3(cell));
+  return true;
+}
+
+bool VoxelWorld::VoxelSetType(glm::vec3 position, const VoxelDefinition* type, bool refresh) {
+  return type && VoxelPlace(position, type, false, type->tintColor, 1, 0, refresh);
+}
+
+bool VoxelWorld::VoxelDestroy(glm::vec3 position, bool playSound) {
+  Chunk* chunk;
+  int index;
+  if (!GetVoxelIndex(position, chunk, index, false)) return false;
+  Voxel& v = chunk->voxel(index);
+  if (v.IsEmpty()) return false;
+  const VoxelDefinition* type = TypeOf(v);
+  const Cell cell = CellOf(position);
+  RemovePlaceholder(chunk, index);
+  VoxelSet(chunk, index, nullptr, kWhite);
+  // Torches leaning on the block fall with it.
+  for (const glm::ivec3& n : kFaceNormals)
+    if (Chunk* tc = map_.GetChunk(ChunkOf(cell + n))) {
+      auto& ts = tc->torches();
+      auto it = std::find_if(ts.begin(), ts.end(), [&](const TorchInstance& t) { return t.cell == cell + n && t.normal == n; });
+      if (it != ts.end()) TorchRemove(cell + n, true);
+    }
+  SetChunkModified(chunk);
+  ChunkRequestRefresh(chunk);
+  RefreshNeighboursOf(chunk, LocalOf(cell));
+  if (playSound && type) PlaySound(type->breakSound, glm::vec3(cell));
+  return true;
+}
+
+void VoxelWorld::RegisterBody(const VoxelBody* body) {
+  if (std::find(bodies_.begin(), bodies_.end(), body) == bodies_.end()) bodies_.push_back(body);
+}
+
+void VoxelWorld::UnregisterBody(const VoxelBody* body) {
+  bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), body), bodies_.end());
+}
+
+bool VoxelWorld::VoxelOverlaps(glm::vec3 position, const VoxelDefinition* type, int /*rotation*/) const {
+  // Every type fills its whole cell here, whatever its turn; plants and water
+  // never stand in anyone's way.
+  if (!type || !type->BlocksMovement()) return false;
+  const glm::vec3 c(CellOf(position));
+  const glm::vec3 lo = c - 0.5f, hi = c + 0.5f;
+  for (const VoxelBody* b : bodies_)
+    if (b->OverlapsBox(lo, hi)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- torches
+
+bool VoxelWorld::HasTorch(Cell cell) const {
+  const Chunk* chunk = map_.GetChunk(ChunkOf(cell));
+  if (!chunk) return false;
+  return std::any_of(chunk->torches().begin(), chunk->torches().end(), [&](const TorchInstance& t) { return t.cell == cell; });
+}
+
+bool VoxelWorld::TorchAttach(const VoxelHitInfo& hit, bool refreshChunks) {
+  const glm::ivec3 normal(glm::round(hit.normal));
+  if (std::abs(normal.x) + std::abs(normal.y) + std::abs(normal.z) != 1 || normal.y < 0) return false;
+  const Cell support = CellOf(hit.voxelCenter);
+  if (!Sample(support).Blocks()) return false;
+  const Cell cell = support + normal;
+  if (Sample(cell).IsSolid() || HasTorch(cell)) return false;
+  Chunk* chunk;
+  int index;
+  if (!GetVoxelIndex(glm::vec3(cell), chunk, index, true)) return false;
+  chunk->torches().push_back({cell, normal});
+  SetChunkModified(chunk);
+  if (refreshChunks) {
+    ChunkRequestRefresh(chunk);
+    RefreshNeighboursOf(chunk, LocalOf(cell));
+  }
+  return true;
+}
+
+bool VoxelWorld::TorchRemove(Cell cell, bool refreshChunks) {
+  Chunk* chunk = map_.GetChunk(ChunkOf(cell));
+  if (!chunk) return false;
+  auto& ts = chunk->torches();
+  auto it = std::find_if(ts.begin(), ts.end(), [&](const TorchInstance& t) { return t.cell == cell; });
+  if (it == ts.end()) return false;
+  ts.erase(it);
+  SetChunkModified(chunk);
+  if (refreshChunks) {
+    ChunkRequestRefresh(chunk);
+    RefreshNeighboursOf(chunk, LocalOf(cell));
+  }
+  return true;
+}
+
+void VoxelWorld::ModelPlaceTorches(glm::vec3 position, const ModelDefinition* model, int rotationDegrees) {
+  if (!model) return;
+  for (const ModelTorch& t : model->torches) {
+    const glm::vec3 at = ModelCellWorldPosition(*model, model->CellPosition(t.cellIndex), rotationDegrees, position);
+    const glm::ivec3 n = RotateNormal(t.normal, rotationDegrees);
+    VoxelHitInfo hit;
+    hit.voxelCenter = glm::vec3(CellOf(at) - n);
+    hit.normal = glm::vec3(n);
+    TorchAttach(hit, true);
+  }
+}
+
+void VoxelWorld::ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees) {
+  if (!model) return;
+  AddVoxelDefinitions(*model);
+  for (const ModelCell& cell : model->cells) {
+    const glm::vec3 at = ModelCellWorldPosition(*model, model->CellPosition(cell.cellIndex), rotationDegrees, position);
+    Chunk* chunk;
+    int index;
+    if (!GetVoxelIndex(at, chunk, index, true)) continue;
+    RemovePlaceholder(chunk, index);
+    if (cell.isEmpty) {
+      VoxelSetHole(chunk, index);
+    } else {
+      VoxelSet(chunk, index, cell.voxelDefinition ? cell.voxelDefinition : default_voxel_, cell.finalColor);
+      const int turns = static_cast<int>(std::lround((cell.rotation + static_cast<float>(rotationDegrees)) / 90.0f)) & 3;
+      chunk->voxel(index).SetRotation(turns);
+    }
+    SetChunkModified(chunk);
+    SetChunkWithoutTrees(chunk);
+    ChunkRequestRefresh(chunk);
+    RefreshNeighboursOf(chunk, LocalOf(CellOf(at)));
+  }
+  ModelPlaceTorches(position, model, rotationDegrees);
+}
+
+// ---------------------------------------------------------------- previews
+
+engine::GameObject* VoxelWorld::ModelCreatePreviewObject(const ModelDefinition* model) {
+  if (!model || model->cells.empty()) return nullptr;
+  auto mesh = std::make_shared<const ChunkMesh>(MeshGreedy(BuildModelVolume(*model, default_voxel_)));
+  if (mesh->empty()) return nullptr;
+  auto* go = engine::Engine::Current().CreateGameObject("Preview " + model->name);
+  auto* renderer = go->AddComponent<VoxelMeshRenderer>();
+  renderer->SetMesh(mesh);
+  renderer->sharedMaterial = previewMaterial;
+  return go;
+}
+
+}  // namespace voxel

@@ -1,0 +1,217 @@
+#include "voxel/voxel_world.h"
+
+#include "engine/player_prefs.h"
+#include "voxel/chunk_mesher.h"
+#include "voxel/model_math.h"
+#include "world_fixture.h"
+
+namespace voxel {
+namespace {
+
+using testing::WorldTest;
+
+struct Box : VoxelBody {
+  glm::vec3 lo, hi;
+  bool OverlapsBox(glm::vec3 a, glm::vec3 b) const override {
+    for (int i = 0; i < 3; ++i)
+      if (hi[i] <= a[i] || lo[i] >= b[i]) return false;
+    return true;
+  }
+};
+
+TEST_F(WorldTest, HoleVoxelStaysEmptyThroughTerrainGeneration) {
+  MakeWorld();
+  const glm::vec3 p(3, 2, -5);  // underground on flat terrain
+  Chunk* chunk = world->GetChunkUnpopulated(p);
+  EXPECT_FALSE(chunk->isPopulated());
+  int index;
+  ASSERT_TRUE(world->GetVoxelIndex(p, chunk, index, true));
+  world->VoxelSetHole(chunk, index);
+  world->EnsurePopulated(*chunk);
+  EXPECT_EQ(chunk->voxel(index).hasContent, static_cast<std::uint8_t>(VoxelContent::Hole));
+  EXPECT_EQ(chunk->voxel(index).typeIndex, 0);
+  EXPECT_FALSE(world->Sample(CellOf(p)).IsSolid());
+  EXPECT_TRUE(world->Sample(CellOf(p) + glm::ivec3(1, 0, 0)).IsSolid());
+  // A ray down the hole meets the block below it.
+  VoxelHitInfo hit;
+  ASSERT_TRUE(world->RayCast(p + glm::vec3(0, 0.4f, 0), {0, -1, 0}, 5, hit));
+  EXPECT_EQ(hit.cell, CellOf(p) - glm::ivec3(0, 1, 0));
+}
+
+TEST_F(WorldTest, PlaceSetsTintRotationModifiedAndRefreshesEachChunkOncePerFrame) {
+  MakeWorld();
+  std::vector<std::string> sounds;
+  world->OnSound.Add([&](const std::string& s, glm::vec3) { sounds.push_back(s); });
+  const VoxelDefinition* brick = world->GetVoxelDefinition("Brick");
+  for (int x = 4; x <= 6; ++x) EXPECT_TRUE(world->VoxelPlace({float(x), 5, 5}, brick, true, Color32(10, 20, 30), 1, 3));
+  EXPECT_EQ(world->PendingRefreshCount(), 1);  // three placements, one chunk
+  const Voxel* v = At({5, 5, 5});
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(world->TypeOf(*v), brick);
+  EXPECT_EQ(v->color, Color32(10, 20, 30));
+  EXPECT_EQ(v->flags >> 4, 3);
+  Chunk* chunk;
+  ASSERT_TRUE(world->GetChunk({5, 5, 5}, chunk, false));
+  EXPECT_TRUE(chunk->modified());
+  EXPECT_EQ(sounds, std::vector<std::string>(3, brick->placeSound));
+  Chunk* east;
+  world->GetChunk({16, 5, 5}, east, true);
+  const auto before = chunk->meshRevision;
+  Tick();
+  EXPECT_EQ(chunk->meshRevision, before + 1);
+  EXPECT_TRUE(chunk->isRendered());
+  EXPECT_EQ(world->PendingRefreshCount(), 0);
+  // A placement on the border refreshes the neighbour whose faces it touches.
+  world->VoxelPlace({15, 5, 5}, brick, false, kWhite);
+  EXPECT_EQ(world->PendingRefreshCount(), 2);
+  // Setting a type plays nothing.
+  sounds.clear();
+  world->VoxelSetType({7, 5, 5}, world->GetVoxelDefinition("Dirt"));
+  EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(WorldTest, DestroyEmptiesAndPlantsNeverOverlap) {
+  MakeWorld();
+  Box body;
+  body.lo = {4.7f, 4.5f, 4.7f};
+  body.hi = {5.3f, 6.3f, 5.3f};
+  world->RegisterBody(&body);
+  EXPECT_TRUE(world->VoxelOverlaps({5, 5, 5}, world->GetVoxelDefinition("Stone"), 0));
+  EXPECT_TRUE(world->VoxelOverlaps({5, 6, 5}, world->GetVoxelDefinition("Stone"), 0));
+  EXPECT_FALSE(world->VoxelOverlaps({6, 5, 5}, world->GetVoxelDefinition("Stone"), 0));
+  EXPECT_FALSE(world->VoxelOverlaps({5, 5, 5}, world->GetVoxelDefinition("TallGrass"), 0));
+  world->UnregisterBody(&body);
+  EXPECT_FALSE(world->VoxelOverlaps({5, 5, 5}, world->GetVoxelDefinition("Stone"), 0));
+
+  Chunk* chunk;
+  world->GetChunk({1, 4, 1}, chunk, true);
+  EXPECT_TRUE(world->VoxelDestroy({1, 4, 1}));
+  EXPECT_TRUE(At({1, 4, 1})->IsEmpty());
+  EXPECT_FALSE(world->VoxelDestroy({1, 4, 1}));
+}
+
+TEST_F(WorldTest, TorchesAttachToFacesAndModelTorchesFollowTheRotation) {
+  MakeWorld();
+  Chunk* chunk;
+  world->GetChunk({0, 4, 0}, chunk, true);
+  VoxelHitInfo hit;
+  ASSERT_TRUE(world->RayCast({2, 8, 2}, {0, -1, 0}, 10, hit));
+  EXPECT_TRUE(world->TorchAttach(hit));
+  EXPECT_TRUE(world->HasTorch({2, 5, 2}));
+  EXPECT_FALSE(world->TorchAttach(hit));  // already one there
+  hit.normal = {0, -1, 0};
+  EXPECT_FALSE(world->TorchAttach(hit));  // no torch hangs from a ceiling
+  Tick();
+  EXPECT_GE(At({3, 5, 2})->torchLight, 12);
+
+  auto model = world->models.at(1);
+  const glm::vec3 P(10, 5, 10);
+  for (int rot : {0, 90}) {
+    world->ModelPlace(P + glm::vec3(0, 0, rot), model.get(), rot);
+    const auto& t = model->torches.at(0);
+    const glm::vec3 at = ModelCellWorldPosition(*model, model->CellPosition(t.cellIndex), rot, P + glm::vec3(0, 0, rot));
+    EXPECT_TRUE(world->HasTorch(CellOf(at))) << rot;
+    // It leans on a block of the house.
+    EXPECT_TRUE(world->Sample(CellOf(at) - RotateNormal(t.normal, rot)).Blocks()) << rot;
+  }
+}
+
+TEST_F(WorldTest, ModelListPreviewAndSharedPreviewMaterial) {
+  MakeWorld();
+  ASSERT_GE(world->models.size(), 6u);
+  ASSERT_EQ(world->modelItems.size(), world->models.size());
+  for (std::size_t i = 0; i < world->models.size(); ++i) {
+    EXPECT_EQ(world->modelItems[i].item->category, ItemCategory::Model);
+    EXPECT_EQ(world->modelItems[i].item->model, world->models[i].get());
+  }
+  auto* a = world->ModelCreatePreviewObject(world->models[0].get());
+  auto* b = world->ModelCreatePreviewObject(world->models[1].get());
+  ASSERT_TRUE(a && b);
+  auto* ra = a->GetComponent<VoxelMeshRenderer>();
+  ASSERT_TRUE(ra && ra->mesh && !ra->mesh->empty());
+  EXPECT_EQ(ra->sharedMaterial, world->previewMaterial);
+  world->previewMaterial->color = {1, 0, 0, 1};
+  EXPECT_EQ(b->GetComponent<VoxelMeshRenderer>()->sharedMaterial->color, glm::vec4(1, 0, 0, 1));
+}
+
+TEST_F(WorldTest, SeededRandomRepeats) {
+  MakeWorld([](WorldSettings& s) { s.terrain.seed = 42; });
+  std::vector<int> first;
+  for (int i = 0; i < 20; ++i) first.push_back(world->RandomRange(0, 4));
+  StartEngine();
+  MakeWorld([](WorldSettings& s) { s.terrain.seed = 42; });
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(world->RandomRange(0, 4), first[static_cast<std::size_t>(i)]);
+}
+
+TEST_F(WorldTest, ChunksAroundTheAnchorAreGeneratedWithinTheViewDistance) {
+  MakeWorld([](WorldSettings& s) {
+    s.viewDistance = 1;
+    s.viewDistanceVertical = 1;
+    s.generateAroundAnchor = true;
+    s.maxChunksPerFrame = 4;
+  });
+  auto* player = engine->CreateGameObject("Player");
+  player->transform()->SetPosition({-20, 5, 40});
+  world->SetAnchor(player->transform());
+  Tick();
+  EXPECT_EQ(world->map().Count(), 4u);  // the per-frame budget
+  Tick(10);
+  EXPECT_EQ(world->map().Count(), 27u);
+  for (Chunk* c : world->map().All()) {
+    EXPECT_TRUE(c->isPopulated() && c->isRendered());
+    EXPECT_LE(std::abs(c->coord().x - ChunkOf(CellOf({-20, 5, 40})).x), 1);
+  }
+}
+
+TEST_F(WorldTest, SavedChunksReloadAndUnmodifiedOnesAreNotStored) {
+  MakeWorld();
+  const VoxelDefinition* glass = world->GetVoxelDefinition("Glass");
+  world->VoxelPlace({-3, 6, -40}, glass, false, Color32(1, 2, 3, 4), 1, 2);
+  world->VoxelPlace({30, 5, 2}, glass, false, kWhite);
+  Chunk* untouched;
+  world->GetChunk({100, 5, 100}, untouched, true);
+  Tick();
+  ASSERT_TRUE(world->SaveGame());
+  EXPECT_EQ(world->store()->RowCount(), 2);
+
+  StartEngine();
+  MakeWorld();
+  const Voxel* v = At({-3, 6, -40});
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(world->TypeOf(*v), world->GetVoxelDefinition("Glass"));
+  EXPECT_EQ(v->color, Color32(1, 2, 3, 4));
+  EXPECT_EQ(v->flags >> 4, 2);
+  EXPECT_EQ(world->map().Count(), 2u);
+  // Nothing changed: nothing to write.
+  EXPECT_EQ(world->store()->Save(world->map().All(), world->voxelDefinitions()), 0);
+}
+
+TEST_F(WorldTest, PlayerDocumentWritesCarryTheModifiedChunks) {
+  MakeWorld();
+  world->VoxelPlace({1, 5, 1}, world->GetVoxelDefinition("Brick"), false, kWhite);
+  EXPECT_EQ(world->store()->RowCount(), 0);
+  engine::PlayerPrefs::SetString("DataPlayer", "{}");
+  EXPECT_EQ(world->store()->RowCount(), 1);
+}
+
+TEST_F(WorldTest, CorruptChunkRowIsReportedAndTheChunkRegenerated) {
+  MakeWorld();
+  world->VoxelPlace({1, 4, 1}, world->GetVoxelDefinition("Brick"), false, kWhite);
+  world->VoxelPlace({1, 4, 40}, world->GetVoxelDefinition("Brick"), false, kWhite);
+  ASSERT_TRUE(world->SaveGame());
+  auto blob = EncodeChunk(*world->map().GetChunk({0, 0, 0}), world->voxelDefinitions());
+  blob.resize(blob.size() - 7);
+  world->store()->WriteRaw({0, 0, 0}, blob, 99);
+
+  StartEngine();
+  MakeWorld();
+  EXPECT_TRUE(LogHas("chunk (0, 0, 0) is unreadable"));
+  EXPECT_EQ(world->map().GetChunk({0, 0, 0}), nullptr);  // not half-applied
+  EXPECT_EQ(world->TypeOf(*At({1, 4, 40})), world->GetVoxelDefinition("Brick"));
+  Chunk* chunk;
+  world->GetChunk({1, 4, 1}, chunk, true);
+  EXPECT_EQ(world->TypeOf(*At({1, 4, 1})), world->GetVoxelDefinition("Grass"));  // the terrain again
+}
+
+}  // namespace
+}  // namespace voxel
