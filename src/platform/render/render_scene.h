@@ -18,13 +18,15 @@ class VoxelMap;
 
 namespace platform {
 
-// A mesh drawn translucent in one colour (the house preview): the vertex
-// colours are replaced by `color`, shading and corner occlusion are kept, and
-// `color.a` is its opacity.
-struct TintedMesh {
+// A mesh placed in the world: a house preview, a loose block, a damage
+// indicator. An opaque one is drawn with its vertex colours times `color`; a
+// translucent one (the preview) in `color` alone, shading and corner occlusion
+// kept, `color.a` its opacity, only its nearest surface showing.
+struct SceneMesh {
   std::shared_ptr<const voxel::ChunkMesh> mesh;
   glm::mat4 model{1};  // mesh coordinates to world
-  glm::vec4 color{0.75f, 0.88f, 1.0f, 0.5f};
+  glm::vec4 color{1};
+  bool translucent = false;
 };
 
 struct RenderScene {
@@ -40,7 +42,7 @@ struct RenderScene {
   // thickens over the last third of it.
   float viewDistance = 8 * voxel::kChunkSize;
   SkyState sky;
-  std::vector<TintedMesh> previews;
+  std::vector<SceneMesh> meshes;
   // The wire cube around one cell (the next cell to build).
   std::optional<voxel::Cell> outlineCell;
   glm::vec4 outlineColor{1, 1, 1, 0.9f};

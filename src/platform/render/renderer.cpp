@@ -90,7 +90,7 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(scene.background.r, scene.background.g, scene.background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (scene.world || !scene.previews.empty()) world_->Draw(scene, current_);
+  if (scene.world || !scene.meshes.empty()) world_->Draw(scene, current_);
 
   const std::vector<engine::UiDrawItem> items = engine::DrawList();
   // Sprites are resolved before the pass starts: a resolver may render icons.

@@ -17,6 +17,7 @@ uniform vec3 u_sunDir;
 uniform float u_daylight;
 uniform vec4 u_tint;
 uniform float u_tintMix;
+uniform vec4 u_mul;
 out vec4 v_color;
 out float v_dist;
 void main() {
@@ -27,7 +28,7 @@ void main() {
   float shade = 0.52 + 0.12 * n.y + 0.42 * sun;
   float ao = mix(0.48, 1.0, a_ao / 3.0);
   float light = (0.22 + 0.78 * a_light / 15.0) * (0.3 + 0.7 * u_daylight);
-  vec4 base = mix(a_color, u_tint, u_tintMix);
+  vec4 base = mix(a_color * u_mul, u_tint, u_tintMix);
   v_color = vec4(base.rgb * shade * ao * light, base.a);
   v_dist = length(world.xyz - u_eye);
 }

@@ -72,6 +72,7 @@ void WorldPass::UseWorldProgram(const Frame& f) {
   SetVec3(world_, "u_fogColor", f.sky.horizon);
   glUniform2f(world_.Uniform("u_fog"), f.fogStart, f.fogEnd);
   SetVec4(world_, "u_tint", glm::vec4(1));
+  SetVec4(world_, "u_mul", glm::vec4(1));
   glUniform1f(world_.Uniform("u_tintMix"), 0);
   glUniform1f(world_.Uniform("u_alphaCut"), 0);
   glUniform1f(world_.Uniform("u_maxAlpha"), 1);
@@ -124,6 +125,8 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
   auto distance = [&](const GpuChunk* c) { return glm::length((c->boxMin + c->boxMax) * 0.5f - f.eye); };
   std::sort(visible.begin(), visible.end(), [&](const GpuChunk* a, const GpuChunk* b) { return distance(a) < distance(b); });
   for (GpuChunk* c : visible) draw(*c, c->opaque);
+  SyncMeshes(scene, stats);
+  DrawMeshes(scene, false, stats);
   glDisable(GL_CULL_FACE);
   glUniform1f(world_.Uniform("u_alphaCut"), 0.5f);
   for (GpuChunk* c : visible) draw(*c, c->cutout);
@@ -143,7 +146,7 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
     draw(**it, (*it)->water);
   }
   glUniform1f(world_.Uniform("u_maxAlpha"), 1);
-  DrawPreviews(scene, stats);
+  DrawMeshes(scene, true, stats);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -170,49 +173,61 @@ void WorldPass::DrawOutline(const RenderScene& scene, const Frame& f, RenderStat
   stats.drawCalls += 2;
 }
 
-void WorldPass::DrawPreviews(const RenderScene& scene, RenderStats& stats) {
-  std::vector<std::unique_ptr<PreviewEntry>> kept;
-  for (const TintedMesh& p : scene.previews) {
-    if (!p.mesh) continue;
-    auto found = std::find_if(previews_.begin(), previews_.end(),
-                              [&](const auto& e) { return e && e->source.lock() == p.mesh; });
-    if (found != previews_.end()) {
+void WorldPass::SyncMeshes(const RenderScene& scene, RenderStats& stats) {
+  std::vector<std::unique_ptr<MeshEntry>> kept;
+  for (const SceneMesh& m : scene.meshes) {
+    auto found = std::find_if(meshes_.begin(), meshes_.end(),
+                              [&](const auto& e) { return e && m.mesh && e->source.lock() == m.mesh; });
+    if (found != meshes_.end()) {
       kept.push_back(std::move(*found));
-    } else {
-      auto entry = std::make_unique<PreviewEntry>();
-      entry->source = p.mesh;
-      const voxel::SubMesh* parts[4] = {&p.mesh->opaque, &p.mesh->transparent, &p.mesh->cutout, &p.mesh->water};
+      continue;
+    }
+    auto entry = std::make_unique<MeshEntry>();
+    if (m.mesh) {
+      entry->source = m.mesh;
+      const voxel::SubMesh* parts[4] = {&m.mesh->opaque, &m.mesh->transparent, &m.mesh->cutout, &m.mesh->water};
       for (int i = 0; i < 4; ++i) entry->parts[i].Upload(*parts[i], indices_);
-      kept.push_back(std::move(entry));
       ++stats.chunksMeshed;
     }
+    kept.push_back(std::move(entry));
   }
-  previews_ = std::move(kept);
-  if (previews_.empty()) return;
+  meshes_ = std::move(kept);
+}
 
+void WorldPass::DrawMeshes(const RenderScene& scene, bool translucent, RenderStats& stats) {
   world_.Use();
-  glUniform1f(world_.Uniform("u_tintMix"), 1);
-  std::size_t entry = 0;
-  for (const TintedMesh& p : scene.previews) {
-    if (!p.mesh) continue;
-    PreviewEntry& e = *previews_[entry++];
-    SetMat4(world_, "u_model", p.model);
-    SetVec4(world_, "u_tint", p.color);
+  for (std::size_t i = 0; i < scene.meshes.size(); ++i) {
+    const SceneMesh& m = scene.meshes[i];
+    if (m.translucent != translucent || !m.mesh) continue;
+    MeshEntry& e = *meshes_[i];
+    SetMat4(world_, "u_model", m.model);
+    if (!translucent) {
+      SetVec4(world_, "u_mul", m.color);
+      for (GpuMesh& part : e.parts) {
+        stats.drawCalls += part.Draw(indices_);
+        stats.quadsDrawn += static_cast<long>(part.quads());
+      }
+      continue;
+    }
+    glUniform1f(world_.Uniform("u_tintMix"), 1);
+    SetVec4(world_, "u_tint", m.color);
     // Depth first, then colour where the depth matches: only the nearest
     // surface shows, so the preview has one even translucency.
     glDepthMask(GL_TRUE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    for (GpuMesh& m : e.parts) stats.drawCalls += m.Draw(indices_);
+    for (GpuMesh& part : e.parts) stats.drawCalls += part.Draw(indices_);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
-    for (GpuMesh& m : e.parts) {
-      stats.drawCalls += m.Draw(indices_);
-      stats.quadsDrawn += static_cast<long>(m.quads());
+    for (GpuMesh& part : e.parts) {
+      stats.drawCalls += part.Draw(indices_);
+      stats.quadsDrawn += static_cast<long>(part.quads());
     }
     glDepthFunc(GL_LESS);
   }
   glUniform1f(world_.Uniform("u_tintMix"), 0);
+  SetVec4(world_, "u_mul", glm::vec4(1));
+  SetMat4(world_, "u_model", glm::mat4(1));
 }
 
 void WorldPass::DrawIcon(const voxel::ChunkMesh& mesh, glm::vec3 box_min, glm::vec3 box_max, RenderStats& stats) {

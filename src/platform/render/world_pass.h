@@ -36,7 +36,8 @@ class WorldPass {
   void DrawSky(const Frame& f, RenderStats& stats);
   void UseWorldProgram(const Frame& f);
   void DrawOutline(const RenderScene& scene, const Frame& f, RenderStats& stats);
-  void DrawPreviews(const RenderScene& scene, RenderStats& stats);
+  void SyncMeshes(const RenderScene& scene, RenderStats& stats);
+  void DrawMeshes(const RenderScene& scene, bool translucent, RenderStats& stats);
 
   GlProgram world_;
   GlProgram sky_;
@@ -47,12 +48,13 @@ class WorldPass {
   int outline_vertices_ = 0;
   QuadIndexBuffer indices_;
   ChunkCache chunks_;
-  // Preview meshes stay uploaded while the same mesh object is shown.
-  struct PreviewEntry {
+  // Scene meshes stay uploaded while the same mesh object is shown; entries
+  // follow the order of RenderScene::meshes after SyncMeshes.
+  struct MeshEntry {
     std::weak_ptr<const voxel::ChunkMesh> source;
     GpuMesh parts[4];
   };
-  std::vector<std::unique_ptr<PreviewEntry>> previews_;
+  std::vector<std::unique_ptr<MeshEntry>> meshes_;
 };
 
 }  // namespace platform

@@ -1,0 +1,50 @@
+#include "platform/render/scene_from_world.h"
+
+#include <unordered_set>
+
+#include "engine/engine.h"
+#include "engine/transform.h"
+#include "voxel/first_person_controller.h"
+#include "voxel/mesh_renderer.h"
+#include "voxel/voxel_camera.h"
+#include "voxel/voxel_world.h"
+
+namespace platform {
+
+RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) {
+  RenderScene scene;
+  if (sources.dayNightSeconds) scene.sky = DayNightCycle(*sources.dayNightSeconds);
+  voxel::VoxelWorld* world = voxel::VoxelWorld::instance();
+  voxel::VoxelCamera* camera = voxel::VoxelCamera::main();
+  if (!camera) return scene;
+  scene.view = camera->viewMatrix();
+  scene.projection = camera->projectionMatrix();
+
+  std::unordered_set<const engine::GameObject*> skip;
+  if (world) {
+    scene.world = &world->map();
+    scene.viewDistance = static_cast<float>(world->settings.viewDistance * voxel::kChunkSize);
+    world->map().ForEach([&](voxel::Chunk& chunk) {
+      if (engine::GameObject* go = chunk.gameObject.Get()) skip.insert(go);
+    });
+  }
+  if (sources.outlineCube && !sources.outlineCube->destroyed() && sources.outlineCube->activeInHierarchy()) {
+    scene.outlineCell = voxel::CellOf(sources.outlineCube->transform()->position());
+    skip.insert(sources.outlineCube);
+  }
+  for (voxel::VoxelMeshRenderer* r : engine.FindObjectsOfType<voxel::VoxelMeshRenderer>()) {
+    if (!r->enabled() || !r->rendererEnabled || !r->mesh || skip.count(r->gameObject())) continue;
+    SceneMesh m;
+    m.mesh = r->mesh;
+    m.model = r->transform()->localToWorldMatrix();
+    if (r->sharedMaterial) {
+      m.color = r->sharedMaterial->color;
+      m.translucent = r->sharedMaterial->transparent;
+    }
+    scene.meshes.push_back(std::move(m));
+  }
+  scene.crosshair = engine.FindObjectOfType<voxel::FirstPersonController>() != nullptr;
+  return scene;
+}
+
+}  // namespace platform

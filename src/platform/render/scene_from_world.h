@@ -1,0 +1,29 @@
+#pragma once
+// Builds the frame's RenderScene from what the loaded scenes hold: the voxel
+// world's chunks, the main camera, every active mesh renderer (previews, loose
+// blocks, damage indicators; the chunks' own objects are drawn from the map),
+// the outline cube and the crosshair of the first-person controller.
+#include <optional>
+
+#include "platform/render/render_scene.h"
+
+namespace engine {
+class Engine;
+class GameObject;
+}  // namespace engine
+
+namespace platform {
+
+struct SceneSources {
+  // The game's outline cube: while active, a wire cube on the cell its
+  // position lies in (its own mesh renderer, if any, is not drawn).
+  const engine::GameObject* outlineCube = nullptr;
+  // Seconds of play for the day-night cycle; unset keeps the day sky.
+  std::optional<double> dayNightSeconds;
+};
+
+// Without a voxel world or a main camera the scene has no world: the frame
+// shows the interface over the background colour.
+RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources = {});
+
+}  // namespace platform
