@@ -1,0 +1,69 @@
+#include "game/ui/setting_view.h"
+
+#include <cmath>
+
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/data/data_api_controller.h"
+#include "game/ui/view_mgr.h"
+
+namespace tombeck {
+
+std::string SettingView::SensitivityText(float v) {
+  // The product stays in single precision, as the slider delivers it.
+  const float percent = v * 100.0f;
+  return std::to_string(std::lround(percent)) + "%";
+}
+
+void SettingView::Awake() {
+  if (DataAPIController* api = DataAPIController::Instance()) playerInfo = api->GetPlayerInfo();
+}
+
+void SettingView::Start() {
+  if (btn_Close)
+    btn_Close->onClick.AddListener([] {
+      if (ViewMgr* views = ViewMgr::Instance()) views->SwitchView(ViewIndex::HomeView, nullptr, {});
+    });
+  if (_Toggle_DayNight) _Toggle_DayNight->onValueChanged.AddListener([this](bool v) { OnChange_DayNight(v); });
+  if (_Toggle_Notification)
+    _Toggle_Notification->onValueChanged.AddListener([this](bool v) { OnChange_Notification(v); });
+  if (_Toggle_Sound) _Toggle_Sound->onValueChanged.AddListener([this](bool v) { OnChange_Sound(v); });
+  if (_Slider_Sensitivity)
+    _Slider_Sensitivity->onValueChanged.AddListener([this](float v) { OnChange_Sensitivity(v); });
+}
+
+void SettingView::On_Setup(std::shared_ptr<ParamView> /*param*/) {
+  if (!playerInfo) return;
+  if (_Toggle_DayNight) _Toggle_DayNight->SetIsOn(playerInfo->daynight);
+  if (_Toggle_Notification) _Toggle_Notification->SetIsOn(playerInfo->notification);
+  if (_Toggle_Sound) _Toggle_Sound->SetIsOn(playerInfo->sound);
+  if (_Slider_Sensitivity) {
+    _Slider_Sensitivity->SetValue(static_cast<float>(playerInfo->sensitivity));
+    if (txtProgressSensivity) txtProgressSensivity->text = SensitivityText(_Slider_Sensitivity->value());
+  }
+}
+
+void SettingView::OnChange_DayNight(bool v) { SetFlag(&PlayerInfo::daynight, v); }
+void SettingView::OnChange_Notification(bool v) { SetFlag(&PlayerInfo::notification, v); }
+void SettingView::OnChange_Sound(bool v) { SetFlag(&PlayerInfo::sound, v); }
+
+void SettingView::OnChange_Sensitivity(float v) {
+  if (txtProgressSensivity) txtProgressSensivity->text = SensitivityText(v);
+  if (!playerInfo) return;
+  playerInfo->sensitivity = v;
+  Save();
+}
+
+void SettingView::SetFlag(bool PlayerInfo::*field, bool v) {
+  if (!playerInfo) return;
+  (*playerInfo).*field = v;
+  Save();
+}
+
+void SettingView::Save() {
+  if (DataAPIController* api = DataAPIController::Instance()) api->UpdateInfo(playerInfo);
+}
+
+}  // namespace tombeck

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+#include "game/frame/loading_scene_mgr.h"
+#include "game/ui/screens_fixture.h"
+#include "game/ui/setting_view.h"
+#include "game/ui/start_scene_views.h"
+#include "game/ui/start_view.h"
+#include "game/ui/view_mgr.h"
+
+namespace {
+
+using namespace tombeck;
+
+// The fade, writing into the log when a hide starts.
+class LoggingFade : public BaseViewAnimation {
+ public:
+  screenstest::Log* log = nullptr;
+  void On_HideView(engine::Callback callBack) override {
+    log->push_back("hide " + name());
+    BaseViewAnimation::On_HideView(std::move(callBack));
+  }
+};
+
+class StartSceneTest : public screenstest::ScreensFixture {
+ protected:
+  void Build() {
+    engine_->BeginBatch();
+    start = BuildStartView(canvas->transform());
+    setting = BuildSettingView(canvas->transform());
+    mgr = engine_->CreateGameObject("ViewMgr")->AddComponent<ViewMgr>();
+    mgr->anchorView = canvas->transform();
+    mgr->viewDatas = {start, setting};
+    engine_->EndBatch();
+    RunFor(1);
+  }
+  void OpenSettings() {
+    Tap("btnSetting");
+    RunFor(1.2);
+    ASSERT_EQ(mgr->_nowView.Get(), setting);
+  }
+  void CloseSettings() {
+    Tap("btn_Close");
+    RunFor(1.2);
+    ASSERT_EQ(mgr->_nowView.Get(), start);
+  }
+
+  StartView* start = nullptr;
+  SettingView* setting = nullptr;
+  ViewMgr* mgr = nullptr;
+};
+
+TEST(SettingViewText, PercentOfTheSliderValueRoundedHalfAwayFromZero) {
+  const std::pair<float, const char*> cases[] = {
+      {0.257f, "26%"}, {0.125f, "13%"}, {1.0f, "100%"}, {kSensitivityMin, "5%"}, {kSensitivityMax, "200%"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(SettingView::SensitivityText(value), text) << value;
+}
+
+TEST_F(StartSceneTest, SliderAt0257Shows26PercentAndStoresTheFloatWidened) {
+  Build();
+  OpenSettings();
+  const int before = saves;
+  setting->_Slider_Sensitivity->SetValue(0.257f);
+  EXPECT_EQ(setting->txtProgressSensivity->text, "26%");
+  EXPECT_EQ(saves, before + 1) << "the change is saved at once";
+  Restart();
+  EXPECT_EQ(api->GetPlayerInfo()->sensitivity, static_cast<double>(0.257f));
+  Build();
+  OpenSettings();
+  EXPECT_EQ(setting->_Slider_Sensitivity->value(), 0.257f);
+  EXPECT_EQ(setting->txtProgressSensivity->text, "26%");
+}
+
+TEST_F(StartSceneTest, SoundOffSurvivesReopeningAndARestartAndRefreshesWriteNothing) {
+  Build();
+  const int before_open = saves;
+  OpenSettings();
+  EXPECT_EQ(saves, before_open) << "the first refresh runs before the handlers are wired";
+  EXPECT_TRUE(setting->_Toggle_Sound->isOn());
+  EXPECT_EQ(setting->txtProgressSensivity->text, "100%");
+
+  Tap("_Toggle_Sound");
+  EXPECT_FALSE(api->GetPlayerInfo()->sound);
+  EXPECT_EQ(saves, before_open + 1);
+  CloseSettings();
+  OpenSettings();
+  EXPECT_FALSE(setting->_Toggle_Sound->isOn());
+  EXPECT_TRUE(setting->_Toggle_DayNight->isOn());
+  EXPECT_TRUE(setting->_Toggle_Notification->isOn());
+  EXPECT_EQ(saves, before_open + 1) << "widgets that agree with the record write nothing back";
+
+  Restart();
+  Build();
+  OpenSettings();
+  EXPECT_FALSE(setting->_Toggle_Sound->isOn());
+  EXPECT_TRUE(setting->_Toggle_DayNight->isOn());
+  Tap("_Toggle_DayNight");
+  Tap("_Toggle_Notification");
+  EXPECT_FALSE(api->GetPlayerInfo()->daynight);
+  EXPECT_FALSE(api->GetPlayerInfo()->notification);
+  EXPECT_FALSE(api->GetPlayerInfo()->removeads) << "not touched by the settings";
+}
+
+TEST_F(StartSceneTest, SettingsSwitchesBeforeItsEventAndRateReportsBeforeOpeningTheStore) {
+  Build();
+  auto* fade = start->gameObject()->AddComponent<LoggingFade>();
+  fade->log = &log;
+  fade->canvasGroup = start->GetComponent<engine::CanvasGroup>();
+  start->baseViewAnimation = fade;
+  engine_->app().open_url_hook = [this](const std::string& url) { log.push_back("open " + url); };
+
+  Tap("btnRate");
+  Tap("btnSetting");
+  EXPECT_EQ(log, (screenstest::Log{"SelectContent(HUD_Start,Rate)", "open market://details?id=com.voxel.pemmora.varov",
+                                   "hide StartView", "SelectContent(HUD_Start,Setting)"}));
+}
+
+TEST_F(StartSceneTest, PlayLoadsTheGameSceneBehindTheLoaderAndSendsNoEvent) {
+  int game_builds = 0;
+  engine_->RegisterScene(2, "Game", [&] { ++game_builds; });
+  store->gameObject()->AddComponent<LoadingSceneMgr>();
+  Build();
+  Tap("btnStart");
+  RunFor(0.5);
+  EXPECT_EQ(game_builds, 1);
+  EXPECT_EQ(engine::SceneManager::activeSceneIndex(), 2);
+  EXPECT_TRUE(log.empty()) << log.front();
+}
+
+}  // namespace
