@@ -1,7 +1,7 @@
 #pragma once
 // Desktop keys the game reads, by physical position (scancode), so W A S D sit
 // under the same fingers on every keyboard layout.
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <optional>
 

@@ -93,6 +93,8 @@ SdlHost::~SdlHost() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+unsigned SdlHost::windowId() const { return SDL_GetWindowID(window_); }
+
 void SdlHost::UpdateSizes() {
   int dw = 0, dh = 0, ww = 0, wh = 0;
   SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -112,21 +114,23 @@ void SdlHost::UpdateSizes() {
 
 void SdlHost::PollEvents() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (input_->Handle(e)) {
-      if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-        if (e.key.keysym.scancode == SDL_SCANCODE_F2) {
-          const std::string& folder = !screenshot_folder_.empty() ? screenshot_folder_ : engine_.app().data_dir;
-          renderer_->SaveScreenshotInFolder(folder.empty() ? "." : folder);
-        } else if (e.key.keysym.scancode == SDL_SCANCODE_F3) {
-          renderer_->ToggleOverlay();
-        }
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void SdlHost::HandleEvent(const SDL_Event& e) {
+  if (input_->Handle(e)) {
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      if (e.key.keysym.scancode == SDL_SCANCODE_F2) {
+        const std::string& folder = !screenshot_folder_.empty() ? screenshot_folder_ : engine_.app().data_dir;
+        renderer_->SaveScreenshotInFolder(folder.empty() ? "." : folder);
+      } else if (e.key.keysym.scancode == SDL_SCANCODE_F3) {
+        renderer_->ToggleOverlay();
       }
-      continue;
     }
-    if (e.type == SDL_QUIT) engine_.app().quit_requested = true;
-    if (e.type == SDL_WINDOWEVENT) HandleWindowEvent(e);
+    return;
   }
+  if (e.type == SDL_QUIT) engine_.app().quit_requested = true;
+  if (e.type == SDL_WINDOWEVENT) HandleWindowEvent(e);
 }
 
 void SdlHost::HandleWindowEvent(const SDL_Event& e) {
@@ -179,7 +183,10 @@ bool SdlHost::Frame() {
   if (paused_) {
     renderer_->Present(drawable_.x, drawable_.y);
     SDL_GL_SwapWindow(window_);
-    SDL_WaitEventTimeout(nullptr, 100);
+    // Waiting takes the event it wakes for: handled now, not lost behind the
+    // poll sentinel SDL queues.
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e);
     return true;
   }
   const std::uint64_t now = SDL_GetPerformanceCounter();

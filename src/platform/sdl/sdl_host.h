@@ -63,6 +63,7 @@ class SdlHost {
   Renderer& renderer() { return *renderer_; }
   glm::ivec2 renderSize() const { return render_size_; }
   glm::ivec2 drawableSize() const { return drawable_; }
+  unsigned windowId() const;
   bool paused() const { return paused_; }
   bool quit() const { return quit_; }
   long frames() const { return frames_; }
@@ -71,6 +72,7 @@ class SdlHost {
 
  private:
   void PollEvents();
+  void HandleEvent(const SDL_Event& e);
   void HandleWindowEvent(const SDL_Event& e);
   void UpdateSizes();
   void SetFocus(bool focused);

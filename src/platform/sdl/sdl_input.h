@@ -8,7 +8,7 @@
 //   - the wheel adds steps (positive: away from the player).
 // Positions are render pixels with the origin at the bottom-left: window
 // points scaled by the render size over the window size.
-#include <SDL.h>
+#include <SDL2/SDL.h>
 
 #include <map>
 

@@ -1,0 +1,131 @@
+// The desktop host on a hidden window: focus pauses the loop and the game,
+// closing takes the quit path, the mouse reaches the engine in render pixels,
+// the game's resolution cap lowers the render size, F2 and F3.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+
+#include "engine/application.h"
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "platform/gl_session.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct Recorder : engine::Component {
+  std::vector<std::string> events;
+  int fixedSteps = 0;
+  void FixedUpdate() override { ++fixedSteps; }
+  void OnApplicationPause(bool paused) override { events.push_back(paused ? "pause" : "resume"); }
+  void OnApplicationQuit() override { events.push_back("quit"); }
+};
+
+void PushWindowEvent(const platform::SdlHost& host, Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = host.windowId();
+  e.window.event = what;
+  SDL_PushEvent(&e);
+}
+
+void PushKey(SDL_Scancode code) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = code;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  SDL_PushEvent(&e);
+}
+
+class SdlHostTest : public ::testing::Test {
+ protected:
+  testsupport::TempDir dir;
+  engine::Engine engine{engine::EngineOptions::With(dir.str())};
+  Recorder* recorder = engine.CreateGameObject("Recorder")->AddComponent<Recorder>();
+};
+
+TEST_F(SdlHostTest, FocusLossPausesStepsAndGainResumesWithoutAJump) {
+  OPEN_HOST_OR_SKIP(host, engine, 320, 180);
+  host->Frame();
+  PushWindowEvent(*host, SDL_WINDOWEVENT_FOCUS_LOST);
+  host->Frame();
+  ASSERT_TRUE(host->paused());
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"pause"});
+  const long frames = host->frames();
+  const double time = engine.time().time;
+  const int steps = recorder->fixedSteps;
+  SDL_Delay(60);
+  for (int i = 0; i < 3; ++i) host->Frame();
+  EXPECT_EQ(host->frames(), frames);
+  EXPECT_EQ(engine.time().time, time);
+  EXPECT_EQ(recorder->fixedSteps, steps);
+
+  PushWindowEvent(*host, SDL_WINDOWEVENT_FOCUS_GAINED);
+  host->Frame();
+  EXPECT_FALSE(host->paused());
+  EXPECT_EQ(recorder->events, (std::vector<std::string>{"pause", "resume"}));
+  EXPECT_EQ(host->frames(), frames + 1);
+  EXPECT_LT(engine.time().unscaledTime - time, 0.05) << "the time away is not a frame";
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowSendsQuitOnce) {
+  OPEN_HOST_OR_SKIP(host, engine, 320, 180);
+  EXPECT_TRUE(host->Frame());
+  PushWindowEvent(*host, SDL_WINDOWEVENT_CLOSE);
+  EXPECT_FALSE(host->Frame());
+  EXPECT_FALSE(host->Frame());
+  EXPECT_TRUE(host->quit());
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"quit"});
+}
+
+TEST_F(SdlHostTest, ApplicationQuitEndsTheRunAfterTheFrame) {
+  OPEN_HOST_OR_SKIP(host, engine, 320, 180);
+  engine.SetRenderHook([] {
+    if (engine::Time::frameCount() == 3) engine::Application::Quit();
+  });
+  host->Run();
+  EXPECT_EQ(host->frames(), 3);
+  EXPECT_EQ(recorder->events, std::vector<std::string>{"quit"});
+}
+
+TEST_F(SdlHostTest, ResolutionCapLowersTheRenderSizeAndScalesTheMouse) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  ASSERT_EQ(host->renderSize(), glm::ivec2(640, 360)) << "no high-DPI scaling under Xvfb";
+  engine::Screen::SetResolution(1280, 180, true);
+  EXPECT_EQ(host->renderSize(), glm::ivec2(320, 180)) << "the height is capped at the window's aspect";
+  EXPECT_EQ(engine::Screen::width(), 320);
+  EXPECT_FALSE(engine::Screen::fullScreen()) << "the player's window mode stays";
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 64;
+  e.button.y = 36;
+  SDL_PushEvent(&e);
+  host->Frame();
+  ASSERT_EQ(engine.input().touches().size(), 1u);
+  EXPECT_EQ(engine.input().touches()[0].position, glm::vec2(32, 162));
+}
+
+TEST_F(SdlHostTest, F3TogglesTheOverlayAndF2SavesIntoTheDataFolder) {
+  OPEN_HOST_OR_SKIP(host, engine, 320, 180);
+  platform::RenderScene scene;
+  engine.SetRenderHook([&] { host->renderer().Render(engine, scene); });
+  host->Frame();
+  PushKey(SDL_SCANCODE_F3);
+  host->Frame();
+  EXPECT_TRUE(host->renderer().overlayVisible());
+  EXPECT_TRUE(engine.input().GetKeyDown(engine::Key::F3)) << "the game sees the key too";
+  PushKey(SDL_SCANCODE_F2);
+  host->Frame();
+  int pngs = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    pngs += entry.path().extension() == ".png" && entry.file_size() > 0;
+  EXPECT_EQ(pngs, 1);
+}
+
+}  // namespace
