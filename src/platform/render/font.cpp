@@ -105,6 +105,12 @@ GlyphAtlas::GlyphAtlas(const Font& font, float pixel_height) : pixel_height_(pix
   }
 }
 
+bool IsBakedCodepoint(char32_t cp) {
+  for (const CodepointRange& r : kBakedRanges)
+    if (cp >= r.first && cp <= r.last) return true;
+  return false;
+}
+
 const AtlasGlyph* GlyphAtlas::Find(char32_t cp) const {
   auto it = glyphs_.find(cp);
   return it == glyphs_.end() ? nullptr : &it->second;

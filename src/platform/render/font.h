@@ -59,6 +59,9 @@ class GlyphAtlas {
   std::unordered_map<char32_t, AtlasGlyph> glyphs_;
 };
 
+// Whether atlases bake this codepoint (text shows '?' for the others).
+bool IsBakedCodepoint(char32_t codepoint);
+
 // UTF-8 to codepoints; malformed bytes become U+FFFD.
 std::u32string DecodeUtf8(const std::string& text);
 
