@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "app/scenes/boot_scene.h"
+#include "app/scenes/start_scene.h"
+#include "app/scenes/world_settings.h"
 #include "app/settings_file.h"
 #include "engine/ads/desktop_ads_backend.h"
 #include "engine/ads/headless_ads_backend.h"
@@ -50,7 +52,9 @@ void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
 
   tombeck::RegisterConfigTables(engine.resources());
   tombeck::RegisterDialogTemplates(engine.resources());
+  if (options.seed) SetWorldSeed(*options.seed);
   engine.RegisterScene(0, "Boot", BuildBootScene);
+  engine.RegisterScene(1, "Start", BuildStartScene);
 }
 
 }  // namespace app

@@ -1,0 +1,22 @@
+#include "app/scenes/world_settings.h"
+
+namespace app {
+namespace {
+unsigned world_seed = 20261223;
+}
+
+void SetWorldSeed(unsigned seed) { world_seed = seed; }
+
+voxel::WorldSettings GameWorldSettings() {
+  voxel::WorldSettings s;
+  s.terrain.seed = world_seed;
+  s.terrain.seaLevel = 2;
+  s.terrain.baseHeight = 5;
+  s.terrain.hillHeight = 6;
+  s.viewDistance = 4;
+  s.saveFileName = "world";
+  s.loadSavedGame = true;
+  return s;
+}
+
+}  // namespace app
