@@ -7,13 +7,13 @@
 namespace voxel {
 namespace detail {
 
-FaceLook LookOf(const MeshVolume& vol, glm::ivec3 p, int face) {
-  FaceLook look;
+void LookOf(const MeshVolume& vol, glm::ivec3 p, int face, FaceLook& look) {
+  look.visible = false;
   const MeshCell& self = vol.at(p);
   const glm::ivec3 n = kFaceNormals[face];
   const glm::ivec3 front = p + n;
   const MeshCell& next = vol.at(front);
-  if (!FaceVisible(self, next)) return look;
+  if (!FaceVisible(self, next)) return;
   look.visible = true;
   look.kind = static_cast<std::uint8_t>(self.kind);
   look.color = (face == 2 ? self.top : self.side).Packed();
@@ -30,7 +30,6 @@ FaceLook LookOf(const MeshVolume& vol, glm::ivec3 p, int face) {
     const int c = Occludes(vol.at(front + su + sv));
     look.ao[k] = static_cast<std::uint8_t>(s1 && s2 ? 0 : 3 - (s1 + s2 + c));
   }
-  return look;
 }
 
 SubMesh& SubMeshFor(ChunkMesh& mesh, MeshKind kind) {
@@ -144,12 +143,22 @@ ChunkMesh MeshGreedy(const MeshVolume& vol) {
     for (int s = 0; s < dims[ax.a]; ++s) {
       glm::ivec3 p;
       p[ax.a] = s;
+      const glm::ivec3 n = kFaceNormals[face];
+      bool any = false;
       for (int j = 0; j < dv; ++j)
         for (int i = 0; i < du; ++i) {
           p[ax.u] = i;
           p[ax.v] = j;
-          mask[static_cast<std::size_t>(j * du + i)] = LookOf(vol, p, face);
+          FaceLook& m = mask[static_cast<std::size_t>(j * du + i)];
+          // Most cells show no face this way: decide that before shading.
+          if (!FaceVisible(vol.at(p), vol.at(p + n))) {
+            m.visible = false;
+            continue;
+          }
+          LookOf(vol, p, face, m);
+          any = true;
         }
+      if (!any) continue;
       for (int j = 0; j < dv; ++j) {
         for (int i = 0; i < du;) {
           const FaceLook look = mask[static_cast<std::size_t>(j * du + i)];

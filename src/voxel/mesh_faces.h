@@ -50,7 +50,8 @@ struct FaceLook {
   }
 };
 
-FaceLook LookOf(const MeshVolume& vol, glm::ivec3 p, int face);
+// Fills `look` for the face of cell p in direction `face`.
+void LookOf(const MeshVolume& vol, glm::ivec3 p, int face, FaceLook& look);
 SubMesh& SubMeshFor(ChunkMesh& mesh, MeshKind kind);
 // Emits the rectangle of w x h cells starting at cell p (in u, v) on the face.
 void EmitQuad(ChunkMesh& mesh, glm::ivec3 p, int face, int w, int h, const FaceLook& look);

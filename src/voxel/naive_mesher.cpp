@@ -20,7 +20,8 @@ ChunkMesh MeshNaive(const MeshVolume& vol) {
           continue;
         }
         for (int face = 0; face < 6; ++face) {
-          const FaceLook look = LookOf(vol, p, face);
+          FaceLook look;
+          LookOf(vol, p, face, look);
           if (look.visible) EmitQuad(mesh, p, face, 1, 1, look);
         }
       }

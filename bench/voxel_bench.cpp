@@ -1,0 +1,196 @@
+// Voxel layer costs: greedy meshing against the naive one-quad-per-face mesher
+// on the same chunks (terrain, a house, a checkerboard worst case), terrain
+// generation, and saving and loading 100 modified chunks.
+// Time per iteration is per chunk; "quads" counts what a mesher produced.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/database.h"
+#include "voxel/chunk_mesher.h"
+#include "voxel/chunk_store.h"
+#include "voxel/model_loader.h"
+#include "voxel/model_math.h"
+#include "voxel/terrain_generator.h"
+#include "voxel/voxel_map.h"
+
+namespace {
+
+using namespace voxel;
+
+const VoxelDefinitions& Types() {
+  static const VoxelDefinitions types = VoxelDefinitions::WithDefaults();
+  return types;
+}
+
+void Light(VoxelMap& map) {
+  map.ForEach([](Chunk& c) {
+    for (Voxel& v : c.voxels()) v.light = 15;
+  });
+}
+
+// The busiest surface chunk of the default terrain near the origin (hills,
+// shore, trees), with its neighbours generated.
+MeshVolume TerrainVolume() {
+  static VoxelMap map;
+  static ChunkCoord pick{0, 0, 0};
+  static bool made = false;
+  if (!made) {
+    TerrainGenerator gen({.seed = 1}, Types());
+    for (int y = -1; y <= 1; ++y)
+      for (int z = -7; z <= 7; ++z)
+        for (int x = -7; x <= 7; ++x) gen.Generate(*map.GetOrCreateChunk({x, y, z}));
+    Light(map);
+    std::size_t most = 0;
+    for (int z = -6; z <= 6; ++z)
+      for (int x = -6; x <= 6; ++x) {
+        const std::size_t q = MeshNaive(BuildChunkVolume(map, Types(), *map.GetChunk({x, 0, z}))).quadCount();
+        if (q > most) most = q, pick = {x, 0, z};
+      }
+    made = true;
+  }
+  return BuildChunkVolume(map, Types(), *map.GetChunk(pick));
+}
+
+// The largest house, written into one chunk.
+MeshVolume HouseVolume() {
+  static VoxelMap map;
+  static bool made = false;
+  if (!made) {
+    auto houses = LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt", Types());
+    const ModelDefinition& m = *houses.back();
+    for (const ModelCell& cell : m.cells) {
+      const glm::vec3 at = ModelCellWorldPosition(m, m.CellPosition(cell.cellIndex), 0, {8, 2, 8});
+      Chunk* chunk;
+      int index;
+      map.GetVoxelIndex(at, chunk, index, true);
+      Voxel& v = chunk->voxel(index);
+      v.typeIndex = Types().FindIndex(cell.voxelDefinition ? cell.voxelDefinition->name : "Dirt");
+      v.hasContent = 1;
+      v.opaque = 15;
+      v.color = cell.finalColor;
+    }
+    Light(map);
+    made = true;
+  }
+  return BuildChunkVolume(map, Types(), *map.GetChunk({0, 0, 0}));
+}
+
+MeshVolume CheckerVolume() {
+  static VoxelMap map;
+  static bool made = false;
+  if (!made) {
+    Chunk* c = map.GetOrCreateChunk({0, 0, 0});
+    for (int i = 0; i < kChunkVoxels; ++i) {
+      const glm::ivec3 p = LocalOfIndex(i);
+      if ((p.x + p.y + p.z) % 2) continue;
+      c->voxel(i) = Voxel{.typeIndex = Types().FindIndex("Stone"), .hasContent = 1, .opaque = 15, .light = 15,
+                          .color = kWhite};
+    }
+    made = true;
+  }
+  return BuildChunkVolume(map, Types(), *map.GetChunk({0, 0, 0}));
+}
+
+template <MeshVolume (*Volume)(), ChunkMesh (*Mesher)(const MeshVolume&)>
+void BM_Mesh(benchmark::State& state) {
+  const MeshVolume vol = Volume();
+  std::size_t quads = 0;
+  for (auto _ : state) {
+    ChunkMesh m = Mesher(vol);
+    quads = m.quadCount();
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["quads"] = static_cast<double>(quads);
+}
+BENCHMARK(BM_Mesh<TerrainVolume, MeshGreedy>)->Name("Mesh/terrain/greedy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mesh<TerrainVolume, MeshNaive>)->Name("Mesh/terrain/naive")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mesh<HouseVolume, MeshGreedy>)->Name("Mesh/house/greedy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mesh<HouseVolume, MeshNaive>)->Name("Mesh/house/naive")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mesh<CheckerVolume, MeshGreedy>)->Name("Mesh/checkerboard/greedy")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Mesh<CheckerVolume, MeshNaive>)->Name("Mesh/checkerboard/naive")->Unit(benchmark::kMicrosecond);
+
+// Gathering a chunk and its border from the map, the step before meshing.
+void BM_BuildChunkVolume(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(TerrainVolume());
+}
+BENCHMARK(BM_BuildChunkVolume)->Unit(benchmark::kMicrosecond);
+
+void BM_TerrainPerChunk(benchmark::State& state) {
+  TerrainGenerator gen({.seed = 1}, Types());
+  int n = 0;
+  for (auto _ : state) {
+    Chunk c({n % 16, (n / 16) % 3 - 1, n / 48});
+    gen.Generate(c);
+    benchmark::DoNotOptimize(c);
+    ++n;
+  }
+}
+BENCHMARK(BM_TerrainPerChunk)->Unit(benchmark::kMicrosecond);
+
+struct SaveFixture {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tombeck_voxel_bench";
+  std::unique_ptr<engine::Database> db;
+  std::vector<std::unique_ptr<Chunk>> chunks;
+  std::vector<Chunk*> raw;
+  SaveFixture() {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    db = std::make_unique<engine::Database>((dir / "tombeck.db").string());
+    TerrainGenerator gen({.seed = 1}, Types());
+    for (int i = 0; i < 100; ++i) {
+      auto c = std::make_unique<Chunk>(ChunkCoord(i % 10, 0, i / 10));
+      gen.Generate(*c);
+      // A placed house's worth of change in each.
+      for (int k = 0; k < 200; ++k) {
+        Voxel& v = c->voxel((k * 37) % kChunkVoxels);
+        v.typeIndex = Types().FindIndex("Brick");
+        v.hasContent = 1;
+        v.color = Color32(static_cast<std::uint8_t>(k), 120, 80);
+      }
+      c->Set(ChunkFlags::Modified);
+      raw.push_back(c.get());
+      chunks.push_back(std::move(c));
+    }
+  }
+  ~SaveFixture() {
+    db.reset();
+    std::filesystem::remove_all(dir);
+  }
+};
+
+void BM_Save100ModifiedChunks(benchmark::State& state) {
+  SaveFixture f;
+  ChunkStore store(*f.db, "bench");
+  std::uint64_t rev = 1;
+  for (auto _ : state) {
+    ++rev;
+    for (Chunk* c : f.raw) c->SetRevision(rev);
+    store.Save(f.raw, Types());
+  }
+  engine::Database::Statement q(*f.db, "SELECT SUM(LENGTH(data)) FROM voxel_chunks");
+  q.Step();
+  state.counters["bytes_per_chunk"] = static_cast<double>(q.Int(0)) / 100.0;
+  state.counters["chunks"] = 100;
+}
+BENCHMARK(BM_Save100ModifiedChunks)->Unit(benchmark::kMillisecond);
+
+void BM_Load100ModifiedChunks(benchmark::State& state) {
+  SaveFixture f;
+  ChunkStore store(*f.db, "bench");
+  for (Chunk* c : f.raw) c->SetRevision(2);
+  store.Save(f.raw, Types());
+  int loaded = 0;
+  for (auto _ : state) {
+    Chunk target({0, 0, 0});
+    loaded = store.Load(Types(), [&](ChunkCoord, const DecodedChunk& d, std::uint64_t) { ApplyDecoded(d, target); }).loaded;
+    benchmark::DoNotOptimize(target);
+  }
+  state.counters["chunks"] = loaded;
+}
+BENCHMARK(BM_Load100ModifiedChunks)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
