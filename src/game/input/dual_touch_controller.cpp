@@ -1,0 +1,330 @@
+#include "game/input/dual_touch_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+#include "engine/event_system.h"
+#include "engine/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "game/data/data_api_controller.h"
+#include "game/input/on_screen_joystick.h"
+#include "voxel/first_person_controller.h"
+
+namespace tombeck {
+namespace {
+
+using engine::TouchPhase;
+using voxel::InputButton;
+
+voxel::Event<>* g_shop_event = nullptr;
+voxel::Event<>* g_complete_event = nullptr;
+
+// Moves a drag component towards zero by the dead zone; 0 if it would cross.
+float DeadZoned(float d, float threshold) {
+  const float m = std::abs(d) - threshold;
+  return m <= 0 ? 0.0f : std::copysign(m, d);
+}
+
+bool Contains(const engine::Ref<engine::RectTransform>& rect, glm::vec2 point) {
+  return rect && rect->ContainsScreenPoint(point);
+}
+
+bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+
+}  // namespace
+
+void DualTouchController::SetHudEvents(voxel::Event<>* generalShop, voxel::Event<>* completeBuild) {
+  g_shop_event = generalShop;
+  g_complete_event = completeBuild;
+}
+
+bool DualTouchController::Initialize() {
+  engine::GameObject* self = gameObject();
+  const std::pair<const char*, engine::Ref<engine::RectTransform>*> named[] = {
+      {"ButtonBuild", &buttonBuildRT},
+      {"ButtonJump", &buttonJumpRT},
+      {"ButtonCrouch", &buttonCrouchRT},
+      {"ButtonInventory", &buttonInventoryRT},
+  };
+  for (const auto& [name, field] : named)
+    if (engine::GameObject* child = self->FindChild(name)) *field = child->GetComponent<engine::RectTransform>();
+
+  engine::Canvas* root = nullptr;
+  if (auto* rect = GetComponent<engine::RectTransform>()) root = rect->RootCanvas();
+  if (!root && progressImage_) root = progressImage_->GetComponent<engine::RectTransform>()->RootCanvas();
+  if (root) {
+    const glm::vec2 size = root->size();
+    heightRoot_ = size.y;
+    widthRoot_ = size.x;
+  }
+
+  canvasGroup = GetComponent<engine::CanvasGroup>();
+  if (canvasGroup) canvasGroup->SetAlpha(0);
+  startTime = engine::Time::time();
+
+  shop_event_ = g_shop_event;
+  complete_event_ = g_complete_event;
+  if (shop_event_) shop_listener_ = shop_event_->Add([this] { OnShowGeneralShop(); });
+  if (complete_event_) complete_listener_ = complete_event_->Add([this] { OnShowCompleteBuild(); });
+
+  if (DataAPIController* api = DataAPIController::Instance())
+    if (auto info = api->GetPlayerInfo()) rotationSpeed = static_cast<float>(info->sensitivity) / 10.0f;
+  return true;
+}
+
+void DualTouchController::OnDestroy() {
+  if (shop_event_) shop_event_->Remove(shop_listener_);
+  if (complete_event_) complete_event_->Remove(complete_listener_);
+  shop_event_ = complete_event_ = nullptr;
+}
+
+void DualTouchController::UpdateInputState() {
+  if (!initialized()) return;
+  const float now = engine::Time::time();
+  if (canvasGroup && canvasGroup->alpha() < alpha)
+    canvasGroup->SetAlpha(std::min((now - startTime) / fadeInSpeed, alpha));
+  focused = true;
+  // Copied: a handler raised from a touch rule must not invalidate the walk.
+  const std::vector<engine::Touch> touches = engine::Input::touches();
+  for (const engine::Touch& touch : touches) ManageTouch(touch);
+  keyboard.Step(*this);
+  if (OnScreenJoystick* stick = joystick_.Get()) {
+    horizontalAxis = stick->Horizontal();
+    verticalAxis = stick->Vertical();
+  } else {
+    horizontalAxis = verticalAxis = 0;
+  }
+}
+
+void DualTouchController::ManageTouch(const engine::Touch& touch) {
+  if (isShowGeneralShop) {
+    mouseX = mouseY = 0;
+    return;
+  }
+  const int fid = touch.fingerId;
+  const float now = engine::Time::time();
+  engine::Debug::Log(std::to_string(fid));
+
+  bool overUi = false;
+  const glm::vec3 at(touch.position, 0);
+  if (touch.phase == TouchPhase::Began) {
+    // The mark of an earlier touch of this finger whose end went unseen (it
+    // lifted while the shop was open) would cost the new touch its tap.
+    std::erase(fingerIdOverUi, fid);
+    if (engine::EventSystem::IsPointerOverGameObject(fid)) {
+      fingerIdOverUi.push_back(fid);
+      overUi = true;
+    } else {
+      screenPos = at;
+    }
+  } else {
+    auto it = std::find(fingerIdOverUi.begin(), fingerIdOverUi.end(), fid);
+    if (it != fingerIdOverUi.end() && (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled)) {
+      fingerIdOverUi.erase(it);
+      overUi = true;
+    } else {
+      screenPos = at;
+    }
+  }
+
+  if (OnScreenJoystick* stick = joystick_.Get(); stick && fid == stick->fingerId()) return;
+
+  switch (touch.phase) {
+    case TouchPhase::Began:
+      Began(touch, fid, now);
+      break;
+    case TouchPhase::Moved:
+      Moved(touch, fid, now, overUi);
+      break;
+    case TouchPhase::Stationary:
+      Stationary(touch, fid, now, overUi);
+      break;
+    case TouchPhase::Ended:
+      Ended(touch, fid, now, overUi);
+      break;
+    case TouchPhase::Canceled:
+      Canceled(fid);
+      break;
+  }
+}
+
+void DualTouchController::Began(const engine::Touch& touch, int fid, float now) {
+  if (Contains(buttonInventoryRT, touch.position)) {
+    PressDown(InputButton::Inventory);
+    return;
+  }
+  if (Contains(buttonJumpRT, touch.position) && IsJumpVisible()) {
+    PressDown(InputButton::Jump);
+    return;
+  }
+  // Crouch toggles on a down press in the first-person controller.
+  if (Contains(buttonCrouchRT, touch.position)) {
+    PressDown(InputButton::Crouch);
+    return;
+  }
+  timePress[fid] = now;
+  isDragged[fid] = false;
+}
+
+void DualTouchController::Moved(const engine::Touch& touch, int fid, float now, bool overUi) {
+  if (finderIdRotate == -1 || finderIdRotate == fid) {
+    finderIdRotate = fid;
+    mouseX = DeadZoned(touch.deltaPosition.x, dragThreshold) * rotationSpeed;
+    mouseY = DeadZoned(touch.deltaPosition.y, dragThreshold) * rotationSpeed;
+  }
+  if (glm::length(touch.deltaPosition) > kDragPixels && timePress.count(fid)) isDragged[fid] = true;
+  if (HasFreshRecord(fid)) LongPress(touch, fid, now, overUi);
+
+  const bool owned = fid == fingerId_Build1 || fid == finderIdRotate;
+  if (IsFlyVisible() && Contains(buttonFlyUp, touch.position) && !owned) {
+    Press(InputButton::Up);
+    return;
+  }
+  if (IsFlyVisible() && Contains(buttonFlyDown, touch.position) && !owned) Press(InputButton::Down);
+}
+
+void DualTouchController::Stationary(const engine::Touch& touch, int fid, float now, bool overUi) {
+  StopLook(fid);
+  if (HasFreshRecord(fid)) LongPress(touch, fid, now, overUi);
+  if (Contains(buttonFlyUp, touch.position) && IsFlyVisible())
+    Press(InputButton::Up);
+  else if (Contains(buttonFlyDown, touch.position) && IsFlyVisible())
+    Press(InputButton::Down);
+}
+
+void DualTouchController::LongPress(const engine::Touch& touch, int fid, float now, bool overUi) {
+  if (now - timePress[fid] <= kHoldSeconds || overUi) return;
+  if (std::find(fingerIdOverUi.begin(), fingerIdOverUi.end(), fid) != fingerIdOverUi.end()) return;
+  if (fingerId_Build1 != -1 && fingerId_Build1 != fid) return;
+
+  screenPos = glm::vec3(touch.position, 0);
+  fingerId_Build1 = fid;
+  engine::Image* ring = progressImage_.Get();
+  if (!ring) return;
+  if (auto* rect = ring->GetComponent<engine::RectTransform>())
+    rect->anchoredPosition = {touch.position.x * widthRoot_ / static_cast<float>(engine::Screen::width()),
+                              touch.position.y * heightRoot_ / static_cast<float>(engine::Screen::height())};
+  if (ring->fillAmount() < 1) {
+    ring->SetFillAmount(ring->fillAmount() + engine::Time::deltaTime() * speedHold);
+  } else {
+    speedHold = kRepeatHoldSpeed;
+    PressDown(InputButton::Fire);
+    ring->SetFillAmount(0);
+  }
+}
+
+void DualTouchController::Ended(const engine::Touch& touch, int fid, float now, bool overUi) {
+  StopLook(fid);
+  if (fid == fingerId_Build1) {
+    speedHold = kFirstHoldSpeed;
+    fingerId_Build1 = -1;
+    if (progressImage_) progressImage_->SetFillAmount(0);
+  }
+  if (fid == finderIdRotate) finderIdRotate = -1;
+
+  if (Contains(buttonJumpRT, touch.position) && IsJumpVisible()) {
+    ReleaseJump(now);
+  } else if (Contains(buttonFly, touch.position) && IsFlyVisible()) {
+    ReleaseFly(now);
+  } else if (Contains(buttonCrouchRT, touch.position)) {
+    PressUp(InputButton::Crouch);
+  } else if (Contains(buttonInventoryRT, touch.position)) {
+    PressUp(InputButton::Inventory);
+  } else {
+    if (!overUi && HasFreshRecord(fid) && now - timePress[fid] < kTapSeconds) PressDown(InputButton::Build);
+    Forget(fid);
+  }
+}
+
+void DualTouchController::Canceled(int fid) {
+  StopLook(fid);
+  if (fid == fingerId_Build1) {
+    fingerId_Build1 = -1;
+    if (progressImage_) progressImage_->SetFillAmount(0);
+  }
+  if (fid == finderIdRotate) finderIdRotate = -1;
+  Forget(fid);
+}
+
+void DualTouchController::StopLook(int fid) {
+  // Only the finger that turns the view may stop it: touches come in the
+  // order the fingers went down, so a second finger resting or lifting after
+  // the turning one would otherwise wipe its movement every frame.
+  if (finderIdRotate == -1 || finderIdRotate == fid) mouseX = mouseY = 0;
+}
+
+bool DualTouchController::HasFreshRecord(int fid) const {
+  auto it = isDragged.find(fid);
+  return timePress.count(fid) && it != isDragged.end() && !it->second;
+}
+
+void DualTouchController::Forget(int fid) {
+  timePress.erase(fid);
+  isDragged.erase(fid);
+}
+
+void DualTouchController::ReleaseJump(float now) {
+  PressUp(InputButton::Jump);
+  voxel::VirtualButton& jump = button(InputButton::Jump);
+  if (now - jump.pressEndTime < kDoubleTapSeconds) {
+    SetShown(buttonJumpRT, false);
+    if (FlyObject_) FlyObject_->gameObject()->SetActive(true);
+    PressDown(InputButton::Fly);
+  } else {
+    jump.pressEndTime = now;
+  }
+}
+
+void DualTouchController::ReleaseFly(float now) {
+  voxel::VirtualButton& fly = button(InputButton::Fly);
+  if (now - fly.pressEndTime < kDoubleTapSeconds) {
+    ShowWalkingControls();
+    PressDown(InputButton::Fly);
+  } else {
+    fly.pressEndTime = now;
+  }
+}
+
+bool DualTouchController::IsJumpVisible() const { return Shown(buttonJumpRT.Get()); }
+bool DualTouchController::IsFlyVisible() const { return Shown(FlyObject_.Get()); }
+
+void DualTouchController::ShowWalkingControls() {
+  if (FlyObject_) FlyObject_->gameObject()->SetActive(false);
+  SetShown(buttonJumpRT, true);
+}
+
+void DualTouchController::SetShown(const engine::Ref<engine::RectTransform>& rect, bool shown) {
+  if (rect) rect->gameObject()->SetActive(shown);
+}
+
+void DualTouchController::OnShowGeneralShop() {
+  isShowGeneralShop = !isShowGeneralShop;
+  SetShown(buttonInventoryRT, !isShowGeneralShop);
+  SetShown(buttonJumpRT, !isShowGeneralShop);
+  StopFlyingForPanel(isShowGeneralShop);
+}
+
+void DualTouchController::OnShowCompleteBuild() {
+  isShowBuildComplete = !isShowBuildComplete;
+  SetShown(buttonInventoryRT, !isShowBuildComplete);
+  SetShown(buttonJumpRT, !isShowBuildComplete);
+  if (joystick_) joystick_->gameObject()->SetActive(!isShowBuildComplete);
+  StopFlyingForPanel(isShowBuildComplete);
+}
+
+void DualTouchController::StopFlyingForPanel(bool panelOpen) {
+  if (!panelOpen) return;
+  voxel::FirstPersonController* character = voxel::FirstPersonController::instance();
+  if (!character || !character->isFlying) return;
+  character->SetFlying(false);
+  ShowWalkingControls();
+}
+
+}  // namespace tombeck

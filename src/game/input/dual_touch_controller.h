@@ -1,0 +1,126 @@
+#pragma once
+// DualTouchController: the world's input controller on a phone. It turns the
+// frame's touches into what the character controller reads: movement axes
+// from the on-screen joystick, look deltas from a one-finger drag on open
+// screen, and the virtual buttons (jump, fly, fly up and down, crouch,
+// inventory, and the gestures: a quick tap presses build, holding a finger
+// still for over half a second fills the ring under it and presses fire each
+// time it is full).
+//
+// The input base clears the buttons at the start of each frame and then runs
+// UpdateInputState; the character controller reads the state after that.
+//
+// Fingers: the joystick's finger is ignored by every rule here; the first
+// finger that moves owns the view until it lifts (finderIdRotate); one finger
+// at a time fills the ring (fingerId_Build1). A touch that began on an
+// interface element never taps and never fills the ring.
+//
+// The crouch button presses crouch down when a touch begins on it, so each
+// tap toggles crouching in the first-person controller (which crouches and
+// stands on a down press); its release still reports up.
+//
+// The HUD's panel notifications (the shop and the build-complete panel
+// opening or closing) reach the controller through SetHudEvents; each raise
+// toggles the matching flag.
+#include <map>
+#include <vector>
+
+#include "engine/object.h"
+#include "game/input/keyboard_controls.h"
+#include "voxel/event.h"
+#include "voxel/input_controller.h"
+
+namespace engine {
+class CanvasGroup;
+class Image;
+class RectTransform;
+struct Touch;
+}  // namespace engine
+
+namespace tombeck {
+
+class OnScreenJoystick;
+
+class DualTouchController : public voxel::InputController {
+ public:
+  // Scene settings.
+  engine::Ref<OnScreenJoystick> joystick_;
+  engine::Ref<engine::Image> progressImage_;
+  engine::Ref<engine::CanvasGroup> FlyObject_;
+  float heightRoot_ = 0;
+  float widthRoot_ = 0;
+  float speedHold = 1.5f;
+  float dragThreshold = 10;
+  float rotationSpeed = 0.1f;
+  float alpha = 0.7f;
+  float fadeInSpeed = 2.0f;
+  engine::Ref<engine::RectTransform> buttonFly, buttonFlyUp, buttonFlyDown;
+
+  // Found at initialisation.
+  engine::Ref<engine::RectTransform> buttonInventoryRT, buttonCrouchRT, buttonJumpRT, buttonBuildRT;
+  engine::Ref<engine::CanvasGroup> canvasGroup;
+  float startTime = 0;
+
+  // Per finger.
+  std::map<int, float> timePress;
+  std::map<int, bool> isDragged;
+  std::vector<int> fingerIdOverUi;
+  int fingerId_Build1 = -1;
+  int finderIdRotate = -1;
+
+  bool isShowGeneralShop = false;
+  bool isShowBuildComplete = false;
+
+  // Desktop keys, fed into the same paths as the touches.
+  KeyboardControls keyboard;
+
+  bool Initialize() override;
+  void ManageTouch(const engine::Touch& touch);
+
+  void OnShowGeneralShop();
+  void OnShowCompleteBuild();
+
+  // The releases of the jump and fly buttons, shared with the keyboard:
+  // a second release within 0.4 s switches between walking and flying.
+  void ReleaseJump(float now);
+  void ReleaseFly(float now);
+  bool IsJumpVisible() const;
+  bool IsFlyVisible() const;
+
+  // Where the HUD's notifications come from (VoxelUISetting's
+  // E_OnShow_GeneralShop and E_OnShow_CompleteBuild); controllers that
+  // initialise afterwards subscribe to them.
+  static void SetHudEvents(voxel::Event<>* generalShop, voxel::Event<>* completeBuild);
+
+  static constexpr float kTapSeconds = 0.3f;
+  static constexpr float kHoldSeconds = 0.5f;
+  static constexpr float kDoubleTapSeconds = 0.4f;
+  static constexpr float kDragPixels = 10;
+  static constexpr float kRepeatHoldSpeed = 2.0f;
+  static constexpr float kFirstHoldSpeed = 1.5f;
+
+ protected:
+  void UpdateInputState() override;
+  void OnDestroy() override;
+
+ private:
+  void Began(const engine::Touch& touch, int fid, float now);
+  void Moved(const engine::Touch& touch, int fid, float now, bool overUi);
+  void Stationary(const engine::Touch& touch, int fid, float now, bool overUi);
+  void Ended(const engine::Touch& touch, int fid, float now, bool overUi);
+  void Canceled(int fid);
+  void LongPress(const engine::Touch& touch, int fid, float now, bool overUi);
+  void StopLook(int fid);
+  bool HasFreshRecord(int fid) const;  // recorded and not dragged
+  void Forget(int fid);
+  void ShowWalkingControls();
+  void StopFlyingForPanel(bool panelOpen);
+  void SetShown(const engine::Ref<engine::RectTransform>& rect, bool shown);
+
+  int shop_listener_ = 0;
+  int complete_listener_ = 0;
+  voxel::Event<>* shop_event_ = nullptr;
+  voxel::Event<>* complete_event_ = nullptr;
+};
+
+}  // namespace tombeck

@@ -1,0 +1,237 @@
+#include "game/input/dual_touch_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "controls_fixture.h"
+#include "engine/debug_log.h"
+
+namespace {
+
+using namespace inputtest;
+using voxel::ButtonState;
+using voxel::InputButton;
+
+class DualTouchTest : public ControlsFixture {};
+
+TEST_F(DualTouchTest, TouchSequences) {
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    int builds;
+    int fires;
+    float lookX;  // largest |look delta x|, default gain 0.1
+    bool fills;   // the ring filled at some point
+  };
+  const Case cases[] = {
+      {"a quick tap builds once", {D(0, kOpen), H(10), U(0)}, 1, 0, 0, false},
+      {"a tap that wobbles by 10 pixels still builds", {D(0, kOpen), M(0, {6, 8}), U(0)}, 1, 0, 0, false},
+      {"held 0.4 s and released gives nothing", {D(0, kOpen), H(24), U(0)}, 0, 0, 0, false},
+      {"held 0.6 s starts the ring but no hit and no tap", {D(0, kOpen), H(36), U(0)}, 0, 0, 0, true},
+      {"moved 11 pixels in a frame never taps", {D(0, kOpen), M(0, {11, 0}), U(0)}, 0, 0, 0.1f, false},
+      {"moved fast once, then held still, never fills",
+       {D(0, kOpen), M(0, {30, 0}), H(100), U(0)}, 0, 0, 2, false},
+      {"a cancelled quick touch does not build", {D(0, kOpen), H(3), C(0)}, 0, 0, 0, false},
+      {"a slow drag of 10 pixels per axis per frame turns nothing",
+       {D(0, kOpen), M(0, {10, -10}, 30), U(0)}, 0, 0, 0, false},
+      {"a 25 pixel move gives a 15 pixel delta", {D(0, kOpen), M(0, {25, 0}), U(0)}, 0, 0, 1.5f, false},
+      {"a second finger resting on open screen fills the ring while the first turns",
+       {D(0, kOpen), D(1, {300, 500}), M(0, {25, 0}, 40), M(0, {-25, 0}, 40), U(0), U(1)}, 0, 1, 1.5f, true},
+      {"a touch that starts on the interface and slides off never taps",
+       {D(0, kPanel), M(0, {0, -8}, 8), U(0)}, 0, 0, 0, false},
+      {"a touch that starts on the interface and rests on open screen never fills",
+       {D(0, kPanel), M(0, {0, -8}, 8), H(120), U(0)}, 0, 0, 0, false},
+      {"the joystick's finger is ignored: no tap", {D(0, kStick), H(5), U(0)}, 0, 0, 0, false},
+      {"the joystick's finger is ignored: no hold", {D(0, kStick), H(120), U(0)}, 0, 0, 0, false},
+      {"the joystick's finger is ignored: no look", {D(0, kStick), M(0, {25, 25}, 4), U(0)}, 0, 0, 0, false},
+      {"a tap on the jump button does not build", {D(0, kJump), U(0)}, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const Outcome out = Run(c.steps);
+    EXPECT_EQ(out.builds, c.builds) << c.what;
+    EXPECT_EQ(out.fires, c.fires) << c.what;
+    EXPECT_NEAR(out.maxLookX, c.lookX, 1e-5f) << c.what;
+    EXPECT_EQ(out.maxFill > 0, c.fills) << c.what;
+    EXPECT_EQ(ring_->fillAmount(), 0) << c.what;
+    EXPECT_EQ(ctl_->fingerId_Build1, -1) << c.what;
+    EXPECT_EQ(ctl_->finderIdRotate, -1) << c.what;
+    EXPECT_TRUE(ctl_->timePress.empty()) << c.what;
+    EXPECT_EQ(ctl_->mouseX, 0) << c.what;
+    Frames(30);  // apart from the next case's taps
+  }
+}
+
+TEST_F(DualTouchTest, TheFirstHitTakesHalfASecondPlusTheFillAndEachFurtherOneHalfASecond) {
+  const float start = engine::Time::time() + 1 / 60.0f;
+  const Outcome out = Run({D(0, kOpen), H(180), U(0)});
+  ASSERT_EQ(out.fires, 4);
+  EXPECT_NEAR(out.fireTimes[0] - start, 0.5f + 1 / 1.5f, 2 / 60.0f);
+  for (int i = 1; i < 4; ++i) EXPECT_NEAR(out.fireTimes[i] - out.fireTimes[i - 1], 0.5f, 2 / 60.0f) << i;
+  EXPECT_FLOAT_EQ(ctl_->speedHold, 1.5f);  // back to the first speed on release
+
+  // A cancel releases the ring but keeps the repeat speed.
+  Run({D(0, kOpen), H(100), C(0)});
+  EXPECT_FLOAT_EQ(ctl_->speedHold, 2.0f);
+}
+
+TEST_F(DualTouchTest, TheRingSitsUnderTheFingerInCanvasUnits) {
+  Run({D(0, {320, 180}), H(40)});
+  EXPECT_EQ(ring_->GetComponent<engine::RectTransform>()->anchoredPosition, glm::vec2(320, 180));
+  EXPECT_EQ(ctl_->screenPos, glm::vec3(320, 180, 0));
+  Run({U(0)});
+}
+
+TEST_F(DualTouchTest, OnlyTheFirstMovingFingerTurnsTheView) {
+  Run({D(0, kOpen), D(1, {300, 300}), M(0, {25, 0})});
+  EXPECT_EQ(ctl_->finderIdRotate, 0);
+  MoveTo(0, kOpen + glm::vec2(50, 0));
+  MoveTo(1, {300, 340});
+  Frame();
+  EXPECT_FLOAT_EQ(ctl_->mouseX, 1.5f);  // the other finger leaves the deltas alone
+  EXPECT_FLOAT_EQ(ctl_->mouseY, 0);
+  Run({M(0, {25, 0}), H(1)});
+  EXPECT_FLOAT_EQ(ctl_->mouseX, 0);  // the owner rests: the view stops
+  at_[1] = {300, 340};
+  Run({U(0), M(1, {0, -40})});
+  EXPECT_EQ(ctl_->finderIdRotate, 1);
+  EXPECT_FLOAT_EQ(ctl_->mouseY, -3.0f);
+  Run({U(1)});
+}
+
+TEST_F(DualTouchTest, ButtonsPressAndRelease) {
+  struct Case {
+    const char* what;
+    glm::vec2 at;
+    InputButton button;
+  };
+  const Case cases[] = {
+      {"jump", kJump, InputButton::Jump},
+      {"inventory", kInventory, InputButton::Inventory},
+      {"crouch toggles on its down press", kCrouch, InputButton::Crouch},
+  };
+  for (const Case& c : cases) {
+    Down(0, c.at);
+    Frame();
+    EXPECT_TRUE(Is(c.button, ButtonState::Down)) << c.what;
+    Frame();
+    EXPECT_TRUE(Is(c.button, ButtonState::Idle)) << c.what;
+    Up(0, c.at);
+    Frame();
+    EXPECT_TRUE(Is(c.button, ButtonState::Up)) << c.what;
+    Frames(40);
+  }
+}
+
+TEST_F(DualTouchTest, DoubleTapsSwitchBetweenJumpAndFlyEachTimedOnItsOwnButton) {
+  auto tap = [&](glm::vec2 at) { Run({D(0, at), U(0)}); };
+  auto flew = [&] { return ctl_->button(InputButton::Fly).pressState; };
+  tap(kJump);
+  Frames(30);  // 0.5 s later: no double tap
+  tap(kJump);
+  EXPECT_FALSE(ctl_->IsFlyVisible());
+  Frames(10);
+  Down(0, kJump);
+  Frame();
+  Up(0, kJump);
+  Frame();
+  EXPECT_EQ(flew(), ButtonState::Down);
+  EXPECT_TRUE(ctl_->IsFlyVisible());
+  EXPECT_FALSE(ctl_->IsJumpVisible());
+  Frame();
+
+  // The fly button's first release is not a double tap, although the jump
+  // button was released just before.
+  tap(kJump);  // now the fly button, in the same place
+  EXPECT_TRUE(ctl_->IsFlyVisible());
+  Frames(10);
+  Down(0, kJump);
+  Frame();
+  Up(0, kJump);
+  Frame();
+  EXPECT_EQ(flew(), ButtonState::Down);
+  EXPECT_FALSE(ctl_->IsFlyVisible());
+  EXPECT_TRUE(ctl_->IsJumpVisible());
+}
+
+TEST_F(DualTouchTest, FlyUpAndDownArePressedWhileAFingerRestsOnThem) {
+  ctl_->FlyObject_->gameObject()->SetActive(true);
+  Run({D(0, kFlyUp)});
+  Run({H(1)});
+  EXPECT_TRUE(Is(InputButton::Up, ButtonState::Pressed));
+  Run({D(1, kFlyDown), H(1)});
+  EXPECT_TRUE(Is(InputButton::Down, ButtonState::Pressed));
+  // A finger moving on fly-up that owns the view presses nothing.
+  Run({M(0, {3, 0})});
+  EXPECT_EQ(ctl_->finderIdRotate, 0);
+  EXPECT_TRUE(Is(InputButton::Up, ButtonState::Idle));
+  Run({U(0), U(1)});
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Up, ButtonState::Idle));
+  EXPECT_TRUE(Is(InputButton::Down, ButtonState::Idle));
+}
+
+TEST_F(DualTouchTest, WhileTheShopIsOpenTouchesDoNothing) {
+  Run({D(0, kOpen), M(0, {40, 0})});
+  ASSERT_NE(ctl_->mouseX, 0);
+  shopEvent.Invoke();
+  EXPECT_FALSE(inventory_->gameObject()->activeSelf());
+  EXPECT_FALSE(jump_->gameObject()->activeSelf());
+  const Outcome out = Run({M(0, {40, 0}), U(0), D(1, kOpen), U(1), D(2, kOpen), H(120), U(2), D(3, kInventory), U(3)});
+  EXPECT_EQ(out.builds, 0);
+  EXPECT_EQ(out.fires, 0);
+  EXPECT_EQ(out.maxLookX, 0);
+  EXPECT_EQ(out.maxFill, 0);
+  // The joystick still moves the player.
+  Run({D(4, kStick + glm::vec2(50, 0))});
+  EXPECT_FLOAT_EQ(ctl_->horizontalAxis, 0.5f);
+  Run({U(4)});
+
+  shopEvent.Invoke();  // closed
+  EXPECT_TRUE(inventory_->gameObject()->activeSelf());
+  EXPECT_TRUE(jump_->gameObject()->activeSelf());
+  EXPECT_EQ(Run({D(5, kOpen), U(5)}).builds, 1);
+}
+
+TEST_F(DualTouchTest, AFingerThatLiftedWhileTheShopWasOpenTapsAgainAfterwards) {
+  // The shop opens from a button under the finger and closes from another.
+  Run({D(0, kPanel)});
+  shopEvent.Invoke();
+  Run({U(0), H(1), D(0, kPanel), U(0)});
+  shopEvent.Invoke();
+  Frames(30);
+  EXPECT_EQ(Run({D(0, kOpen), U(0)}).builds, 1);
+  Frames(30);
+  EXPECT_EQ(Run({D(0, kOpen), H(80), U(0)}).fires, 1);
+}
+
+TEST_F(DualTouchTest, TheBuildCompletePanelHidesTheWalkingControls) {
+  completeEvent.Invoke();
+  EXPECT_TRUE(ctl_->isShowBuildComplete);
+  EXPECT_FALSE(stick_->gameObject()->activeSelf());
+  EXPECT_FALSE(jump_->gameObject()->activeSelf());
+  EXPECT_FALSE(inventory_->gameObject()->activeSelf());
+  completeEvent.Invoke();
+  EXPECT_TRUE(stick_->gameObject()->activeSelf());
+  EXPECT_TRUE(jump_->gameObject()->activeSelf());
+}
+
+TEST_F(DualTouchTest, InitialisationFindsTheButtonsAndTheControlsFadeIn) {
+  EXPECT_TRUE(ctl_->buttonBuildRT);
+  EXPECT_TRUE(ctl_->buttonJumpRT);
+  EXPECT_TRUE(ctl_->buttonCrouchRT);
+  EXPECT_TRUE(ctl_->buttonInventoryRT);
+  EXPECT_FLOAT_EQ(ctl_->widthRoot_, 1280);
+  EXPECT_FLOAT_EQ(ctl_->heightRoot_, 720);
+  Frames(42);  // 0.7 s
+  EXPECT_NEAR(group_->alpha(), 0.35f, 0.01f);
+  Frames(60);
+  EXPECT_FLOAT_EQ(group_->alpha(), 0.7f);
+  EXPECT_TRUE(ctl_->focused);
+}
+
+TEST_F(DualTouchTest, EachTouchLogsItsFinger) {
+  engine::Debug::Clear();
+  Run({D(7, kOpen), U(7)});
+  EXPECT_EQ(engine::Debug::Count("7"), 2);
+}
+
+}  // namespace
