@@ -1,0 +1,87 @@
+#include "platform/audio/sound_synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace platform {
+namespace {
+
+struct Recipe {
+  const char* name;
+  float toneHz;
+  float toneDrop;   // fraction the pitch falls over the sound (negative rises)
+  float noise;      // 0 pure tone .. 1 pure noise
+  float noiseLow;   // one-pole low-pass coefficient of the noise: small is duller
+  float seconds;
+  float decay;      // envelope rate, 1/s
+};
+
+struct Material {
+  const char* name;
+  float pitch;      // multiplies the tone
+  float bright;     // replaces the noise filter
+  float ringHz;     // a clear partial (glass); 0 none
+};
+
+constexpr Recipe kRecipes[] = {
+    {"click", 1800, 0.0f, 0.0f, 0.5f, 0.035f, 110},
+    {"hit", 220, 0.2f, 0.6f, 0.4f, 0.07f, 60},
+    {"pickup", 620, -0.6f, 0.0f, 0.5f, 0.10f, 30},
+    {"place", 160, 0.45f, 0.45f, 0.25f, 0.12f, 35},
+    {"break", 110, 0.3f, 0.8f, 0.5f, 0.20f, 22},
+};
+
+constexpr Material kMaterials[] = {
+    {"stone", 1.0f, 0.55f, 0}, {"wood", 0.8f, 0.35f, 0},  {"dirt", 0.6f, 0.2f, 0},    {"sand", 0.7f, 0.7f, 0},
+    {"leaves", 1.3f, 0.8f, 0}, {"glass", 2.2f, 0.9f, 2400}, {"water", 0.5f, 0.3f, 0},
+};
+
+}  // namespace
+
+std::optional<std::vector<float>> SynthesizeSound(const std::string& name, int sample_rate) {
+  if (sample_rate <= 0) return std::nullopt;
+  const std::size_t underscore = name.find('_');
+  const std::string base = name.substr(0, underscore);
+  const std::string material = underscore == std::string::npos ? "" : name.substr(underscore + 1);
+  const Recipe* recipe = nullptr;
+  for (const Recipe& r : kRecipes)
+    if (base == r.name) recipe = &r;
+  if (!recipe) return std::nullopt;
+  Material m{"", 1.0f, recipe->noiseLow, 0};
+  for (const Material& row : kMaterials)
+    if (material == row.name) m = row;
+
+  const auto count = static_cast<std::size_t>(recipe->seconds * static_cast<float>(sample_rate));
+  std::vector<float> out(count);
+  std::uint32_t seed = 0x9E3779B9u;
+  for (char c : name) seed = seed * 31 + static_cast<unsigned char>(c);
+  float low = 0, phase = 0, ring_phase = 0, peak = 0;
+  const float rate = static_cast<float>(sample_rate);
+  constexpr float kTau = 6.28318530718f;
+  for (std::size_t i = 0; i < count; ++i) {
+    const float t = static_cast<float>(i) / rate;
+    const float attack = std::min(1.0f, t / 0.003f);
+    const float env = attack * std::exp(-t * recipe->decay);
+    const float freq = recipe->toneHz * m.pitch * (1 - recipe->toneDrop * t / recipe->seconds);
+    phase += kTau * freq / rate;
+    seed = seed * 1664525u + 1013904223u;
+    const float white = static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
+    low += m.bright * (white - low);
+    float s = (1 - recipe->noise) * std::sin(phase) + recipe->noise * low * 1.6f;
+    if (m.ringHz > 0) {
+      ring_phase += kTau * m.ringHz / rate;
+      s += 0.35f * std::sin(ring_phase) * std::exp(-t * 12);
+    }
+    out[i] = s * env;
+    peak = std::max(peak, std::abs(out[i]));
+  }
+  // The last millisecond fades to zero so the end never clicks.
+  const std::size_t fade = std::min<std::size_t>(count, static_cast<std::size_t>(rate / 1000));
+  for (std::size_t k = 0; k < fade; ++k) out[count - 1 - k] *= static_cast<float>(k) / static_cast<float>(fade);
+  if (peak > 0)
+    for (float& s : out) s *= 0.8f / peak;
+  return out;
+}
+
+}  // namespace platform
