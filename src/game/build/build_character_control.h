@@ -1,0 +1,97 @@
+#pragma once
+// BuildCharacterControl: the game's first-person character controller. It
+// adds the build operations to the voxel world's controller and gates the
+// controller's own behaviour while the game is in build mode:
+//
+//   DoBuild          voxel (the tap placement into a pending cell of the house
+//                    under construction, or free building), torch, model (the
+//                    house preview and its confirmation), general (throw)
+//   preview          ModelBuildPreviewUpdate (every frame), ShowModelBuildPreviewGo
+//                    (resume after a restart), ModelPreviewCancel, HidePreview
+//   construction     FinishBuilding (the reservation's callback), completion by
+//                    tapping, DoBuildComplete (finish now) and FinishBuildComplete
+//   gates            aim from the view centre, run speed and frozen look in
+//                    build mode, never in water in build mode, the build-mode
+//                    update on each ground-movement step while previewing, the
+//                    fire press that cancels a preview, un-building on a hit
+//
+// States: idle (no preview, nothing under construction), positioning (the
+// preview follows the crosshair), under construction (from confirmation to
+// completion or abandonment; restored at start-up from the player document).
+//
+// Every change to a house under construction and the document write that
+// records it are committed together (WorldDocumentTransaction).
+#include <memory>
+
+#include <glm/vec3.hpp>
+
+#include "engine/object.h"
+#include "game/data/player_records.h"
+#include "voxel/first_person_controller.h"
+#include "voxel/model_definition.h"
+
+namespace tombeck {
+
+class WorldModelPlacement;
+
+class BuildCharacterControl : public voxel::FirstPersonController {
+ public:
+  static constexpr float kReservationDuration = 0.5f;
+  static constexpr float kFillDuration = 2.0f;
+  static constexpr float kNudgeDistanceSquared = 0.25f;
+
+  // The scene's first-person controller, when it is this one.
+  static BuildCharacterControl* Instance();
+
+  // Build state.
+  bool modelBuildPreview = false;
+  voxel::ModelDefinition* modelBuildItem = nullptr;
+  bool modelBuildInProgress = false;
+  glm::vec3 modelBuildPreviewPosition{0};
+  int modelBuildRotation = 0;  // 0, 90, 180 or 270
+  engine::Ref<engine::GameObject> modelBuildPreviewGO;
+  int xAxis = 0;  // 1 when the model's sizeX is even
+  int zAxis = 0;  // 1 when the model's sizeZ is even
+  glm::vec3 previewVector{0.5f, 0.5f, 0.5f};
+  // The build record as the last successful hit read it.
+  std::shared_ptr<PlayerBuilder> playerBuilder;
+
+  bool IsBuildProgress() const { return modelBuildInProgress; }
+
+  void DoBuild(glm::vec3 camPos, glm::vec3 forward, glm::vec3 hintedPlacePos, int modelItems) override;
+  void ModelBuildPreviewUpdate();
+  void ShowModelBuildPreviewGo(glm::vec3 pos, int modelRotation, int numbermodelBuildItem);
+  bool ModelPreviewCancel();
+  void HidePreview();
+  // The shop's rotate button: a quarter turn, back to 0 at a full turn.
+  void RotatePreview();
+
+  void FinishBuilding(voxel::ModelDefinition* modelDefinition, glm::vec3 position);
+  void DoBuildComplete();
+  void FinishBuildComplete(voxel::ModelDefinition* modelDefinition, glm::vec3 position);
+
+  // Gates.
+  float GetInput() override;
+  bool IsLookFrozen() const override;
+  voxel::Ray GetAimRay() const override;
+  bool IsWaterAllowed() const override;
+  bool ConsumeFirePress() override;
+  void OnVoxelHit(const voxel::VoxelHitInfo& hit) override;
+
+ protected:
+  void OnGroundMovementStep() override;
+  void OnWorldBound() override;
+  void OnFrameUpdate() override;
+
+ private:
+  void ModelBranch(const voxel::InventoryItem& held);
+  void TapPlacement(glm::vec3 camPos, glm::vec3 forward, const voxel::InventoryItem& held);
+  void CompleteByTapping();
+  void SetPreviewAxes(const voxel::ModelDefinition& model);
+  void ShowPreviewAt(voxel::ModelDefinition* model, glm::vec3 anchor, int rotationDegrees);
+  void EndConstructionView();
+  glm::vec3 PreviewWorldPosition() const;
+  WorldModelPlacement* Placement() const;
+};
+
+}  // namespace tombeck

@@ -1,0 +1,262 @@
+// BuildCharacterControl: progressive construction. The reservation's callback
+// turns the house's cells into pending cells; taps fill them; the last one,
+// or finish now, completes the house and pays its rewards.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/debug_log.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+#include "game/build/build_character_control.h"
+#include "game/build/build_hud.h"
+#include "game/build/model_cells.h"
+#include "game/build/tap_target.h"
+#include "game/build/voxel_build_mode.h"
+#include "game/build/world_document_transaction.h"
+#include "game/build/world_model_placement.h"
+#include "game/data/data_api_controller.h"
+#include "game/services/analytics_mgr.h"
+#include "voxel/voxel_camera.h"
+#include "voxel/voxel_player.h"
+#include "voxel/voxel_world.h"
+
+namespace tombeck {
+namespace {
+
+constexpr const char* kNoHouse = "not_have";
+
+int FacingRotation(glm::vec3 forward) {
+  if (std::abs(forward.x) > std::abs(forward.z)) return forward.x > 0 ? 1 : 3;
+  return forward.z < 0 ? 2 : 0;
+}
+
+bool TurnsToFacePlayer(const voxel::VoxelDefinition& type) {
+  using voxel::RenderKind;
+  return type.placeFacingPlayer && (type.renderType == RenderKind::Custom || type.renderType == RenderKind::Opaque ||
+                                    type.renderType == RenderKind::Transparent);
+}
+
+std::string VectorText(glm::vec3 v) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.1f, %.1f, %.1f)", static_cast<double>(v.x), static_cast<double>(v.y),
+                static_cast<double>(v.z));
+  return text;
+}
+
+void ResetHouseInformation(ModelInformation& info) {
+  info.id = 0;
+  info.name = kNoHouse;
+  info.price = 0;
+  info.reward_gold = 0;
+  info.reward_exp = 0;
+}
+
+struct Rewards {
+  int gold = 0;
+  std::string name;
+};
+
+void SendFinished(const Rewards& rewards) {
+  if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) {
+    analytics->Analytics_SendEvent_LevelEnd(rewards.name, "Finish");
+    analytics->Analytics_SendEvent_EarnVirtualCurrency("Gold", rewards.gold);
+  }
+}
+
+}  // namespace
+
+glm::vec3 BuildCharacterControl::PreviewWorldPosition() const {
+  if (auto* preview = modelBuildPreviewGO.Get()) return preview->transform()->position();
+  return modelBuildPreviewPosition;
+}
+
+void BuildCharacterControl::EndConstructionView() {
+  if (BuildHud* hud = BuildHud::Find()) hud->ShowBuildComplete(PreviewWorldPosition());
+  modelBuildPreview = false;
+  if (auto* preview = modelBuildPreviewGO.Get()) preview->SetActive(false);
+  modelBuildInProgress = false;
+}
+
+// ---------------------------------------------------------------- start
+
+void BuildCharacterControl::FinishBuilding(voxel::ModelDefinition* modelDefinition, glm::vec3 position) {
+  const int rotation = modelBuildRotation;
+  std::vector<glm::vec3> pending;
+  if (modelDefinition) pending = ModelCellPositions(*modelDefinition, rotation, position);
+  if (pending.empty()) {
+    engine::Debug::LogError("BuildCharacterControl: the confirmed house has no cells; nothing to build");
+    HidePreview();
+    return;
+  }
+  DataAPIController* api = DataAPIController::Instance();
+  VoxelBuildMode* mode = VoxelBuildMode::Instance();
+  if (!api || !mode) return;
+
+  auto builder = api->GetPlayerBuilder();
+  builder->numberModel = mode->NumberModelNowBuild;
+  builder->posBuilder = pending;
+  builder->rotationModel = rotation;
+  builder->posComplete.clear();
+  mode->OnCompletePosition(pending.front(), false);
+  api->UpdatePlayerBuilder(builder);
+  if (auto* panel = mode->_buildOption.Get()) panel->SetActive(true);
+  mode->SetupBuildOption(static_cast<int>(pending.size()), 0);
+  if (AnalyticsMgr* analytics = AnalyticsMgr::Instance())
+    analytics->Analytics_SendEvent_LevelStart(builder->modelInFormation ? builder->modelInFormation->name : "");
+}
+
+// ---------------------------------------------------------------- taps
+
+void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, const voxel::InventoryItem& held) {
+  voxel::VoxelWorld* w = world();
+  voxel::VoxelPlayer* player = voxel::VoxelPlayer::instance();
+  const voxel::VoxelDefinition* type = held.item->voxelType;
+  if (!w || !player || !type) return;
+  const bool isWater = type->renderType == voxel::RenderKind::Water;
+
+  // 1-2: the target search, only near a house under construction.
+  bool canPlace = crosshairOnBlock;
+  bool targeting = false;
+  std::optional<glm::vec3> target;
+  DataAPIController* api = modelBuildInProgress ? DataAPIController::Instance() : nullptr;
+  std::shared_ptr<PlayerBuilder> builder = api ? api->GetPlayerBuilder() : nullptr;
+  if (builder && !builder->modelBuilders.empty()) {
+    voxel::VoxelCamera* cam = voxel::VoxelCamera::main();
+    if (!cam) cam = camera();
+    const auto& house = builder->modelBuilders.back();
+    if (cam && house && WithinBuildReach(transform()->position(), house->centerPos)) {
+      targeting = true;
+      voxel::InputController* in = input();
+      const voxel::Ray ray = cam->ScreenPointToRay(in ? in->screenPos : glm::vec3(0));
+      const TapTargetResult found =
+          FindTapTarget({ray.origin, ray.direction, cam->position(), cam->forward(), camPos}, builder->posBuilder);
+      if (found.anyCandidate) canPlace = true;
+      target = found.target;
+    }
+  }
+
+  // 3: the cell and type, as in free building.
+  const voxel::VoxelHitInfo& hit = crosshairHitInfo;
+  const voxel::VoxelDefinition* hitType = crosshairOnBlock ? hit.type : nullptr;
+  glm::vec3 cell(0);
+  if (canPlace || !isWater) {
+    cell = hit.voxelCenter + hit.normal;
+    if (!canPlace) return;
+    if (!targeting && hit.normal.y == 1) {
+      canPlace = hitType && hitType->renderType != voxel::RenderKind::Cutout &&
+                 (hitType->renderType != voxel::RenderKind::Water || isWater);
+      if (!canPlace) return;
+    }
+  }
+  if (isWater && !canPlace) {
+    cell = camPos + forward * 3.0f;
+    canPlace = true;
+  }
+  const voxel::VoxelDefinition* placeType = type;
+  bool promoting = false;
+  if (!targeting && hitType == type) {
+    const voxel::VoxelDefinition* promoted = type->promotesTo.empty() ? nullptr : w->GetVoxelDefinition(type->promotesTo);
+    if (promoted) {
+      engine::Debug::Log(VectorText(hit.voxelCenter) + " -------------------- 3");
+      placeType = promoted;
+      cell = hit.voxelCenter;
+      promoting = true;
+    } else if (hit.normal.y > 0 && !type->biomeDirtCounterpart.empty()) {
+      if (const auto* dirt = w->GetVoxelDefinition(type->biomeDirtCounterpart)) w->VoxelSetType(hit.voxelCenter, dirt, true);
+    }
+  }
+  const int r = TurnsToFacePlayer(*placeType) ? FacingRotation(forward) : 0;
+  if (!targeting && !promoting && w->VoxelOverlaps(cell, placeType, r)) {
+    PlaySound(cancelSound);
+    return;
+  }
+
+  // 4-6: consume, place.
+  const float amount = std::min(held.quantity, 1.0f);
+  if (!w->settings.unlimitedBuilding) player->ConsumeItem();
+  if (targeting) {
+    if (target) {
+      engine::Debug::Log("Ahihi Build");
+      w->VoxelPlace(*target, type, true, type->tintColor, amount, r, true);
+      WorldDocumentTransaction transaction(w);
+      if (api->RemovePointBuilder(*target)) CompleteByTapping();
+      transaction.Commit();
+    }
+  } else {
+    w->VoxelPlace(cell, placeType, true, placeType->tintColor, amount, r, true);
+  }
+
+  // 7: out of the way of a block placed at the eye.
+  const glm::vec3 d = camPos - cell;
+  if (glm::dot(d, d) < kNudgeDistanceSquared) MoveBy(hit.normal);
+}
+
+void BuildCharacterControl::CompleteByTapping() {
+  DataAPIController* api = DataAPIController::Instance();
+  if (!api) return;
+  auto builder = api->GetPlayerBuilder();
+  auto inventory = api->GetPlayerInventory();
+  if (!builder->modelInFormation) builder->modelInFormation = std::make_shared<ModelInformation>();
+  ModelInformation& info = *builder->modelInFormation;
+  inventory->experience += info.reward_exp;
+  const Rewards rewards{info.reward_gold, info.name};
+  ResetHouseInformation(info);
+  api->UpdateExp(inventory->experience);
+  api->UpdatePotion(rewards.gold);
+  builder->rotationModel = 0;
+  builder->numberModel = -1;
+  builder->posBuilder.clear();
+  builder->posComplete.clear();
+  api->UpdatePlayerBuilder(builder);
+  EndConstructionView();
+  SendFinished(rewards);
+}
+
+// ---------------------------------------------------------------- finish now
+
+void BuildCharacterControl::DoBuildComplete() {
+  if (VoxelBuildMode* mode = VoxelBuildMode::Instance()) mode->OnCompletePosition(glm::vec3(0), true);
+  DataAPIController* api = DataAPIController::Instance();
+  WorldModelPlacement* placement = Placement();
+  if (!api || !placement) return;
+  const auto builder = api->GetPlayerBuilder();
+  if (builder->modelBuilders.empty() || !builder->modelBuilders.back()) {
+    engine::Debug::LogError("BuildCharacterControl: finish now without a placed house; nothing to fill");
+    return;
+  }
+  const ModelBuilder& house = *builder->modelBuilders.back();
+  engine::Ref<BuildCharacterControl> self(this);
+  placement->ModelPlaceComplete(house.centerPos, modelBuildItem, house.modelPreviewPos, kFillDuration,
+                                builder->rotationModel, 1, true,
+                                [self](voxel::ModelDefinition* model, glm::vec3 position) {
+                                  if (BuildCharacterControl* control = self.Get())
+                                    control->FinishBuildComplete(model, position);
+                                });
+}
+
+void BuildCharacterControl::FinishBuildComplete(voxel::ModelDefinition* /*modelDefinition*/, glm::vec3 /*position*/) {
+  EndConstructionView();
+  ModelPreviewCancel();
+  DataAPIController* api = DataAPIController::Instance();
+  if (!api) return;
+  auto builder = api->GetPlayerBuilder();
+  auto inventory = api->GetPlayerInventory();
+  if (!builder->modelInFormation) builder->modelInFormation = std::make_shared<ModelInformation>();
+  ModelInformation& info = *builder->modelInFormation;
+  inventory->experience += info.reward_exp;
+  const int gold = info.reward_gold;
+  engine::Debug::Log(std::to_string(inventory->potion));
+  api->UpdateExp(inventory->experience);
+  api->UpdatePotion(gold);
+  builder->posBuilder.clear();
+  const Rewards rewards{gold, info.name};
+  builder->posComplete.clear();
+  builder->rotationModel = 0;
+  builder->numberModel = -1;
+  ResetHouseInformation(info);
+  api->UpdatePlayerBuilder(builder);
+  SendFinished(rewards);
+}
+
+}  // namespace tombeck

@@ -1,0 +1,53 @@
+// BuildCharacterControl: the gates build mode puts into the first-person
+// controller's own steps, and un-building a built cell on a hit.
+#include <algorithm>
+
+#include "game/build/build_character_control.h"
+#include "game/build/voxel_build_mode.h"
+#include "game/build/world_document_transaction.h"
+#include "game/data/data_api_controller.h"
+#include "voxel/voxel_camera.h"
+
+namespace tombeck {
+
+float BuildCharacterControl::GetInput() {
+  const float speed = voxel::FirstPersonController::GetInput();
+  return VoxelBuildMode::IsBuildMode() ? runSpeed : speed;
+}
+
+bool BuildCharacterControl::IsLookFrozen() const { return VoxelBuildMode::IsBuildMode(); }
+
+voxel::Ray BuildCharacterControl::GetAimRay() const {
+  if (VoxelBuildMode::IsBuildMode())
+    if (voxel::VoxelCamera* cam = camera()) return cam->ViewportPointToRay({0.5f, 0.5f});
+  return voxel::FirstPersonController::GetAimRay();
+}
+
+bool BuildCharacterControl::IsWaterAllowed() const { return !VoxelBuildMode::IsBuildMode(); }
+
+void BuildCharacterControl::OnGroundMovementStep() {
+  VoxelBuildMode* mode = VoxelBuildMode::Instance();
+  if (mode && mode->IsPreviewMode && mode->E_OnBuildModeUpdate.HasListeners()) mode->E_OnBuildModeUpdate.Invoke();
+}
+
+bool BuildCharacterControl::ConsumeFirePress() { return ModelPreviewCancel(); }
+
+void BuildCharacterControl::OnVoxelHit(const voxel::VoxelHitInfo& hit) {
+  DataAPIController* api = DataAPIController::Instance();
+  if (!api) return;
+  playerBuilder = api->GetPlayerBuilder();
+  if (!playerBuilder) return;
+  auto& built = playerBuilder->posComplete;
+  const auto it = std::find(built.begin(), built.end(), hit.voxelCenter);
+  if (built.empty() || it == built.end()) return;
+  built.erase(it);
+  playerBuilder->posBuilder.push_back(hit.voxelCenter);
+  if (VoxelBuildMode* mode = VoxelBuildMode::Instance())
+    mode->SetupBuildOption(static_cast<int>(playerBuilder->posBuilder.size() + built.size()),
+                           static_cast<int>(built.size()));
+  WorldDocumentTransaction transaction(world());
+  api->UpdatePlayerBuilder(playerBuilder);
+  transaction.Commit();
+}
+
+}  // namespace tombeck

@@ -1,0 +1,14 @@
+#include "game/build/build_hud.h"
+
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+
+namespace tombeck {
+
+BuildHud* BuildHud::Find() {
+  auto* hud = engine::FindObjectOfType<BuildHud>();
+  if (!hud) engine::Debug::LogError("VoxelUISetting == null.");
+  return hud;
+}
+
+}  // namespace tombeck

@@ -1,0 +1,35 @@
+#pragma once
+// What the build code needs of the in-game HUD (VoxelUISetting): the
+// finish-now price it charges, and the build-complete panel. The HUD
+// implements this beside its singleton base; the build code finds the first
+// active component that does, as it would find the singleton, and logs
+// "VoxelUISetting == null." when there is none.
+#include <glm/vec3.hpp>
+
+#include "voxel/event.h"
+
+namespace tombeck {
+
+using OnShow_GeneralShop = voxel::Event<>;
+
+class BuildHud {
+ public:
+  virtual ~BuildHud() = default;
+
+  // Shows the build-complete panel at the finished house (world position).
+  virtual void ShowBuildComplete(glm::vec3 position) = 0;
+
+  // Price in gold of finishing the current construction now: 1.5 per
+  // outstanding cell, truncated. Set by VoxelBuildMode::SetupBuildOption.
+  int numberPosionBuildComplete = 0;
+
+  // Class-wide: raised once when the house shop opens and once when it
+  // closes; once when the build-complete panel opens and once when it closes.
+  static inline OnShow_GeneralShop E_OnShow_GeneralShop;
+  static inline OnShow_GeneralShop E_OnShow_CompleteBuild;
+
+  // The scene's HUD, or nullptr (logged).
+  static BuildHud* Find();
+};
+
+}  // namespace tombeck

@@ -1,0 +1,41 @@
+#include "game/build/model_cells.h"
+
+#include <cmath>
+
+#include "voxel/model_math.h"
+
+namespace tombeck {
+
+glm::vec3 ModelCellPosition(const voxel::ModelDefinition& model, int cellIndex, int rotationDegrees,
+                            glm::vec3 position) {
+  return voxel::ModelCellWorldPosition(model, model.CellPosition(cellIndex), rotationDegrees, position);
+}
+
+std::vector<glm::vec3> ModelCellPositions(const voxel::ModelDefinition& model, int rotationDegrees,
+                                          glm::vec3 position) {
+  std::vector<glm::vec3> out;
+  out.reserve(model.cells.size());
+  for (const voxel::ModelCell& cell : model.cells)
+    out.push_back(ModelCellPosition(model, cell.cellIndex, rotationDegrees, position));
+  return out;
+}
+
+glm::vec3 TurnQuarter(glm::vec3 v, int rotationDegrees) {
+  switch (rotationDegrees) {
+    case 90: return {v.z, v.y, -v.x};
+    case 180: return {-v.x, v.y, -v.z};
+    case 270: return {-v.z, v.y, v.x};
+    default: return v;
+  }
+}
+
+int CellTextureQuarterTurns(float cellRotation, int rotationDegrees) {
+  const float rot = std::fmod(cellRotation + 360.0f + static_cast<float>(rotationDegrees), 360.0f);
+  if (rot == 0) return -1;
+  if (rot == 90) return 1;
+  if (rot == 180) return 2;
+  if (rot == 270) return 3;
+  return 0;
+}
+
+}  // namespace tombeck

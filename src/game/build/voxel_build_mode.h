@@ -1,0 +1,105 @@
+#pragma once
+// VoxelBuildMode: the game's build-mode state and the bits of scene that go
+// with it. It answers: is the game in build mode (class-wide), is a house
+// preview being positioned, is the site under the preview free of the houses
+// already placed, how far has the house under construction got. It owns the
+// three build-mode notifications, the footprints of placed houses, the
+// outline cube on the next cell to build and the progress panel with its
+// finish-now price.
+//
+// Reached through Instance(); nothing keeps a reference to it. On start it
+// restores a construction that was under way when the game last stopped; the
+// first-person controller must have bound itself to the world by then (it
+// binds when it wakes).
+//
+// The site test checks this component's own position: put it on an object
+// that moves with the preview (the scene's choice).
+#include <memory>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/object.h"
+#include "game/build/build_hud.h"
+#include "game/data/build_progress.h"
+#include "game/data/data_value.h"
+#include "game/data/player_records.h"
+#include "game/frame/singleton.h"
+#include "voxel/event.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class Text;
+class Transform;
+}  // namespace engine
+
+namespace tombeck {
+
+using OnBuildMode = voxel::Event<>;
+using OnNormalMode = voxel::Event<>;
+using OnBuildModeUpdate = voxel::Event<>;
+
+class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<VoxelBuildMode>, public BuildProgress {
+ public:
+  // 1.5 gold per pending cell, truncated.
+  static constexpr float kFinishPricePerCell = 1.5f;
+
+  static bool IsBuildMode() { return isBuildMode; }
+  bool IsCanBuild() const { return isCanBuild; }
+
+  // Scene-set.
+  engine::Ref<engine::GameObject> _OutlineCube;
+  engine::Ref<engine::Transform> Trans_NormalMode;
+  engine::Ref<engine::Transform> Trans_BuildMode;
+  engine::Ref<engine::Transform> Trans_Camera;
+  engine::Ref<engine::GameObject> _buildOption;
+  engine::Ref<engine::Text> _txt_Complete;
+  engine::Ref<engine::Image> _image_fillVoxel;
+  engine::Ref<engine::Text> _txt_NumberVoxel;
+
+  // Written by the house shop.
+  bool IsPreviewMode = false;
+  int NumberModelNowBuild = -1;
+
+  OnNormalMode E_OnNormalMode;
+  OnBuildMode E_OnBuildMode;
+  OnBuildModeUpdate E_OnBuildModeUpdate;
+
+  // The site test: false when this object's (x, z) lies strictly inside a
+  // placed house's footprint. Edges, and NaN, count as free.
+  bool IsCanBuildThisPosition();
+  void OnCompletePosition(glm::vec3 position, bool isComplete) override;
+  void SetupBuildOption(int numberTotal, int numberBuiled) override;
+  void HideBuildOption() override;
+
+  void OnChange_BuildMode();
+  void OnChange_NormalMode();
+  void OnUpdate_BuildMode();
+  void OnTrigger_OnChange_PlayerBuilder(const DataValue& value);
+
+  const std::vector<std::shared_ptr<ModelBuilder>>& modelBounds() const { return modelBounds_; }
+  bool isCanBuildHere() const { return isCanBuildHere_; }
+  // The finish-now price the last SetupBuildOption computed.
+  int finishPrice() const { return finishPrice_; }
+
+  // Tests and a fresh game scene start outside build mode.
+  static void ResetBuildModeForTests() { isBuildMode = false; }
+
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void RestoreConstruction(const PlayerBuilder& builder);
+
+  static inline bool isBuildMode = false;
+  bool isCanBuild = true;
+  std::vector<std::shared_ptr<ModelBuilder>> modelBounds_;
+  engine::Ref<engine::Transform> _tr;
+  bool isCanBuildHere_ = true;
+  int finishPrice_ = 0;
+  bool registered_ = false;
+};
+
+}  // namespace tombeck

@@ -1,0 +1,19 @@
+#include "game/build/world_document_transaction.h"
+
+#include "engine/engine.h"
+#include "voxel/voxel_world.h"
+
+namespace tombeck {
+
+WorldDocumentTransaction::WorldDocumentTransaction(voxel::VoxelWorld* world) : world_(world) {
+  if (!engine::Engine::HasCurrent()) return;
+  engine::Engine& e = engine::Engine::Current();
+  if (e.HasDatabase() || !e.app().data_dir.empty()) tx_.emplace(e.database());
+}
+
+void WorldDocumentTransaction::Commit() {
+  if (world_) world_->SaveGame();
+  if (tx_) tx_->Commit();
+}
+
+}  // namespace tombeck

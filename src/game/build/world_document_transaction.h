@@ -1,0 +1,42 @@
+#pragma once
+// One transaction for a change of the house under construction: the player
+// document's writes made while it is open and the world's chunks they speak
+// of are committed together, or (after a kill or a failure) not at all.
+//
+// Open it after the world was changed in memory and before the document is
+// written; Commit writes the world's chunks that are due inside the same
+// transaction. Every document write in between (each one its own SQLite
+// transaction otherwise) joins it. Without a world, or without a database,
+// it only groups the document's writes.
+//
+// Why: a tap writes a block and then the document that lists it as built; a
+// kill between the two would leave a built cell without its block (a hole the
+// player can no longer fill) or a block the document does not know.
+#include <optional>
+
+#include "engine/database.h"
+
+namespace voxel {
+class VoxelWorld;
+}
+
+namespace tombeck {
+
+class WorldDocumentTransaction {
+ public:
+  explicit WorldDocumentTransaction(voxel::VoxelWorld* world);
+  ~WorldDocumentTransaction() = default;
+  WorldDocumentTransaction(const WorldDocumentTransaction&) = delete;
+  WorldDocumentTransaction& operator=(const WorldDocumentTransaction&) = delete;
+
+  // Saves the world's due chunks, then commits. Without Commit (an error
+  // ended the change) everything written since the opening is rolled back;
+  // what changed in memory reaches storage with the next save.
+  void Commit();
+
+ private:
+  voxel::VoxelWorld* world_;
+  std::optional<engine::Database::Transaction> tx_;
+};
+
+}  // namespace tombeck
