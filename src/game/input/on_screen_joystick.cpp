@@ -37,7 +37,10 @@ bool IsAtOrBelow(const engine::GameObject* object, const engine::GameObject* roo
 
 }  // namespace
 
-glm::vec2 OnScreenJoystick::Value() const { return finger_ >= 0 ? input_ : keys_; }
+glm::vec2 OnScreenJoystick::Value() const {
+  if (!isActiveAndEnabled()) return glm::vec2(0);  // a hidden stick moves nobody, keys included
+  return finger_ >= 0 ? input_ : keys_;
+}
 
 float OnScreenJoystick::Horizontal() {
   Refresh();

@@ -31,7 +31,7 @@ class OnScreenJoystick : public engine::Component {
   bool snapX = false;                       // the axis reads -1, 0 or 1
   bool snapY = false;
 
-  // -1..1, snapped where set. An axis snaps to 0 while the direction lies
+  // -1..1, snapped where set; 0 while the stick is hidden. An axis snaps to 0 while the direction lies
   // within 22.5 degrees of the other axis, else to its sign: eight directions.
   float Horizontal();
   float Vertical();

@@ -4,6 +4,9 @@
 
 #include "controls_fixture.h"
 #include "engine/debug_log.h"
+#include "game/data/data_api_controller.h"
+#include "game/data/data_base_model.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -226,6 +229,24 @@ TEST_F(DualTouchTest, InitialisationFindsTheButtonsAndTheControlsFadeIn) {
   Frames(60);
   EXPECT_FLOAT_EQ(group_->alpha(), 0.7f);
   EXPECT_TRUE(ctl_->focused);
+}
+
+TEST_F(DualTouchTest, TheLookGainIsTheSensitivityOverTen) {
+  testsupport::TempDir dir;
+  engine_.OpenStore(dir.str());
+  auto* data = engine_.CreateGameObject("Data");
+  auto* store = data->AddComponent<tombeck::DataBaseModel>();
+  auto* api = data->AddComponent<tombeck::DataAPIController>();
+  api->model = store;
+  store->CreateData({});
+  api->GetPlayerInfo()->sensitivity = 2.5;
+  ctl_->Initialize();
+  EXPECT_FLOAT_EQ(ctl_->rotationSpeed, 0.25f);
+  Run({D(0, kOpen), M(0, {-25, 30})});
+  EXPECT_FLOAT_EQ(ctl_->mouseX, -15 * 0.25f);
+  EXPECT_FLOAT_EQ(ctl_->mouseY, 20 * 0.25f);
+  Run({U(0)});
+  engine_.CloseStore();
 }
 
 TEST_F(DualTouchTest, EachTouchLogsItsFinger) {
