@@ -25,7 +25,7 @@ bool LayerBlocks(const VoxelQuery& world, int axis, int i, glm::vec3 center, glm
       c[axis] = i;
       c[u] = a;
       c[v] = b;
-      if (world.Blocks(c)) return true;
+      if (world.BlocksBody(c)) return true;
     }
   return false;
 }
@@ -76,7 +76,7 @@ bool BoxBlocked(const VoxelQuery& world, glm::vec3 center, glm::vec3 half) {
   for (int y = y0; y <= y1; ++y)
     for (int z = z0; z <= z1; ++z)
       for (int x = x0; x <= x1; ++x)
-        if (world.Blocks({x, y, z})) return true;
+        if (world.BlocksBody({x, y, z})) return true;
   return false;
 }
 

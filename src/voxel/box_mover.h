@@ -1,7 +1,7 @@
 #pragma once
 // Moving an axis-aligned box through the voxel grid: the move is taken one
 // axis at a time (vertical first) and stops short of the first cell that
-// blocks (solid, not water, not a plant). A box already overlapping a block
+// blocks (solid, not water, not a plant, or not made yet). A box already overlapping a block
 // is not pushed out; it can still move away from it.
 #include <glm/glm.hpp>
 

@@ -112,6 +112,11 @@ void VoxelCharacterController::ApplyWaterState(bool inWater) {
 }
 
 void VoxelCharacterController::StepMovement(glm::vec3 horizontal, float speed, float dt) {
+  const VoxelQuery* q = worldQuery();
+  if (q && !q->IsLoaded(CellOf(BodyCenter()))) {
+    velocity = glm::vec3(0);
+    return;
+  }
   glm::vec3 move = horizontal * speed;
   if (isFlying) {
     velocity = glm::vec3(0, flyVertical_ * flySpeed, 0);

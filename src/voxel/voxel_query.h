@@ -22,8 +22,13 @@ class VoxelQuery {
  public:
   virtual ~VoxelQuery() = default;
   virtual VoxelSample Sample(Cell cell) const = 0;
+  // False where the world has not made the cell's terrain yet: bodies wait
+  // there instead of falling through ground that is still to come.
+  virtual bool IsLoaded(Cell /*cell*/) const { return true; }
 
   bool Blocks(Cell cell) const { return Sample(cell).Blocks(); }
+  // For moving bodies: ground not made yet blocks too.
+  bool BlocksBody(Cell cell) const { return !IsLoaded(cell) || Blocks(cell); }
   bool IsWater(Cell cell) const { return Sample(cell).IsWater(); }
 };
 

@@ -150,6 +150,11 @@ VoxelSample VoxelWorld::Sample(Cell cell) const {
   return {static_cast<VoxelContent>(v->hasContent), types_.Get(v->typeIndex)};
 }
 
+bool VoxelWorld::IsLoaded(Cell cell) const {
+  const Chunk* c = map_.GetChunk(ChunkOf(cell));
+  return c && c->isPopulated();
+}
+
 bool VoxelWorld::RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, VoxelHitInfo& hit, RayFilter filter) {
   if (!voxel::RayCast(*this, origin, direction, maxDistance, hit, filter)) return false;
   map_.GetVoxelIndex(hit.cell, hit.chunk, hit.voxelIndex, false);

@@ -99,6 +99,9 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   bool GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists = true);
   void EnsurePopulated(Chunk& chunk);
   VoxelSample Sample(Cell cell) const override;
+  bool IsLoaded(Cell cell) const override;
+  // Height of the terrain's top solid cell in a column (before any change).
+  int TerrainHeight(int x, int z) const { return terrain_ ? terrain_->SurfaceHeight(x, z) : 0; }
   const VoxelDefinition* TypeOf(const Voxel& v) const { return types_.Get(v.typeIndex); }
 
   // ---- writing voxels (no refresh: ask for one)

@@ -2,6 +2,7 @@
 
 #include "engine/player_prefs.h"
 #include "voxel/chunk_mesher.h"
+#include "voxel/first_person_controller.h"
 #include "voxel/model_math.h"
 #include "world_fixture.h"
 
@@ -211,6 +212,32 @@ TEST_F(WorldTest, CorruptChunkRowIsReportedAndTheChunkRegenerated) {
   Chunk* chunk;
   world->GetChunk({1, 4, 1}, chunk, true);
   EXPECT_EQ(world->TypeOf(*At({1, 4, 1})), world->GetVoxelDefinition("Grass"));  // the terrain again
+}
+
+}  // namespace
+}  // namespace voxel
+
+namespace voxel {
+namespace {
+
+TEST_F(WorldTest, ACharacterWaitsForItsGroundThenLandsOnIt) {
+  MakeWorld([](WorldSettings& s) {
+    s.generateAroundAnchor = true;
+    s.viewDistance = 1;
+    s.viewDistanceVertical = 1;
+    s.maxChunksPerFrame = 1;
+  });
+  engine->BeginBatch();
+  auto* go = engine->CreateGameObject("Player");
+  go->transform()->SetPosition({40, 20, 40});
+  auto* c = go->AddComponent<FirstPersonController>();
+  engine->EndBatch();
+  EXPECT_EQ(world->anchor(), go->transform());
+  Tick(1);
+  EXPECT_NEAR(c->feet().y, 20, 1e-4f);  // its chunk is not there yet: no fall
+  Tick(180);
+  EXPECT_NEAR(c->feet().y, world->TerrainHeight(40, 40) + 0.5f, 0.01f);
+  EXPECT_TRUE(c->isGrounded);
 }
 
 }  // namespace
