@@ -181,8 +181,7 @@ bool SdlHost::Frame() {
     return false;
   }
   if (paused_) {
-    renderer_->Present(drawable_.x, drawable_.y);
-    SDL_GL_SwapWindow(window_);
+    Present();
     // Waiting takes the event it wakes for: handled now, not lost behind the
     // poll sentinel SDL queues.
     SDL_Event e;
@@ -194,14 +193,18 @@ bool SdlHost::Frame() {
   last_counter_ = now;
   engine_.Tick(dt);
   ++frames_;
-  renderer_->Present(drawable_.x, drawable_.y);
-  SDL_GL_SwapWindow(window_);
+  Present();
   if (engine_.app().quit_requested) {
     FinishQuit();
     return false;
   }
   Pace();
   return true;
+}
+
+void SdlHost::Present() {
+  renderer_->Present(drawable_.x, drawable_.y);
+  SDL_GL_SwapWindow(window_);
 }
 
 void SdlHost::Run() {

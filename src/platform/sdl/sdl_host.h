@@ -59,6 +59,8 @@ class SdlHost {
   bool Frame();
   // Frames until the game quits or the window is closed.
   void Run();
+  // Shows the renderer's last frame in the window (Frame does this itself).
+  void Present();
 
   Renderer& renderer() { return *renderer_; }
   glm::ivec2 renderSize() const { return render_size_; }

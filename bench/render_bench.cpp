@@ -1,0 +1,111 @@
+// Rendering the world along a fixed camera path: 600 frames over a world of
+// view distance 8 (chunks stream in as the camera moves), on a hidden window
+// (a private Xvfb when there is no display; Mesa's software GL there).
+// Reported per frame: frames per second, CPU ms meshing (the world's
+// generation, lighting and meshing in the frame), CPU ms drawing (the
+// renderer's Render), draw calls and chunks drawn.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+#include "platform/render/scene_from_world.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/virtual_display.h"
+#include "voxel/voxel_camera.h"
+#include "voxel/voxel_world.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void BM_RenderCameraPath(benchmark::State& state) {
+  constexpr int kFrames = 600;
+  platform::VirtualDisplay display;
+  if (!display.Start()) {
+    state.SkipWithError(display.error().c_str());
+    return;
+  }
+  engine::Engine engine;
+  std::unique_ptr<platform::SdlHost> host;
+  try {
+    platform::SdlHostOptions options;
+    options.hidden = true;
+    options.vsync = false;
+    host = std::make_unique<platform::SdlHost>(engine, options);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+
+  engine.BeginBatch();
+  auto* world = engine.CreateGameObject("World")->AddComponent<voxel::VoxelWorld>();
+  world->settings.viewDistance = 8;
+  world->settings.viewDistanceVertical = 2;
+  world->settings.saveFileName = "";
+  world->settings.modelList = "";
+  world->settings.terrain.seed = 11;
+  engine::GameObject* eye = engine.CreateGameObject("Camera");
+  eye->AddComponent<voxel::VoxelCamera>();
+  engine.EndBatch();
+  world->SetAnchor(eye->transform());
+
+  auto pose = [&](int frame) {
+    const float t = static_cast<float>(frame) / 60.0f;
+    eye->transform()->SetPosition(glm::vec3(t * 5.0f, 26.0f, t * 1.5f));
+    eye->transform()->SetEulerAngles(glm::vec3(18.0f, 60.0f + t * 9.0f, 0));
+  };
+  pose(0);
+  world->GenerateAroundAnchorNow();
+
+  double render_ms = 0, tick_ms = 0, present_ms = 0, frame_ms = 0;
+  long draw_calls = 0, chunks_drawn = 0, chunks_meshed = 0;
+  double render_this = 0;
+  engine.SetRenderHook([&] {
+    const auto r0 = Clock::now();
+    host->renderer().Render(engine, platform::SceneFromWorld(engine));
+    render_this = Ms(Clock::now() - r0);
+  });
+  for (auto _ : state) {
+    for (int frame = 0; frame < kFrames; ++frame) {
+      pose(frame);
+      const auto f0 = Clock::now();
+      engine.Tick(1.0 / 60);  // a fixed step: the same path and streaming on every run
+      const auto f1 = Clock::now();
+      host->Present();
+      const auto f2 = Clock::now();
+      frame_ms += Ms(f2 - f0);
+      present_ms += Ms(f2 - f1);
+      render_ms += render_this;
+      tick_ms += Ms(f1 - f0) - render_this;
+      const platform::RenderStats& s = host->renderer().stats();
+      draw_calls += s.drawCalls;
+      chunks_drawn += s.chunksDrawn;
+      chunks_meshed += s.chunksMeshed;
+    }
+  }
+  // TOMBECK_BENCH_SHOT=file.png keeps the last frame, to look at.
+  if (const char* shot = std::getenv("TOMBECK_BENCH_SHOT")) host->renderer().SaveScreenshot(shot);
+  const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
+  state.counters["fps"] = 1000.0 * frames / frame_ms;
+  state.counters["frame_ms"] = frame_ms / frames;
+  // The frame's engine work outside Render: chunk generation, lighting, meshing.
+  state.counters["mesh_ms"] = tick_ms / frames;
+  // Render's CPU time: uploads, culling, GL calls, interface.
+  state.counters["draw_ms"] = render_ms / frames;
+  // Blit and swap: where a software GL finishes rasterizing the frame.
+  state.counters["present_ms"] = present_ms / frames;
+  state.counters["draw_calls"] = static_cast<double>(draw_calls) / frames;
+  state.counters["chunks_drawn"] = static_cast<double>(chunks_drawn) / frames;
+  state.counters["chunks_uploaded"] = static_cast<double>(chunks_meshed);
+}
+BENCHMARK(BM_RenderCameraPath)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
