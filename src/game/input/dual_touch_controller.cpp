@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "game/build/build_hud.h"
 #include "game/data/data_api_controller.h"
 #include "game/input/on_screen_joystick.h"
 #include "voxel/first_person_controller.h"
@@ -22,9 +23,6 @@ namespace {
 
 using engine::TouchPhase;
 using voxel::InputButton;
-
-voxel::Event<>* g_shop_event = nullptr;
-voxel::Event<>* g_complete_event = nullptr;
 
 // Moves a drag component towards zero by the dead zone; 0 if it would cross.
 float DeadZoned(float d, float threshold) {
@@ -40,9 +38,14 @@ bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHi
 
 }  // namespace
 
-void DualTouchController::SetHudEvents(voxel::Event<>* generalShop, voxel::Event<>* completeBuild) {
-  g_shop_event = generalShop;
-  g_complete_event = completeBuild;
+DualTouchController::~DualTouchController() { Unsubscribe(); }
+
+void DualTouchController::Unsubscribe() {
+  // The events are class-wide and outlive every scene, so a controller torn
+  // down with its engine (no OnDestroy then) must leave them too.
+  if (shop_listener_) BuildHud::E_OnShow_GeneralShop.Remove(shop_listener_);
+  if (complete_listener_) BuildHud::E_OnShow_CompleteBuild.Remove(complete_listener_);
+  shop_listener_ = complete_listener_ = 0;
 }
 
 bool DualTouchController::Initialize() {
@@ -69,20 +72,13 @@ bool DualTouchController::Initialize() {
   if (canvasGroup) canvasGroup->SetAlpha(0);
   startTime = engine::Time::time();
 
-  shop_event_ = g_shop_event;
-  complete_event_ = g_complete_event;
-  if (shop_event_) shop_listener_ = shop_event_->Add([this] { OnShowGeneralShop(); });
-  if (complete_event_) complete_listener_ = complete_event_->Add([this] { OnShowCompleteBuild(); });
+  Unsubscribe();
+  shop_listener_ = BuildHud::E_OnShow_GeneralShop.Add([this] { OnShowGeneralShop(); });
+  complete_listener_ = BuildHud::E_OnShow_CompleteBuild.Add([this] { OnShowCompleteBuild(); });
 
   if (DataAPIController* api = DataAPIController::Instance())
     if (auto info = api->GetPlayerInfo()) rotationSpeed = static_cast<float>(info->sensitivity) / 10.0f;
   return true;
-}
-
-void DualTouchController::OnDestroy() {
-  if (shop_event_) shop_event_->Remove(shop_listener_);
-  if (complete_event_) complete_event_->Remove(complete_listener_);
-  shop_event_ = complete_event_ = nullptr;
 }
 
 void DualTouchController::UpdateInputState() {
@@ -134,7 +130,7 @@ void DualTouchController::ManageTouch(const engine::Touch& touch) {
     }
   }
 
-  if (OnScreenJoystick* stick = joystick_.Get(); stick && fid == stick->fingerId()) return;
+  if (OnScreenJoystick* stick = joystick_.Get(); stick && stick->IsStickFinger(fid)) return;
 
   switch (touch.phase) {
     case TouchPhase::Began:

@@ -19,15 +19,15 @@
 // tap toggles crouching in the first-person controller (which crouches and
 // stands on a down press); its release still reports up.
 //
-// The HUD's panel notifications (the shop and the build-complete panel
-// opening or closing) reach the controller through SetHudEvents; each raise
-// toggles the matching flag.
+// The HUD's class-wide panel notifications (VoxelUISetting's
+// E_OnShow_GeneralShop and E_OnShow_CompleteBuild, raised once when the shop
+// or the build-complete panel opens and once when it closes) are heard from
+// Initialize until the controller is gone; each raise toggles its flag.
 #include <map>
 #include <vector>
 
 #include "engine/object.h"
 #include "game/input/keyboard_controls.h"
-#include "voxel/event.h"
 #include "voxel/input_controller.h"
 
 namespace engine {
@@ -43,6 +43,8 @@ class OnScreenJoystick;
 
 class DualTouchController : public voxel::InputController {
  public:
+  ~DualTouchController() override;
+
   // Scene settings.
   engine::Ref<OnScreenJoystick> joystick_;
   engine::Ref<engine::Image> progressImage_;
@@ -87,11 +89,6 @@ class DualTouchController : public voxel::InputController {
   bool IsJumpVisible() const;
   bool IsFlyVisible() const;
 
-  // Where the HUD's notifications come from (VoxelUISetting's
-  // E_OnShow_GeneralShop and E_OnShow_CompleteBuild); controllers that
-  // initialise afterwards subscribe to them.
-  static void SetHudEvents(voxel::Event<>* generalShop, voxel::Event<>* completeBuild);
-
   static constexpr float kTapSeconds = 0.3f;
   static constexpr float kHoldSeconds = 0.5f;
   static constexpr float kDoubleTapSeconds = 0.4f;
@@ -101,7 +98,7 @@ class DualTouchController : public voxel::InputController {
 
  protected:
   void UpdateInputState() override;
-  void OnDestroy() override;
+  void OnDestroy() override { Unsubscribe(); }
 
  private:
   void Began(const engine::Touch& touch, int fid, float now);
@@ -116,11 +113,10 @@ class DualTouchController : public voxel::InputController {
   void ShowWalkingControls();
   void StopFlyingForPanel(bool panelOpen);
   void SetShown(const engine::Ref<engine::RectTransform>& rect, bool shown);
+  void Unsubscribe();
 
   int shop_listener_ = 0;
   int complete_listener_ = 0;
-  voxel::Event<>* shop_event_ = nullptr;
-  voxel::Event<>* complete_event_ = nullptr;
 };
 
 }  // namespace tombeck

@@ -59,12 +59,18 @@ int OnScreenJoystick::fingerId() {
   return finger_;
 }
 
+bool OnScreenJoystick::IsStickFinger(int finger) {
+  Refresh();
+  return finger >= 0 && (finger == finger_ || finger == released_);
+}
+
 void OnScreenJoystick::SetKeyAxes(glm::vec2 axes) {
   keys_ = ClampLength(axes);
   if (finger_ < 0) PlaceKnob(keys_);
 }
 
 void OnScreenJoystick::Release() {
+  if (finger_ >= 0) released_ = finger_;
   finger_ = -1;
   input_ = glm::vec2(0);
   PlaceKnob(keys_);
@@ -74,6 +80,7 @@ void OnScreenJoystick::Refresh() {
   const long frame = engine::Time::frameCount();
   if (frame == frame_) return;
   frame_ = frame;
+  released_ = -1;
   if (!isActiveAndEnabled()) {
     if (finger_ >= 0) Release();
     return;

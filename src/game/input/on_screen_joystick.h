@@ -37,6 +37,9 @@ class OnScreenJoystick : public engine::Component {
   float Vertical();
   // The finger driving the stick, -1 when none.
   int fingerId();
+  // True for the driving finger, and in the frame of its end for the finger
+  // that just let go: its last touch still belongs to the stick.
+  bool IsStickFinger(int finger);
 
   // Keyboard input, used while no finger drives the stick; longer than 1 is
   // shortened to 1, so a diagonal is no faster than the stick allows.
@@ -57,6 +60,7 @@ class OnScreenJoystick : public engine::Component {
   glm::vec2 Value() const;
 
   int finger_ = -1;
+  int released_ = -1;  // let go this frame
   glm::vec2 input_{0};  // the finger's input, after the dead zone
   glm::vec2 keys_{0};
   long frame_ = -1;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/ui/canvas_group.h"
+#include "game/build/build_hud.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
 #include "touch_fixture.h"
@@ -81,11 +82,12 @@ class ControlsFixture : public TouchFixture {
     ctl_->buttonFly = flyButton->GetComponent<engine::RectTransform>();
     ctl_->buttonFlyUp = up->GetComponent<engine::RectTransform>();
     ctl_->buttonFlyDown = down->GetComponent<engine::RectTransform>();
-    tombeck::DualTouchController::SetHudEvents(&shopEvent, &completeEvent);
     Frame();
     ctl_->InitializeOnce();
   }
-  ~ControlsFixture() override { tombeck::DualTouchController::SetHudEvents(nullptr, nullptr); }
+  // The HUD's class-wide notifications.
+  void ShopOpensOrCloses() { tombeck::BuildHud::E_OnShow_GeneralShop.Invoke(); }
+  void BuildCompleteOpensOrCloses() { tombeck::BuildHud::E_OnShow_CompleteBuild.Invoke(); }
 
   bool Is(voxel::InputButton b, voxel::ButtonState s) const { return ctl_->button(b).pressState == s; }
 
@@ -133,7 +135,6 @@ class ControlsFixture : public TouchFixture {
   engine::Image* ring_ = nullptr;
   engine::Image* jump_ = nullptr;
   engine::Image* inventory_ = nullptr;
-  voxel::Event<> shopEvent, completeEvent;
   std::map<int, glm::vec2> at_;
 };
 

@@ -124,6 +124,16 @@ TEST_F(DualTouchTest, ButtonsPressAndRelease) {
   }
 }
 
+TEST_F(DualTouchTest, TheJoysticksFingerLiftingOnAButtonPressesNothing) {
+  for (int i = 0; i < 2; ++i) {  // twice: no double tap either
+    Run({D(0, kStick), M(0, (kJump - kStick) / 10.0f, 10), U(0)});
+    EXPECT_TRUE(Is(InputButton::Jump, ButtonState::Idle));
+    EXPECT_TRUE(Is(InputButton::Fly, ButtonState::Idle));
+    EXPECT_EQ(stick_->fingerId(), -1);
+  }
+  EXPECT_TRUE(ctl_->IsJumpVisible());
+}
+
 TEST_F(DualTouchTest, DoubleTapsSwitchBetweenJumpAndFlyEachTimedOnItsOwnButton) {
   auto tap = [&](glm::vec2 at) { Run({D(0, at), U(0)}); };
   auto flew = [&] { return ctl_->button(InputButton::Fly).pressState; };
@@ -175,7 +185,7 @@ TEST_F(DualTouchTest, FlyUpAndDownArePressedWhileAFingerRestsOnThem) {
 TEST_F(DualTouchTest, WhileTheShopIsOpenTouchesDoNothing) {
   Run({D(0, kOpen), M(0, {40, 0})});
   ASSERT_NE(ctl_->mouseX, 0);
-  shopEvent.Invoke();
+  ShopOpensOrCloses();
   EXPECT_FALSE(inventory_->gameObject()->activeSelf());
   EXPECT_FALSE(jump_->gameObject()->activeSelf());
   const Outcome out = Run({M(0, {40, 0}), U(0), D(1, kOpen), U(1), D(2, kOpen), H(120), U(2), D(3, kInventory), U(3)});
@@ -188,7 +198,7 @@ TEST_F(DualTouchTest, WhileTheShopIsOpenTouchesDoNothing) {
   EXPECT_FLOAT_EQ(ctl_->horizontalAxis, 0.5f);
   Run({U(4)});
 
-  shopEvent.Invoke();  // closed
+  ShopOpensOrCloses();  // closed
   EXPECT_TRUE(inventory_->gameObject()->activeSelf());
   EXPECT_TRUE(jump_->gameObject()->activeSelf());
   EXPECT_EQ(Run({D(5, kOpen), U(5)}).builds, 1);
@@ -197,9 +207,9 @@ TEST_F(DualTouchTest, WhileTheShopIsOpenTouchesDoNothing) {
 TEST_F(DualTouchTest, AFingerThatLiftedWhileTheShopWasOpenTapsAgainAfterwards) {
   // The shop opens from a button under the finger and closes from another.
   Run({D(0, kPanel)});
-  shopEvent.Invoke();
+  ShopOpensOrCloses();
   Run({U(0), H(1), D(0, kPanel), U(0)});
-  shopEvent.Invoke();
+  ShopOpensOrCloses();
   Frames(30);
   EXPECT_EQ(Run({D(0, kOpen), U(0)}).builds, 1);
   Frames(30);
@@ -207,12 +217,12 @@ TEST_F(DualTouchTest, AFingerThatLiftedWhileTheShopWasOpenTapsAgainAfterwards) {
 }
 
 TEST_F(DualTouchTest, TheBuildCompletePanelHidesTheWalkingControls) {
-  completeEvent.Invoke();
+  BuildCompleteOpensOrCloses();
   EXPECT_TRUE(ctl_->isShowBuildComplete);
   EXPECT_FALSE(stick_->gameObject()->activeSelf());
   EXPECT_FALSE(jump_->gameObject()->activeSelf());
   EXPECT_FALSE(inventory_->gameObject()->activeSelf());
-  completeEvent.Invoke();
+  BuildCompleteOpensOrCloses();
   EXPECT_TRUE(stick_->gameObject()->activeSelf());
   EXPECT_TRUE(jump_->gameObject()->activeSelf());
 }

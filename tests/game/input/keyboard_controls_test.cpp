@@ -48,7 +48,7 @@ TEST_F(KeyboardTest, WasdMovesThroughTheJoystick) {
     Frame();
   }
   // Hidden with the build-complete panel, the stick moves nobody.
-  completeEvent.Invoke();
+  BuildCompleteOpensOrCloses();
   Key(Key::W, true);
   Frame();
   EXPECT_EQ(ctl_->verticalAxis, 0);
@@ -108,15 +108,15 @@ TEST_F(KeyboardTest, OpeningAPanelWhileFlyingLandsThePlayer) {
   Run({D(0, kJump), U(0), D(0, kJump), U(0)});
   ASSERT_TRUE(player->isFlying);
   ASSERT_TRUE(ctl_->IsFlyVisible());
-  shopEvent.Invoke();
+  ShopOpensOrCloses();
   EXPECT_FALSE(player->isFlying);
   EXPECT_FALSE(ctl_->IsFlyVisible());
-  shopEvent.Invoke();
+  ShopOpensOrCloses();
 
   Frames(30);
   Run({D(0, kJump), U(0), D(0, kJump), U(0)});
   ASSERT_TRUE(player->isFlying);
-  completeEvent.Invoke();
+  BuildCompleteOpensOrCloses();
   EXPECT_FALSE(player->isFlying);
   EXPECT_FALSE(ctl_->IsFlyVisible());
 }
@@ -156,7 +156,7 @@ TEST_F(KeyboardTest, NumberKeysAndTheWheelSelectASlot) {
 TEST_F(KeyboardTest, EscapeClosesThePanelAndTheShopStopsTheOtherKeys) {
   int closes = 0;
   ctl_->keyboard.onEscape = [&] { ++closes; };
-  shopEvent.Invoke();
+  ShopOpensOrCloses();
   Key(Key::Space, true);
   Key(Key::Escape, true);
   Frame();
