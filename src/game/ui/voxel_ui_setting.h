@@ -1,0 +1,79 @@
+#pragma once
+// VoxelUISetting: the heads-up display of the game scene. Shows gold, level
+// and the experience bar and keeps them current from the player document's
+// change notifications; owns the buttons that open the house shop, finish the
+// house under construction for gold, abandon it, and watch a rewarded ad for
+// gold; shows the build-complete panel. It is where experience turns into a
+// level: each experience change derives the level from the level table and
+// stores it when it changed.
+//
+// Lifecycle: OnEnable registers the experience and gold listeners; Start
+// wires the buttons and fills the labels from the stored inventory (and
+// stores the derived level if it differs); OnDestroy unregisters the gold,
+// then the experience listener.
+//
+// The class-wide notifications (E_OnShow_GeneralShop, E_OnShow_CompleteBuild,
+// from BuildHud) say neither "opened" nor "closed": each opening and each
+// closing raises one once, and listeners keep their own flag.
+#include <glm/vec3.hpp>
+
+#include "game/build/build_hud.h"
+#include "game/data/data_value.h"
+#include "game/frame/singleton.h"
+
+namespace engine {
+class Button;
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace tombeck {
+
+class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<VoxelUISetting>, public BuildHud {
+ public:
+  static constexpr int kRewardGold = 300;
+  static constexpr float kShopFadeSeconds = 0.25f;
+  static constexpr float kPulseScale = 1.2f;
+  static constexpr float kPulseUpSeconds = 0.5f;
+  static constexpr float kPulseDownSeconds = 0.25f;
+
+  // Scene-set.
+  engine::Button* btn_HouseShop = nullptr;
+  engine::GameObject* object_Shop = nullptr;  // carries a GeneralBuildingView and a CanvasGroup
+  engine::GameObject* buildCompletePanel_ = nullptr;
+  engine::GameObject* cameraEffect = nullptr;
+  engine::Button* btn_TapToContinue = nullptr;
+  engine::Image* _Image_ProgressExperience = nullptr;
+  engine::Text* _Text_Level = nullptr;
+  engine::Text* _Text_Gold = nullptr;
+  engine::Button* _btn_CompleteBuild = nullptr;
+  engine::Button* _btn_Exit = nullptr;
+  engine::Button* _btn_Reward = nullptr;
+
+  int current_Level = 1;
+  float _speed = 0;  // scene-set; read by nothing
+  bool isChangeReward = false;
+
+  void ShowBuildComplete(glm::vec3 position) override;
+
+  void OnTrigger_DataChange_Experience(const DataValue& value);
+  void OnTrigger_DataChange_Poition(const DataValue& value);
+  void OnTrigger_DataChange_Level(int level);
+
+  void OnClick_HouseShop();
+  void OnClick_TapToContinue();
+  void OnClick_CompleteBuild();
+  void OnClick_Exit();
+  void OnClick_Reward();
+
+ protected:
+  void OnEnable() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void PulseReward();
+};
+
+}  // namespace tombeck
