@@ -87,9 +87,7 @@ void DualTouchController::UpdateInputState() {
   if (canvasGroup && canvasGroup->alpha() < alpha)
     canvasGroup->SetAlpha(std::min((now - startTime) / fadeInSpeed, alpha));
   focused = true;
-  // Copied: a handler raised from a touch rule must not invalidate the walk.
-  const std::vector<engine::Touch> touches = engine::Input::touches();
-  for (const engine::Touch& touch : touches) ManageTouch(touch);
+  for (const engine::Touch& touch : engine::Input::touches()) ManageTouch(touch);
   keyboard.Step(*this);
   if (OnScreenJoystick* stick = joystick_.Get()) {
     horizontalAxis = stick->Horizontal();
