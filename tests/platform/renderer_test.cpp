@@ -211,3 +211,52 @@ TEST_F(RendererTest, WithoutAWorldClearsToTheBackgroundUnderTheInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererTest, SpritesIconsAndTheOverlay) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  platform::Renderer& renderer = host->renderer();
+  int resolved = 0;
+  renderer.SetSpriteResolver([&](const std::string& name) {
+    ++resolved;
+    if (name == "icon/box")
+      renderer.RenderMeshIcon(name, *platformtest::BoxMesh(world.types, {3, 2, 3}, "Brick"), glm::vec3(-0.5f),
+                              glm::vec3(2.5f, 1.5f, 2.5f), 96);
+  });
+  engine::Canvas* canvas = engine::CreateCanvas("Canvas");
+  auto* icon = engine::CreateImage("Icon", canvas->transform(), UiLayout::At({0.5f, 0.5f}, {-300, 0}, {240, 240}),
+                                   vec4(1), "icon/box");
+  auto* rounded = engine::CreateImage("Rounded", canvas->transform(), UiLayout::At({0.5f, 0.5f}, {100, 0}, {300, 200}),
+                                      kBar, "rounded");
+  auto* unknown = engine::CreateImage("Unknown", canvas->transform(), UiLayout::At({0.5f, 0}, {0, 60}, {100, 60}),
+                                      kRing, "no-such-sprite");
+  platform::RenderScene scene;
+  scene.background = glm::vec3(0);
+  engine.SetRenderHook([&] { renderer.Render(engine, scene); });
+  host->Frame();
+  host->Frame();
+  const platform::FrameImage img = renderer.ReadFrame();
+  Frame f;
+  const engine::UiRect icon_rect = *engine::ScreenRectOf(icon->gameObject());
+  EXPECT_GT(f.At(img, icon_rect.center()).x, 40) << "the brick box is drawn in the icon";
+  EXPECT_EQ(f.At(img, icon_rect.min + vec2(2, 2)), glm::ivec3(0)) << "the icon's background is transparent";
+  const engine::UiRect r = *engine::ScreenRectOf(rounded->gameObject());
+  EXPECT_TRUE(Near(f.At(img, r.center()), Rgb(kBar)));
+  EXPECT_EQ(f.At(img, r.min + vec2(1, 1)), glm::ivec3(0)) << "rounded corner";
+  EXPECT_TRUE(Near(f.At(img, r.min + vec2(r.width() * 0.5f, 2)), Rgb(kBar))) << "the edge between the corners is full";
+  EXPECT_TRUE(Near(f.At(img, Center(unknown)), Rgb(kRing))) << "an unknown sprite is a plain rectangle";
+  EXPECT_EQ(resolved, 2) << "each unknown name is resolved once";
+
+  renderer.SetOverlayVisible(true);
+  host->Frame();
+  const platform::FrameImage with_overlay = renderer.ReadFrame();
+  int bright = 0;
+  for (int y = with_overlay.height - 50; y < with_overlay.height; ++y)
+    for (int x = 0; x < 300; ++x) bright += with_overlay.Pixel(x, y).r > 200;
+  EXPECT_GT(bright, 100) << "overlay text";
+  if (const char* keep = std::getenv("TOMBECK_KEEP_SCREENSHOTS"))
+    renderer.SaveScreenshot((std::filesystem::path(keep) / "sprites_test.png").string());
+}
+
+}  // namespace

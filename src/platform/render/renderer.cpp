@@ -193,6 +193,12 @@ std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
   return path;
 }
 
+void Renderer::RegisterSprite(const std::string& name, const SpriteImage& image) { sprites_->Register(name, image); }
+
+void Renderer::SetSpriteResolver(std::function<void(const std::string&)> resolver) {
+  sprites_->SetResolver(std::move(resolver));
+}
+
 void Renderer::RenderMeshIcon(const std::string& name, const voxel::ChunkMesh& mesh, glm::vec3 box_min,
                               glm::vec3 box_max, int pixels) {
   GLint previous_fbo = 0, viewport[4];

@@ -8,6 +8,7 @@
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0) context for its whole
 // life; everything it draws stays within what GLES 3.0 offers.
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 
 #include "platform/render/render_scene.h"
 #include "platform/render/render_stats.h"
+#include "platform/render/sprite_images.h"
 
 namespace engine {
 class Engine;
@@ -71,7 +73,13 @@ class Renderer {
   // The last completed frame's figures.
   const RenderStats& stats() const { return last_; }
 
-  SpriteRegistry& sprites() { return *sprites_; }
+  // Sprites by name for the interface's images: registered ones, the
+  // built-in shapes (sprite_images.h), then the resolver, asked once per
+  // unknown name before the frame that first shows it; it may register the
+  // name (RegisterSprite, RenderMeshIcon). Unresolved names draw as plain
+  // rectangles and are logged once.
+  void RegisterSprite(const std::string& name, const SpriteImage& image);
+  void SetSpriteResolver(std::function<void(const std::string& name)> resolver);
   // Renders a mesh (a house model's preview mesh) from above the front-left
   // corner, its box [box_min, box_max] in mesh coordinates fitted to a square
   // of `pixels`, and registers the picture as sprite `name`.
