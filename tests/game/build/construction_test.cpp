@@ -1,0 +1,224 @@
+// Progressive construction: the pending list, taps into pending cells,
+// completion and its rewards, un-building, finish now, resuming.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "build_fixture.h"
+#include "game/build/model_cells.h"
+
+namespace {
+
+using buildtest::BuildFixture;
+
+// 48 cells (4 x 3 x 4), 6 of them marked empty.
+const char* kFortyEight =
+    "name FortyEight\nsize 4 3 4\nkey B Brick\nkey . empty\n"
+    "layer 0\nBBBB\nBBBB\nBBBB\nBBBB\n"
+    "layer 1\nB..B\nBBBB\nBBBB\nB..B\n"
+    "layer 2\nBB.B\nBBBB\nBBB.\nBBBB\n";
+const char* kThreeByTwo = "name ThreeByTwo\nsize 3 2 2\nkey B Brick\nlayer 0\nBBB\nBBB\nlayer 1\nBBB\nBBB\n";
+const char* kFive = "name Five\nsize 5 1 1\nkey B Brick\nlayer 0\nBBBBB\n";
+const char* kTwentySix = "name TwentySix\nsize 13 1 2\nkey B Brick\nlayer 0\nBBBBBBBBBBBBB\nBBBBBBBBBBBBB\n";
+
+class ConstructionTest : public BuildFixture {
+ protected:
+  // Chooses, previews and confirms model `index` on the ground block at
+  // `anchor` (the house starts one cell up), then lets the reservation run.
+  void Confirm(int index, glm::vec3 anchor, int rotation = 0) {
+    if (!player->HasValidSelection()) Hold("Brick");  // the shop's calls need a selected item too
+    mode->NumberModelNowBuild = index;
+    control->crosshairOnBlock = true;
+    control->crosshairHitInfo.voxelCenter = anchor;
+    control->crosshairHitInfo.normal = {0, 1, 0};
+    control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), index);
+    control->modelBuildRotation = rotation;
+    control->ModelBuildPreviewUpdate();
+    control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), index);
+    ASSERT_TRUE(control->IsBuildProgress());
+    TickSeconds(0.6);
+    ASSERT_FALSE(Builder()->posBuilder.empty());
+  }
+  // A tap whose screen position lies on `cell`, with the crosshair on the
+  // ground in front of the player.
+  void TapAt(glm::vec3 cell) {
+    input->screenPos = camera->WorldToScreenPoint(cell);
+    input->screenPos.z = 0;
+    control->crosshairOnBlock = true;
+    control->crosshairHitInfo.voxelCenter = {0, 4, -4};
+    control->crosshairHitInfo.normal = {0, 1, 0};
+    control->crosshairHitInfo.type = world->GetVoxelDefinition("Grass");
+    control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), -1);
+  }
+  std::string TypeAt(glm::vec3 p) {
+    const voxel::Voxel* v = At(p);
+    const voxel::VoxelDefinition* t = v ? world->TypeOf(*v) : nullptr;
+    return t ? t->name : "";
+  }
+};
+
+TEST_F(ConstructionTest, EveryCellIsPendingEmptyOnesIncluded) {
+  const int index = AddModel(kFortyEight);
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  EXPECT_EQ(Builder()->posBuilder.size(), 48u);
+  EXPECT_EQ(mode->_txt_NumberVoxel->text, "0/48");
+  EXPECT_EQ(hud->numberPosionBuildComplete, 72);
+  EXPECT_TRUE(mode->_buildOption->activeSelf());
+}
+
+TEST_F(ConstructionTest, FirstPendingCellIsMarkedByTheOutlineCube) {
+  const int index = AddModel(kThreeByTwo);
+  Start();
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {10, 5, 20}));  // placement position (10, 6, 20)
+  EXPECT_EQ(Builder()->posBuilder.front(), glm::vec3(9, 6, 19));
+  ASSERT_TRUE(mode->_OutlineCube->activeSelf());
+  EXPECT_EQ(mode->_OutlineCube->transform()->position(), glm::vec3(9, 6, 19));
+}
+
+TEST_F(ConstructionTest, TapsFillPendingCellsAndTheLastOnePaysOnce) {
+  const int index = AddModel(kFive);
+  Start();
+  ChooseHouse("Hut", 60, 30);
+  api->UpdatePotion(10);
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  for (std::size_t i = 0; i + 1 < cells.size(); ++i) {
+    TapAt(cells[i]);
+    EXPECT_EQ(TypeAt(cells[i]), "Dirt");
+    EXPECT_EQ(Builder()->posComplete.size(), i + 1);
+    EXPECT_EQ(mode->_OutlineCube->transform()->position(), cells[i + 1]);
+  }
+  EXPECT_EQ(api->GetPotion(), 10);
+  TapAt(cells.back());
+  EXPECT_TRUE(engine::Debug::Contains("Ahihi Build"));
+
+  const auto b = Builder();
+  EXPECT_EQ(api->GetPotion(), 70);
+  EXPECT_EQ(api->GetPlayerInventory()->experience, 30);
+  EXPECT_EQ(b->numberModel, -1);
+  EXPECT_EQ(b->rotationModel, 0);
+  EXPECT_TRUE(b->posBuilder.empty());
+  EXPECT_TRUE(b->posComplete.empty());
+  EXPECT_EQ(b->modelInFormation->name, "not_have");
+  EXPECT_EQ(b->modelInFormation->reward_gold, 0);
+  EXPECT_FALSE(control->IsBuildProgress());
+  EXPECT_FALSE(control->modelBuildPreviewGO->activeSelf());
+  EXPECT_FALSE(mode->_OutlineCube->activeSelf());
+  EXPECT_FALSE(mode->_buildOption->activeSelf());
+  ASSERT_EQ(hud->shownAt.size(), 1u);
+  EXPECT_EQ(hud->shownAt[0], control->modelBuildPreviewGO->transform()->position());
+  EXPECT_EQ(events, (std::vector<std::string>{"LevelStart Hut", "LevelEnd Hut Finish", "EarnVirtualCurrency Gold 60"}));
+  EXPECT_EQ(player->GetSelectedItem()->quantity, 5) << "each tap used one block";
+
+  // Nothing is paid twice: a further tap is an ordinary placement.
+  TapAt(cells.front() + glm::vec3(0, 1, 0));
+  EXPECT_EQ(api->GetPotion(), 70);
+  EXPECT_EQ(hud->shownAt.size(), 1u);
+}
+
+TEST_F(ConstructionTest, TapOutsideTheConeUsesTheBlockAndPlacesNothing) {
+  const int index = AddModel(kFive);
+  Start();
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  TapAt({0, 30, 4});  // high above the house: no pending cell within 10 degrees
+  EXPECT_TRUE(Builder()->posComplete.empty());
+  EXPECT_FALSE(Solid({0, 5, -4})) << "a targeting tap never places at the crosshair";
+  EXPECT_EQ(player->GetSelectedItem()->quantity, 9);
+}
+
+TEST_F(ConstructionTest, FarFromTheHouseATapIsAnOrdinaryPlacement) {
+  const int index = AddModel(kFive);
+  Start();
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  control->Teleport({0, 4.5f, 120});
+  Tick();
+  const auto pending = Builder()->posBuilder;
+  TapAt(pending.front());
+  EXPECT_EQ(Builder()->posBuilder, pending);
+  EXPECT_EQ(TypeAt({0, 5, -4}), "Dirt") << "placed on the block under the crosshair";
+}
+
+TEST_F(ConstructionTest, StrikingABuiltCellMakesItPendingOnce) {
+  const int index = AddModel(kFive);
+  Start();
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  TapAt(cells[0]);
+  TapAt(cells[1]);
+  ASSERT_EQ(Builder()->posBuilder.size(), 3u);
+  ASSERT_EQ(hud->numberPosionBuildComplete, 4);
+
+  voxel::VoxelHitInfo hit;
+  hit.voxelCenter = cells[1];
+  control->OnVoxelHit(hit);
+  EXPECT_EQ(Builder()->posBuilder.size(), 4u);
+  EXPECT_EQ(Builder()->posBuilder.back(), cells[1]);
+  EXPECT_EQ(Builder()->posComplete, std::vector<glm::vec3>{cells[0]});
+  EXPECT_EQ(hud->numberPosionBuildComplete, 6);
+  EXPECT_EQ(mode->_txt_NumberVoxel->text, "1/5");
+  EXPECT_NE(engine::PlayerPrefs::GetString("DataPlayer").find("\"posComplete\":[{\"x\":"), std::string::npos);
+  const std::string saved = engine::PlayerPrefs::GetString("DataPlayer");
+
+  control->OnVoxelHit(hit);  // no longer built
+  hit.voxelCenter = {0, 4, -4};  // terrain
+  control->OnVoxelHit(hit);
+  EXPECT_EQ(Builder()->posBuilder.size(), 4u);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("DataPlayer"), saved);
+  EXPECT_EQ(mode->_OutlineCube->transform()->position(), cells[2]) << "the cube stays on the first pending cell";
+}
+
+TEST_F(ConstructionTest, FinishNowLaysTheHousesOwnBlocksOverTwoSecondsThenPays) {
+  const int index = AddModel(kTwentySix);
+  Start();
+  ChooseHouse("Cabin", 200, 100);
+  api->UpdatePotion(100);
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  TapAt(cells[6]);
+  ASSERT_EQ(Builder()->posBuilder.size(), 25u);
+  ASSERT_EQ(hud->numberPosionBuildComplete, 37);
+  EXPECT_EQ(TypeAt(cells[6]), "Dirt");
+
+  // The HUD's finish-now button: charge, then finish.
+  api->UpdatePotion(-hud->numberPosionBuildComplete);
+  control->DoBuildComplete();
+  EXPECT_EQ(api->GetPotion(), 63);
+  EXPECT_FALSE(mode->_OutlineCube->activeSelf());
+  TickSeconds(1.0);
+  EXPECT_EQ(Builder()->numberModel, index) << "no reward before the fill ends";
+  TickSeconds(1.1);
+  for (const auto& c : cells) EXPECT_EQ(TypeAt(c), "Brick");
+  EXPECT_EQ(api->GetPotion(), 263);
+  EXPECT_EQ(api->GetPlayerInventory()->experience, 100);
+  EXPECT_EQ(Builder()->numberModel, -1);
+  EXPECT_TRUE(Builder()->posBuilder.empty());
+  EXPECT_EQ(Builder()->modelInFormation->name, "not_have");
+  EXPECT_FALSE(control->IsBuildProgress());
+  EXPECT_EQ(hud->shownAt.size(), 1u);
+  EXPECT_EQ(events.back(), "EarnVirtualCurrency Gold 200");
+}
+
+TEST_F(ConstructionTest, AfterARestartATapContinuesTheSameConstruction) {
+  const int index = AddModel(kFive);
+  Start();
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  TapAt(cells[0]);
+  Restart();
+  Hold("Dirt", 10);
+  EXPECT_TRUE(control->IsBuildProgress());
+  EXPECT_EQ(mode->_OutlineCube->transform()->position(), cells[1]);
+  EXPECT_EQ(mode->_txt_NumberVoxel->text, "1/5");
+  EXPECT_EQ(TypeAt(cells[0]), "Dirt") << "the block of the tap before the restart";
+  TapAt(cells[1]);
+  EXPECT_EQ(Builder()->posComplete, (std::vector<glm::vec3>{cells[0], cells[1]}));
+}
+
+}  // namespace
