@@ -38,20 +38,25 @@ void Wire(engine::Button* button, GeneralBuildingView* view, void (GeneralBuildi
   if (button) button->onClick.AddListener([view, handler] { (view->*handler)(); });
 }
 
-// Runs `then` on the shop after the interstitial step, unless the shop has
-// closed meanwhile: a second press during the ad must not close it twice.
-void AfterInterstitial(GeneralBuildingView* view, std::function<void(GeneralBuildingView&)> then) {
-  auto continuation = [self = engine::Ref<GeneralBuildingView>(view), then] {
+}  // namespace
+
+// Runs `then` on the shop after the interstitial step. Presses of exit, build
+// or cancel while a step runs are ignored, so the shop closes (and announces
+// it) once.
+void GeneralBuildingView::AfterInterstitial(std::function<void(GeneralBuildingView&)> then) {
+  if (leaving_) return;
+  leaving_ = true;
+  auto continuation = [self = engine::Ref<GeneralBuildingView>(this), then] {
     GeneralBuildingView* shop = self.Get();
-    if (shop && shop->gameObject()->activeSelf()) then(*shop);
+    if (!shop) return;
+    shop->leaving_ = false;
+    if (shop->gameObject()->activeSelf()) then(*shop);
   };
   if (AdsControl* ads = AdsControl::Instance())
     ads->Show_Interstitial(continuation);
   else
     continuation();
 }
-
-}  // namespace
 
 void GeneralBuildingView::Start() {
   Wire(btnExit, this, &GeneralBuildingView::OnClick_Exit);
@@ -147,7 +152,7 @@ void GeneralBuildingView::OnClick_Rotate() {
 void GeneralBuildingView::OnClick_Build() {
   VoxelBuildMode* mode = VoxelBuildMode::Instance();
   if (!mode || !mode->IsCanBuild()) return;
-  AfterInterstitial(this, [](GeneralBuildingView& shop) {
+  AfterInterstitial([](GeneralBuildingView& shop) {
     VoxelBuildMode* m = VoxelBuildMode::Instance();
     if (m) {
       m->NumberModelNowBuild = shop.numberNowClick;
@@ -161,7 +166,7 @@ void GeneralBuildingView::OnClick_Build() {
 }
 
 void GeneralBuildingView::OnClick_Cancel() {
-  AfterInterstitial(this, [](GeneralBuildingView& shop) {
+  AfterInterstitial([](GeneralBuildingView& shop) {
     if (BuildCharacterControl* control = BuildCharacterControl::Instance()) control->ModelPreviewCancel();
     shop.gameObject()->SetActive(false);
     VoxelBuildMode* m = VoxelBuildMode::Instance();
@@ -172,7 +177,7 @@ void GeneralBuildingView::OnClick_Cancel() {
 }
 
 void GeneralBuildingView::OnClick_Exit() {
-  AfterInterstitial(this, [](GeneralBuildingView& shop) { shop.Close(); });
+  AfterInterstitial([](GeneralBuildingView& shop) { shop.Close(); });
 }
 
 void GeneralBuildingView::Close() {

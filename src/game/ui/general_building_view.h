@@ -13,6 +13,8 @@
 // panel and hides `defaultShow`; each deactivation shows `defaultShow` again.
 // The list is built by the first OnSetup and never again while the scene
 // lives; the selection survives closing.
+#include <functional>
+
 #include <glm/vec3.hpp>
 
 #include "engine/callback.h"
@@ -80,6 +82,9 @@ class GeneralBuildingView : public engine::Component {
   // first time, confirms it the second (the controller tells them apart).
   void CallDoBuild();
   void Close();
+  void AfterInterstitial(std::function<void(GeneralBuildingView&)> then);
+
+  bool leaving_ = false;  // an exit, build or cancel waits for its interstitial step
 };
 
 }  // namespace tombeck

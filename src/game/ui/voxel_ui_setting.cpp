@@ -181,11 +181,15 @@ void VoxelUISetting::ShowBuildComplete(glm::vec3 position) {
 }
 
 void VoxelUISetting::OnClick_TapToContinue() {
+  // Taps while the interstitial step runs are ignored: the panel closes, and
+  // announces its closing, once, when that step is over.
+  if (continuePending_) return;
+  continuePending_ = true;
   auto continuation = [self = engine::Ref<VoxelUISetting>(this)] {
     VoxelUISetting* hud = self.Get();
-    // A second tap while the first one's ad was up must not close (and
-    // announce the closing) twice: listeners count the raises.
-    if (!hud || !hud->buildCompletePanel_ || !hud->buildCompletePanel_->activeSelf()) return;
+    if (!hud) return;
+    hud->continuePending_ = false;
+    if (!hud->buildCompletePanel_ || !hud->buildCompletePanel_->activeSelf()) return;
     if (hud->cameraEffect) hud->cameraEffect->SetActive(false);
     hud->buildCompletePanel_->SetActive(false);
     E_OnShow_CompleteBuild.Invoke();

@@ -74,6 +74,8 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
 
  private:
   void PulseReward();
+
+  bool continuePending_ = false;  // a tap-to-continue waits for its interstitial step
 };
 
 }  // namespace tombeck

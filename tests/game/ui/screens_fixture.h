@@ -67,12 +67,16 @@ class ScreensFixture : public datatest::DataFixture {
     AddServices();
   }
 
-  // A restart of the game on the same data folder.
+  // A restart of the game on the same data folder. The engine's teardown runs
+  // no OnDestroy, so the class-wide registries are emptied as a new process has them.
   void Restart() {
+    ClearStatics();
     Start();
     Create();
     AddServices();
   }
+
+  virtual void ClearStatics() { tombeck::DataTrigger::ClearForTests(); }
 
   void AddServices() {
     engine::DontDestroyOnLoad(store->gameObject());

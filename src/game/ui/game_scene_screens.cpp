@@ -1,0 +1,218 @@
+#include "game/ui/game_scene_screens.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_list.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_factory.h"
+#include "game/build/voxel_build_mode.h"
+#include "game/ui/general_building_view.h"
+#include "game/ui/screen_style.h"
+#include "game/ui/voxel_ui_setting.h"
+
+namespace tombeck {
+namespace {
+
+using engine::UiLayout;
+namespace style = screen_style;
+
+constexpr glm::vec4 kDim{0, 0, 0, 0.55f};
+constexpr glm::vec4 kGoldText{1.0f, 0.84f, 0.3f, 1};
+constexpr glm::vec4 kExpText{0.55f, 0.8f, 1.0f, 1};
+constexpr glm::vec4 kBarBack{0.08f, 0.1f, 0.14f, 1};
+constexpr glm::vec4 kClear{0, 0, 0, 0};
+
+// A box centred on `position` from the anchor.
+UiLayout Centered(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+  UiLayout l = UiLayout::At(anchor, position, size);
+  l.pivot = glm::vec2(0.5f);
+  return l;
+}
+
+engine::Image* Decor(const std::string& name, engine::Transform* parent, const UiLayout& layout, glm::vec4 color,
+                     const std::string& sprite = "UISprite") {
+  engine::Image* image = engine::CreateImage(name, parent, layout, color, sprite);
+  image->raycastTarget = false;
+  return image;
+}
+
+engine::Text* Label(const std::string& name, engine::Transform* parent, const UiLayout& layout,
+                    const std::string& text, float size, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                    glm::vec4 color = style::kLightLabel) {
+  engine::Text* label = style::MakeLabel(name, parent, layout, text, size);
+  label->alignment = alignment;
+  label->color = color;
+  return label;
+}
+
+// A bar: a dark track and a horizontally filled image on it.
+engine::Image* Bar(const std::string& name, engine::Transform* parent, const UiLayout& layout, glm::vec4 color) {
+  engine::Image* track = Decor(name + "Back", parent, layout, kBarBack);
+  engine::Image* fill = Decor(name, track->transform(), UiLayout::Fill(3), color, "");
+  fill->fillMethod = engine::FillMethod::Horizontal;
+  fill->SetFillAmount(0);
+  return fill;
+}
+
+engine::Text* CaptionOf(engine::Button* button) {
+  engine::GameObject* caption = button->gameObject()->FindChild("Text");
+  return caption ? caption->GetComponent<engine::Text>() : nullptr;
+}
+
+// The list item the shop copies per house: button, icon first, then the name.
+engine::GameObject* BuildItemTemplate(engine::Transform* list) {
+  engine::Image* background = engine::CreateImage("model_template", list, UiLayout::At({0.5f, 1}, {0, 0}, {520, 112}),
+                                                  style::kPanelLight, "UISprite");
+  background->gameObject()->AddComponent<engine::Button>();
+  Decor("Icon", background->transform(), UiLayout::At({0, 0.5f}, {12, 0}, {96, 96}), glm::vec4(1), "");
+  Label("Name", background->transform(), UiLayout::At({0, 0.5f}, {126, 0}, {370, 80}), "House", 36,
+        engine::TextAnchor::MiddleLeft);
+  background->gameObject()->SetActive(false);
+  return background->gameObject();
+}
+
+void BuildModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
+  engine::Image* dim = engine::CreateImage("panel_Model", root, UiLayout::Fill(), kDim);
+  shop->panel_Model = dim->gameObject();
+  engine::Image* card = engine::CreateImage("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 0}, {1140, 640}),
+                                            style::kPanel, "UISprite");
+  engine::Transform* c = card->transform();
+  Label("_txt_Title", c, UiLayout::At({0, 1}, {40, -24}, {600, 70}), "House Shop", 50, engine::TextAnchor::MiddleLeft);
+  shop->btnExit = style::MakeButton("btnExit", c, UiLayout::At({1, 1}, {-20, -20}, {90, 90}), "X", 48, style::kDanger,
+                                    style::kLightLabel);
+
+  engine::ScrollList* list = engine::CreateScrollList("HouseList", c, UiLayout::At({0, 0}, {30, 30}, {580, 510}));
+  list->spacing = 10;
+  shop->transParent = list->content->transform();
+  shop->model_template = BuildItemTemplate(shop->transParent);
+
+  Decor("PreviewBack", c, Centered({0.78f, 0.5f}, {0, 70}, {300, 300}), style::kPanelLight);
+  shop->m_Preview_Image = Decor("m_Preview_Image", c, Centered({0.78f, 0.5f}, {0, 70}, {270, 270}), glm::vec4(1), "");
+  Label("_txt_Rewards", c, Centered({0.78f, 0.5f}, {0, -120}, {400, 40}), "Rewards when built", 28);
+  shop->m_Preview_Reward_Gold = Label("m_Preview_Reward_Gold", c, Centered({0.78f, 0.5f}, {-85, -168}, {170, 56}),
+                                      "0$", 42, engine::TextAnchor::MiddleCenter, kGoldText);
+  shop->m_Preview_Reward_Exp = Label("m_Preview_Reward_Exp", c, Centered({0.78f, 0.5f}, {85, -168}, {170, 56}),
+                                     "0exp", 42, engine::TextAnchor::MiddleCenter, kExpText);
+  shop->btn_BuildPreview = style::MakeButton("btn_BuildPreview", c, Centered({0.78f, 0}, {0, 80}, {320, 100}),
+                                             "Preview", 48, style::kPrimary);
+}
+
+void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
+  // No full-screen graphic: the world stays visible and the controls under it keep working.
+  engine::RectTransform* panel = engine::CreateRect("panel_BuildMode", root, UiLayout::Fill());
+  shop->panel_BuildMode = panel->gameObject();
+  engine::Transform* p = panel->transform();
+  Decor("HintBack", p, Centered({0.5f, 1}, {0, -50}, {760, 64}), glm::vec4(0, 0, 0, 0.45f));
+  Label("_txt_Hint", p, Centered({0.5f, 1}, {0, -50}, {740, 60}), "Walk to move the house. Red: the site is taken.",
+        28);
+  shop->btnRotate = style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 140}, {240, 100}), "Rotate", 42,
+                                      style::kSecondary);
+  shop->btnBuild = style::MakeButton("btnBuild", p, Centered({1, 0.5f}, {-150, 10}, {240, 120}), "Build", 52,
+                                     style::kPrimary);
+  shop->btnCancel = style::MakeButton("btnCancel", p, Centered({1, 0.5f}, {-150, -120}, {240, 100}), "Cancel", 42,
+                                      style::kDanger, style::kLightLabel);
+  panel->gameObject()->SetActive(false);
+}
+
+void BuildConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
+  engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {600, 180}),
+                                             style::kPanel, "UISprite");
+  engine::Transform* p = panel->transform();
+  Label("_txt_Building", p, UiLayout::At({0, 1}, {24, -12}, {300, 44}), "Building", 32, engine::TextAnchor::MiddleLeft);
+  engine::Text* count =
+      Label("_txt_NumberVoxel", p, UiLayout::At({1, 1}, {-24, -12}, {240, 44}), "0/0", 32, engine::TextAnchor::MiddleRight);
+  engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {552, 28}), style::kGood);
+  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-110, 48}, {300, 72}),
+                                              "Finish 0$", 36, style::kPrimary);
+  engine::Text* finish = CaptionOf(hud->_btn_CompleteBuild);
+  finish->gameObject()->SetName("_txt_Complete");
+  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0.5f, 0}, {165, 48}, {220, 72}), "Abandon", 34,
+                                     style::kDanger, style::kLightLabel);
+  panel->gameObject()->SetActive(false);
+  if (!mode) return;
+  mode->_buildOption = panel->gameObject();
+  mode->_txt_Complete = finish;
+  mode->_image_fillVoxel = fill;
+  mode->_txt_NumberVoxel = count;
+}
+
+void BuildCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
+  engine::Image* dim = engine::CreateImage("buildCompletePanel_", root, UiLayout::Fill(), glm::vec4(0, 0, 0, 0.6f));
+  hud->buildCompletePanel_ = dim->gameObject();
+  engine::Image* card = Decor("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 40}, {700, 300}), style::kPanel);
+  Label("_txt_Complete_Title", card->transform(), Centered({0.5f, 1}, {0, -80}, {660, 90}), "House complete!", 64,
+        engine::TextAnchor::MiddleCenter, kGoldText);
+  Label("_txt_Complete_Info", card->transform(), Centered({0.5f, 0}, {0, 80}, {660, 50}),
+        "Its gold and experience are yours.", 32);
+  // The whole screen is the button; its caption sits near the bottom.
+  hud->btn_TapToContinue =
+      style::MakeButton("btn_TapToContinue", dim->transform(), UiLayout::Fill(), "Tap to continue", 40, kClear,
+                        style::kLightLabel);
+  if (engine::Text* caption = CaptionOf(hud->btn_TapToContinue)) {
+    auto* rect = caption->GetComponent<engine::RectTransform>();
+    const UiLayout l = Centered({0.5f, 0}, {0, 90}, {700, 60});
+    rect->anchorMin = l.anchorMin;
+    rect->anchorMax = l.anchorMax;
+    rect->pivot = l.pivot;
+    rect->anchoredPosition = l.position;
+    rect->sizeDelta = l.size;
+  }
+  dim->gameObject()->SetActive(false);
+}
+
+}  // namespace
+
+GeneralBuildingView* BuildGeneralBuildingView(engine::Transform* canvas, engine::GameObject* defaultShow) {
+  engine::RectTransform* root = engine::CreateRect("object_Shop", canvas, UiLayout::Fill());
+  root->gameObject()->AddComponent<engine::CanvasGroup>();
+  auto* shop = root->gameObject()->AddComponent<GeneralBuildingView>();
+  shop->defaultShow = defaultShow;
+  BuildModelPanel(shop, root->transform());
+  BuildBuildModePanel(shop, root->transform());
+  root->gameObject()->SetActive(false);
+  return shop;
+}
+
+VoxelUISetting* BuildVoxelUISetting(engine::Transform* canvas, GeneralBuildingView* shop, VoxelBuildMode* buildMode) {
+  engine::RectTransform* root = engine::CreateRect("VoxelUISetting", canvas, UiLayout::Fill());
+  auto* hud = root->gameObject()->AddComponent<VoxelUISetting>();
+  engine::Transform* r = root->transform();
+
+  engine::Image* gold = Decor("GoldPanel", r, UiLayout::At({0, 1}, {20, -20}, {260, 72}), style::kPanel);
+  Decor("Coin", gold->transform(), UiLayout::At({0, 0.5f}, {14, 0}, {46, 46}), kGoldText, "circle");
+  hud->_Text_Gold = Label("_Text_Gold", gold->transform(), UiLayout::At({0, 0.5f}, {72, 0}, {176, 60}), "0$", 40,
+                          engine::TextAnchor::MiddleLeft);
+
+  engine::Image* level = Decor("LevelPanel", r, UiLayout::At({0, 1}, {20, -104}, {400, 64}), style::kPanel);
+  hud->_Text_Level = Label("_Text_Level", level->transform(), UiLayout::At({0, 0.5f}, {14, 0}, {110, 56}), "Lv.1", 34,
+                           engine::TextAnchor::MiddleLeft);
+  hud->_Image_ProgressExperience =
+      Bar("_Image_ProgressExperience", level->transform(), UiLayout::At({0, 0.5f}, {130, 0}, {252, 26}), kExpText);
+
+  hud->btn_HouseShop = style::MakeButton("btn_HouseShop", r, UiLayout::At({1, 1}, {-20, -20}, {240, 96}), "Shop", 46,
+                                         style::kPrimary);
+  hud->_btn_Reward = style::MakeButton("_btn_Reward", r, Centered({1, 1}, {-140, -175}, {240, 84}), "Free 300$", 34,
+                                       style::kGood);
+
+  BuildConstructionPanel(hud, r, buildMode);
+  BuildCompletePanel(hud, r);
+
+  engine::GameObject* effect = engine::Engine::Current().CreateGameObject("cameraEffect");
+  effect->SetActive(false);
+  hud->cameraEffect = effect;
+
+  if (shop) {
+    hud->object_Shop = shop->gameObject();
+    shop->transform()->SetAsLastSibling();
+  }
+  return hud;
+}
+
+}  // namespace tombeck

@@ -1,0 +1,267 @@
+#include "game/ui/voxel_ui_setting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/transform.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/ui/game_screens_fixture.h"
+#include "game/ui/level_progress.h"
+
+namespace {
+
+using namespace tombeck;
+using screenstest::Log;
+
+std::vector<std::shared_ptr<ConfigLevelRecord>> Levels(const std::string& csv) {
+  ConfigLevel table;
+  table.ImportData(csv);
+  return table.GetAllRecord();
+}
+
+TEST(LevelProgressTest, ThresholdsZeroHundredThreeHundred) {
+  const auto rows = Levels(screenstest::kLevels0_100_300);
+  struct Case {
+    int experience, level;
+    float fill;
+  };
+  const Case cases[] = {{0, 1, 0.0f},   {50, 1, 0.5f},  {99, 1, 0.99f}, {100, 2, 0.0f},
+                        {200, 2, 0.5f}, {300, 2, 1.0f}, {301, 2, 1.0f}, {5000, 2, 1.0f}};
+  for (const Case& c : cases) {
+    const LevelProgress p = DeriveLevel(rows, c.experience);
+    EXPECT_EQ(p.level, c.level) << c.experience;
+    EXPECT_FLOAT_EQ(p.fill, c.fill) << c.experience;
+  }
+  const LevelProgress below = DeriveLevel(Levels("level,exp\n1,10\n2,20\n"), 5);
+  EXPECT_EQ(below.level, 0) << "below the first threshold";
+  EXPECT_EQ(below.fill, 0.0f);
+  const LevelProgress single = DeriveLevel(Levels("level,exp\n1,0\n"), 0);
+  EXPECT_EQ(single.level, 0);
+  EXPECT_EQ(single.fill, 1.0f) << "on the last threshold: full";
+}
+
+class HudTest : public screenstest::GameScreensFixture {
+ protected:
+  void SetUp() override {
+    GameScreensFixture::SetUp();
+    Boot();
+  }
+  void SetInventory(int gold, int experience, int level) {
+    auto inv = api->GetPlayerInventory();
+    inv->potion = gold;
+    inv->experience = experience;
+    inv->level = level;
+    api->UpdatePlayerInventory(inv);
+  }
+  float Fill() const { return hud->_Image_ProgressExperience->fillAmount(); }
+  // Shows the construction panel, as the build code does while a house goes up.
+  void ShowConstruction(int price) {
+    mode->_buildOption->SetActive(true);
+    outlineCube->SetActive(true);
+    hud->numberPosionBuildComplete = price;
+    Frame();
+  }
+};
+
+TEST_F(HudTest, LabelsAndBarFollowTheDocumentAndALevelChangeIsStoredAndReportedOnce) {
+  SetInventory(250, 50, 1);
+  BuildScene();
+  EXPECT_EQ(hud->_Text_Gold->text, "250$");
+  EXPECT_EQ(hud->_Text_Level->text, "Lv.1");
+  EXPECT_FLOAT_EQ(Fill(), 0.5f);
+  EXPECT_TRUE(log.empty()) << "the stored level agrees: " << log.front();
+
+  const int before = saves;
+  api->UpdateExp(100);
+  EXPECT_EQ(hud->_Text_Level->text, "Lv.2");
+  EXPECT_FLOAT_EQ(Fill(), 0.0f);
+  EXPECT_EQ(api->GetPlayerInventory()->level, 2);
+  EXPECT_EQ(saves, before + 2) << "the experience, then the level";
+  api->UpdateExp(200);
+  EXPECT_FLOAT_EQ(Fill(), 0.5f);
+  api->UpdateExp(400);
+  EXPECT_FLOAT_EQ(Fill(), 1.0f);
+  EXPECT_EQ(hud->_Text_Level->text, "Lv.2");
+  EXPECT_EQ(log, (Log{"LevelUp(Player,2)"}));
+  EXPECT_EQ(saves, before + 4) << "unchanged levels are not written";
+
+  api->UpdatePotion(-100);
+  EXPECT_EQ(hud->_Text_Gold->text, "150$");
+}
+
+TEST_F(HudTest, AGainOverTwoThresholdsJumpsToTheFinalLevelWithOneEvent) {
+  Restart();
+  Boot("level,exp\n1,0\n2,100\n3,300\n4,600\n");
+  SetInventory(0, 50, 1);
+  BuildScene();
+  api->UpdateExp(400);
+  EXPECT_EQ(hud->_Text_Level->text, "Lv.3");
+  EXPECT_EQ(api->GetPlayerInventory()->level, 3);
+  EXPECT_FLOAT_EQ(Fill(), 100.0f / 300.0f);
+  EXPECT_EQ(log, (Log{"LevelUp(Player,3)"}));
+}
+
+TEST_F(HudTest, AStoredLevelThatDisagreesIsCorrectedAtStart) {
+  SetInventory(0, 150, 7);
+  BuildScene();
+  EXPECT_EQ(api->GetPlayerInventory()->level, 2);
+  EXPECT_EQ(hud->current_Level, 2);
+  EXPECT_EQ(log, (Log{"LevelUp(Player,2)"}));
+}
+
+TEST_F(HudTest, FinishNowWithExactlyThePriceSpendsItAllAndFinishes) {
+  SetInventory(37, 0, 1);
+  BuildScene();
+  ShowConstruction(37);
+  Tap("_btn_CompleteBuild");
+  EXPECT_EQ(api->GetPlayerInventory()->potion, 0);
+  EXPECT_FALSE(mode->_buildOption->activeSelf());
+  EXPECT_FALSE(outlineCube->activeSelf()) << "DoBuildComplete hides the outline cube";
+  EXPECT_FALSE(hud->isChangeReward);
+  EXPECT_EQ(log, (Log{"SpendVirtualCurrency(Build_Now,Gold,37)"}));
+}
+
+TEST_F(HudTest, WithoutEnoughGoldTwoPressesInsideThreeQuartersOfASecondPulseTheRewardOnce) {
+  SetInventory(36, 0, 1);
+  BuildScene();
+  ShowConstruction(37);
+  engine::Transform* reward = hud->_btn_Reward->transform();
+  Tap("_btn_CompleteBuild");
+  EXPECT_TRUE(hud->isChangeReward);
+  EXPECT_EQ(api->GetPlayerInventory()->potion, 36) << "nothing is taken";
+  RunFor(0.45);
+  Tap("_btn_CompleteBuild");  // 0.5 s after the first press
+  float peak = 1;
+  int frames = 0;
+  while (hud->isChangeReward && frames < 120) {
+    Frame();
+    ++frames;
+    peak = std::max(peak, reward->localScale().x);
+  }
+  // The first press's pulse ends 0.75 s after it; a restarted one would run 0.5 s longer.
+  EXPECT_LE(frames, 18);
+  EXPECT_GT(peak, 1.1f);
+  EXPECT_FLOAT_EQ(reward->localScale().x, 1.0f);
+  EXPECT_TRUE(mode->_buildOption->activeSelf());
+  EXPECT_TRUE(log.empty());
+  Tap("_btn_CompleteBuild");
+  EXPECT_TRUE(hud->isChangeReward) << "a press after the pulse pulses again";
+}
+
+TEST_F(HudTest, RewardEventsGoOutWhateverTheAdDoesAndGoldComesOnlyWithTheReward) {
+  SetInventory(10, 0, 1);
+  BuildScene();
+  Tap("_btn_Reward");  // ads not initialised: the ad fails at once
+  EXPECT_EQ(api->GetPlayerInventory()->potion, 10);
+  EXPECT_EQ(log, (Log{"SelectContent(Monetize,Gift_Reward)", "EarnVirtualCurrency(Gold,300)"}));
+
+  InitAds();
+  ads->Func_Show_Reward({}, {});  // the first rewarded load
+  Frame();
+  log.clear();
+  Tap("_btn_Reward");
+  EXPECT_EQ(log, (Log{"SelectContent(Monetize,Gift_Reward)", "EarnVirtualCurrency(Gold,300)"}))
+      << "sent before the ad's outcome";
+  EXPECT_EQ(api->GetPlayerInventory()->potion, 10);
+  ASSERT_TRUE(backend->Reward());
+  backend->Close();
+  Frame();
+  EXPECT_EQ(api->GetPlayerInventory()->potion, 310);
+  EXPECT_EQ(hud->_Text_Gold->text, "310$");
+}
+
+TEST_F(HudTest, AbandoningDropsOnlyTheHouseUnderConstructionAndResetsTheRest) {
+  auto builder = api->GetPlayerBuilder();
+  auto finished = std::make_shared<ModelBuilder>();
+  auto current = std::make_shared<ModelBuilder>();
+  builder->modelBuilders = {finished, current};
+  builder->posBuilder = {glm::vec3(1, 2, 3), glm::vec3(2, 2, 3)};
+  builder->posComplete = {glm::vec3(3, 2, 3)};
+  builder->rotationModel = 90;
+  builder->numberModel = 2;
+  builder->modelInFormation->name = "Cabin";
+  builder->modelInFormation->price = 300;
+  builder->modelInFormation->reward_gold = 200;
+  builder->modelInFormation->reward_exp = 100;
+  builder->modelInFormation->id = 3;
+  api->UpdatePlayerBuilder(builder);
+  SetInventory(500, 0, 1);
+  BuildScene();
+  control->modelBuildInProgress = true;
+  ShowConstruction(4);
+
+  Tap("_btn_Exit");
+  const auto after = api->GetPlayerBuilder();
+  ASSERT_EQ(after->modelBuilders.size(), 1u);
+  EXPECT_EQ(after->modelBuilders[0], finished);
+  EXPECT_TRUE(after->posBuilder.empty());
+  EXPECT_TRUE(after->posComplete.empty());
+  EXPECT_EQ(after->rotationModel, 0);
+  EXPECT_EQ(after->numberModel, -1);
+  EXPECT_EQ(ToJson(*after->modelInFormation), R"({"id":0,"name":"not_have","price":0,"reward_gold":0,"reward_exp":0})");
+  EXPECT_FALSE(control->modelBuildInProgress) << "HidePreview";
+  EXPECT_FALSE(mode->_buildOption->activeSelf());
+  EXPECT_FALSE(outlineCube->activeSelf());
+  EXPECT_EQ(api->GetPlayerInventory()->potion, 500) << "no refund, no charge";
+
+  Restart();
+  EXPECT_EQ(api->GetPlayerBuilder()->modelBuilders.size(), 1u) << "saved";
+
+  // Again with nothing under construction: the finished house keeps its record.
+  Boot();
+  BuildScene();
+  hud->OnClick_Exit();
+  EXPECT_EQ(api->GetPlayerBuilder()->modelBuilders.size(), 1u);
+  EXPECT_EQ(log, (Log{"LevelEnd(Cabin,Exit_Level)", "LevelEnd(not_have,Exit_Level)"}));
+}
+
+TEST_F(HudTest, AbandoningWithNoPlacedHouseRemovesNothingAndStillResets) {
+  auto builder = api->GetPlayerBuilder();
+  builder->modelInFormation->name = "Hut";
+  builder->posBuilder = {glm::vec3(1, 2, 3)};
+  api->UpdatePlayerBuilder(builder);
+  BuildScene();
+  hud->OnClick_Exit();
+  EXPECT_TRUE(api->GetPlayerBuilder()->modelBuilders.empty());
+  EXPECT_TRUE(api->GetPlayerBuilder()->posBuilder.empty());
+  EXPECT_EQ(api->GetPlayerBuilder()->numberModel, -1);
+  EXPECT_EQ(log, (Log{"LevelEnd(Hut,Exit_Level)"}));
+}
+
+TEST_F(HudTest, ShopOpensWithAFadeAndTheCompletePanelClosesAfterTheInterstitial) {
+  BuildScene();
+  Tap("btn_HouseShop");
+  EXPECT_EQ(shopRaises, 1);
+  EXPECT_TRUE(shop->gameObject()->activeSelf());
+  EXPECT_FALSE(defaultShow->activeSelf());
+  auto* group = shop->GetComponent<engine::CanvasGroup>();
+  EXPECT_LT(group->alpha(), 1.0f);
+  RunFor(0.3);
+  EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+  EXPECT_EQ(log, (Log{"SelectContent(HUD,Shop_House)"}));
+  Tap("btnExit");
+  EXPECT_EQ(shopRaises, 2);
+  EXPECT_TRUE(defaultShow->activeSelf());
+
+  InitAds();
+  hud->ShowBuildComplete(glm::vec3(4, 5, 6));
+  EXPECT_EQ(completeRaises, 1);
+  EXPECT_TRUE(hud->buildCompletePanel_->activeSelf());
+  EXPECT_TRUE(hud->cameraEffect->activeSelf());
+  EXPECT_EQ(hud->cameraEffect->transform()->position(), glm::vec3(4, 5, 6));
+  Tap("btn_TapToContinue");
+  hud->OnClick_TapToContinue();  // a second tap while the ad is up
+  ASSERT_EQ(backend->OnScreen(), engine::ads::AdFormat::Interstitial);
+  EXPECT_TRUE(hud->buildCompletePanel_->activeSelf()) << "closed only when the ad has";
+  backend->Close();
+  Frames(2);
+  EXPECT_FALSE(hud->buildCompletePanel_->activeSelf());
+  EXPECT_FALSE(hud->cameraEffect->activeSelf());
+  EXPECT_EQ(completeRaises, 2);
+}
+
+}  // namespace
