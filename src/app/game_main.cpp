@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "app/headless_run.h"
 #include "engine/database.h"
@@ -44,7 +45,7 @@ int GameMain(int argc, char** argv) {
     engine::Engine engine(engine_options);
     engine::Debug::SetEcho(std::getenv("TOMBECK_ECHO_LOG") != nullptr);
     SetUpGame(engine, options, headless);
-    return RunHeadless(engine, options, std::cout);
+    return headless ? RunHeadless(engine, options, std::cout) : RunDesktop(engine, options, std::cout);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tombeck: %s\n", e.what());
     return 1;

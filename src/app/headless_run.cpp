@@ -4,32 +4,15 @@
 #include <ostream>
 
 #include "app/game_setup.h"
+#include "app/script/game_hooks.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
-#include "engine/ads/ads_script.h"
-#include "engine/analytics/analytics.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "platform/headless/headless_host.h"
 
 namespace app {
 namespace {
-
-ScriptHooks HeadlessHooks() {
-  ScriptHooks hooks;
-  auto check = [](const std::string& error) {
-    if (!error.empty()) throw ScriptError(error);
-  };
-  hooks.ads_fill = [check](bool on) { check(engine::ads::AdsFill(on)); };
-  hooks.ads_close = [check] { check(engine::ads::AdsClose()); };
-  hooks.ads_reward = [check] { check(engine::ads::AdsReward()); };
-  hooks.events_jsonl = [] {
-    std::string text;
-    for (const auto& e : engine::analytics::Analytics::RecentEvents()) text += engine::analytics::ToJsonLine(e) + "\n";
-    return text;
-  };
-  return hooks;
-}
 
 void Summary(engine::Engine& engine, const platform::HeadlessHost& host, std::ostream& out) {
   out << "tombeck: " << host.frames() << " frames (" << host.frames() * host.step() << " s of game time) on "
@@ -46,7 +29,7 @@ int RunHeadless(engine::Engine& engine, const Options& options, std::ostream& ou
   engine.LoadScene(0);
   const std::string demo = AssetsDir() + "/scripts/demo.script";
   const std::string script = !options.script.empty() ? options.script : demo;
-  ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), HeadlessHooks(), out);
+  ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), GameScriptHooks(), out);
   try {
     if (std::filesystem::exists(script)) {
       runner.Run(LoadScript(script));

@@ -1,0 +1,87 @@
+#include "app/desktop_run.h"
+
+#include <ostream>
+
+#include "app/script/game_hooks.h"
+#include "app/script/script.h"
+#include "app/script/script_runner.h"
+#include "engine/engine.h"
+#include "game/build/voxel_build_mode.h"
+#include "game/data/data_api_controller.h"
+#include "platform/audio/sound_player.h"
+#include "platform/render/scene_from_world.h"
+#include "platform/sdl/sdl_host.h"
+#include "voxel/voxel_world.h"
+
+namespace app {
+namespace {
+
+// Follows the settings' switches and the world of the running scene each frame:
+// the sound switch mutes, the day-night switch turns the sky.
+class DesktopFrame {
+ public:
+  DesktopFrame(engine::Engine& engine, platform::SdlHost& host) : engine_(engine), host_(host) {}
+
+  void Render() {
+    auto* api = engine_.FindObjectOfType<tombeck::DataAPIController>();
+    bool sound_on = true, day_night = false;
+    if (api && api->model && api->model->HasDocument()) {
+      const auto info = api->GetPlayerInfo();
+      sound_on = info->sound;
+      day_night = info->daynight;
+    }
+    sound_.SetMuted(!sound_on);
+    BindWorld();
+    platform::SceneSources sources;
+    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
+    if (day_night) sources.dayNightSeconds = engine::Time::time();
+    host_.renderer().Render(engine_, platform::SceneFromWorld(engine_, sources));
+  }
+
+ private:
+  void BindWorld() {
+    auto* world = engine_.FindObjectOfType<voxel::VoxelWorld>();
+    if (world == bound_.Get()) return;
+    bound_ = world;
+    if (world) world->OnSound.Add([this](const std::string& name, glm::vec3) { sound_.Play(name); });
+  }
+
+  engine::Engine& engine_;
+  platform::SdlHost& host_;
+  platform::SoundPlayer sound_;
+  engine::Ref<voxel::VoxelWorld> bound_;
+};
+
+}  // namespace
+
+int RunDesktop(engine::Engine& engine, const Options& options, std::ostream& out) {
+  platform::SdlHostOptions host_options;
+  host_options.width = options.width;
+  host_options.height = options.height;
+  host_options.fullscreen = options.fullscreen;
+  platform::SdlHost host(engine, host_options);
+  DesktopFrame frame(engine, host);
+  engine.SetRenderHook([&] { frame.Render(); });
+  engine.LoadScene(0);
+
+  if (options.script.empty()) {
+    host.Run();
+    return 0;
+  }
+  ScriptHooks hooks = GameScriptHooks();
+  hooks.screenshot = [&](const std::string& path) {
+    const std::string error = host.renderer().SaveScreenshot(path);
+    if (!error.empty()) throw ScriptError("screenshot " + path + ": " + error);
+    return true;
+  };
+  ScriptRunner runner(engine, [&] { return host.Frame(); }, 1.0 / 60, hooks, out);
+  try {
+    runner.Run(LoadScript(options.script));
+  } catch (const ScriptError& e) {
+    out << "tombeck: script " << options.script << ": " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+#include "app/script/game_hooks.h"
+
+#include "engine/ads/ads_script.h"
+#include "engine/analytics/analytics.h"
+#include "engine/engine.h"
+#include "voxel/first_person_controller.h"
+#include "voxel/voxel_definition.h"
+#include "voxel/voxel_world.h"
+
+namespace app {
+namespace {
+
+voxel::FirstPersonController& Player() {
+  auto* player = engine::FindObjectOfType<voxel::FirstPersonController>();
+  if (!player) throw ScriptError("there is no first-person player in this scene");
+  return *player;
+}
+
+void Check(const std::string& error) {
+  if (!error.empty()) throw ScriptError(error);
+}
+
+}  // namespace
+
+ScriptHooks GameScriptHooks() {
+  ScriptHooks hooks;
+  hooks.look_at = [](glm::vec3 point) { Player().LookAt(point); };
+  hooks.move_to = [](glm::vec3 feet) { Player().Teleport(feet); };
+  hooks.voxel_name = [](glm::ivec3 cell) -> std::string {
+    auto* world = engine::FindObjectOfType<voxel::VoxelWorld>();
+    if (!world) throw ScriptError("there is no voxel world in this scene");
+    const voxel::VoxelSample sample = world->Sample(cell);
+    if (sample.content == voxel::VoxelContent::Empty) return "empty";
+    if (sample.content == voxel::VoxelContent::Hole) return "hole";
+    return sample.type ? sample.type->name : "solid";
+  };
+  hooks.events_jsonl = [] {
+    std::string text;
+    for (const auto& e : engine::analytics::Analytics::RecentEvents()) text += engine::analytics::ToJsonLine(e) + "\n";
+    return text;
+  };
+  hooks.ads_fill = [](bool on) { Check(engine::ads::AdsFill(on)); };
+  hooks.ads_close = [] { Check(engine::ads::AdsClose()); };
+  hooks.ads_reward = [] { Check(engine::ads::AdsReward()); };
+  return hooks;
+}
+
+}  // namespace app
