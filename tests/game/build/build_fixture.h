@@ -31,6 +31,7 @@
 #include "game/data/data_api_controller.h"
 #include "game/data/data_base_model.h"
 #include "game/data/data_trigger.h"
+#include "game/services/ads_control.h"
 #include "game/services/analytics_mgr.h"
 #include "support/temp_dir.h"
 #include "voxel/input_controller.h"
@@ -84,16 +85,23 @@ class TestInput : public voxel::InputController {
   }
 };
 
-class BuildFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The scene, usable inside a test or in a child process of one.
+class BuildScene {
+ public:
+  BuildScene() = default;
+  BuildScene(const BuildScene&) = delete;
+  BuildScene& operator=(const BuildScene&) = delete;
+  virtual ~BuildScene() { Stop(); }
+
+  // Fresh class-wide state, as a new process has it.
+  static void ResetClassWideState() {
     engine::Debug::Clear();
     tombeck::DataTrigger::ClearForTests();
     tombeck::VoxelBuildMode::ResetBuildModeForTests();
     tombeck::BuildHud::E_OnShow_GeneralShop.Clear();
     tombeck::BuildHud::E_OnShow_CompleteBuild.Clear();
   }
-  void TearDown() override {
+  void Stop() {
     engine_.reset();
     tombeck::DataTrigger::ClearForTests();
     tombeck::VoxelBuildMode::ResetBuildModeForTests();
@@ -103,7 +111,7 @@ class BuildFixture : public ::testing::Test {
   // world's model list on every (re)start: after the shipped houses when
   // keepShippedModels is set, else they are the whole list.
   void Start(const std::function<void(voxel::WorldSettings&)>& tweak = {}) {
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir_.str(), TOMBECK_ASSETS_DIR));
+    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dataDir(), TOMBECK_ASSETS_DIR));
     auto* dataGo = engine_->CreateGameObject("Data");
     store = dataGo->AddComponent<tombeck::DataBaseModel>();
     api = dataGo->AddComponent<tombeck::DataAPIController>();
@@ -114,6 +122,7 @@ class BuildFixture : public ::testing::Test {
     auto* services = engine_->CreateGameObject("Services");
     analytics = services->AddComponent<tombeck::AnalyticsMgr>();
     analytics->dicAnalytics.emplace_back(0, std::make_unique<RecordingAnalytics>(&events));
+    services->AddComponent<tombeck::AdsControl>();  // before Init: continuations run at once
 
     auto* worldGo = engine_->CreateGameObject("VoxelWorld");
     world = worldGo->AddComponent<voxel::VoxelWorld>();
@@ -172,9 +181,7 @@ class BuildFixture : public ::testing::Test {
   }
 
   void Restart(const std::function<void(voxel::WorldSettings&)>& tweak = {}) {
-    engine_.reset();
-    tombeck::DataTrigger::ClearForTests();
-    tombeck::VoxelBuildMode::ResetBuildModeForTests();
+    Stop();
     for (const auto& m : extraModels_) m->previewObject.Reset();
     Start(tweak);
   }
@@ -227,6 +234,8 @@ class BuildFixture : public ::testing::Test {
   }
   std::shared_ptr<tombeck::PlayerBuilder> Builder() { return api->GetPlayerBuilder(); }
 
+  virtual std::string dataDir() const { return dir_.str(); }
+
   testsupport::TempDir dir_;
   std::unique_ptr<engine::Engine> engine_;
   tombeck::DataBaseModel* store = nullptr;
@@ -245,6 +254,12 @@ class BuildFixture : public ::testing::Test {
 
  private:
   std::vector<std::shared_ptr<voxel::ModelDefinition>> extraModels_;
+};
+
+class BuildFixture : public ::testing::Test, public BuildScene {
+ protected:
+  void SetUp() override { ResetClassWideState(); }
+  void TearDown() override { Stop(); }
 };
 
 }  // namespace buildtest
