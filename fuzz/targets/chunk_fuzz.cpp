@@ -1,0 +1,64 @@
+// The world's chunk rows. A blob that decodes is applied to a chunk, encoded
+// as the save would write it and decoded again: the second decode must give
+// the same voxels, flags and torches, or a save would change the world.
+#include <cstring>
+#include <string>
+
+#include "fuzz_targets.h"
+#include "voxel/chunk_codec.h"
+#include "voxel/model_loader.h"
+
+namespace fuzz {
+namespace {
+
+// The types a saved world can name: the built-in ones and the houses' own.
+const voxel::VoxelDefinitions& WorldTypes() {
+  static const voxel::VoxelDefinitions types = [] {
+    auto t = voxel::VoxelDefinitions::WithDefaults();
+    try {
+      for (const auto& model : voxel::LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt", t))
+        for (const auto& type : model->types) t.Add(type);
+    } catch (const voxel::ModelLoadError&) {
+      // The built-in types alone still exercise every path of the decoder.
+    }
+    return t;
+  }();
+  return types;
+}
+
+bool SameTorches(const voxel::DecodedChunk& a, const voxel::DecodedChunk& b) {
+  if (a.torches.size() != b.torches.size()) return false;
+  for (std::size_t i = 0; i < a.torches.size(); ++i)
+    if (a.torches[i].cell != b.torches[i].cell || a.torches[i].normal != b.torches[i].normal) return false;
+  return true;
+}
+
+}  // namespace
+
+int FuzzChunk(const std::uint8_t* data, std::size_t size) {
+  const auto& types = WorldTypes();
+  voxel::DecodedChunk first;
+  try {
+    first = voxel::DecodeChunk(data, size, types);
+  } catch (const voxel::ChunkDecodeError&) {
+    return 0;
+  }
+  Check(first.voxels.size() == voxel::kChunkVoxels, "a decoded chunk has the wrong number of voxels");
+  voxel::Chunk chunk(voxel::ChunkCoord(3, -2, 5));
+  voxel::ApplyDecoded(first, chunk);
+  const auto blob = voxel::EncodeChunk(chunk, types);
+  voxel::DecodedChunk second;
+  try {
+    second = voxel::DecodeChunk(blob.data(), blob.size(), types);
+  } catch (const voxel::ChunkDecodeError& e) {
+    Fail(std::string("a chunk the save wrote does not decode: ") + e.what());
+  }
+  Check(second.flags == (first.flags | static_cast<std::uint8_t>(voxel::ChunkFlags::Populated)),
+        "the chunk's flags change in a save");
+  Check(std::memcmp(first.voxels.data(), second.voxels.data(), first.voxels.size() * sizeof(voxel::Voxel)) == 0,
+        "the chunk's voxels change in a save");
+  Check(SameTorches(first, second), "the chunk's torches change in a save");
+  return 0;
+}
+
+}  // namespace fuzz
