@@ -93,47 +93,48 @@ void BuildModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
   shop->transParent = list->content->transform();
   shop->model_template = BuildItemTemplate(shop->transParent);
 
-  Decor("PreviewBack", c, Centered({0.78f, 0.5f}, {0, 70}, {300, 300}), style::kPanelLight);
-  shop->m_Preview_Image = Decor("m_Preview_Image", c, Centered({0.78f, 0.5f}, {0, 70}, {270, 270}), glm::vec4(1), "");
-  Label("_txt_Rewards", c, Centered({0.78f, 0.5f}, {0, -120}, {400, 40}), "Rewards when built", 28);
-  shop->m_Preview_Reward_Gold = Label("m_Preview_Reward_Gold", c, Centered({0.78f, 0.5f}, {-85, -168}, {170, 56}),
+  Decor("PreviewBack", c, Centered({0.78f, 0.5f}, {0, 95}, {290, 290}), style::kPanelLight);
+  shop->m_Preview_Image = Decor("m_Preview_Image", c, Centered({0.78f, 0.5f}, {0, 95}, {260, 260}), glm::vec4(1), "");
+  Label("_txt_Rewards", c, Centered({0.78f, 0.5f}, {0, -85}, {400, 40}), "Rewards when built", 28);
+  shop->m_Preview_Reward_Gold = Label("m_Preview_Reward_Gold", c, Centered({0.78f, 0.5f}, {-85, -135}, {170, 56}),
                                       "0$", 42, engine::TextAnchor::MiddleCenter, kGoldText);
-  shop->m_Preview_Reward_Exp = Label("m_Preview_Reward_Exp", c, Centered({0.78f, 0.5f}, {85, -168}, {170, 56}),
+  shop->m_Preview_Reward_Exp = Label("m_Preview_Reward_Exp", c, Centered({0.78f, 0.5f}, {85, -135}, {170, 56}),
                                      "0exp", 42, engine::TextAnchor::MiddleCenter, kExpText);
-  shop->btn_BuildPreview = style::MakeButton("btn_BuildPreview", c, Centered({0.78f, 0}, {0, 80}, {320, 100}),
+  shop->btn_BuildPreview = style::MakeButton("btn_BuildPreview", c, Centered({0.78f, 0}, {0, 75}, {320, 100}),
                                              "Preview", 48, style::kPrimary);
 }
 
 void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
-  // No full-screen graphic: the world stays visible and the controls under it keep working.
-  engine::RectTransform* panel = engine::CreateRect("panel_BuildMode", root, UiLayout::Fill());
+  // The world shows through; the clear cover keeps the HUD's buttons under it
+  // from opening the shop a second time while the preview stands.
+  engine::Image* panel = engine::CreateImage("panel_BuildMode", root, UiLayout::Fill(), kClear, "");
   shop->panel_BuildMode = panel->gameObject();
   engine::Transform* p = panel->transform();
-  Decor("HintBack", p, Centered({0.5f, 1}, {0, -50}, {760, 64}), glm::vec4(0, 0, 0, 0.45f));
-  Label("_txt_Hint", p, Centered({0.5f, 1}, {0, -50}, {740, 60}), "Walk to move the house. Red: the site is taken.",
+  Decor("HintBack", p, Centered({0.5f, 0}, {-70, 60}, {720, 64}), glm::vec4(0, 0, 0, 0.45f));
+  Label("_txt_Hint", p, Centered({0.5f, 0}, {-70, 60}, {700, 60}), "Rotate to fit, then Build. Red: the site is taken.",
         28);
-  shop->btnRotate = style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 140}, {240, 100}), "Rotate", 42,
+  shop->btnRotate = style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 0}, {240, 100}), "Rotate", 42,
                                       style::kSecondary);
-  shop->btnBuild = style::MakeButton("btnBuild", p, Centered({1, 0.5f}, {-150, 10}, {240, 120}), "Build", 52,
+  shop->btnBuild = style::MakeButton("btnBuild", p, Centered({1, 0.5f}, {-150, -130}, {240, 120}), "Build", 52,
                                      style::kPrimary);
-  shop->btnCancel = style::MakeButton("btnCancel", p, Centered({1, 0.5f}, {-150, -120}, {240, 100}), "Cancel", 42,
+  shop->btnCancel = style::MakeButton("btnCancel", p, Centered({1, 0.5f}, {-150, -260}, {240, 100}), "Cancel", 42,
                                       style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
 }
 
 void BuildConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
-  engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {600, 180}),
+  engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {560, 180}),
                                              style::kPanel, "UISprite");
   engine::Transform* p = panel->transform();
   Label("_txt_Building", p, UiLayout::At({0, 1}, {24, -12}, {300, 44}), "Building", 32, engine::TextAnchor::MiddleLeft);
   engine::Text* count =
       Label("_txt_NumberVoxel", p, UiLayout::At({1, 1}, {-24, -12}, {240, 44}), "0/0", 32, engine::TextAnchor::MiddleRight);
-  engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {552, 28}), style::kGood);
-  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-110, 48}, {300, 72}),
+  engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {512, 28}), style::kGood);
+  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-105, 48}, {290, 72}),
                                               "Finish 0$", 36, style::kPrimary);
   engine::Text* finish = CaptionOf(hud->_btn_CompleteBuild);
   finish->gameObject()->SetName("_txt_Complete");
-  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0.5f, 0}, {165, 48}, {220, 72}), "Abandon", 34,
+  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0.5f, 0}, {155, 48}, {200, 72}), "Abandon", 34,
                                      style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
   if (!mode) return;
@@ -190,11 +191,11 @@ VoxelUISetting* BuildVoxelUISetting(engine::Transform* canvas, GeneralBuildingVi
   hud->_Text_Gold = Label("_Text_Gold", gold->transform(), UiLayout::At({0, 0.5f}, {72, 0}, {176, 60}), "0$", 40,
                           engine::TextAnchor::MiddleLeft);
 
-  engine::Image* level = Decor("LevelPanel", r, UiLayout::At({0, 1}, {20, -104}, {400, 64}), style::kPanel);
+  engine::Image* level = Decor("LevelPanel", r, UiLayout::At({0, 1}, {20, -104}, {320, 64}), style::kPanel);
   hud->_Text_Level = Label("_Text_Level", level->transform(), UiLayout::At({0, 0.5f}, {14, 0}, {110, 56}), "Lv.1", 34,
                            engine::TextAnchor::MiddleLeft);
   hud->_Image_ProgressExperience =
-      Bar("_Image_ProgressExperience", level->transform(), UiLayout::At({0, 0.5f}, {130, 0}, {252, 26}), kExpText);
+      Bar("_Image_ProgressExperience", level->transform(), UiLayout::At({0, 0.5f}, {126, 0}, {178, 26}), kExpText);
 
   hud->btn_HouseShop = style::MakeButton("btn_HouseShop", r, UiLayout::At({1, 1}, {-20, -20}, {240, 96}), "Shop", 46,
                                          style::kPrimary);

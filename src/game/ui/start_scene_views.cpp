@@ -5,6 +5,7 @@
 #include "engine/game_object.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -65,21 +66,23 @@ StartView* BuildStartView(engine::Transform* canvas) {
 
 SettingView* BuildSettingView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<SettingView>("SettingView", canvas, ViewIndex::SettingView, false);
-  engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 640}),
+  engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 660}),
                                              style::kPanel, "UISprite");
   engine::Transform* root = panel->transform();
   style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -50}, {700, 70}), "Settings", 56);
-  view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -150, "Sound");
-  view->_Toggle_DayNight = MakeSwitch("_Toggle_DayNight", root, -240, "Day and night");
-  view->_Toggle_Notification = MakeSwitch("_Toggle_Notification", root, -330, "Notifications");
-  style::MakeLabel("_txt_Sensitivity", root, UiLayout::At({0.5f, 1}, {-110, -415}, {300, 50}), "Look speed", 34)
+  view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -130, "Sound");
+  view->_Toggle_DayNight = MakeSwitch("_Toggle_DayNight", root, -215, "Day and night");
+  view->_Toggle_Notification = MakeSwitch("_Toggle_Notification", root, -300, "Notifications");
+  style::MakeLabel("_txt_Sensitivity", root, UiLayout::At({0.5f, 1}, {-110, -385}, {300, 50}), "Look speed", 34)
       ->alignment = engine::TextAnchor::MiddleLeft;
   view->txtProgressSensivity =
-      style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -415}, {160, 50}), "100%", 34);
+      style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -385}, {160, 50}), "100%", 34);
   view->_Slider_Sensitivity = engine::CreateSlider("_Slider_Sensitivity", root,
-                                                   UiLayout::At({0.5f, 1}, {0, -480}, {560, 60}), kSensitivityMin,
+                                                   UiLayout::At({0.5f, 1}, {0, -445}, {560, 60}), kSensitivityMin,
                                                    kSensitivityMax);
-  view->btn_Close = style::MakeButton("btn_Close", root, UiLayout::At({0.5f, 0}, {0, 50}, {300, 96}), "Close", 40,
+  if (engine::RectTransform* handle = view->_Slider_Sensitivity->handleRect.Get())
+    handle->GetComponent<engine::Image>()->sprite = "Knob";
+  view->btn_Close = style::MakeButton("btn_Close", root, UiLayout::At({0.5f, 0}, {0, 36}, {300, 96}), "Close", 40,
                                       style::kPrimary);
   return view;
 }
