@@ -90,6 +90,17 @@ TEST_F(ShopTest, PreviewWithoutAChoicePreviewsRowZeroAndEntersBuildMode) {
   EXPECT_EQ(shop->numberNowClick, 0);
 }
 
+TEST_F(ShopTest, WhileThePreviewStandsTheHudButtonsUnderTheShopTakeNoTouch) {
+  BuildScene();
+  OpenShop();
+  Tap("btn_BuildPreview");
+  Tap("btn_HouseShop");
+  Tap("_btn_Reward");
+  EXPECT_EQ(shopRaises, 1) << "one opening";
+  EXPECT_EQ(log, (Log{"SelectContent(HUD,Shop_House)", "DoBuild(0)"}));
+  EXPECT_TRUE(shop->panel_BuildMode->activeSelf());
+}
+
 TEST_F(ShopTest, FourQuarterTurnsComeBackToZeroAndClosingKeepsTheRotation) {
   BuildScene();
   OpenShop();
