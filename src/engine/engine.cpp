@@ -32,7 +32,10 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
 
 Engine::~Engine() {
   // Tear down in a known order: routines and tweens first (their frames may hold
-  // references into objects), then the objects, then the store.
+  // references into objects), then the objects, then the store. No hooks run
+  // here: the program is ending, and whoever made the engine may already have
+  // let go of what the hooks would touch. Class-wide registries that outlive an
+  // engine (tests that restart in-process) are cleared by their owners.
   routines_.Clear();
   tweens_.Clear();
   delayed_.Clear();
