@@ -1,8 +1,15 @@
 // The world's chunk rows. A blob that decodes is applied to a chunk, encoded
 // as the save would write it and decoded again: the second decode must give
 // the same voxels, flags and torches, or a save would change the world.
+//
+// Each input is tried twice: as a stored row, and as the payload inside a
+// well-formed header and zstd frame, so that mutations reach the payload
+// reader instead of dying in the decompressor.
+#include <zstd.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz_targets.h"
 #include "voxel/chunk_codec.h"
@@ -33,15 +40,13 @@ bool SameTorches(const voxel::DecodedChunk& a, const voxel::DecodedChunk& b) {
   return true;
 }
 
-}  // namespace
-
-int FuzzChunk(const std::uint8_t* data, std::size_t size) {
+void DecodeAndResave(const std::uint8_t* data, std::size_t size) {
   const auto& types = WorldTypes();
   voxel::DecodedChunk first;
   try {
     first = voxel::DecodeChunk(data, size, types);
   } catch (const voxel::ChunkDecodeError&) {
-    return 0;
+    return;
   }
   Check(first.voxels.size() == voxel::kChunkVoxels, "a decoded chunk has the wrong number of voxels");
   voxel::Chunk chunk(voxel::ChunkCoord(3, -2, 5));
@@ -58,6 +63,19 @@ int FuzzChunk(const std::uint8_t* data, std::size_t size) {
   Check(std::memcmp(first.voxels.data(), second.voxels.data(), first.voxels.size() * sizeof(voxel::Voxel)) == 0,
         "the chunk's voxels change in a save");
   Check(SameTorches(first, second), "the chunk's torches change in a save");
+}
+
+}  // namespace
+
+int FuzzChunk(const std::uint8_t* data, std::size_t size) {
+  DecodeAndResave(data, size);
+  std::vector<std::uint8_t> row(5 + ZSTD_compressBound(size));
+  std::memcpy(row.data(), "TVCK", 4);
+  row[4] = voxel::kChunkFormatVersion;
+  const std::size_t n = ZSTD_compress(row.data() + 5, row.size() - 5, data, size, 1);
+  Check(!ZSTD_isError(n), "zstd cannot compress the payload");
+  row.resize(5 + n);
+  DecodeAndResave(row.data(), row.size());
   return 0;
 }
 

@@ -2,6 +2,8 @@
 // save encodes them, and saved player documents and remote configuration
 // bodies in the game's own written form. Run once when a format changes:
 //   fuzz_make_seeds fuzz/corpus
+#include <zstd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,15 +42,20 @@ void WriteChunks(const fs::path& dir, voxel::VoxelDefinitions& types) {
   const auto models = voxel::LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt", types);
   for (const auto& m : models)
     for (const auto& t : m->types) types.Add(t);
-  auto save = [&](const char* name, const voxel::Chunk& chunk) {
+  // Each chunk twice: the stored row, and its payload alone (the chunk
+  // target also tries every input as a payload in a fresh zstd frame).
+  auto save = [&](const std::string& name, const voxel::Chunk& chunk) {
     const auto blob = voxel::EncodeChunk(chunk, types);
-    WriteFile(dir / name, blob.data(), blob.size());
+    WriteFile(dir / (name + ".bin"), blob.data(), blob.size());
+    std::vector<std::uint8_t> payload(ZSTD_getFrameContentSize(blob.data() + 5, blob.size() - 5));
+    payload.resize(ZSTD_decompress(payload.data(), payload.size(), blob.data() + 5, blob.size() - 5));
+    WriteFile(dir / ("payload_" + name + ".bin"), payload.data(), payload.size());
   };
 
   voxel::Chunk empty(voxel::ChunkCoord(0, 2, 0));
   empty.Set(voxel::ChunkFlags::Modified);
   empty.Set(voxel::ChunkFlags::AboveSurface);
-  save("empty_modified.bin", empty);
+  save("empty_modified", empty);
 
   // Ground as the terrain lays it, with one dug hole and a pond.
   voxel::Chunk ground(voxel::ChunkCoord(0, 0, 0));
@@ -61,7 +68,7 @@ void WriteChunks(const fs::path& dir, voxel::VoxelDefinitions& types) {
       }
   for (int y = 3; y < 6; ++y) ground.voxel(voxel::VoxelIndex(4, y, 4)).hasContent = 2;
   for (int x = 10; x < 14; ++x) ground.voxel(voxel::VoxelIndex(x, 5, 10)) = Solid(types, "Water", {60, 90, 200, 160});
-  save("ground_with_hole.bin", ground);
+  save("ground_with_hole", ground);
 
   // A finished house standing on the ground: the first model's cells, turned
   // a quarter, and its torch.
@@ -80,7 +87,7 @@ void WriteChunks(const fs::path& dir, voxel::VoxelDefinitions& types) {
   }
   for (const auto& torch : model.torches)
     house.torches().push_back({model.CellPosition(torch.cellIndex) + glm::ivec3(6, 6, 6), torch.normal});
-  save("house_on_ground.bin", house);
+  save("house_on_ground", house);
 }
 
 void WriteDocuments(const fs::path& dir, const fs::path& remoteDir) {

@@ -45,7 +45,11 @@ int Order(const M& a, const M& b) {
 inline float ReadReal(const nlohmann::json& j, float current) {
   if (j.is_null()) return current;
   if (!j.is_number()) Expected("a number", j);
-  return static_cast<float>(j.get<double>());
+  const double v = j.get<double>();
+  // From 2^128 - 2^103 on, a double rounds to an infinite float, which would
+  // be saved as null and read back as 0: refused like an int out of range.
+  if (!(std::fabs(v) < 0x1.ffffffp+127)) throw JsonShapeError("", "number " + j.dump() + " is out of range");
+  return static_cast<float>(v);
 }
 
 }  // namespace codec_detail

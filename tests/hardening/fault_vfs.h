@@ -1,0 +1,41 @@
+#pragma once
+// A SQLite VFS over the default "unix" one that fails chosen file operations
+// of every database the process opens: the n-th open, write or sync from the
+// moment it is armed, or every write from then on (a full disk). Installed
+// as the default VFS on first use, so the game's own Database goes through it
+// unchanged; while nothing is armed it only counts.
+#include <sqlite3.h>
+
+namespace hardening {
+
+enum class FaultOp { Open, Write, Sync };
+
+class FaultVfs {
+ public:
+  static FaultVfs& Get();
+
+  // The n-th operation of `op` from now (1-based) fails with `code`; later ones pass.
+  void FailNth(FaultOp op, int n, int code);
+  // Every operation of `op` from now fails with `code`, until Clear.
+  void FailAll(FaultOp op, int code);
+  void Clear();
+
+  // Operations of each kind seen since the last arm or Clear.
+  int Count(FaultOp op) const { return counts_[static_cast<int>(op)]; }
+  // Whether an armed fault has been returned since the last arm.
+  bool Fired() const { return fired_; }
+
+  // Called by the VFS shim: the result code for this operation (SQLITE_OK to let it through).
+  int Next(FaultOp op);
+
+ private:
+  FaultVfs() = default;
+  int counts_[3] = {0, 0, 0};
+  FaultOp op_ = FaultOp::Write;
+  int nth_ = 0;       // 0: nothing armed
+  bool all_ = false;  // every op_ fails
+  int code_ = SQLITE_OK;
+  bool fired_ = false;
+};
+
+}  // namespace hardening
