@@ -43,6 +43,7 @@ glm::vec3 SiteAnchor(std::size_t placed) { return {30.0f * static_cast<float>(pl
 // Runs in the child: never returns. One byte goes down `progress` after
 // every step (a tap, a confirmed house), so the parent can pick the moment.
 [[noreturn]] void PlayUntilKilled(const std::string& dir, unsigned seed, int progress) {
+  signal(SIGPIPE, SIG_IGN);
   auto step = [progress] { [[maybe_unused]] auto n = write(progress, "s", 1); };
   try {
     BuildScene::ResetClassWideState();
@@ -135,13 +136,14 @@ TEST(BuildKillTest, DocumentAndWorldAgreeAfterAKillAtAnyMoment) {
       if (poll(&p, 1, 20000) <= 0 || read(fds[0], &byte, 1) != 1) break;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
-    close(fds[0]);
     int status = 0;
     const bool alive = waitpid(pid, &status, WNOHANG) == 0;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+    close(fds[0]);
     ASSERT_TRUE(alive) << "the child ended by itself (exit status " << WEXITSTATUS(status) << ") in run " << i;
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "run " << i << ": status " << status << ", signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     const Outcome o = CheckConsistency(dir.str());
     if (o.building) ++duringConstruction;
     if (HasFailure()) {
