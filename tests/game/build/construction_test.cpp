@@ -204,6 +204,27 @@ TEST_F(ConstructionTest, FinishNowLaysTheHousesOwnBlocksOverTwoSecondsThenPays) 
   EXPECT_EQ(events.back(), "EarnVirtualCurrency Gold 200");
 }
 
+TEST_F(ConstructionTest, LastCellTappedWhileFinishingCompletesAtOnceAndTheFillPaysNothing) {
+  const int index = AddModel(kFive);
+  Start();
+  ChooseHouse("Hut", 60, 30);
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  for (int i = 0; i < 4; ++i) TapAt(cells[static_cast<std::size_t>(i)]);
+  control->DoBuildComplete();
+  TickSeconds(0.5);
+  TapAt(cells[4]);  // taps still target pending cells during the fill
+  EXPECT_EQ(api->GetPotion(), 60);
+  EXPECT_EQ(Builder()->numberModel, -1);
+  TickSeconds(2);
+  EXPECT_EQ(api->GetPotion(), 60) << "the fill's callback finds the information reset";
+  EXPECT_EQ(api->GetPlayerInventory()->experience, 30);
+  EXPECT_EQ(hud->shownAt.size(), 2u);
+  EXPECT_EQ(events, (std::vector<std::string>{"LevelStart Hut", "LevelEnd Hut Finish", "EarnVirtualCurrency Gold 60",
+                                              "LevelEnd not_have Finish", "EarnVirtualCurrency Gold 0"}));
+}
+
 TEST_F(ConstructionTest, AfterARestartATapContinuesTheSameConstruction) {
   const int index = AddModel(kFive);
   Start();
