@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/build/build_character_control.h"
+#include "game/build/build_hud.h"
 #include "game/build/construction_state.h"
 #include "game/data/data_api_controller.h"
 #include "game/data/data_path.h"

@@ -12,15 +12,18 @@
 // first-person controller must have bound itself to the world by then (it
 // binds when it wakes).
 //
-// The site test checks this component's own position: put it on an object
-// that moves with the preview (the scene's choice).
+// Scene wiring: the site test checks this component's own position, so put it
+// on an object that moves with the preview (say, a child of the character a
+// few cells ahead). Trans_Camera must be a pivot between the first-person
+// controller and its camera: the controller poses the camera itself (eye
+// height, bob, pitch) relative to its parent every frame, so a pose copied
+// onto the camera would be overwritten; copied onto the pivot it holds.
 #include <memory>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/object.h"
-#include "game/build/build_hud.h"
 #include "game/data/build_progress.h"
 #include "game/data/data_value.h"
 #include "game/data/player_records.h"
