@@ -75,6 +75,12 @@ class Database {
 
   [[noreturn]] void Fail(std::string_view what, std::string_view sql) const;
 
+  // A save that failed, from the code that caught the error. Failures come in
+  // episodes (a full disk stays full for many saves): the first of an episode
+  // is logged in one line, the rest are counted, and the next commit that
+  // succeeds ends the episode with one line of its own.
+  static void ReportSaveFailure(std::string_view what, const StorageError& error);
+
  private:
   sqlite3* db_ = nullptr;
   std::string path_;

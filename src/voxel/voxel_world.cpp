@@ -294,7 +294,7 @@ bool VoxelWorld::SaveGame() {
     store_->Save(map_.All(), types_);
     return true;
   } catch (const engine::StorageError& e) {
-    engine::Debug::LogError(std::string("voxel world not saved: ") + e.what());
+    engine::Database::ReportSaveFailure("voxel world not saved", e);
     return false;
   }
 }

@@ -119,11 +119,17 @@ std::string DataBaseModel::DocumentText() const {
   return ToJson(*playerData);
 }
 
-void DataBaseModel::SaveData() {
+bool DataBaseModel::SaveData() {
   // Before CreateData there is nothing to save, and writing an empty document
   // over the stored one would lose the player's progress.
-  if (!playerData) return;
-  engine::PlayerPrefs::SetString(DataPath::DataKey, ToJson(*playerData));
+  if (!playerData) return false;
+  try {
+    engine::PlayerPrefs::SetString(DataPath::DataKey, ToJson(*playerData));
+    return true;
+  } catch (const engine::StorageError& e) {
+    engine::Database::ReportSaveFailure("DataPlayer: the player document was not saved", e);
+    return false;
+  }
 }
 
 void DataBaseModel::KeepUnreadable(const std::string& text, const std::string& problem) {

@@ -70,7 +70,10 @@ class DataBaseModel : public engine::Component {
   // true when a stored document was read into the root.
   bool LoadData();
   // Writes the whole document under "DataPlayer"; nothing while there is none.
-  void SaveData();
+  // True when the document is in the store. A failed write is reported to the
+  // store's failure log and leaves the document in memory: the game goes on,
+  // and the next save (every update saves) writes it whole.
+  bool SaveData();
 
   // The node at `path`: records come back by reference (possibly empty),
   // flags and numbers by value (an empty value or another type fails).
