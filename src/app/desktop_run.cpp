@@ -2,14 +2,18 @@
 
 #include <ostream>
 
+#include "app/game_setup.h"
 #include "app/script/game_hooks.h"
+#include "app/summary.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
 #include "engine/engine.h"
 #include "game/build/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
+#include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
 #include "platform/render/scene_from_world.h"
+#include "platform/render/sprite_images.h"
 #include "platform/sdl/sdl_host.h"
 #include "voxel/voxel_world.h"
 
@@ -61,26 +65,39 @@ int RunDesktop(engine::Engine& engine, const Options& options, std::ostream& out
   host_options.fullscreen = options.fullscreen;
   platform::SdlHost host(engine, host_options);
   DesktopFrame frame(engine, host);
+  // House icons are drawn from the house models the first time the shop shows them.
+  host.renderer().SetSpriteResolver([&engine, &host](const std::string& name) {
+    auto* world = engine.FindObjectOfType<voxel::VoxelWorld>();
+    if (!world) return;
+    if (auto icon = tombeck::HouseIcons::Render(name, world->models))
+      host.renderer().RegisterSprite(name, platform::SpriteImage{icon->width, icon->height, icon->rgba, 0});
+  });
   engine.SetRenderHook([&] { frame.Render(); });
   engine.LoadScene(0);
 
-  if (options.script.empty()) {
+  // A window without a script is the game; --screenshots plays the demo in it.
+  std::string script = options.script;
+  if (script.empty() && !options.screenshots_dir.empty()) script = AssetsDir() + "/scripts/demo.script";
+  if (script.empty()) {
     host.Run();
     return 0;
   }
   ScriptHooks hooks = GameScriptHooks();
-  hooks.screenshot = [&](const std::string& path) {
+  const std::string shots = options.screenshots_dir.empty() ? engine.app().data_dir : options.screenshots_dir;
+  hooks.screenshot = [&host, shots](const std::string& name) {
+    const std::string path = name.empty() || name[0] == '/' ? name : shots + "/" + name;
     const std::string error = host.renderer().SaveScreenshot(path);
     if (!error.empty()) throw ScriptError("screenshot " + path + ": " + error);
     return true;
   };
   ScriptRunner runner(engine, [&] { return host.Frame(); }, 1.0 / 60, hooks, out);
   try {
-    runner.Run(LoadScript(options.script));
+    runner.Run(LoadScript(script));
   } catch (const ScriptError& e) {
-    out << "tombeck: script " << options.script << ": " << e.what() << "\n";
+    out << "tombeck: script " << script << ": " << e.what() << "\n";
     return 1;
   }
+  out << "tombeck: " << host.frames() << " frames in the window; " << DocumentSummary() << "\n";
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/scenes/boot_scene.h"
+#include "app/scenes/game_scene.h"
 #include "app/scenes/start_scene.h"
 #include "app/scenes/world_settings.h"
 #include "app/settings_file.h"
@@ -55,6 +56,7 @@ void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
   if (options.seed) SetWorldSeed(*options.seed);
   engine.RegisterScene(0, "Boot", BuildBootScene);
   engine.RegisterScene(1, "Start", BuildStartScene);
+  engine.RegisterScene(2, "Game", BuildGameScene);
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include "app/game_setup.h"
 #include "app/script/game_hooks.h"
+#include "app/summary.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
 #include "engine/debug_log.h"
@@ -17,6 +18,7 @@ namespace {
 void Summary(engine::Engine& engine, const platform::HeadlessHost& host, std::ostream& out) {
   out << "tombeck: " << host.frames() << " frames (" << host.frames() * host.step() << " s of game time) on "
       << "the headless host; last scene: " << engine.activeSceneName() << "\n";
+  out << "tombeck: " << DocumentSummary() << "\n";
   int errors = 0;
   for (const auto& line : engine::Debug::Lines()) errors += line.level == engine::LogLevel::Error;
   out << "tombeck: " << engine::Debug::Lines().size() << " log lines, " << errors << " errors\n";

@@ -13,6 +13,9 @@ voxel::WorldSettings GameWorldSettings() {
   s.terrain.seaLevel = 2;
   s.terrain.baseHeight = 5;
   s.terrain.hillHeight = 6;
+  // Open country with a few trees: room to build, something to look at.
+  s.terrain.treeChance = 0.0025f;
+  s.terrain.grassChance = 0.05f;
   s.viewDistance = 4;
   s.saveFileName = "world";
   s.loadSavedGame = true;

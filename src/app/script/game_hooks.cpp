@@ -3,6 +3,7 @@
 #include "engine/ads/ads_script.h"
 #include "engine/analytics/analytics.h"
 #include "engine/engine.h"
+#include "game/build/voxel_build_mode.h"
 #include "voxel/first_person_controller.h"
 #include "voxel/voxel_definition.h"
 #include "voxel/voxel_world.h"
@@ -25,6 +26,12 @@ void Check(const std::string& error) {
 ScriptHooks GameScriptHooks() {
   ScriptHooks hooks;
   hooks.look_at = [](glm::vec3 point) { Player().LookAt(point); };
+  hooks.look_at_next = [] {
+    auto* mode = engine::FindObjectOfType<tombeck::VoxelBuildMode>();
+    engine::GameObject* cube = mode ? mode->_OutlineCube.Get() : nullptr;
+    if (!cube || !cube->activeInHierarchy()) throw ScriptError("no cell is waiting to be built");
+    Player().LookAt(cube->transform()->position());
+  };
   hooks.move_to = [](glm::vec3 feet) { Player().Teleport(feet); };
   hooks.voxel_name = [](glm::ivec3 cell) -> std::string {
     auto* world = engine::FindObjectOfType<voxel::VoxelWorld>();

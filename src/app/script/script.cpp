@@ -21,7 +21,7 @@ const std::map<std::string, Syntax>& Commands() {
       {"tap", {ScriptOp::Tap, "s"}},            {"hold", {ScriptOp::Hold, "sn"}},
       {"touch", {ScriptOp::Touch, "nsnn"}},     {"drag", {ScriptOp::Drag, "nnnnn"}},
       {"tap_screen", {ScriptOp::TapScreen, "nn"}}, {"look_at", {ScriptOp::LookAt, "nnn"}},
-      {"move_to", {ScriptOp::MoveTo, "nnn"}},   {"voxel", {ScriptOp::Voxel, "nnn"}},
+      {"move_to", {ScriptOp::MoveTo, "nnn"}},     {"look_at_next", {ScriptOp::LookAtNext, ""}},   {"voxel", {ScriptOp::Voxel, "nnn"}},
       {"dump", {ScriptOp::Dump, "s"}},          {"log", {ScriptOp::Log, "s"}},
       {"events", {ScriptOp::Events, "s"}},      {"screenshot", {ScriptOp::Screenshot, "s"}},
       {"quit", {ScriptOp::Quit, ""}},           {"die", {ScriptOp::Die, ""}},

@@ -74,7 +74,13 @@ void ScriptRunner::Touch(int finger, int phase, glm::vec2 at) {
 void ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
   for (const ScriptCommand& c : commands) {
     if (quit_) break;
-    Execute(c);
+    try {
+      Execute(c);
+    } catch (const ScriptError& e) {
+      const std::string what = e.what();
+      if (what.rfind("line ", 0) == 0) throw;
+      Fail(c, what);
+    }
   }
   if (!quit_) {
     engine::Application::Quit();
@@ -128,6 +134,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       Need(c, hooks_.look_at, "look_at")(glm::vec3(n[0], n[1], n[2]));
       Frame();
       break;
+    case ScriptOp::LookAtNext:
+      Need(c, hooks_.look_at_next, "look_at_next")();
+      Frame();
+      break;
     case ScriptOp::MoveTo:
       Need(c, hooks_.move_to, "move_to")(glm::vec3(n[0], n[1], n[2]));
       Frame();
@@ -152,7 +162,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       WriteFile(c.text, Need(c, hooks_.events_jsonl, "events")());
       break;
     case ScriptOp::Screenshot:
-      if (!hooks_.screenshot || !hooks_.screenshot(c.text)) out_ << "screenshot " << c.text << ": no renderer\n";
+      if (!hooks_.screenshot || !hooks_.screenshot(c.text)) {
+        if (!said_no_renderer_) out_ << "tombeck: screenshots are skipped: no renderer here\n";
+        said_no_renderer_ = true;
+      }
       break;
     case ScriptOp::AdsFill:
       Need(c, hooks_.ads_fill, "ads")(c.flag);

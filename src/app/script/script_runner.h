@@ -20,6 +20,7 @@ namespace app {
 
 struct ScriptHooks {
   std::function<void(glm::vec3)> look_at;
+  std::function<void()> look_at_next;
   std::function<void(glm::vec3)> move_to;
   std::function<std::string(glm::ivec3)> voxel_name;  // "empty" for an empty cell
   std::function<std::string()> events_jsonl;
@@ -56,6 +57,7 @@ class ScriptRunner {
   ScriptHooks hooks_;
   std::ostream& out_;
   bool quit_ = false;
+  bool said_no_renderer_ = false;
 };
 
 // The script fingers: finger ids used by tap, hold and drag.

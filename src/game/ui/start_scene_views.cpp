@@ -21,10 +21,13 @@ namespace {
 using engine::UiLayout;
 namespace style = screen_style;
 
-// The view's root: a full-screen backdrop with its fade.
+// The view's root: a full-screen veil with its fade. The world turning behind
+// the menu shows through it.
 template <class View>
 View* MakeViewRoot(const std::string& name, engine::Transform* canvas, ViewIndex index, bool shown) {
-  engine::Image* backdrop = engine::CreateImage(name, canvas, UiLayout::Fill(), style::kBackdrop);
+  glm::vec4 veil = style::kBackdrop;
+  veil.a = 0.45f;
+  engine::Image* backdrop = engine::CreateImage(name, canvas, UiLayout::Fill(), veil);
   engine::GameObject* root = backdrop->gameObject();
   auto* group = root->AddComponent<engine::CanvasGroup>();
   group->SetAlpha(shown ? 1 : 0);

@@ -212,7 +212,11 @@ void WorldPass::DrawMeshes(const RenderScene& scene, bool translucent, RenderSta
     glUniform1f(world_.Uniform("u_tintMix"), 1);
     SetVec4(world_, "u_tint", m.color);
     // Depth first, then colour where the depth matches: only the nearest
-    // surface shows, so the preview has one even translucency.
+    // surface shows, so the preview has one even translucency. Pushed back a
+    // little, so that where a block of the house already stands in a cell of
+    // the preview the block wins cleanly instead of striping with it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 4.0f);
     glDepthMask(GL_TRUE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (GpuMesh& part : e.parts) stats.drawCalls += part.Draw(indices_);
@@ -224,6 +228,7 @@ void WorldPass::DrawMeshes(const RenderScene& scene, bool translucent, RenderSta
       stats.quadsDrawn += static_cast<long>(part.quads());
     }
     glDepthFunc(GL_LESS);
+    glDisable(GL_POLYGON_OFFSET_FILL);
   }
   glUniform1f(world_.Uniform("u_tintMix"), 0);
   SetVec4(world_, "u_mul", glm::vec4(1));

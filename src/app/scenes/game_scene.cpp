@@ -1,0 +1,139 @@
+#include "app/scenes/game_scene.h"
+
+#include <string>
+
+#include "app/scenes/touch_controls_layout.h"
+#include "app/scenes/world_settings.h"
+#include "engine/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_factory.h"
+#include "game/build/build_character_control.h"
+#include "game/build/build_voxel_hud.h"
+#include "game/build/voxel_build_mode.h"
+#include "game/build/world_model_placement.h"
+#include "game/config/config_house.h"
+#include "game/config/config_mgr.h"
+#include "game/input/dual_touch_controller.h"
+#include "game/ui/game_scene_screens.h"
+#include "game/ui/general_building_view.h"
+#include "game/ui/house_icon.h"
+#include "game/ui/inventory_bar.h"
+#include "game/ui/voxel_ui_setting.h"
+#include "voxel/voxel_camera.h"
+#include "voxel/voxel_player.h"
+#include "voxel/voxel_world.h"
+
+namespace app {
+namespace {
+
+// Carries VoxelBuildMode to where the house preview stands, since its own
+// position is the point the site test checks.
+class SiteProbe : public engine::Component {
+ public:
+  engine::Ref<tombeck::BuildCharacterControl> control;
+
+ protected:
+  void FixedUpdate() override { Follow(); }
+  void Update() override { Follow(); }
+
+ private:
+  void Follow() {
+    if (auto* c = control.Get(); c && c->modelBuildPreview) transform()->SetPosition(c->modelBuildPreviewPosition);
+  }
+};
+
+// The blocks a new player holds: enough kinds to build any house, and a torch.
+void StockInventory(voxel::VoxelWorld& world, voxel::VoxelPlayer& player) {
+  const char* kinds[] = {"Planks", "Brick", "Stone", "Plaster", "RoofTile", "Glass", "Wood", "Cobblestone", "Torch"};
+  for (const char* name : kinds)
+    for (const auto& item : world.items)
+      if (item->name == name) player.AddInventoryItem(item, 9999);
+  player.SelectItem(0);
+}
+
+}  // namespace
+
+void BuildGameScene() {
+  engine::Engine& engine = engine::Engine::Current();
+  tombeck::VoxelBuildMode::ResetBuildModeForTests();  // every visit to the scene starts in normal mode
+
+  auto* world_object = engine.CreateGameObject("VoxelWorld");
+  auto* world = world_object->AddComponent<voxel::VoxelWorld>();
+  world->settings = GameWorldSettings();
+  // Building consumes nothing: a house is limited by the player's patience, not a stock.
+  world->settings.unlimitedBuilding = true;
+  world_object->AddComponent<tombeck::WorldModelPlacement>();
+
+  // The player: feet on the ground at the spawn, the camera pivot that build
+  // mode moves between its two poses, and the camera posed by the controller.
+  auto* player_object = engine.CreateGameObject("Player");
+  auto* player = player_object->AddComponent<voxel::VoxelPlayer>();
+  auto* pivot = engine.CreateGameObject("CameraPivot", player_object->transform());
+  engine.CreateGameObject("Main Camera", pivot->transform())->AddComponent<voxel::VoxelCamera>();
+  auto* normal_pose = engine.CreateGameObject("Trans_NormalMode", player_object->transform());
+  auto* build_pose = engine.CreateGameObject("Trans_BuildMode", player_object->transform());
+  // Build mode looks down on the site from above and behind the player.
+  build_pose->transform()->SetLocalPosition({0, 5, -5});
+  build_pose->transform()->SetLocalEulerAngles({25, 0, 0});
+  auto* control = player_object->AddComponent<tombeck::BuildCharacterControl>();
+  control->SetWorld(world);
+
+  auto* mode_object = engine.CreateGameObject("VoxelBuildMode");
+  auto* mode = mode_object->AddComponent<tombeck::VoxelBuildMode>();
+  mode_object->AddComponent<SiteProbe>()->control = control;
+  auto* outline = engine.CreateGameObject("_OutlineCube");
+  outline->SetActive(false);
+  mode->_OutlineCube = outline;
+  mode->Trans_Camera = pivot->transform();
+  mode->Trans_NormalMode = normal_pose->transform();
+  mode->Trans_BuildMode = build_pose->transform();
+
+  auto* canvas = engine::CreateCanvas("Canvas");
+  BuildTouchControls(canvas->transform());
+  auto* inventory = engine::CreateRect("InventoryBar", canvas->transform(),
+                                       engine::UiLayout::At({0.5f, 0}, {0, 70}, {900, 90}));
+  auto* bar = inventory->gameObject()->AddComponent<tombeck::InventoryBar>();
+  bar->player = player;
+  auto* hud_object = engine.CreateGameObject("VoxelHud");
+  auto* hud = hud_object->AddComponent<tombeck::BuildVoxelHud>();
+  // The inventory is on show from the start: the player sees what a tap lays.
+  hud->inventoryPanel = engine.CreateGameObject("InventoryPanel", hud_object->transform());
+  bar->hud = hud;
+
+  auto* shop = tombeck::BuildGeneralBuildingView(canvas->transform(), inventory->gameObject());
+  auto* ui = tombeck::BuildVoxelUISetting(canvas->transform(), shop, mode);
+
+  // Escape closes what is open: the shop, else the build-complete panel.
+  auto* controls = engine.FindObjectOfType<tombeck::DualTouchController>();
+  if (!controls) controls = canvas->gameObject()->GetComponentInChildren<tombeck::DualTouchController>(true);
+  engine::Ref<tombeck::GeneralBuildingView> shop_ref(shop);
+  engine::Ref<tombeck::VoxelUISetting> ui_ref(ui);
+  controls->keyboard.onEscape = [shop_ref, ui_ref] {
+    if (auto* s = shop_ref.Get(); s && s->gameObject()->activeInHierarchy()) {
+      s->OnClick_Exit();
+    } else if (auto* u = ui_ref.Get(); u && u->buildCompletePanel_ && u->buildCompletePanel_->activeInHierarchy()) {
+      u->OnClick_TapToContinue();
+    }
+  };
+
+  // After the batch wakes: the world knows its terrain and items, so the
+  // player can stand on the ground and hold its blocks, and the shop's list
+  // gets its house icons.
+  world->Init();
+  // The spawn stands in a clearing: the chunks around it grow no trees.
+  for (int cx = -1; cx <= 1; ++cx)
+    for (int cy = -1; cy <= 1; ++cy)
+      for (int cz = -1; cz <= 1; ++cz)
+        if (voxel::Chunk* chunk = world->GetChunkUnpopulated(glm::vec3(cx * 16, cy * 16, cz * 16));
+            chunk && !chunk->Has(voxel::ChunkFlags::Populated))
+          world->SetChunkWithoutTrees(chunk);
+  const glm::vec3 spawn(0.0f, static_cast<float>(world->TerrainHeight(0, 0)) + 1.0f, 0.0f);
+  player_object->transform()->SetPosition(spawn);
+  world->SetAnchor(player_object->transform());
+  StockInventory(*world, *player);
+  if (auto* config = engine.FindObjectOfType<tombeck::ConfigMgr>())
+    if (auto table = config->_ConfigHouse()) tombeck::HouseIcons::Attach(*table, world->models);
+}
+
+}  // namespace app

@@ -1,0 +1,74 @@
+#include "app/scenes/touch_controls_layout.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_factory.h"
+#include "game/input/dual_touch_controller.h"
+#include "game/input/on_screen_joystick.h"
+
+namespace app {
+namespace {
+
+constexpr glm::vec4 kButton{0.1f, 0.12f, 0.16f, 0.55f};
+constexpr glm::vec4 kLabel{1, 1, 1, 0.95f};
+
+// A round touch button anchored to the bottom-right corner (or another corner).
+engine::Image* RoundButton(const std::string& name, engine::Transform* parent, glm::vec2 anchor, glm::vec2 offset,
+                           float size, const std::string& label) {
+  auto* image = engine::CreateImage(name, parent, engine::UiLayout::At(anchor, offset, {size, size}), kButton, "circle");
+  auto* text = engine::CreateText("Label", image->transform(), engine::UiLayout::Fill(), label, size * 0.24f);
+  text->color = kLabel;
+  return image;
+}
+
+}  // namespace
+
+tombeck::DualTouchController* BuildTouchControls(engine::Transform* canvas) {
+  using engine::UiLayout;
+  auto* root = engine::CreateRect("TouchControls", canvas, UiLayout::Fill());
+  root->gameObject()->AddComponent<engine::CanvasGroup>();
+  engine::Transform* parent = root->transform();
+
+  const glm::vec2 right_bottom{1, 0};
+  RoundButton("ButtonJump", parent, right_bottom, {-110, 110}, 150, "Jump");
+  RoundButton("ButtonCrouch", parent, right_bottom, {-110, 275}, 110, "Crouch");
+  RoundButton("ButtonBuild", parent, right_bottom, {-270, 95}, 120, "Build");
+  RoundButton("ButtonInventory", parent, {0, 0}, {110, 330}, 100, "Bag");
+
+  auto* base = engine::CreateImage("Joystick", parent, UiLayout::At({0, 0}, {170, 170}, {240, 240}),
+                                   {0.1f, 0.12f, 0.16f, 0.35f}, "circle");
+  auto* knob = engine::CreateImage("Knob", base->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {100, 100}),
+                                   {1, 1, 1, 0.6f}, "Knob");
+  knob->raycastTarget = false;
+  auto* stick = base->gameObject()->AddComponent<tombeck::OnScreenJoystick>();
+  stick->knob = knob->GetComponent<engine::RectTransform>();
+
+  auto* fly = engine::CreateRect("FlyObject", parent, UiLayout::Fill());
+  auto* fly_group = fly->gameObject()->AddComponent<engine::CanvasGroup>();
+  auto* fly_button = RoundButton("ButtonFly", fly->transform(), right_bottom, {-110, 110}, 150, "Land");
+  auto* fly_up = RoundButton("ButtonFlyUp", fly->transform(), right_bottom, {-110, 275}, 110, "Up");
+  auto* fly_down = RoundButton("ButtonFlyDown", fly->transform(), right_bottom, {-270, 250}, 110, "Down");
+  fly->gameObject()->SetActive(false);
+
+  auto* ring = engine::CreateImage("ProgressRing", parent, UiLayout::At({0, 0}, {0, 0}, {110, 110}),
+                                   {1, 0.85f, 0.3f, 0.9f}, "ring");
+  ring->raycastTarget = false;
+  ring->fillMethod = engine::FillMethod::Radial360;
+  ring->SetFillAmount(0);
+
+  auto* controls = root->gameObject()->AddComponent<tombeck::DualTouchController>();
+  controls->joystick_ = stick;
+  controls->progressImage_ = ring;
+  controls->FlyObject_ = fly_group;
+  controls->buttonFly = fly_button->GetComponent<engine::RectTransform>();
+  controls->buttonFlyUp = fly_up->GetComponent<engine::RectTransform>();
+  controls->buttonFlyDown = fly_down->GetComponent<engine::RectTransform>();
+  return controls;
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+// InventoryBar: the visible face of the world's default HUD. One tappable
+// slot per inventory item, in the block's own colour, with the selected slot
+// framed. It follows the default HUD's inventory panel (shown or hidden with
+// it) and the player's items and selection; tapping a slot selects it.
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+namespace voxel {
+class VoxelHud;
+class VoxelPlayer;
+}  // namespace voxel
+
+namespace tombeck {
+
+class InventoryBar : public engine::Component {
+ public:
+  engine::Ref<voxel::VoxelHud> hud;
+  engine::Ref<voxel::VoxelPlayer> player;
+  float slotSize = 64;  // canvas units
+  float slotGap = 8;
+
+  int shownSlots() const { return static_cast<int>(slots_.size()); }
+
+ protected:
+  void Update() override;
+
+ private:
+  void Rebuild();
+  void ShowSelection();
+
+  struct Slot {
+    engine::Ref<engine::Image> frame;
+    engine::Ref<engine::Text> count;
+  };
+  std::vector<Slot> slots_;
+  std::vector<const void*> shown_items_;
+  std::vector<float> shown_counts_;
+  int shown_selection_ = -2;
+};
+
+}  // namespace tombeck
