@@ -140,12 +140,39 @@ void DataBaseModel::KeepUnreadable(const std::string& text, const std::string& p
                           key + "\", starting from the default document");
 }
 
+namespace {
+
+// What the game could never have written into a document that parses; empty when nothing.
+std::string ImpossibleContent(const PlayerData& doc) {
+  if (!doc.inventory) return {};
+  const struct {
+    const char* path;
+    int value;
+  } counts[] = {{"inventory/potion", doc.inventory->potion},
+                {"inventory/experience", doc.inventory->experience},
+                {"inventory/level", doc.inventory->level}};
+  for (const auto& c : counts)
+    if (c.value < 0) return std::string("at \"") + c.path + "\": " + std::to_string(c.value) + " is negative";
+  return {};
+}
+
+}  // namespace
+
 bool DataBaseModel::LoadData() {
   if (!engine::PlayerPrefs::HasKey(DataPath::DataKey)) return false;
   const std::string text = engine::PlayerPrefs::GetString(DataPath::DataKey);
+  if (text.size() > kMaxDocumentBytes) {
+    KeepUnreadable(text, "it is " + std::to_string(text.size()) + " bytes, more than the " +
+                             std::to_string(kMaxDocumentBytes) + " a document can grow to");
+    return false;
+  }
   auto loaded = std::make_shared<PlayerData>();
   try {
     ReadRecordJson(nlohmann::json::parse(text), *loaded);
+    if (const std::string problem = ImpossibleContent(*loaded); !problem.empty()) {
+      KeepUnreadable(text, problem);
+      return false;
+    }
   } catch (const nlohmann::json::exception& e) {
     KeepUnreadable(text, e.what());
     return false;

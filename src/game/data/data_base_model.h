@@ -12,8 +12,11 @@
 //
 // A stored text that cannot be read is never overwritten unseen: CreateData
 // moves it to "DataPlayer.unreadable" (or the first free "DataPlayer.unreadable.N"),
-// logs one error line and starts from the default document.
+// logs one error line and starts from the default document. Unreadable is
+// also a text the game could not have written: larger than kMaxDocumentBytes,
+// or with negative gold, experience or level.
 #include <concepts>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
@@ -63,6 +66,11 @@ std::string WantedName() {
 class DataBaseModel : public engine::Component {
  public:
   static inline const std::string kUnreadableKey = "DataPlayer.unreadable";
+  // Above this a stored text is damage, kept aside unparsed: the largest
+  // document the game writes (a house of 64^3 cells, thousands of houses
+  // placed) is about 10 MiB, and parsing 30 MiB costs a phone seconds and
+  // hundreds of megabytes at every start.
+  static constexpr std::size_t kMaxDocumentBytes = 16u << 20;
 
   // Loads the stored document or creates (and saves) the default one, then
   // calls back, exactly once either way.
