@@ -1,5 +1,6 @@
 #include "app/desktop_run.h"
 
+#include <filesystem>
 #include <ostream>
 
 #include "app/game_setup.h"
@@ -84,6 +85,7 @@ int RunDesktop(engine::Engine& engine, const Options& options, std::ostream& out
   }
   ScriptHooks hooks = GameScriptHooks();
   const std::string shots = options.screenshots_dir.empty() ? engine.app().data_dir : options.screenshots_dir;
+  std::filesystem::create_directories(shots);
   hooks.screenshot = [&host, shots](const std::string& name) {
     const std::string path = name.empty() || name[0] == '/' ? name : shots + "/" + name;
     const std::string error = host.renderer().SaveScreenshot(path);
