@@ -32,9 +32,15 @@ Database::Database(const std::string& path) : path_(path) {
     throw StorageError("cannot open database " + path + ": " + why);
   }
   sqlite3_busy_timeout(db_, 2000);
-  Exec("PRAGMA journal_mode=WAL");
-  // FULL: a commit is on disk when it returns, so a saved game survives a power cut too.
-  Exec("PRAGMA synchronous=FULL");
+  try {
+    Exec("PRAGMA journal_mode=WAL");
+    // FULL: a commit is on disk when it returns, so a saved game survives a power cut too.
+    Exec("PRAGMA synchronous=FULL");
+  } catch (const StorageError&) {
+    sqlite3_close_v2(db_);  // no destructor runs for a constructor that throws
+    db_ = nullptr;
+    throw;
+  }
 }
 
 Database::~Database() {

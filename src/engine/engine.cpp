@@ -355,8 +355,12 @@ void Engine::OpenStore(const std::string& data_dir) {
   database_.reset();
   std::filesystem::create_directories(data_dir);
   app_.data_dir = data_dir;
-  database_ = std::make_unique<Database>(data_dir + "/tombeck.db");
-  prefs_ = std::make_unique<KeyValueStore>(*database_);
+  // Both or neither: a store whose table could not be made must not leave an
+  // open database behind it, or the next use would find no store to use.
+  auto database = std::make_unique<Database>(data_dir + "/tombeck.db");
+  auto prefs = std::make_unique<KeyValueStore>(*database);
+  database_ = std::move(database);
+  prefs_ = std::move(prefs);
 }
 
 void Engine::CloseStore() {

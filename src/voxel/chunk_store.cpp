@@ -52,21 +52,47 @@ ChunkStore::LoadResult ChunkStore::Load(
     const VoxelDefinitions& types,
     const std::function<void(ChunkCoord, const DecodedChunk&, std::uint64_t revision)>& apply) {
   LoadResult result;
-  engine::Database::Statement q(db_, "SELECT x, y, z, revision, data FROM voxel_chunks WHERE save = ? ORDER BY y, z, x");
-  q.Bind(1, save_);
-  while (q.Step()) {
-    const ChunkCoord c(static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1)), static_cast<int>(q.Int(2)));
-    const auto revision = static_cast<std::uint64_t>(q.Int(3));
-    const std::vector<std::uint8_t> blob = q.Blob(4);
-    try {
-      DecodedChunk decoded = DecodeChunk(blob.data(), blob.size(), types);
-      apply(c, decoded, revision);
-      ++result.loaded;
-    } catch (const ChunkDecodeError& e) {
-      result.bad.push_back({c, e.what()});
+  struct Unreadable {
+    std::uint64_t revision;
+    std::vector<std::uint8_t> blob;
+  };
+  std::vector<Unreadable> unreadable;  // kept aside once the read is over
+  {
+    engine::Database::Statement q(db_,
+                                  "SELECT x, y, z, revision, data FROM voxel_chunks WHERE save = ? ORDER BY y, z, x");
+    q.Bind(1, save_);
+    while (q.Step()) {
+      const ChunkCoord c(static_cast<int>(q.Int(0)), static_cast<int>(q.Int(1)), static_cast<int>(q.Int(2)));
+      const auto revision = static_cast<std::uint64_t>(q.Int(3));
+      std::vector<std::uint8_t> blob = q.Blob(4);
+      try {
+        DecodedChunk decoded = DecodeChunk(blob.data(), blob.size(), types);
+        apply(c, decoded, revision);
+        ++result.loaded;
+      } catch (const ChunkDecodeError& e) {
+        result.bad.push_back({c, e.what()});
+        unreadable.push_back({revision, std::move(blob)});
+      }
     }
   }
+  for (std::size_t i = 0; i < unreadable.size(); ++i)
+    KeepAside(result.bad[i].coord, unreadable[i].revision, unreadable[i].blob, result.bad[i].reason);
   return result;
+}
+
+void ChunkStore::KeepAside(ChunkCoord c, std::uint64_t revision, const std::vector<std::uint8_t>& blob,
+                           const std::string& reason) {
+  db_.Exec(
+      "CREATE TABLE IF NOT EXISTS voxel_chunks_unreadable ("
+      " save TEXT NOT NULL, x INTEGER NOT NULL, y INTEGER NOT NULL, z INTEGER NOT NULL,"
+      " revision INTEGER NOT NULL, data BLOB NOT NULL, reason TEXT NOT NULL,"
+      " UNIQUE (save, x, y, z, revision, data))");
+  engine::Database::Statement q(db_,
+                                "INSERT OR IGNORE INTO voxel_chunks_unreadable (save, x, y, z, revision, data, reason)"
+                                " VALUES (?, ?, ?, ?, ?, ?, ?)");
+  q.Bind(1, save_).Bind(2, std::int64_t{c.x}).Bind(3, std::int64_t{c.y}).Bind(4, std::int64_t{c.z});
+  q.Bind(5, static_cast<std::int64_t>(revision)).BindBlob(6, blob.data(), blob.size()).Bind(7, reason);
+  q.Step();
 }
 
 std::uint64_t ChunkStore::MaxRevision() const {

@@ -39,7 +39,10 @@ class ChunkStore {
     std::vector<BadRow> bad;
   };
   // Decodes every row of this save; `apply` receives each good one. A bad row
-  // is reported and left in the table untouched.
+  // is reported and left in the table, and copied (once) to the table
+  // voxel_chunks_unreadable with its reason: the chunk regenerated in its
+  // place is saved over it as soon as it changes, and a row of a newer
+  // format, say, must not be lost that way.
   LoadResult Load(const VoxelDefinitions& types,
                   const std::function<void(ChunkCoord, const DecodedChunk&, std::uint64_t revision)>& apply);
 
@@ -52,6 +55,8 @@ class ChunkStore {
 
  private:
   bool RowHasRevision(ChunkCoord coord, std::uint64_t revision) const;
+  void KeepAside(ChunkCoord coord, std::uint64_t revision, const std::vector<std::uint8_t>& blob,
+                 const std::string& reason);
 
   engine::Database& db_;
   std::string save_;

@@ -312,7 +312,8 @@ int VoxelWorld::LoadGame() {
   for (const auto& bad : result.bad)
     engine::Debug::LogError("voxel save '" + store_->saveName() + "': chunk (" + std::to_string(bad.coord.x) + ", " +
                             std::to_string(bad.coord.y) + ", " + std::to_string(bad.coord.z) +
-                            ") is unreadable (" + bad.reason + "); it is generated from the terrain instead");
+                            ") is unreadable (" + bad.reason +
+                            "); kept in voxel_chunks_unreadable, it is generated from the terrain instead");
   return result.loaded;
 }
 

@@ -46,7 +46,7 @@ class BootFixture : public ::testing::Test {
     engine_.reset();
     tombeck::DataTrigger::ClearForTests();
     engine::Debug::Clear();
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(data_.str(), assets_));
+    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(data_->str(), assets_));
     app::Options options;
     options.headless = true;
     app::SetUpGame(*engine_, options, true);
@@ -67,11 +67,11 @@ class BootFixture : public ::testing::Test {
 
   // Writes straight into the data folder's database, as an earlier run (or damage) left it.
   void StoreRaw(const std::string& key, const std::string& text) {
-    engine::Database db(data_.str() + "/tombeck.db");
+    engine::Database db(data_->str() + "/tombeck.db");
     engine::KeyValueStore(db).SetString(key, text);
   }
   std::string ReadRaw(const std::string& key) {
-    engine::Database db(data_.str() + "/tombeck.db");
+    engine::Database db(data_->str() + "/tombeck.db");
     engine::KeyValueStore store(db);
     return store.HasKey(key) ? store.GetString(key) : "<none>";
   }
@@ -83,7 +83,7 @@ class BootFixture : public ::testing::Test {
     return out;
   }
 
-  testsupport::TempDir data_;
+  std::unique_ptr<testsupport::TempDir> data_ = std::make_unique<testsupport::TempDir>();
   std::string assets_ = TOMBECK_ASSETS_DIR;
   std::unique_ptr<engine::Engine> engine_;
 
