@@ -71,6 +71,13 @@ class SaveFixture : public ::testing::Test {
     store->CreateData({});
   }
 
+  // Quits the running game (the world and the document save on quit) and closes the store.
+  void Quit() {
+    if (!engine_) return;
+    engine_->SendApplicationQuit();
+    engine_.reset();
+  }
+
   // One tap of construction: a block in a chunk of its own and the gold it pays,
   // saved together. Block k sits in chunk (k, 0, 0).
   static glm::vec3 BlockOf(int k) { return {16.0f * k + 3, 5, 3}; }
