@@ -90,6 +90,15 @@ void VoxelWorld::InitStore() {
   } catch (const engine::StorageError& e) {
     engine::Debug::LogError(std::string("voxel world save unavailable: ") + e.what());
     store_.reset();
+    // A document saved without the chunks it speaks of would list built cells
+    // that the next start does not find: while the world cannot save, the
+    // writes it would have joined fail too (and are retried by their owners).
+    if (settings.saveWithPreferences && engine.HasDatabase() && !companion_store_) {
+      companion_store_ = &engine.prefs();
+      companion_id_ = companion_store_->AddCompanionWriter([why = std::string(e.what())](engine::Database&) {
+        throw engine::StorageError("voxel world save unavailable: " + why);
+      });
+    }
   }
 }
 

@@ -80,6 +80,28 @@ TEST_F(StorageFaultTest, AFailedSaveIsNeverReportedAsSavedAndTheNextSaveCarriesE
   }
 }
 
+TEST_F(StorageFaultTest, WhileTheWorldCannotSaveTheDocumentIsNotSavedWithoutIt) {
+  {
+    // A saved game from before the world kept chunks: no chunk table yet.
+    engine::Engine earlier(engine::EngineOptions::With(dir_->str()));
+    auto* data = earlier.CreateGameObject("Data")->AddComponent<tombeck::DataBaseModel>();
+    data->CreateData({});
+    data->UpdateData("inventory/potion", 250);
+  }
+
+  // The world's table cannot be made this run.
+  FaultVfs::Get().FailAll(FaultOp::Write, SQLITE_IOERR_WRITE);
+  Restart();
+  FaultVfs::Get().Clear();
+  EXPECT_EQ(LinesContaining("voxel world save unavailable"), 1);
+  Tap(0);
+  Frames(10);
+  Quit();
+
+  Restart();
+  EXPECT_EQ(api->GetPotion() == 260, HasBlock(0)) << "the gold of a tap is saved exactly when its block is";
+}
+
 // A settings slider being dragged: the document is written every frame.
 class SliderDrag : public engine::Component {
  public:
