@@ -75,7 +75,7 @@ void BuildGameScene() {
   auto* build_pose = engine.CreateGameObject("Trans_BuildMode", player_object->transform());
   // Build mode looks down on the site from above and behind the player.
   build_pose->transform()->SetLocalPosition({0, 5, -5});
-  build_pose->transform()->SetLocalEulerAngles({25, 0, 0});
+  build_pose->transform()->SetLocalEulerAngles({20, 0, 0});
   auto* control = player_object->AddComponent<tombeck::BuildCharacterControl>();
   control->SetWorld(world);
 
