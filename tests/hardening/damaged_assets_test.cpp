@@ -1,0 +1,111 @@
+// Damaged shipped tables and house models: the game names the file, the line
+// (and for a table the column) and what is wrong, in one line, and changes
+// nothing the player saved.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/data/data_path.h"
+#include "hardening/boot_fixture.h"
+
+namespace hardening {
+namespace {
+
+const std::string kSaved =
+    R"({"info":{"sound":true,"daynight":true,"notification":true,"sensitivity":1.0,"removeads":false},)"
+    R"("inventory":{"potion":250,"experience":80,"level":3},"playerBuilder":{"modelBuilders":[],)"
+    R"("modelInFormation":{"id":0,"name":"not_have","price":0,"reward_gold":0,"reward_exp":0},)"
+    R"("posBuilder":[],"posComplete":[],"rotationModel":0,"numberModel":0},"appinfor":null})";
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+// The text with its `line`-th line (1-based) replaced.
+std::string WithLine(const std::string& text, int line, const std::string& replacement) {
+  std::istringstream in(text);
+  std::string out, l;
+  for (int n = 1; std::getline(in, l); ++n) out += (n == line ? replacement : l) + "\n";
+  return out;
+}
+
+class DamagedAssetsTest : public BootFixture {};
+
+TEST_F(DamagedAssetsTest, ADamagedTableStopsTheBootAtItsStepNamingTableLineAndColumn) {
+  struct Case {
+    const char* file;
+    int line;
+    std::string replacement;
+    const char* named;
+  };
+  const std::vector<Case> cases = {
+      {"ConfigHouse.csv", 3, "2,Cottage,cheap,120,60,8",
+       "table DataTable/ConfigHouse, line 3, column 3: price: \"cheap\" is not a valid int"},
+      {"ConfigHouse.csv", 4, "3,Cabin,300,200,100,6,9", "table DataTable/ConfigHouse, line 4, column 7: 7 cells"},
+      {"ConfigHouse.csv", 2, "1,Hut,,60,30,10", "table DataTable/ConfigHouse, line 2, column 3: price: the cell is empty"},
+      {"ConfigHouse.csv", 5, "4,Farm\"house,600,320,160,5", "line 5, column 2: name: a double quote"},
+      {"ConfigLevel.csv", 7, "6,three hundred", "table DataTable/ConfigLevel, line 7, column 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    const auto assets = OwnAssets();
+    const auto file = assets / "DataTable" / c.file;
+    WriteFile(file, WithLine(ReadFile(file), c.line, c.replacement));
+    StoreRaw(tombeck::DataPath::DataKey, kSaved);
+
+    EXPECT_FALSE(Launch(false, 300)) << "the boot waits at the table step (a step that never calls back stops it)";
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 2u) << "the damage, then the wait it causes; nothing per frame";
+    EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("waiting for it"), std::string::npos) << errors[1];
+    Quit();
+    EXPECT_EQ(ReadRaw(tombeck::DataPath::DataKey), kSaved) << "the player's document is untouched";
+  }
+
+  // A missing table file is named too.
+  const auto assets = OwnAssets();
+  std::filesystem::remove(assets / "DataTable" / "ConfigLevel.csv");
+  EXPECT_FALSE(Launch(false, 300));
+  ASSERT_EQ(Errors().size(), 2u);
+  EXPECT_NE(Errors()[0].find("table DataTable/ConfigLevel: cannot open"), std::string::npos) << Errors()[0];
+}
+
+TEST_F(DamagedAssetsTest, ADamagedHouseModelIsNamedByFileAndLineAndTheGameStartsWithoutHouses) {
+  struct Case {
+    const char* file;
+    int line;
+    const char* replacement;
+    const char* named;
+  };
+  const std::vector<Case> cases = {
+      {"house_1.txt", 6, "key C Marble", "house_1.txt:6: unknown voxel type 'Marble'"},
+      {"house_2.txt", 13, "FF", "house_2.txt:13: row 1 of layer 0 has 2 cells, expected"},
+      {"index.txt", 5, "house_9.txt", "house_9.txt:0: cannot open the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.replacement);
+    const auto assets = OwnAssets();
+    const auto file = assets / "models" / c.file;
+    WriteFile(file, WithLine(ReadFile(file), c.line, c.replacement));
+    StoreRaw(tombeck::DataPath::DataKey, kSaved);
+
+    ASSERT_TRUE(Launch(true)) << "the start screen with its world";
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u) << errors[1];
+    EXPECT_NE(errors[0].find("house models not loaded: "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+    Quit();
+    EXPECT_EQ(ReadRaw(tombeck::DataPath::DataKey), kSaved);
+  }
+}
+
+}  // namespace
+}  // namespace hardening
