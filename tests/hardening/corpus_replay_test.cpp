@@ -6,11 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz_targets.h"
+
+namespace fuzz {
+void PrintTo(const Target& target, std::ostream* out) { *out << target.name; }
+}  // namespace fuzz
 
 namespace {
 
@@ -21,22 +26,27 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Findings whose fix belongs to a folder outside this one's owner: each must
-// still fail with the text given. When the owner fixes it, this test fails
-// with "fixed", and the entry goes.
+// Findings whose fix belongs to another folder (fuzz/corpus/awaiting_fix.txt):
+// each must still fail with the text given there.
 struct AwaitingFix {
-  std::string_view target, file, failure;
-};
-constexpr AwaitingFix kAwaitingFix[] = {
-    // csv_import.cpp catches nlohmann's parse_error only; a number too large
-    // for a double is its out_of_range, so the error names no table, line or column.
-    {"csv", "crash-number-overflow.csv", "number overflow parsing"},
+  std::string target, file, failure;
 };
 
-const AwaitingFix* Awaiting(std::string_view target, std::string_view file) {
-  for (const auto& a : kAwaitingFix)
-    if (a.target == target && a.file == file) return &a;
-  return nullptr;
+std::vector<AwaitingFix> ReadAwaiting() {
+  std::vector<AwaitingFix> out;
+  std::ifstream in(fs::path(TOMBECK_FUZZ_CORPUS_DIR) / "awaiting_fix.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto bar1 = line.find(" | ");
+    const auto bar2 = line.find(" | ", bar1 + 3);
+    const auto slash = line.find('/');
+    if (bar1 == std::string::npos || bar2 == std::string::npos || slash > bar1) {
+      ADD_FAILURE() << "awaiting_fix.txt: cannot read the line: " << line;
+      continue;
+    }
+    out.push_back({line.substr(0, slash), line.substr(slash + 1, bar1 - slash - 1), line.substr(bar1 + 3, bar2 - bar1 - 3)});
+  }
+  return out;
 }
 
 class CorpusReplay : public ::testing::TestWithParam<fuzz::Target> {};
@@ -49,14 +59,20 @@ TEST_P(CorpusReplay, EveryFileReadsOrIsRefusedWithTheParsersOwnError) {
   for (const auto& entry : fs::directory_iterator(dir))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
+  const auto awaiting_list = ReadAwaiting();
+  auto awaiting_of = [&](const std::string& name) -> const AwaitingFix* {
+    for (const auto& a : awaiting_list)
+      if (a.target == target.name && a.file == name) return &a;
+    return nullptr;
+  };
   EXPECT_GE(files.size(), 3u) << "the " << target.name << " corpus lost its seeds";
   for (const auto& file : files) {
     const auto bytes = ReadBytes(file);
     const std::string name = file.filename().string();
-    const AwaitingFix* awaiting = Awaiting(target.name, name);
+    const AwaitingFix* awaiting = awaiting_of(name);
     try {
       target.entry(bytes.data(), bytes.size());
-      if (awaiting) ADD_FAILURE() << name << " is fixed: remove it from kAwaitingFix";
+      if (awaiting) ADD_FAILURE() << name << " is fixed: remove its line from awaiting_fix.txt";
     } catch (const std::exception& e) {
       if (!awaiting || std::string_view(e.what()).find(awaiting->failure) == std::string_view::npos)
         ADD_FAILURE() << name << ": " << e.what();
