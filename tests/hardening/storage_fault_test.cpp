@@ -27,12 +27,17 @@ constexpr FaultKind kSaveFaults[] = {
 class StorageFaultTest : public SaveFixture {};
 
 TEST_F(StorageFaultTest, AFailedSaveIsNeverReportedAsSavedAndTheNextSaveCarriesEverything) {
+  // With a checkpoint after every commit, faults also land in the copy of
+  // the log into the database file, after the save itself has committed.
+  for (const bool checkpoints : {false, true})
   for (const FaultKind& kind : kSaveFaults) {
     int faults = 0;
     for (int n = 1; n < 200; ++n) {
-      SCOPED_TRACE(std::string(kind.name) + " at operation " + std::to_string(n));
+      SCOPED_TRACE(std::string(kind.name) + " at operation " + std::to_string(n) +
+                   (checkpoints ? ", checkpoint on every commit" : ""));
       NewFolder();
       Restart();
+      if (checkpoints) engine_->database().Exec("PRAGMA wal_autocheckpoint=1");
       Tap(0);
       const std::string good = store->DocumentText();
 
@@ -76,7 +81,36 @@ TEST_F(StorageFaultTest, AFailedSaveIsNeverReportedAsSavedAndTheNextSaveCarriesE
       if (::testing::Test::HasFailure()) return;
     }
     EXPECT_GT(faults, 0) << kind.name << ": no save reached the fault";
-    std::printf("[ faults  ] %s: %d saves failed at successive operations\n", kind.name, faults);
+    std::printf("[ faults  ] %s%s: faults at %d successive operations of a save\n", kind.name,
+                checkpoints ? " (checkpoint on every commit)" : "", faults);
+  }
+}
+
+TEST_F(StorageFaultTest, TheWorldsOwnSaveReportsEachFailureAndTheChunksStayDue) {
+  for (const FaultKind& kind : kSaveFaults) {
+    int faults = 0;
+    for (int n = 1; n < 100; ++n) {
+      SCOPED_TRACE(std::string(kind.name) + " at operation " + std::to_string(n));
+      NewFolder();
+      Restart();
+      Tap(0);
+      world->VoxelPlace(BlockOf(1), world->GetVoxelDefinition("Brick"), false, voxel::kWhite);
+      FaultVfs::Get().FailNth(kind.op, n, kind.code);
+      const bool saved = world->SaveGame();  // as on going to the background
+      const bool fired = FaultVfs::Get().Fired();
+      FaultVfs::Get().Clear();
+      if (!fired) break;
+      ++faults;
+      const int rows = Snapshot().chunkRows;
+      if (saved) {
+        EXPECT_EQ(rows, 2);
+      } else if (!(kind.op == FaultOp::Sync && rows == 2)) {  // an unflushed commit may still reach the disk
+        EXPECT_EQ(rows, 1);
+      }
+      EXPECT_TRUE(world->SaveGame());
+      EXPECT_EQ(Snapshot().chunkRows, 2);
+    }
+    EXPECT_GT(faults, 0) << kind.name;
   }
 }
 
