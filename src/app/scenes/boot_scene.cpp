@@ -1,5 +1,7 @@
 #include "app/scenes/boot_scene.h"
 
+#include "app/scenes/desktop_ad_view.h"
+
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -57,6 +59,7 @@ void BuildBootScene() {
   // the first screen's events already reach the file.
   boot->AddComponent<tombeck::AnalyticsMgr>()->_initilizeOnAwake = true;
   BuildLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
+  BuildDesktopAdView(boot->transform());
   engine::CreateEventSystem()->transform()->SetParent(boot->transform());
 }
 

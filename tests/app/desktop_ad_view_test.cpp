@@ -1,0 +1,67 @@
+#include "app/scenes/desktop_ad_view.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ads/desktop_ads_backend.h"
+#include "engine/ads/interstitial_ad.h"
+#include "engine/ads/mobile_ads.h"
+#include "engine/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_factory.h"
+#include "platform/headless/headless_host.h"
+
+namespace {
+using namespace engine::ads;
+
+class DesktopAdViewTest : public ::testing::Test {
+ protected:
+  DesktopAdViewTest() {
+    DesktopAdsSettings settings;
+    settings.fillRate = 1;
+    settings.loadDelaySeconds = 0.2;
+    settings.countdownSeconds = 1;
+    backend = std::make_shared<DesktopAdsBackend>(settings);
+    MobileAds::SetBackend(backend);
+    engine::CreateEventSystem();
+    view = app::BuildDesktopAdView(nullptr);
+  }
+  ~DesktopAdViewTest() override { MobileAds::SetBackend(nullptr); }
+  void Run(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      host.Frame();
+      MobileAds::Update(engine::Time::unscaledTime());
+    }
+  }
+
+  engine::Engine engine;
+  platform::HeadlessHost host{engine};
+  std::shared_ptr<DesktopAdsBackend> backend;
+  app::DesktopAdView* view = nullptr;
+};
+
+TEST_F(DesktopAdViewTest, CoversTheScreenCountsDownAndClosesFromItsButton) {
+  InterstitialAd ad("unit");
+  bool closed = false;
+  ad.OnAdClosed += [&] { closed = true; };
+  ad.LoadAd(AdRequest{});
+  Run(0.5);
+  ASSERT_TRUE(ad.IsLoaded());
+  EXPECT_FALSE(view->cover->activeSelf());
+  ad.Show();
+  Run(0.1);
+  ASSERT_TRUE(view->cover->activeSelf());
+  EXPECT_EQ(view->caption->text, "Advertisement - 1");
+  EXPECT_FALSE(view->closeButton->gameObject()->activeSelf()) << "no close before the countdown ends";
+  Run(1.2);
+  ASSERT_TRUE(view->closeButton->gameObject()->activeSelf());
+  const glm::vec2 at = view->closeButton->GetComponent<engine::RectTransform>()->ScreenRect().center();
+  host.Tap(at);
+  Run(0.2);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(view->cover->activeSelf());
+}
+
+}  // namespace
