@@ -1,5 +1,7 @@
 #include "app/script/game_hooks.h"
 
+#include <cstdio>
+
 #include "engine/ads/ads_script.h"
 #include "engine/analytics/analytics.h"
 #include "engine/engine.h"
@@ -31,6 +33,15 @@ ScriptHooks GameScriptHooks() {
     engine::GameObject* cube = mode ? mode->_OutlineCube.Get() : nullptr;
     if (!cube || !cube->activeInHierarchy()) throw ScriptError("no cell is waiting to be built");
     Player().LookAt(cube->transform()->position());
+  };
+  hooks.player_pose = [] {
+    const voxel::FirstPersonController& player = Player();
+    const glm::vec3 feet = player.feet();
+    char text[128];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f yaw %.1f pitch %.1f", static_cast<double>(feet.x),
+                  static_cast<double>(feet.y), static_cast<double>(feet.z), static_cast<double>(player.yaw),
+                  static_cast<double>(player.pitch));
+    return std::string(text);
   };
   hooks.move_to = [](glm::vec3 feet) { Player().Teleport(feet); };
   hooks.voxel_name = [](glm::ivec3 cell) -> std::string {

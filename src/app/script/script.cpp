@@ -22,6 +22,7 @@ const std::map<std::string, Syntax>& Commands() {
       {"touch", {ScriptOp::Touch, "nsnn"}},     {"drag", {ScriptOp::Drag, "nnnnn"}},
       {"tap_screen", {ScriptOp::TapScreen, "nn"}}, {"look_at", {ScriptOp::LookAt, "nnn"}},
       {"move_to", {ScriptOp::MoveTo, "nnn"}},     {"look_at_next", {ScriptOp::LookAtNext, ""}},   {"voxel", {ScriptOp::Voxel, "nnn"}},
+      {"player", {ScriptOp::Player, ""}},      {"text", {ScriptOp::Text, "s"}},
       {"dump", {ScriptOp::Dump, "s"}},          {"log", {ScriptOp::Log, "s"}},
       {"events", {ScriptOp::Events, "s"}},      {"screenshot", {ScriptOp::Screenshot, "s"}},
       {"quit", {ScriptOp::Quit, ""}},           {"die", {ScriptOp::Die, ""}},

@@ -4,12 +4,14 @@
 //   wait SECONDS | frames N | tap NAME | hold NAME SECONDS
 //   touch FINGER began|moved|stationary|ended|cancelled X Y
 //   drag X1 Y1 X2 Y2 SECONDS | tap_screen X Y
-//   look_at X Y Z | look_at_next | move_to X Y Z | voxel X Y Z
+//   look_at X Y Z | look_at_next | move_to X Y Z | voxel X Y Z | player | text NAME
 //   dump FILE | log FILE | events FILE | screenshot FILE
 //   ads fill on|off | ads close | ads reward
 //   quit | die
 //
 // look_at_next turns the view to the next cell to build (the outline cube).
+// player prints the first-person player's feet and view angles; text prints
+// what the active widget NAME shows (its own label, else its first one inside).
 // Coordinates are screen pixels, origin bottom-left. Parsing checks every line
 // before anything runs; an error names the line and what is wrong with it.
 #include <stdexcept>
@@ -19,7 +21,7 @@
 namespace app {
 
 enum class ScriptOp {
-  Wait, Frames, Tap, Hold, Touch, Drag, TapScreen, LookAt, LookAtNext, MoveTo, Voxel,
+  Wait, Frames, Tap, Hold, Touch, Drag, TapScreen, LookAt, LookAtNext, MoveTo, Voxel, Player, Text,
   Dump, Log, Events, Screenshot, AdsFill, AdsClose, AdsReward, Quit, Die,
 };
 

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace app {
 namespace {
@@ -59,12 +60,14 @@ void ScriptRunner::Frames(long count) {
 
 long ScriptRunner::FramesFor(double seconds) const { return static_cast<long>(std::lround(seconds / step_)); }
 
-glm::vec2 ScriptRunner::WidgetCentre(const ScriptCommand& c) const {
-  for (engine::GameObject* o : engine_.Objects()) {
-    if (o->name() != c.text || !o->activeInHierarchy()) continue;
-    if (auto* rect = o->GetComponent<engine::RectTransform>()) return rect->ScreenRect().center();
-  }
+engine::GameObject* ScriptRunner::ActiveWidget(const ScriptCommand& c) const {
+  for (engine::GameObject* o : engine_.Objects())
+    if (o->name() == c.text && o->activeInHierarchy() && o->GetComponent<engine::RectTransform>()) return o;
   Fail(c, "no active widget named '" + c.text + "'");
+}
+
+glm::vec2 ScriptRunner::WidgetCentre(const ScriptCommand& c) const {
+  return ActiveWidget(c)->GetComponent<engine::RectTransform>()->ScreenRect().center();
 }
 
 void ScriptRunner::Touch(int finger, int phase, glm::vec2 at) {
@@ -147,6 +150,17 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
                             static_cast<int>(std::lround(n[2])));
       out_ << "voxel " << cell.x << " " << cell.y << " " << cell.z << ": "
            << Need(c, hooks_.voxel_name, "voxel")(cell) << "\n";
+      break;
+    }
+    case ScriptOp::Player:
+      out_ << "player " << Need(c, hooks_.player_pose, "player")() << "\n";
+      break;
+    case ScriptOp::Text: {
+      engine::GameObject* widget = ActiveWidget(c);
+      auto* text = widget->GetComponent<engine::Text>();
+      if (!text) text = widget->GetComponentInChildren<engine::Text>();
+      if (!text) Fail(c, "the widget '" + c.text + "' shows no text");
+      out_ << "text " << c.text << ": " << text->text << "\n";
       break;
     }
     case ScriptOp::Dump:

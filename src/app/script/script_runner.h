@@ -14,7 +14,8 @@
 
 namespace engine {
 class Engine;
-}
+class GameObject;
+}  // namespace engine
 
 namespace app {
 
@@ -23,6 +24,7 @@ struct ScriptHooks {
   std::function<void()> look_at_next;
   std::function<void(glm::vec3)> move_to;
   std::function<std::string(glm::ivec3)> voxel_name;  // "empty" for an empty cell
+  std::function<std::string()> player_pose;           // "X Y Z yaw Y pitch P"
   std::function<std::string()> events_jsonl;
   std::function<bool(const std::string&)> screenshot;  // false: no renderer here
   std::function<void(bool)> ads_fill;
@@ -45,6 +47,7 @@ class ScriptRunner {
   bool Frame();
   void Frames(long count);
   long FramesFor(double seconds) const;
+  engine::GameObject* ActiveWidget(const ScriptCommand& c) const;
   glm::vec2 WidgetCentre(const ScriptCommand& c) const;
   void Touch(int finger, int phase, glm::vec2 at);
   [[noreturn]] void Fail(const ScriptCommand& c, const std::string& why) const;
