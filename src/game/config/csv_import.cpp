@@ -43,6 +43,8 @@ void ImportCsvRow(const CsvRow& row, Record& record, const std::string& table) {
     nlohmann::json value;
     try {
       value = nlohmann::json::parse(cell);
+    } catch (const nlohmann::json::out_of_range&) {
+      throw TableImportError(table, row.line, column, where + "\"" + cell + "\" is out of range for " + field.TypeName());
     } catch (const nlohmann::json::parse_error&) {
       throw TableImportError(table, row.line, column,
                              where + (cell.empty() ? "the cell is empty (" + field.TypeName() + " expected)"

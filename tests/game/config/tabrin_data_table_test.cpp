@@ -92,6 +92,7 @@ TEST(CsvTableTest, ImportErrorsNameTheTableLineAndColumnAndKeepTheRecords) {
       {"3,Ca\\bin,1,1,1,1", 2, "name: a double quote or backslash in a text cell"},
       {"3,Ca\xff" "bin,1,1,1,1", 2, "not valid UTF-8"},
       {"  ", 1, "id: \"  \" is not a valid int"},
+      {"3,Cabin,1e999,1,1,1", 3, R"(price: "1e999" is out of range for int)"},
   };
   for (const auto& c : cases) {
     ConfigHouse houses;
