@@ -53,6 +53,10 @@ class BuildCharacterControl : public voxel::FirstPersonController {
   int xAxis = 0;  // 1 when the model's sizeX is even
   int zAxis = 0;  // 1 when the model's sizeZ is even
   glm::vec3 previewVector{0.5f, 0.5f, 0.5f};
+  // Gold the HUD's finish-now button took for the fill under way. It is
+  // charged with the house's reward when the fill ends, in the same save, so
+  // a game ended during the 2 s fill keeps its gold with its unfinished house.
+  int finishNowPrice = 0;
   // The build record as the last successful hit read it.
   std::shared_ptr<PlayerBuilder> playerBuilder;
 

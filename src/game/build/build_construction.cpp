@@ -219,10 +219,11 @@ void BuildCharacterControl::DoBuildComplete() {
   if (VoxelBuildMode* mode = VoxelBuildMode::Instance()) mode->OnCompletePosition(glm::vec3(0), true);
   DataAPIController* api = DataAPIController::Instance();
   WorldModelPlacement* placement = Placement();
-  if (!api || !placement) return;
-  const auto builder = api->GetPlayerBuilder();
-  if (builder->modelBuilders.empty() || !builder->modelBuilders.back()) {
-    engine::Debug::LogError("BuildCharacterControl: finish now without a placed house; nothing to fill");
+  const auto builder = api && placement ? api->GetPlayerBuilder() : nullptr;
+  const bool placed = builder && !builder->modelBuilders.empty() && builder->modelBuilders.back();
+  if (!placed) {
+    if (builder) engine::Debug::LogError("BuildCharacterControl: finish now without a placed house; nothing to fill");
+    finishNowPrice = 0;  // nothing will be finished, so nothing is charged
     return;
   }
   const ModelBuilder& house = *builder->modelBuilders.back();
@@ -248,7 +249,8 @@ void BuildCharacterControl::FinishBuildComplete(voxel::ModelDefinition* /*modelD
   const int gold = info.reward_gold;
   engine::Debug::Log(std::to_string(inventory->potion));
   api->UpdateExp(inventory->experience);
-  api->UpdatePotion(gold);
+  api->UpdatePotion(gold - finishNowPrice);
+  finishNowPrice = 0;
   builder->posBuilder.clear();
   const Rewards rewards{gold, info.name};
   builder->posComplete.clear();

@@ -102,9 +102,15 @@ void VoxelUISetting::OnClick_CompleteBuild() {
   DataAPIController* api = DataAPIController::Instance();
   if (!api) return;
   const int price = numberPosionBuildComplete;
-  if (api->GetPlayerInventory()->potion >= price) {
-    api->UpdatePotion(-price);
-    if (BuildCharacterControl* control = BuildCharacterControl::Instance()) control->DoBuildComplete();
+  const int gold = api->GetPlayerInventory()->potion;
+  if (gold >= price) {
+    // The controller charges the price with the reward when the fill ends
+    // (a game ended before that has paid nothing); the label shows it taken now.
+    if (BuildCharacterControl* control = BuildCharacterControl::Instance()) {
+      control->finishNowPrice += price;
+      OnTrigger_DataChange_Poition(gold - price);
+      control->DoBuildComplete();
+    }
     if (VoxelBuildMode* mode = VoxelBuildMode::Instance()) mode->HideBuildOption();
     if (AnalyticsMgr* analytics = AnalyticsMgr::Instance())
       analytics->Analytics_SendEvent_SpendVirtualCurrency("Build_Now", "Gold", price);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "build_fixture.h"
+#include "engine/player_prefs.h"
 #include "game/build/model_cells.h"
 
 namespace {
@@ -202,6 +205,29 @@ TEST_F(ConstructionTest, FinishNowLaysTheHousesOwnBlocksOverTwoSecondsThenPays) 
   EXPECT_FALSE(control->IsBuildProgress());
   EXPECT_EQ(hud->shownAt.size(), 1u);
   EXPECT_EQ(events.back(), "EarnVirtualCurrency Gold 200");
+}
+
+// Found by the kill storm: the finish-now price used to be saved at the press,
+// 2 s before the house; a game killed during the fill restarted with the gold
+// gone and the house still pending. The price now goes with the reward.
+TEST_F(ConstructionTest, FinishNowChargesItsPriceWithTheRewardSoAKillDuringTheFillCostsNothing) {
+  const int index = AddModel(kTwentySix);
+  Start();
+  ChooseHouse("Cabin", 200, 100);
+  api->UpdatePotion(100);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  auto storedGold = [] {
+    return nlohmann::json::parse(engine::PlayerPrefs::GetString("DataPlayer"))["inventory"]["potion"].get<int>();
+  };
+  control->finishNowPrice = 39;  // as the HUD's button sets it
+  control->DoBuildComplete();
+  TickSeconds(1.0);
+  EXPECT_EQ(storedGold(), 100) << "what a kill now would leave: the gold, with the house still pending";
+  EXPECT_FALSE(Builder()->posBuilder.empty());
+  TickSeconds(1.1);
+  EXPECT_EQ(storedGold(), 100 - 39 + 200);
+  EXPECT_EQ(control->finishNowPrice, 0);
+  EXPECT_TRUE(Builder()->posBuilder.empty());
 }
 
 TEST_F(ConstructionTest, LastCellTappedWhileFinishingCompletesAtOnceAndTheFillPaysNothing) {

@@ -118,7 +118,9 @@ TEST_F(HudTest, FinishNowWithExactlyThePriceSpendsItAllAndFinishes) {
   BuildScene();
   ShowConstruction(37);
   Tap("_btn_CompleteBuild");
-  EXPECT_EQ(api->GetPlayerInventory()->potion, 0);
+  EXPECT_EQ(hud->_Text_Gold->text, "0$") << "shown taken at once";
+  EXPECT_EQ(api->GetPlayerInventory()->potion, 37) << "charged with the reward when the house is finished";
+  EXPECT_EQ(control->finishNowPrice, 0) << "the scene has no house to fill, so nothing is owed";
   EXPECT_FALSE(mode->_buildOption->activeSelf());
   EXPECT_FALSE(outlineCube->activeSelf()) << "DoBuildComplete hides the outline cube";
   EXPECT_FALSE(hud->isChangeReward);
