@@ -2,7 +2,6 @@
 // (n = 1, 2, … until a save no longer reaches it) while a tap saves the
 // player document and the chunks it changed in one transaction.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <string>
@@ -29,60 +28,61 @@ class StorageFaultTest : public SaveFixture {};
 TEST_F(StorageFaultTest, AFailedSaveIsNeverReportedAsSavedAndTheNextSaveCarriesEverything) {
   // With a checkpoint after every commit, faults also land in the copy of
   // the log into the database file, after the save itself has committed.
-  for (const bool checkpoints : {false, true})
-  for (const FaultKind& kind : kSaveFaults) {
-    int faults = 0;
-    for (int n = 1; n < 200; ++n) {
-      SCOPED_TRACE(std::string(kind.name) + " at operation " + std::to_string(n) +
-                   (checkpoints ? ", checkpoint on every commit" : ""));
-      NewFolder();
-      Restart();
-      if (checkpoints) engine_->database().Exec("PRAGMA wal_autocheckpoint=1");
-      Tap(0);
-      const std::string good = store->DocumentText();
+  for (const bool checkpoints : {false, true}) {
+    for (const FaultKind& kind : kSaveFaults) {
+      int faults = 0;
+      for (int n = 1; n < 200; ++n) {
+        SCOPED_TRACE(std::string(kind.name) + " at operation " + std::to_string(n) +
+                     (checkpoints ? ", checkpoint on every commit" : ""));
+        NewFolder();
+        Restart();
+        if (checkpoints) engine_->database().Exec("PRAGMA wal_autocheckpoint=1");
+        Tap(0);
+        const std::string good = store->DocumentText();
 
-      FaultVfs::Get().FailNth(kind.op, n, kind.code);
-      const int lines = LinesContaining("was not saved");
-      Tap(1);
-      const bool reported = LinesContaining("was not saved") > lines;
-      const std::string new_text = store->DocumentText();
-      const bool fired = FaultVfs::Get().Fired();
-      FaultVfs::Get().Clear();
-      if (!fired) break;  // this save no longer reaches operation n
-      ++faults;
+        FaultVfs::Get().FailNth(kind.op, n, kind.code);
+        const int lines = LinesContaining("was not saved");
+        Tap(1);
+        const bool reported = LinesContaining("was not saved") > lines;
+        const std::string new_text = store->DocumentText();
+        const bool fired = FaultVfs::Get().Fired();
+        FaultVfs::Get().Clear();
+        if (!fired) break;  // this save no longer reaches operation n
+        ++faults;
 
-      const DiskState after = Snapshot();
-      ASSERT_TRUE(after.opened);
-      if (!reported) {
-        EXPECT_EQ(after.document, store->DocumentText()) << "the save went on as if it had worked";
-        EXPECT_EQ(after.chunkRows, 2);
-      } else if (kind.op == FaultOp::Sync && after.document == new_text) {
-        // The commit's pages were written and only their flush failed: what
-        // reaches the disk is then unknown, and a restart may find the whole
-        // new save. Never a part of it: the chunks came with the document.
-        EXPECT_EQ(after.chunkRows, 2);
-      } else {
-        EXPECT_EQ(after.document, good) << "a failed save changed what a restart would load";
-        EXPECT_EQ(after.chunkRows, 1);
+        const DiskState after = Snapshot();
+        ASSERT_TRUE(after.opened);
+        if (!reported) {
+          EXPECT_EQ(after.document, store->DocumentText()) << "the save went on as if it had worked";
+          EXPECT_EQ(after.chunkRows, 2);
+        } else if (kind.op == FaultOp::Sync && after.document == new_text) {
+          // The commit's pages were written and only their flush failed: what
+          // reaches the disk is then unknown, and a restart may find the whole
+          // new save. Never a part of it: the chunks came with the document.
+          EXPECT_EQ(after.chunkRows, 2);
+        } else {
+          EXPECT_EQ(after.document, good) << "a failed save changed what a restart would load";
+          EXPECT_EQ(after.chunkRows, 1);
+        }
+
+        // The game goes on, and the next save writes what the failed one could not.
+        Frames(10);
+        Tap(2);
+        const DiskState later = Snapshot();
+        EXPECT_EQ(later.document, store->DocumentText());
+        EXPECT_EQ(later.chunkRows, 3);
+
+        const std::string saved = store->DocumentText();
+        Restart();
+        EXPECT_EQ(store->DocumentText(), saved);
+        EXPECT_EQ(api->GetPotion(), 30);
+        for (int k = 0; k < 3; ++k) EXPECT_TRUE(HasBlock(k)) << "block " << k;
+        if (::testing::Test::HasFailure()) return;
       }
-
-      // The game goes on, and the next save writes what the failed one could not.
-      Frames(10);
-      Tap(2);
-      const DiskState later = Snapshot();
-      EXPECT_EQ(later.document, store->DocumentText());
-      EXPECT_EQ(later.chunkRows, 3);
-
-      const std::string saved = store->DocumentText();
-      Restart();
-      EXPECT_EQ(store->DocumentText(), saved);
-      EXPECT_EQ(api->GetPotion(), 30);
-      for (int k = 0; k < 3; ++k) EXPECT_TRUE(HasBlock(k)) << "block " << k;
-      if (::testing::Test::HasFailure()) return;
+      EXPECT_GT(faults, 0) << kind.name << ": no save reached the fault";
+      std::printf("[ faults  ] %s%s: faults at %d successive operations of a save\n", kind.name,
+                  checkpoints ? " (checkpoint on every commit)" : "", faults);
     }
-    EXPECT_GT(faults, 0) << kind.name << ": no save reached the fault";
-    std::printf("[ faults  ] %s%s: faults at %d successive operations of a save\n", kind.name,
-                checkpoints ? " (checkpoint on every commit)" : "", faults);
   }
 }
 
