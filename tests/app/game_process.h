@@ -24,10 +24,16 @@ std::string GameBinary();
 // A file of assets/scripts.
 std::string BundledScript(const std::string& name);
 
-// Runs the game with `args` in `workDir`. `env` entries ("NAME=value")
-// replace or add to this process's environment.
+// Runs `program` (a path) with `args` in `workDir`, in a process group of its
+// own, so that a run that overruns is killed with everything it started.
+// `env` entries ("NAME=value") replace or add to this process's environment.
+GameRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                   const std::vector<std::string>& env = {}, double timeoutSeconds = 240);
+// RunProgram of the game binary.
 GameRun RunGame(const std::vector<std::string>& args, const std::string& workDir,
                 const std::vector<std::string>& env = {}, double timeoutSeconds = 240);
+// The program `name` in one of the PATH folders, or "".
+std::string FindInPath(const std::string& name);
 
 // A new empty folder below the system's temporary folder.
 std::string MakeTempDir(const std::string& prefix);

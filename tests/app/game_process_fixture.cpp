@@ -58,16 +58,15 @@ std::string GameBinary() { return TOMBECK_BINARY_DIR "/src/app/tombeck"; }
 
 std::string BundledScript(const std::string& name) { return std::string(TOMBECK_ASSETS_DIR) + "/scripts/" + name; }
 
-GameRun RunGame(const std::vector<std::string>& args, const std::string& workDir, const std::vector<std::string>& env,
-                double timeoutSeconds) {
+GameRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                   const std::vector<std::string>& env, double timeoutSeconds) {
   GameRun run;
-  const std::string binary = GameBinary();
-  if (access(binary.c_str(), X_OK) != 0) {
-    run.errors = binary + " is missing: build the tombeck target of this build folder first\n";
+  if (access(program.c_str(), X_OK) != 0) {
+    run.errors = program + " is missing or not executable\n";
     return run;
   }
   const std::string outPath = workDir + "/stdout.txt", errPath = workDir + "/stderr.txt";
-  std::vector<std::string> argv{binary};
+  std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> envp = MergedEnvironment(env);
   auto argvPointers = Pointers(argv);
@@ -78,12 +77,17 @@ GameRun RunGame(const std::vector<std::string>& args, const std::string& workDir
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argvPointers.data(), envPointers.data());
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   if (spawned != 0) {
-    run.errors = "cannot start " + binary + ": " + std::strerror(spawned) + "\n";
+    run.errors = "cannot start " + program + ": " + std::strerror(spawned) + "\n";
     return run;
   }
 
@@ -93,7 +97,7 @@ GameRun RunGame(const std::vector<std::string>& args, const std::string& workDir
     if (done == pid) break;
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (done < 0 || run.seconds > timeoutSeconds) {
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       waitpid(pid, &status, 0);
       run.timedOut = true;
       break;
@@ -106,6 +110,24 @@ GameRun RunGame(const std::vector<std::string>& args, const std::string& workDir
   run.output = ReadTextFile(outPath);
   run.errors = ReadTextFile(errPath);
   return run;
+}
+
+GameRun RunGame(const std::vector<std::string>& args, const std::string& workDir, const std::vector<std::string>& env,
+                double timeoutSeconds) {
+  GameRun run = RunProgram(GameBinary(), args, workDir, env, timeoutSeconds);
+  if (access(GameBinary().c_str(), X_OK) != 0) run.errors += "build the tombeck target of this build folder first\n";
+  return run;
+}
+
+std::string FindInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
 }
 
 std::string MakeTempDir(const std::string& prefix) {

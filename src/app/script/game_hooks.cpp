@@ -36,11 +36,13 @@ ScriptHooks GameScriptHooks() {
   };
   hooks.player_pose = [] {
     const voxel::FirstPersonController& player = Player();
-    const glm::vec3 feet = player.feet();
-    char text[128];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f yaw %.1f pitch %.1f", static_cast<double>(feet.x),
-                  static_cast<double>(feet.y), static_cast<double>(feet.z), static_cast<double>(player.yaw),
-                  static_cast<double>(player.pitch));
+    const glm::vec3 feet = player.feet(), eye = player.cameraPosition(), ahead = player.cameraForward();
+    char text[256];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f yaw %.1f pitch %.1f camera %.2f %.2f %.2f forward %.3f %.3f %.3f",
+                  static_cast<double>(feet.x), static_cast<double>(feet.y), static_cast<double>(feet.z),
+                  static_cast<double>(player.yaw), static_cast<double>(player.pitch), static_cast<double>(eye.x),
+                  static_cast<double>(eye.y), static_cast<double>(eye.z), static_cast<double>(ahead.x),
+                  static_cast<double>(ahead.y), static_cast<double>(ahead.z));
     return std::string(text);
   };
   hooks.move_to = [](glm::vec3 feet) { Player().Teleport(feet); };

@@ -10,7 +10,7 @@
 //   quit | die
 //
 // look_at_next turns the view to the next cell to build (the outline cube).
-// player prints the first-person player's feet and view angles; text prints
+// player prints the first-person player's feet, view angles and camera; text prints
 // what the active widget NAME shows (its own label, else its first one inside).
 // Coordinates are screen pixels, origin bottom-left. Parsing checks every line
 // before anything runs; an error names the line and what is wrong with it.

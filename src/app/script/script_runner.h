@@ -24,7 +24,7 @@ struct ScriptHooks {
   std::function<void()> look_at_next;
   std::function<void(glm::vec3)> move_to;
   std::function<std::string(glm::ivec3)> voxel_name;  // "empty" for an empty cell
-  std::function<std::string()> player_pose;           // "X Y Z yaw Y pitch P"
+  std::function<std::string()> player_pose;           // "X Y Z yaw Y pitch P camera X Y Z forward X Y Z"
   std::function<std::string()> events_jsonl;
   std::function<bool(const std::string&)> screenshot;  // false: no renderer here
   std::function<void(bool)> ads_fill;

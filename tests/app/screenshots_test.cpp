@@ -1,0 +1,121 @@
+// The real game in a window, under a virtual display of its own (Xvfb with
+// Mesa's software GL), playing tests/app/scripts/screens.script: each saved
+// screen must show a picture, and the house preview must wear its site
+// colour where it stands, blue-white on a free site, red on a taken one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+#include "app/game_process.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+
+struct Rgb {
+  int r, g, b;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+
+  // x, y from the top-left, as the picture is stored.
+  Rgb At(int x, int y) const {
+    const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return {p[0], p[1], p[2]};
+  }
+};
+
+Picture Load(const std::string& path) {
+  Picture picture;
+  int channels = 0;
+  std::unique_ptr<unsigned char, void (*)(void*)> data(
+      stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3), stbi_image_free);
+  if (data)
+    picture.rgb.assign(data.get(), data.get() + static_cast<std::size_t>(picture.width) * picture.height * 3);
+  return picture;
+}
+
+// A rendered screen has many colours, and no one colour covers most of it
+// (a blank, cleared or single-panel frame fails both).
+void ExpectNotBlank(const Picture& picture, const std::string& name) {
+  std::map<std::uint32_t, std::size_t> counts;
+  for (std::size_t i = 0; i + 2 < picture.rgb.size(); i += 3)
+    ++counts[(picture.rgb[i] << 16) | (picture.rgb[i + 1] << 8) | picture.rgb[i + 2]];
+  std::size_t most = 0;
+  for (const auto& [colour, n] : counts) most = std::max(most, n);
+  const std::size_t pixels = picture.rgb.size() / 3;
+  EXPECT_GE(counts.size(), 200u) << name << " has only " << counts.size() << " colours";
+  EXPECT_LT(most, pixels * 7 / 10) << name << " is mostly one colour";
+}
+
+// The preview stands just above the crosshair in both preview screens; these
+// points lie on its walls, clear of the crosshair and the door.
+const std::pair<int, int> kPreviewPoints[] = {{600, 310}, {680, 310}};
+
+TEST(ScreenshotTest, ShortPlayShowsEveryScreenAndThePreviewInItsSiteColour) {
+  const std::string xvfb = tombeck_test::FindInPath("xvfb-run");
+  const char* display = std::getenv("DISPLAY");
+  if (xvfb.empty() && !(display && *display)) GTEST_SKIP() << "neither xvfb-run nor a display is available";
+
+  const std::string dir = tombeck_test::MakeTempDir("tombeck-screens");
+  const std::vector<std::string> game{"--data-dir", "data", "--size", "1280x720", "--script",
+                                      TOMBECK_SOURCE_DIR "/tests/app/scripts/screens.script", "--screenshots", "shots"};
+  // The sanitizer build's leak check would report the system GL, X11 and
+  // audio libraries at exit; the sound device is not this test's business.
+  const std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"};
+  tombeck_test::GameRun run;
+  if (!xvfb.empty()) {
+    std::vector<std::string> args{"-a", "-s", "-screen 0 1280x720x24", tombeck_test::GameBinary()};
+    args.insert(args.end(), game.begin(), game.end());
+    run = tombeck_test::RunProgram(xvfb, args, dir, env);
+  } else {
+    run = tombeck_test::RunGame(game, dir, env);
+  }
+  ASSERT_TRUE(run.Succeeded()) << "in " << dir << ": " << run.Describe();
+
+  std::map<std::string, Picture> shots;
+  for (const char* name : {"01-start-screen", "02-shop", "03-preview-free", "04-half-built", "05-build-complete",
+                           "06-preview-blocked"}) {
+    Picture& picture = shots[name] = Load(dir + "/shots/" + name + ".png");
+    ASSERT_EQ(picture.width, kWidth) << name << ".png is missing or not a 1280x720 picture, in " << dir;
+    ASSERT_EQ(picture.height, kHeight) << name;
+    ExpectNotBlank(picture, name);
+  }
+
+  for (const auto& [x, y] : kPreviewPoints) {
+    const Rgb free = shots["03-preview-free"].At(x, y);
+    EXPECT_GT(free.b - free.r, 20) << "the preview on a free site is blue-white, at (" << x << ", " << y << "): " << free;
+    EXPECT_GE(free.b, free.g) << "at (" << x << ", " << y << "): " << free;
+    const Rgb taken = shots["06-preview-blocked"].At(x, y);
+    EXPECT_GT(taken.r - std::max(taken.g, taken.b), 60)
+        << "the preview over the finished house is red, at (" << x << ", " << y << "): " << taken;
+  }
+  // The red is the site test's answer: Build on that site did nothing.
+  const auto doc = nlohmann::json::parse(tombeck_test::ReadTextFile(dir + "/06-blocked.json"), nullptr, false);
+  ASSERT_TRUE(doc.is_object()) << "06-blocked.json is missing, in " << dir;
+  EXPECT_EQ(doc["playerBuilder"]["modelBuilders"].size(), 1u) << "a house was placed on the taken site";
+
+  if (!HasFailure())
+    std::filesystem::remove_all(dir);
+  else
+    std::cerr << "the screenshots are in " << dir << "/shots\n";
+}
+
+}  // namespace
