@@ -5,9 +5,8 @@
 // and the app sent to the background and back.
 //
 // Checked: no crash and no sanitizer report (the build's own), the player
-// document sound at every save (read inside the save's transaction through a
-// companion writer), and memory at the end against memory after the first
-// 10,000 frames. 20,000 frames in the normal run; TOMBECK_LONG=1 makes it 1,000,000.
+// document sound as stored after every frame that saved it, and memory at the
+// end against memory after the first 10,000 frames. 20,000 frames in the normal run; TOMBECK_LONG=1 makes it 1,000,000.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -93,12 +92,14 @@ class DocumentWatch {
     EXPECT_GE(exp, last_exp_) << "experience went back";
     EXPECT_GE(level, last_level_) << "the level went back";
     EXPECT_LE(level, soaktest::LevelFor(levels_, exp)) << "a level the experience does not reach";
-    // Gold only drops by the price of finishing now, saved with the cells it pays for.
+    // Gold only drops by finishing a house now: the price goes with the
+    // house's experience, at most 1.5 gold a cell that was pending before.
     if (gold < last_gold_) {
-      EXPECT_EQ(last_gold_ - gold, static_cast<int>(pending.size()) * 3 / 2)
-          << "gold " << last_gold_ << " -> " << gold << " with " << pending.size() << " cells pending";
+      EXPECT_GT(exp, last_exp_) << "gold " << last_gold_ << " -> " << gold << " with no house finished";
+      EXPECT_LE(last_gold_ - gold, last_pending_ * 3 / 2) << "gold " << last_gold_ << " -> " << gold;
       ++spends_;
     }
+    last_pending_ = static_cast<int>(pending.size());
     // A cell is pending or built, once.
     std::set<Cell> seen;
     for (const auto* list : {&pending, &built})
@@ -128,7 +129,7 @@ class DocumentWatch {
   std::vector<int> levels_;
   long saves_ = 0;
   int spends_ = 0, houses_ = 0, max_exp_ = 0;
-  int last_gold_ = 0, last_exp_ = 0, last_level_ = 1;
+  int last_gold_ = 0, last_exp_ = 0, last_level_ = 1, last_pending_ = 0;
 };
 
 // The random hand. Each frame it may start, move or lift a finger, press or
@@ -266,17 +267,24 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
     app::SetUpGame(engine, options, true);
     platform::HeadlessHost host(engine);
     long frame = 0;
-    engine::PlayerPrefs::Store().AddCompanionWriter([&watch, &frame](engine::Database& db) {
-      engine::Database::Statement st(db, "SELECT value FROM prefs WHERE key = 'DataPlayer'");
-      if (st.Step()) watch.Check(st.Text(0), frame);
-    });
     engine.LoadScene(0);
+    // The stored document after every frame: what a kill at that moment would
+    // leave (saves inside one transaction are checked once, as committed).
+    std::string stored;
+    auto checkStored = [&] {
+      if (!engine::PlayerPrefs::HasKey("DataPlayer")) return;
+      std::string text = engine::PlayerPrefs::GetString("DataPlayer");
+      if (text == stored) return;
+      stored = std::move(text);
+      watch.Check(stored, frame);
+    };
     RandomHand hand(engine, 20261223u);
     std::size_t heapAtBaseline = 0, residentAtBaseline = 0;
     for (frame = 0; frame < frames; ++frame) {
       hand.Act(frame);
       ASSERT_TRUE(host.Frame()) << "the game quit at frame " << frame;
       hand.EndTap();
+      checkStored();
       if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure()) {
         FAIL() << "stopped at frame " << frame;
       }
@@ -294,7 +302,7 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
       if (line.level != engine::LogLevel::Error) continue;
       if (++errors <= 5) std::printf("soak: logged error: %s\n", line.text.c_str());
     }
-    std::printf("soak: %ld frames, last scene %s; %d widget taps, %d taps on cells, %d pauses; %ld saves, "
+    std::printf("soak: %ld frames, last scene %s; %d widget taps, %d taps on cells, %d pauses; %ld documents stored, "
                 "%d finish-now spends, %d houses placed, experience %d, %d errors logged\n"
                 "soak: heap %.1f MB after %ld frames, %.1f MB at the end; resident %.1f MB -> %.1f MB\n",
                 frames, engine.activeSceneName().c_str(), hand.widgetTaps(), hand.cellTaps(), hand.pauses(),

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""Turns Google Benchmark JSON results into docs/PERFORMANCE.md.
+
+usage: bench_report.py RESULTS_DIR OUTPUT.md
+
+RESULTS_DIR holds one <program>.json per benchmark program. Each topic below
+picks its rows by program and name; whatever no topic claims is listed under
+"Other measurements", so a new benchmark shows up without a change here.
+"""
+import datetime
+import json
+import pathlib
+import re
+import subprocess
+import sys
+
+# Keys of a result that are not user counters.
+STANDARD = {
+    "name", "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+    "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit", "label",
+    "error_occurred", "error_message", "aggregate_name", "aggregate_unit", "skipped", "skip_message",
+}
+
+TOPICS = [
+    ("Meshing: greedy against the naive mesher",
+     "Per chunk, on the same chunks. `quads` is what each mesher produced.",
+     "voxel_bench", r"^Mesh/", ["quads"]),
+    ("Chunks re-meshed per placed block",
+     "A block inside a chunk, on a chunk face, at a chunk corner, and a house's blocks placed in one frame "
+     "(refresh requests merge per chunk). Time includes the lighting and meshing of the frame.",
+     "world_bench", r"^BM_ChunksRemeshed", ["blocks", "chunks_remeshed"]),
+    ("Saving the player document",
+     "One `UpdateData` (JSON text, SQLite write, commit) timed save by save. The game uses WAL with "
+     "synchronous=FULL: a save that returned survives a power cut. `json_share` is the JSON text's part "
+     "of the median save.",
+     "save_bench", r"^BM_DocumentSave", ["bytes", "median_us", "p99_us", "json_us", "json_share"]),
+    ("The document's size (build list of 1, 1,000 and 10,000 points)",
+     "The whole save against the JSON text alone.",
+     "data_bench", r".", ["bytes_written"]),
+    ("Chunk compression",
+     "A modified chunk's payload (terrain and a house shell) through zstd at the codec's level 3 against "
+     "levels 1, 9 and 19; the codec rows are the game's own encode/decode with payload packing; the last "
+     "rows save and load 100 modified chunks through the world's table.",
+     None, r"^BM_Chunk(Compress|Decompress|Codec)|^BM_(Save|Load)100", ["level", "bytes_per_chunk", "raw_bytes", "chunks"]),
+    ("A tap on a 1,500-cell house",
+     "The whole tap (target search, placement, document and chunk save) against the target search alone, "
+     "and the 0.5 s reservation's frames.",
+     "build_bench", r".", ["pending_cells", "frames", "house_cells", "cells_per_frame"]),
+    ("A headless frame in the game scene",
+     "The real game scene on the headless host: no house, a Cottage under construction, and a tap that "
+     "raises a block (its two frames, save included).",
+     "game_bench", r"^BM_GameSceneFrame", []),
+    ("Start-up to the start screen",
+     "Engine, scenes, boot chain and the start scene's world until the start screen is up. The headless "
+     "host runs the loading screen's 2 s fill as fast as its frames go, so this is the work alone.",
+     "game_bench", r"^BM_StartUp", ["frames"]),
+    ("Resident memory of the world",
+     "Resident memory a world adds when generated and meshed around the player (headless, no GPU "
+     "buffers), each in a fresh process: view distance 8 against the game's 4.",
+     "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB"]),
+    ("Rendering along a camera path (view distance 8)",
+     "A hidden window (a private Xvfb when there is no display, Mesa's software GL there).",
+     "render_bench", r".", None),
+]
+
+
+def load(results_dir):
+    runs = {}
+    for path in sorted(pathlib.Path(results_dir).glob("*.json")):
+        try:
+            data = json.loads(path.read_text())
+        except (OSError, json.JSONDecodeError) as e:
+            print(f"bench_report: {path}: unreadable ({e}); skipped", file=sys.stderr)
+            continue
+        runs[path.stem] = data
+    return runs
+
+
+def fmt(value):
+    if isinstance(value, str):
+        return value
+    if value is None:
+        return ""
+    if abs(value) >= 1000:
+        return f"{value:,.0f}"
+    if abs(value) >= 100:
+        return f"{value:.0f}"
+    if abs(value) >= 10:
+        return f"{value:.1f}"
+    if abs(value) >= 1 or value == 0:
+        return f"{value:.2f}"
+    return f"{value:.3f}"
+
+
+def counters_of(b):
+    return [k for k in b if k not in STANDARD and not k.endswith("_per_second")]
+
+
+def table(rows, columns):
+    if columns is None:
+        columns = []
+        for b in rows:
+            for k in counters_of(b):
+                if k not in columns:
+                    columns.append(k)
+    head = ["benchmark", "variant", "time", "CPU"] + columns
+    out = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    for b in rows:
+        unit = b.get("time_unit", "ns")
+        name = b.get("run_name", b["name"]).removeprefix("BM_")
+        if b.get("error_occurred") or b.get("skipped"):
+            cells = [name, b.get("label", ""), "skipped: " + b.get("error_message", b.get("skip_message", "")), ""]
+            cells += [""] * len(columns)
+        else:
+            cells = [name, b.get("label", ""), f"{fmt(b['real_time'])} {unit}", f"{fmt(b['cpu_time'])} {unit}"]
+            cells += [fmt(b.get(c)) for c in columns]
+        out.append("| " + " | ".join(cells) + " |")
+    return "\n".join(out)
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    runs = load(sys.argv[1])
+    if not runs:
+        print(f"bench_report: no results in {sys.argv[1]}", file=sys.stderr)
+        return 1
+    claimed = set()
+    lines = ["# Tombeck performance", ""]
+    try:
+        commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True, text=True,
+                                cwd=pathlib.Path(__file__).resolve().parent).stdout.strip()
+    except OSError:
+        commit = ""
+    ctx = next(iter(runs.values())).get("context", {})
+    lines += [
+        "Written by `scripts/bench` (Release build in build-bench, Google Benchmark JSON, "
+        "`scripts/bench_report.py`); every figure in a table was measured in the same run as the others. "
+        "Do not edit by hand.",
+        "",
+        f"- run: {datetime.date.today().isoformat()}" + (f", commit {commit}" if commit else ""),
+        f"- machine: {ctx.get('num_cpus', '?')} CPUs at {ctx.get('mhz_per_cpu', '?')} MHz, "
+        f"load average {', '.join(fmt(x) for x in ctx.get('load_avg', []))}",
+        "",
+    ]
+    for title, text, program, pattern, columns in TOPICS:
+        rows = []
+        for prog, data in runs.items():
+            if program and prog != program:
+                continue
+            for i, b in enumerate(data.get("benchmarks", [])):
+                if b.get("run_type") == "aggregate":
+                    continue
+                if re.search(pattern, b["name"]):
+                    rows.append(b)
+                    claimed.add((prog, i))
+        lines += [f"## {title}", "", text, ""]
+        lines += [table(rows, columns) if rows else "_not measured in this run_", ""]
+    rest = []
+    for prog, data in runs.items():
+        for i, b in enumerate(data.get("benchmarks", [])):
+            if (prog, i) not in claimed and b.get("run_type") != "aggregate":
+                b = dict(b)
+                b["run_name"] = f"{prog}: {b.get('run_name', b['name'])}"
+                rest.append(b)
+    if rest:
+        lines += ["## Other measurements", "", table(rest, None), ""]
+    pathlib.Path(sys.argv[2]).write_text("\n".join(lines))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
