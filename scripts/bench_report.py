@@ -81,6 +81,8 @@ def fmt(value):
         return value
     if value is None:
         return ""
+    if float(value).is_integer() and abs(value) < 1e15:
+        return f"{int(value):,}"
     if abs(value) >= 1000:
         return f"{value:,.0f}"
     if abs(value) >= 100:
