@@ -91,8 +91,9 @@ void BuildGameScene() {
 
   auto* canvas = engine::CreateCanvas("Canvas");
   BuildTouchControls(canvas->transform());
+  // Along the bottom edge, below the Build button (from 95 up) it would cover.
   auto* inventory = engine::CreateRect("InventoryBar", canvas->transform(),
-                                       engine::UiLayout::At({0.5f, 0}, {0, 70}, {900, 90}));
+                                       engine::UiLayout::At({0.5f, 0}, {0, 10}, {900, 80}));
   auto* bar = inventory->gameObject()->AddComponent<tombeck::InventoryBar>();
   bar->player = player;
   auto* hud_object = engine.CreateGameObject("VoxelHud");

@@ -38,7 +38,8 @@ tombeck::DualTouchController* BuildTouchControls(engine::Transform* canvas) {
   RoundButton("ButtonJump", parent, right_bottom, {-110, 110}, 150, "Jump");
   RoundButton("ButtonCrouch", parent, right_bottom, {-110, 275}, 110, "Crouch");
   RoundButton("ButtonBuild", parent, right_bottom, {-270, 95}, 120, "Build");
-  RoundButton("ButtonInventory", parent, {0, 0}, {110, 330}, 100, "Bag");
+  // Above the stick, clear of its base (170..410 on both axes).
+  RoundButton("ButtonInventory", parent, {0, 0}, {60, 440}, 100, "Bag");
 
   auto* base = engine::CreateImage("Joystick", parent, UiLayout::At({0, 0}, {170, 170}, {240, 240}),
                                    {0.1f, 0.12f, 0.16f, 0.35f}, "circle");
