@@ -78,7 +78,11 @@ SavedGame ReadSavedGame(const std::string& dir) {
   const std::string path = dir + "/tombeck.db";
   if (!std::filesystem::exists(path)) return g;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+  // A database killed before its first checkpoint can only be read by a
+  // connection that may recover its log, as the game's next start does.
+  const bool needsRecovery = std::filesystem::exists(path + "-wal") && !std::filesystem::exists(path + "-shm");
+  const int mode = needsRecovery ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(path.c_str(), &db, mode, nullptr) != SQLITE_OK) {
     g.problem = std::string("cannot open the database: ") + (db ? sqlite3_errmsg(db) : "out of memory");
     sqlite3_close(db);
     return g;
@@ -88,6 +92,11 @@ SavedGame ReadSavedGame(const std::string& dir) {
     // A database the game never got to write its table into holds no document yet.
     const std::string why = sqlite3_errmsg(db);
     sqlite3_close(db);
+    if (mode == SQLITE_OPEN_READONLY && why.find("readonly") != std::string::npos) {
+      // A log the read-only connection cannot recover: read it as the game would.
+      std::filesystem::remove(path + "-shm");
+      return ReadSavedGame(dir);
+    }
     if (why.find("no such table") == std::string::npos) g.problem = "cannot read the prefs table: " + why;
     return g;
   }
