@@ -39,6 +39,10 @@ function(tombeck_test target dir)
   endif()
   add_executable(${target} ${sources})
   tombeck_target_settings(${target})
+  if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+    # Test bodies are not hot; unoptimised they build in about half the time.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${ARGN})
   target_compile_definitions(${target} PRIVATE
