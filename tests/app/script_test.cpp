@@ -54,6 +54,8 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndTheFault) {
       {"touch 0 pressed 1 1\n", "t.script:1: unknown touch phase 'pressed'"},
       {"frames 2.5\n", "t.script:1: frames takes a whole number"},
       {"wait -1\n", "t.script:1: a duration cannot be negative"},
+      {"frames 1e300\n", "t.script:1: a number beyond ±1e7 is not meant here"},
+      {"touch 5000 began 1 1\n", "t.script:1: a finger id is a whole number from 0 to 1000"},
       {"ads fill maybe\n", "t.script:1: expected 'ads fill on|off', 'ads close' or 'ads reward'"},
   };
   for (const auto& c : cases) {

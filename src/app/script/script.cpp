@@ -43,6 +43,8 @@ bool ParseNumber(const std::string& word, double& out) {
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+constexpr double kMaxScriptNumber = 1e7;
+
 const char* kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
 
 }  // namespace
@@ -101,6 +103,11 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     if (needs_positive_time && c.numbers.back() < 0) throw ScriptError(where + "a duration cannot be negative");
     if (c.op == ScriptOp::Frames && (c.numbers[0] < 0 || c.numbers[0] != std::floor(c.numbers[0])))
       throw ScriptError(where + "frames takes a whole number");
+    // Numbers become frame counts, finger ids and float coordinates: keep them in range.
+    for (double value : c.numbers)
+      if (std::abs(value) > kMaxScriptNumber) throw ScriptError(where + "a number beyond ±1e7 is not meant here");
+    if (c.op == ScriptOp::Touch && (c.numbers[0] < 0 || c.numbers[0] > 1000 || c.numbers[0] != std::floor(c.numbers[0])))
+      throw ScriptError(where + "a finger id is a whole number from 0 to 1000");
     commands.push_back(std::move(c));
   }
   return commands;
