@@ -11,25 +11,16 @@
 // show callback again. Showing without a callback keeps the stored one.
 #include <string>
 
-#include "engine/animation/animation_event_receiver.h"
-#include "engine/animation/animator.h"
-#include "game/ui/base_view_animation.h"
+#include "game/ui/animator_view_animation.h"
 
 namespace tombeck {
 
-class AnimatorBaseViewAnimation : public BaseViewAnimation, public engine::AnimationEventReceiver {
+class AnimatorBaseViewAnimation : public AnimatorViewAnimation {
  public:
   std::string AnimName;
-  engine::Ref<engine::Animator> animator;
-  DataCallBack callBackShow;
-  engine::Callback callBackHide;
 
   void On_ShowView(DataCallBack callBack) override;
   void On_HideView(engine::Callback callBack) override;
-
-  void OnEvent_AnimationShow();
-  void OnEvent_AnimationHide();
-  void OnAnimationEvent(const std::string& function) override;
 };
 
 }  // namespace tombeck

@@ -4,26 +4,16 @@
 // stored one.
 #include <string>
 
-#include "engine/animation/animation_event_receiver.h"
-#include "engine/animation/animator.h"
-#include "game/ui/base_view_animation.h"
+#include "game/ui/animator_view_animation.h"
 
 namespace tombeck {
 
-class GarageViewAnimation : public BaseViewAnimation, public engine::AnimationEventReceiver {
+class GarageViewAnimation : public AnimatorViewAnimation {
  public:
   static constexpr const char* kHideTrigger = "Hide";
 
-  engine::Ref<engine::Animator> animator;
-  DataCallBack callBackShow;
-  engine::Callback callBackHide;
-
   void On_ShowView(DataCallBack callBack) override;
   void On_HideView(engine::Callback callBack) override;
-
-  void OnEvent_AnimationShow();
-  void OnEvent_AnimationHide();
-  void OnAnimationEvent(const std::string& function) override;
 };
 
 }  // namespace tombeck
