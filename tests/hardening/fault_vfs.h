@@ -10,6 +10,13 @@ namespace hardening {
 
 enum class FaultOp { Open, Write, Sync };
 
+// One kind of failure a test injects: which operation, and the SQLite code it returns.
+struct FaultKind {
+  const char* name;
+  FaultOp op;
+  int code;
+};
+
 class FaultVfs {
  public:
   static FaultVfs& Get();

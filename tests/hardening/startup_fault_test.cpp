@@ -13,12 +13,6 @@
 namespace hardening {
 namespace {
 
-struct FaultKind {
-  const char* name;
-  FaultOp op;
-  int code;
-};
-
 constexpr FaultKind kStartupFaults[] = {
     {"open error", FaultOp::Open, SQLITE_CANTOPEN},
     {"write error", FaultOp::Write, SQLITE_IOERR_WRITE},

@@ -11,12 +11,6 @@
 namespace hardening {
 namespace {
 
-struct FaultKind {
-  const char* name;
-  FaultOp op;
-  int code;
-};
-
 constexpr FaultKind kSaveFaults[] = {
     {"write error", FaultOp::Write, SQLITE_IOERR_WRITE},
     {"full disk", FaultOp::Write, SQLITE_FULL},
