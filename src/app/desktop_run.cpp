@@ -31,9 +31,10 @@ class DesktopFrame {
     auto* api = engine_.FindObjectOfType<tombeck::DataAPIController>();
     bool sound_on = true, day_night = false;
     if (api && api->model && api->model->HasDocument()) {
-      const auto info = api->GetPlayerInfo();
-      sound_on = info->sound;
-      day_night = info->daynight;
+      if (const auto info = api->GetPlayerInfo()) {
+        sound_on = info->sound;
+        day_night = info->daynight;
+      }
     }
     sound_.SetMuted(!sound_on);
     BindWorld();

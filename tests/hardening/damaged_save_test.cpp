@@ -82,5 +82,59 @@ TEST_F(DamagedSaveTest, AnUnreadableDocumentIsNamedInOneLineKeptAsideAndTheGameS
   EXPECT_EQ(ReadRaw(DataBaseModel::kUnreadableKey), "");
 }
 
+TEST_F(DamagedSaveTest, ADocumentMissingWholeRecordsStartsWithTheNewPlayersRecordsThere) {
+  struct Case {
+    const char* what;
+    std::string stored;
+    const char* named;  // the records the error line names
+  };
+  const std::vector<Case> cases = {
+      {"an empty object", "{}", R"(no "info", "inventory", "playerBuilder";)"},
+      {"no settings", R"({"inventory":{"potion":250,"experience":80,"level":3}})", R"(no "info", "playerBuilder";)"},
+      {"no inventory", R"({"info":{"sound":false,"sensitivity":0.5},"playerBuilder":{"modelInFormation":{"name":"Hut"}}})",
+       R"(no "inventory";)"},
+      {"a build state without its house", R"({"info":{"sound":true},"inventory":{"potion":7,"level":2},"playerBuilder":{"numberModel":2}})",
+       R"(no "playerBuilder/modelInFormation";)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreRaw(DataPath::DataKey, c.stored);
+    ASSERT_TRUE(Launch(false)) << "the game did not reach the start screen";
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+    Quit();
+    const auto stored = nlohmann::json::parse(ReadRaw(DataPath::DataKey));
+    const auto before = nlohmann::json::parse(c.stored);
+    for (const char* record : {"info", "inventory", "playerBuilder"}) {
+      ASSERT_TRUE(stored[record].is_object()) << record << " is saved now: " << stored.dump();
+      if (!before.contains(record)) continue;
+      for (const auto& [key, value] : before[record].items()) {
+        if (value.is_object()) continue;
+        EXPECT_EQ(stored[record][key], value) << "what was stored stays: " << record << "/" << key;
+      }
+    }
+    if (!before.contains("info")) {
+      EXPECT_EQ(stored["info"]["sound"], true) << "the new player's settings";
+    }
+    if (!before.contains("inventory")) {
+      EXPECT_EQ(stored["inventory"]["level"], 1);
+    }
+    EXPECT_TRUE(stored["playerBuilder"]["modelInFormation"].is_object());
+    if (before.contains("playerBuilder") && before["playerBuilder"].contains("modelInFormation")) {
+      EXPECT_EQ(stored["playerBuilder"]["modelInFormation"]["name"], "Hut");
+    }
+    EXPECT_EQ(ReadRaw(DataBaseModel::kUnreadableKey), "<none>") << "a readable document is not kept aside";
+  }
+
+  // With the world: the game scene runs on a document that had nothing.
+  StoreRaw(DataPath::DataKey, "{}");
+  ASSERT_TRUE(Launch(true));
+  Quit();
+  ASSERT_TRUE(Launch(true));
+  EXPECT_TRUE(Errors().empty()) << Errors()[0];
+  Quit();
+}
+
 }  // namespace
 }  // namespace hardening

@@ -35,7 +35,14 @@ DataBaseModel& DataAPIController::Model() {
   return *model;
 }
 
-void DataAPIController::InitData(engine::Callback callBack) { Model().CreateData(std::move(callBack)); }
+void DataAPIController::InitData(engine::Callback callBack) {
+  Model().CreateData([this, callBack = std::move(callBack)] {
+    // Every reader after this (the boot chain's settings, the HUD's gold, the
+    // build restore) needs its record; a document that lost one still starts.
+    Model().RestoreAbsentRecords();
+    engine::Call(callBack);
+  });
+}
 
 std::shared_ptr<PlayerInfo> DataAPIController::GetPlayerInfo() { return Model().ReadData<PlayerInfo>(DataPath::INFO); }
 std::shared_ptr<PlayerInventory> DataAPIController::GetPlayerInventory() {

@@ -218,6 +218,29 @@ void DataBaseModel::CreateData(engine::Callback callBack) {
   engine::Call(callBack);
 }
 
+std::vector<std::string> DataBaseModel::RestoreAbsentRecords() {
+  std::vector<std::string> restored;
+  if (!playerData) return restored;
+  const auto defaults = MakeDefaultDocument();
+  auto restore = [&](auto& field, const auto& value, const char* path) {
+    if (field) return;
+    field = value;
+    restored.emplace_back(path);
+  };
+  restore(playerData->info, defaults->info, "info");
+  restore(playerData->inventory, defaults->inventory, "inventory");
+  restore(playerData->playerBuilder, defaults->playerBuilder, "playerBuilder");
+  restore(playerData->playerBuilder->modelInFormation, defaults->playerBuilder->modelInFormation,
+          "playerBuilder/modelInFormation");
+  if (!restored.empty()) {
+    std::string names;
+    for (const auto& path : restored) names += (names.empty() ? "\"" : ", \"") + path + "\"";
+    engine::Debug::LogError("DataPlayer: the stored player document has no " + names +
+                            "; the new player's values are used there");
+  }
+  return restored;
+}
+
 void DataBaseModel::OnApplicationQuit() { SaveData(); }
 
 }  // namespace tombeck

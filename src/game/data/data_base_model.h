@@ -77,6 +77,12 @@ class DataBaseModel : public engine::Component {
   void CreateData(engine::Callback callBack);
   // true when a stored document was read into the root.
   bool LoadData();
+  // A stored document may lack whole records the game cannot run without:
+  // the settings, the inventory, the build state or its house record. Each
+  // one missing gets the new player's record (in memory; the next save stores
+  // it) and one error line names them all. Returns their paths. Keys missing
+  // inside a present record keep their zero values, as LoadData reads them.
+  std::vector<std::string> RestoreAbsentRecords();
   // Writes the whole document under "DataPlayer"; nothing while there is none.
   // True when the document is in the store. A failed write is reported to the
   // store's failure log and leaves the document in memory: the game goes on,
