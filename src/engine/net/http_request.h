@@ -23,6 +23,10 @@ struct RequestOptions {
   long total_timeout_ms = 30'000;  // over all redirects together
   std::size_t max_body_bytes = 1u << 20;
   int max_redirects = 5;
+  // A PEM file of the certificate authorities to trust instead of the
+  // system's; empty: the system store. A file that cannot be read fails the
+  // request rather than falling back to the system store.
+  std::string ca_file;
 };
 
 class HttpClient;

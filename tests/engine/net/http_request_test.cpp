@@ -3,11 +3,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <thread>
 
 #include "engine/net/http_client.h"
 #include "engine/net/url_policy.h"
 #include "engine/net/test_http_server.h"
+#include "engine/net/test_tls_server.h"
+#include "support/temp_dir.h"
 
 using engine::net::HttpClient;
 using engine::net::HttpRequest;
@@ -237,6 +240,55 @@ TEST_F(HttpRequestTest, SendIsOnceAndAbandonedRequestsDetach) {
   abandoned.reset();
   EXPECT_EQ(client.ActiveCount(), 0u);
   client.Poll();
+}
+
+TEST(HttpRequestTls, OnlyACertificateFromATrustedAuthorityForTheRightNameIsAccepted) {
+  // Two servers whose authorities the test made: one certified for 127.0.0.1,
+  // one for another name only.
+  test_http::TestTlsServer server;
+  test_http::TestTlsServer misnamed("DNS:config.example.org");
+  server.Serve("/ok", 200, "hello");
+  misnamed.Serve("/ok", 200, "hello");
+  testsupport::TempDir dir;
+  const std::string trusted = dir.str() + "/authorities.pem";
+  std::ofstream(trusted) << server.authorityPem() << misnamed.authorityPem();
+
+  struct Case {
+    const char* what;
+    std::string url;
+    std::string ca_file;
+    bool accepted;
+  };
+  const std::string localhost = "https://localhost:" + std::to_string(server.port()) + "/ok";
+  const Case cases[] = {
+      {"the system's authorities", server.Url("/ok"), "", false},
+      {"the test's authorities", server.Url("/ok"), trusted, true},
+      {"the test's authorities, by host name", localhost, trusted, true},
+      {"the test's authorities, certificate for another name", misnamed.Url("/ok"), trusted, false},
+      {"an authority file that does not exist", server.Url("/ok"), dir.str() + "/missing.pem", false},
+  };
+  HttpClient client;
+  int served = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RequestOptions options;
+    options.ca_file = c.ca_file;
+    auto request = client.Get(c.url, options);
+    request->Send();
+    Await(client, *request);
+    if (c.accepted) {
+      ++served;
+      ASSERT_TRUE(request->success()) << request->error();
+      EXPECT_EQ(request->text(), "hello");
+    } else {
+      EXPECT_EQ(request->state(), RequestState::ConnectionError) << request->error();
+      EXPECT_NE(request->error().find(c.url), std::string::npos) << "the error names the address: " << request->error();
+      EXPECT_TRUE(request->text().empty());
+      EXPECT_EQ(request->status(), 0);
+    }
+    EXPECT_EQ(server.Hits("/ok"), served) << "no request is sent over a connection that failed verification";
+  }
+  EXPECT_EQ(misnamed.Hits("/ok"), 0);
 }
 
 TEST(HttpClientLifetime, RequestsOutlivingTheClientEndAsFailures) {

@@ -5,6 +5,9 @@
 // well-formed responses as easily as broken ones. Every connection is closed
 // after one response.
 //
+// The bytes of a connection go through a Stream: the socket itself here, a
+// TLS session on it in test_tls_server.h, so the same routes serve both.
+//
 // Header-only so that both engine_tests and game_tests can use it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,10 +16,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -28,10 +33,46 @@ namespace test_http {
 
 class TestHttpServer;
 
+// The bytes of one connection. Each call is one attempt that does not block:
+// > 0 bytes moved; 0 nothing yet, try again once the socket is ready for
+// `wait` (POLLIN or POLLOUT); < 0 the connection is over.
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  virtual long TryRead(char* data, std::size_t size, short& wait) = 0;
+  virtual long TryWrite(const char* data, std::size_t size, short& wait) = 0;
+};
+
+class PlainStream : public Stream {
+ public:
+  explicit PlainStream(int fd) : fd_(fd) {}
+  long TryRead(char* data, std::size_t size, short& wait) override {
+    return Result(::recv(fd_, data, size, MSG_DONTWAIT), POLLIN, wait);
+  }
+  long TryWrite(const char* data, std::size_t size, short& wait) override {
+    return Result(::send(fd_, data, size, MSG_DONTWAIT | MSG_NOSIGNAL), POLLOUT, wait);
+  }
+
+ private:
+  static long Result(ssize_t n, short events, short& wait) {
+    if (n > 0) return static_cast<long>(n);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      wait = events;
+      return 0;
+    }
+    return -1;
+  }
+  int fd_;
+};
+
+// Makes the stream of an accepted socket.
+using StreamFactory = std::function<std::unique_ptr<Stream>(int fd)>;
+
 // One accepted connection, as a route handler sees it.
 class Connection {
  public:
-  Connection(int fd, TestHttpServer& server, std::string path) : fd_(fd), server_(server), path_(std::move(path)) {}
+  Connection(int fd, Stream& stream, TestHttpServer& server, std::string path)
+      : fd_(fd), stream_(stream), server_(server), path_(std::move(path)) {}
   const std::string& path() const { return path_; }
   // False once the client went away or the server is stopping.
   bool Send(std::string_view bytes);
@@ -41,6 +82,7 @@ class Connection {
 
  private:
   int fd_;
+  Stream& stream_;
   TestHttpServer& server_;
   std::string path_;
 };
@@ -70,7 +112,10 @@ inline std::string Response(int status, std::string_view body, const std::vector
 
 class TestHttpServer {
  public:
-  TestHttpServer() {
+  // `scheme` is what Base() names; `streams` makes each connection's stream
+  // (plain bytes when empty).
+  explicit TestHttpServer(StreamFactory streams = {}, std::string scheme = "http")
+      : streams_(std::move(streams)), scheme_(std::move(scheme)) {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listen_fd_ < 0) throw std::runtime_error("test server: socket failed");
     int yes = 1;
@@ -99,7 +144,7 @@ class TestHttpServer {
   }
 
   int port() const { return port_; }
-  std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Base() const { return scheme_ + "://127.0.0.1:" + std::to_string(port_); }
   std::string Url(const std::string& path) const { return Base() + path; }
 
   void Route(const std::string& path, Handler handler) {
@@ -150,15 +195,20 @@ class TestHttpServer {
   }
 
   void Handle(int fd) {
+    std::unique_ptr<Stream> stream = streams_ ? streams_(fd) : std::make_unique<PlainStream>(fd);
     std::string request;
     char buf[2048];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
            !IsStopping()) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-      if (n <= 0) break;
+      short wait = 0;
+      const long n = stream->TryRead(buf, sizeof buf, wait);
+      if (n < 0) break;
+      if (n == 0) {
+        pollfd p{fd, wait, 0};
+        ::poll(&p, 1, 20);
+        continue;
+      }
       request.append(buf, static_cast<std::size_t>(n));
     }
     std::string path;
@@ -172,16 +222,19 @@ class TestHttpServer {
       ++hits_[path];
       if (auto it = routes_.find(path); it != routes_.end()) handler = it->second;
     }
-    Connection connection(fd, *this, path);
+    Connection connection(fd, *stream, *this, path);
     if (handler) {
       handler(connection);
     } else {
       connection.Send(Response(404, "no route"));
     }
+    stream.reset();  // a TLS stream says goodbye on the socket
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
   }
 
+  StreamFactory streams_;
+  std::string scheme_;
   int listen_fd_ = -1;
   int port_ = 0;
   mutable std::mutex mutex_;
@@ -196,10 +249,14 @@ class TestHttpServer {
 inline bool Connection::Send(std::string_view bytes) {
   while (!bytes.empty()) {
     if (Stopping()) return false;
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, 20) <= 0) continue;
-    ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n <= 0) return false;
+    short wait = 0;
+    const long n = stream_.TryWrite(bytes.data(), bytes.size(), wait);
+    if (n < 0) return false;
+    if (n == 0) {
+      pollfd p{fd_, wait, 0};
+      ::poll(&p, 1, 20);
+      continue;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "engine/net/http_client.h"
 #include "engine/net/test_http_server.h"
+#include "engine/net/test_tls_server.h"
 #include "game/services/remote_config_reader.h"
 #include "game/services/services_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -125,6 +129,27 @@ TEST_F(RemoteControllerTest, EveryFailureKeepsTheStoredRecordAndStillCallsBack) 
   ASSERT_EQ(RemoteController::SetEndpoint("http://127.0.0.1:" + std::to_string(TestHttpServer::UnusedPort())), "");
   EXPECT_TRUE(Fetch()) << "a refused connection";
   EXPECT_EQ(StoredText(), before);
+}
+
+TEST_F(RemoteControllerTest, AServerWithAnUntrustedCertificateChangesNothing) {
+  test_http::TestTlsServer tls;
+  tls.Serve(kPath, 200, Document("50"));
+  ASSERT_EQ(RemoteController::SetEndpoint(tls.Base()), "");
+  const std::string before = StoredText();
+  EXPECT_TRUE(Fetch()) << "the callback runs once";
+  EXPECT_EQ(StoredText(), before);
+  EXPECT_EQ(tls.Hits(kPath), 0) << "nothing was asked of an unverified server";
+
+  // The same server with its authority trusted: the newer record is kept, so
+  // the refusal above was about trust, not about the server or the record.
+  testsupport::TempDir dir;
+  auto options = engine::net::HttpClient::Default().defaultOptions();
+  options.ca_file = dir.str() + "/authority.pem";
+  std::ofstream(options.ca_file) << tls.authorityPem();
+  engine::net::HttpClient::Default().SetDefaultOptions(options);
+  EXPECT_TRUE(Fetch());
+  EXPECT_EQ(api->GetAppInfo()->version_code, "50");
+  EXPECT_EQ(tls.Hits(kPath), 1);
 }
 
 TEST_F(RemoteControllerTest, WithoutAnEndpointTheFetchFailsAtOnceAndCallsBack) {
