@@ -39,7 +39,7 @@ std::string WithLine(const std::string& text, int line, const std::string& repla
 
 class DamagedAssetsTest : public BootFixture {};
 
-TEST_F(DamagedAssetsTest, ADamagedTableStopsTheBootAtItsStepNamingTableLineAndColumn) {
+TEST_F(DamagedAssetsTest, ADamagedTableIsNamedByTableLineAndColumnAndTheGameStartsWithoutItsRows) {
   struct Case {
     const char* file;
     int line;
@@ -61,21 +61,26 @@ TEST_F(DamagedAssetsTest, ADamagedTableStopsTheBootAtItsStepNamingTableLineAndCo
     WriteFile(file, WithLine(ReadFile(file), c.line, c.replacement));
     StoreRaw(tombeck::DataPath::DataKey, kSaved);
 
-    EXPECT_FALSE(Launch(false, 300)) << "the boot waits at the table step (a step that never calls back stops it)";
+    ASSERT_TRUE(Launch(false)) << "the boot goes past the table step";
     const auto errors = Errors();
-    ASSERT_EQ(errors.size(), 2u) << "the damage, then the wait it causes; nothing per frame";
+    ASSERT_EQ(errors.size(), 1u) << errors[1];
     EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("waiting for it"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[0].find("the game goes on without its rows"), std::string::npos) << errors[0];
     Quit();
     EXPECT_EQ(ReadRaw(tombeck::DataPath::DataKey), kSaved) << "the player's document is untouched";
   }
 
-  // A missing table file is named too.
+  // Missing files are named too, and the world, its HUD and the shop run on empty tables.
   const auto assets = OwnAssets();
   std::filesystem::remove(assets / "DataTable" / "ConfigLevel.csv");
-  EXPECT_FALSE(Launch(false, 300));
-  ASSERT_EQ(Errors().size(), 2u);
-  EXPECT_NE(Errors()[0].find("table DataTable/ConfigLevel: cannot open"), std::string::npos) << Errors()[0];
+  std::filesystem::remove(assets / "DataTable" / "ConfigHouse.csv");
+  StoreRaw(tombeck::DataPath::DataKey, kSaved);
+  ASSERT_TRUE(Launch(true));
+  ASSERT_EQ(Errors().size(), 2u) << Errors()[0];
+  EXPECT_NE(Errors()[0].find("table DataTable/ConfigHouse: cannot open"), std::string::npos) << Errors()[0];
+  EXPECT_NE(Errors()[1].find("table DataTable/ConfigLevel: cannot open"), std::string::npos) << Errors()[1];
+  Quit();
+  EXPECT_EQ(ReadRaw(tombeck::DataPath::DataKey), kSaved);
 }
 
 TEST_F(DamagedAssetsTest, ADamagedHouseModelIsNamedByFileAndLineAndTheGameStartsWithoutHouses) {

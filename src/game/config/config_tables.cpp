@@ -10,6 +10,10 @@
 
 namespace tombeck {
 
+// A table that cannot be read is named with its line and column and comes
+// back empty: the boot waits for the table to exist, so a missing one would
+// stop the game at its loading screen for good, while every reader copes
+// with no rows (an empty shop, no level bar).
 template <class Table>
 std::shared_ptr<Table> LoadTableAsset(const std::string& assetPath) {
   auto table = std::make_shared<Table>();
@@ -18,16 +22,15 @@ std::shared_ptr<Table> LoadTableAsset(const std::string& assetPath) {
   const std::string file = engine::Resources::AssetFile(assetPath + ".csv");
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    engine::Debug::LogError("table " + assetPath + ": cannot open " + file);
-    return nullptr;
+    engine::Debug::LogError("table " + assetPath + ": cannot open " + file + "; the game goes on without its rows");
+    return table;
   }
   std::ostringstream text;
   text << in.rdbuf();
   try {
     table->ImportData(text.str());
   } catch (const std::exception& e) {
-    engine::Debug::LogError(e.what());
-    return nullptr;
+    engine::Debug::LogError(std::string(e.what()) + "; the game goes on without its rows");
   }
   return table;
 }

@@ -18,8 +18,8 @@ inline constexpr const char* kConfigLevelPath = "DataTable/ConfigLevel";
 void RegisterConfigTables(engine::ResourceRegistry& registry);
 
 // Reads assets/<assetPath>.csv into a new, active table. A missing file or an
-// import error logs one error line and gives empty: the loader keeps waiting
-// for the table, so the boot stops at that step with its reason in the log.
+// import error logs one error line (table, line, column, what) and gives the
+// table without rows, so the boot goes on and the game starts.
 template <class Table>
 std::shared_ptr<Table> LoadTableAsset(const std::string& assetPath);
 

@@ -71,7 +71,7 @@ TEST_F(ConfigMgrTest, TheShippedContentIsASensibleProgression) {
   EXPECT_LE(levels[1]->Exp(), houses[0]->EXP()) << "the first house reaches level 2";
 }
 
-TEST_F(ConfigMgrTest, ABrokenTableIsLoggedAndWaitedForWithoutACallback) {
+TEST_F(ConfigMgrTest, ABrokenTableIsLoggedAndLoadsEmptySoTheChainGoesOn) {
   testsupport::TempDir assets;
   std::filesystem::create_directories(assets.path() / "DataTable");
   std::ofstream(assets.path() / "DataTable/ConfigHouse.csv") << "id,name,price,gold,exp,maxbuild\n1,Hut,x,1,1,1\n";
@@ -80,11 +80,13 @@ TEST_F(ConfigMgrTest, ABrokenTableIsLoggedAndWaitedForWithoutACallback) {
   int calls = 0;
   mgr->Init([&] { ++calls; });
   Frames(10);
-  EXPECT_EQ(calls, 0);
-  EXPECT_EQ(mgr->_ConfigHouse(), nullptr);
+  EXPECT_EQ(calls, 1);
+  ASSERT_NE(mgr->_ConfigHouse(), nullptr);
+  EXPECT_TRUE(mgr->_ConfigHouse()->GetAllRecord().empty()) << "no half-read rows";
   EXPECT_TRUE(engine::Debug::Contains(
-      R"(table DataTable/ConfigHouse, line 2, column 3: price: "x" is not a valid int)"));
-  EXPECT_EQ(mgr->_ConfigLevel(), nullptr) << "the level table waits behind the house table";
+      R"(table DataTable/ConfigHouse, line 2, column 3: price: "x" is not a valid int; the game goes on without its rows)"));
+  ASSERT_NE(mgr->_ConfigLevel(), nullptr);
+  EXPECT_EQ(mgr->_ConfigLevel()->GetAllRecord().size(), 1u);
 }
 
 TEST_F(ConfigMgrTest, AMissingFileNamesThePath) {
