@@ -1,19 +1,30 @@
 // Voxel layer costs: greedy meshing against the naive one-quad-per-face mesher
 // on the same chunks (terrain, a house, a checkerboard worst case), terrain
-// generation, and saving and loading 100 modified chunks.
+// generation, saving and loading 100 modified chunks, and the world's start.
 // Time per iteration is per chunk; "quads" counts what a mesher produced.
+// The world's start is timed whole: the game's world on the headless engine,
+// frames ticked until every chunk within view distance 8 is lit and meshed;
+// "lightings" and "meshings" count the refresh work it took, "longest_frame_ms"
+// is the slowest of those frames.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
+#include "app/scenes/world_settings.h"
 #include "engine/database.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/transform.h"
 #include "voxel/chunk_mesher.h"
 #include "voxel/chunk_store.h"
 #include "voxel/model_loader.h"
 #include "voxel/model_math.h"
 #include "voxel/terrain_generator.h"
 #include "voxel/voxel_map.h"
+#include "voxel/voxel_world.h"
 
 namespace {
 
@@ -190,6 +201,50 @@ void BM_Load100ModifiedChunks(benchmark::State& state) {
   state.counters["chunks"] = loaded;
 }
 BENCHMARK(BM_Load100ModifiedChunks)->Unit(benchmark::kMillisecond);
+
+void BM_WorldStart(benchmark::State& state) {
+  const int viewDistance = static_cast<int>(state.range(0));
+  std::uint64_t lightings = 0, meshings = 0;
+  std::size_t chunks = 0;
+  int frames = 0;
+  double longest = 0;
+  for (auto _ : state) {
+    engine::Engine engine;
+    engine.BeginBatch();
+    auto* world = engine.CreateGameObject("VoxelWorld")->AddComponent<VoxelWorld>();
+    world->settings = app::GameWorldSettings();
+    world->settings.viewDistance = viewDistance;
+    world->settings.saveFileName = "";
+    world->settings.modelList = "";
+    auto* player = engine.CreateGameObject("Player");
+    engine.EndBatch();
+    player->transform()->SetPosition({0, static_cast<float>(world->TerrainHeight(0, 0)) + 1, 0});
+    world->SetAnchor(player->transform());
+    const std::size_t wanted = static_cast<std::size_t>((2 * viewDistance + 1) * (2 * viewDistance + 1) *
+                                                        (2 * world->settings.viewDistanceVertical + 1));
+    auto done = [&] {
+      if (world->map().Count() < wanted || world->PendingRefreshCount() > 0) return false;
+      for (const Chunk* c : world->map().All())
+        if (!c->isRendered()) return false;
+      return true;
+    };
+    longest = 0;
+    for (frames = 0; !done() && frames < 10000; ++frames) {
+      const auto begin = std::chrono::steady_clock::now();
+      engine.Tick(1.0 / 60);
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    lightings = meshings = 0;
+    chunks = world->map().Count();
+    for (const Chunk* c : world->map().All()) lightings += c->lightRevision, meshings += c->meshRevision;
+  }
+  state.counters["chunks"] = static_cast<double>(chunks);
+  state.counters["lightings"] = static_cast<double>(lightings);
+  state.counters["meshings"] = static_cast<double>(meshings);
+  state.counters["frames"] = frames;
+  state.counters["longest_frame_ms"] = longest;
+}
+BENCHMARK(BM_WorldStart)->Name("WorldStart/viewDistance")->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -49,6 +49,7 @@ enum class ChunkFlags : std::uint8_t {
   Rendered = 1 << 4,       // has a current mesh
   InQueue = 1 << 5,        // queued for lighting and meshing this frame
   NeedsEvaluation = 1 << 6,
+  Lit = 1 << 7,            // its light has been worked out (its neighbours may read it)
 };
 constexpr ChunkFlags operator|(ChunkFlags a, ChunkFlags b) {
   return static_cast<ChunkFlags>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
@@ -89,6 +90,7 @@ class Chunk {
   bool isPopulated() const { return Has(ChunkFlags::Populated); }
   bool isRendered() const { return Has(ChunkFlags::Rendered); }
   bool inqueue() const { return Has(ChunkFlags::InQueue); }
+  bool isLit() const { return Has(ChunkFlags::Lit); }
 
   std::vector<TorchInstance>& torches() { return torches_; }
   const std::vector<TorchInstance>& torches() const { return torches_; }
@@ -105,6 +107,8 @@ class Chunk {
   // The chunk's latest mesh, replaced on each refresh; meshRevision counts them.
   std::shared_ptr<const ChunkMesh> mesh;
   std::uint64_t meshRevision = 0;
+  // Bumped by each lighting run of the chunk.
+  std::uint64_t lightRevision = 0;
   engine::Ref<engine::GameObject> gameObject;  // the scene object drawing it, if any
 
   int CountSolid() const;

@@ -114,10 +114,15 @@ void VoxelWorld::OnDestroy() {
 }
 
 void VoxelWorld::OnApplicationPause(bool paused) {
-  if (paused) SaveGame();
+  if (!paused) return;
+  OnBeforeAppSave.Invoke();
+  SaveGame();
 }
 
-void VoxelWorld::OnApplicationQuit() { SaveGame(); }
+void VoxelWorld::OnApplicationQuit() {
+  OnBeforeAppSave.Invoke();
+  SaveGame();
+}
 
 void VoxelWorld::AddVoxelDefinitions(const ModelDefinition& model) {
   for (const auto& t : model.types)
@@ -150,7 +155,15 @@ void VoxelWorld::EnsurePopulated(Chunk& chunk) {
   terrain_->Generate(chunk);
   // Neighbours meshed before this chunk existed showed their border faces.
   for (const glm::ivec3& n : kFaceNormals)
-    if (Chunk* other = map_.GetChunk(chunk.coord() + n); other && other->isRendered()) ChunkRequestRefresh(other);
+    if (Chunk* other = map_.GetChunk(chunk.coord() + n); other && other->isRendered()) RefreshNeighbour(other);
+}
+
+void VoxelWorld::RefreshNeighbour(Chunk* chunk) {
+  if (!generating_) {
+    ChunkRequestRefresh(chunk);
+  } else if (std::find(held_.begin(), held_.end(), chunk) == held_.end()) {
+    held_.push_back(chunk);
+  }
 }
 
 VoxelSample VoxelWorld::Sample(Cell cell) const {
@@ -214,23 +227,32 @@ void VoxelWorld::GenerateAround(int budget) {
     int d2;
     ChunkCoord c;
   };
-  std::vector<Want> wants;
+  std::vector<Want> missing;
+  std::vector<Chunk*> unrendered;
   for (int dy = -rv; dy <= rv; ++dy)
     for (int dz = -r; dz <= r; ++dz)
       for (int dx = -r; dx <= r; ++dx) {
         const ChunkCoord c = centre + glm::ivec3(dx, dy, dz);
         Chunk* chunk = map_.GetChunk(c);
-        if (chunk && chunk->isPopulated() && (chunk->isRendered() || chunk->inqueue())) continue;
-        wants.push_back({dx * dx + dy * dy * 4 + dz * dz, c});
+        if (!chunk || !chunk->isPopulated())
+          missing.push_back({dx * dx + dy * dy * 4 + dz * dz, c});
+        else if (!chunk->isRendered() && !chunk->inqueue())
+          unrendered.push_back(chunk);
       }
-  std::sort(wants.begin(), wants.end(), [](const Want& x, const Want& y) { return x.d2 < y.d2; });
-  for (const Want& w : wants) {
-    if (budget == 0) break;
-    Chunk* chunk = map_.GetOrCreateChunk(w.c);
+  std::sort(missing.begin(), missing.end(), [](const Want& x, const Want& y) { return x.d2 < y.d2; });
+  std::size_t made = 0;
+  generating_ = true;
+  for (; made < missing.size() && (budget < 0 || static_cast<int>(made) < budget); ++made) {
+    Chunk* chunk = map_.GetOrCreateChunk(missing[made].c);
     EnsurePopulated(*chunk);
-    ChunkRequestRefresh(chunk);
-    if (budget > 0) --budget;
+    unrendered.push_back(chunk);
   }
+  generating_ = false;
+  // A chunk lit and meshed before its neighbours exist would be done again
+  // when they come: nothing is refreshed until the view area is complete.
+  if (made < missing.size()) return;
+  for (Chunk* chunk : unrendered) ChunkRequestRefresh(chunk);
+  for (Chunk* chunk : std::exchange(held_, {})) ChunkRequestRefresh(chunk);
 }
 
 void VoxelWorld::GenerateAroundAnchorNow() {
@@ -258,25 +280,31 @@ void VoxelWorld::ProcessRefreshes(int budget) {
     for (const glm::ivec3& n : kFaceNormals)
       if (Chunk* other = map_.GetChunk(chunk->coord() + n); other && other->isRendered()) ChunkRequestRefresh(other);
   }
+  if (refresh_.empty()) return;
   // Top chunks first: light comes from above.
   std::stable_sort(refresh_.begin(), refresh_.end(),
                    [](const Chunk* a, const Chunk* b) { return a->coord().y > b->coord().y; });
-  std::vector<Chunk*> later;
-  for (Chunk* chunk : std::exchange(refresh_, {})) {
-    if (budget == 0) {
-      later.push_back(chunk);
-      continue;
-    }
-    if (budget > 0) --budget;
-    ChunkRefreshNow(chunk);
+  std::vector<Chunk*> batch = std::exchange(refresh_, {});
+  if (budget >= 0 && batch.size() > static_cast<std::size_t>(budget)) {
+    refresh_.assign(batch.begin() + budget, batch.end());
+    batch.resize(static_cast<std::size_t>(budget));
   }
-  refresh_ = std::move(later);
+  for (Chunk* chunk : batch) {
+    EnsurePopulated(*chunk);
+    ComputeLight(*chunk);
+  }
+  SpreadLightAcross(batch);
+  for (Chunk* chunk : batch) MeshChunk(chunk);
 }
 
 void VoxelWorld::ChunkRefreshNow(Chunk* chunk) {
-  chunk->Set(ChunkFlags::InQueue, false);
   EnsurePopulated(*chunk);
   ComputeLight(*chunk);
+  MeshChunk(chunk);
+}
+
+void VoxelWorld::MeshChunk(Chunk* chunk) {
+  chunk->Set(ChunkFlags::InQueue, false);
   auto mesh = chunk->CountSolid() == 0 && chunk->torches().empty()
                   ? std::make_shared<const ChunkMesh>()
                   : std::make_shared<const ChunkMesh>(MeshGreedy(BuildChunkVolume(map_, types_, *chunk)));

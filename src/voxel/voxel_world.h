@@ -7,8 +7,16 @@
 // Lifecycle: Awake initialises everything from `settings` (set them before the
 // object's batch ends), loads the model list and, when asked to, the saved
 // chunks. Start initialises the input controllers. Update generates chunks
-// around the anchor; LateUpdate performs the refreshes requested this frame.
-// The application pausing or quitting saves the modified chunks.
+// around the anchor; LateUpdate performs the refreshes requested this frame:
+// all of them are lit first, then meshed, so each mesh sees its neighbours'
+// final light. The application pausing or quitting saves the modified chunks.
+//
+// Chunks generated around the anchor are not refreshed one frame at a time:
+// while any chunk within the view distance is still missing, the new chunks
+// and the rendered chunks beside them wait, and the frame that completes the
+// view area refreshes them together. So at the start every chunk is lit and
+// meshed once, and a step over a chunk border refreshes each chunk it touches
+// once.
 //
 // Grid: voxel centres at integer coordinates, cell (i, j, k) spans
 // [i - 0.5, i + 0.5) on each axis (see grid.h).
@@ -46,7 +54,7 @@ struct WorldSettings {
   TerrainSettings terrain;
   int viewDistance = 4;          // chunks around the anchor, horizontally
   int viewDistanceVertical = 2;  // chunks above and below the anchor's chunk
-  int maxChunksPerFrame = 8;     // generated or refreshed per frame, nearest first
+  int maxChunksPerFrame = 8;     // generated per frame, nearest first
   bool generateAroundAnchor = true;
   bool createChunkObjects = true;    // a scene object with a mesh renderer per meshed chunk
   std::string saveFileName = "world";  // rows of this name in the game's database; empty: no save
@@ -115,7 +123,8 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void ChunkFlagForEvaluation(Chunk* chunk);
   // Merged per chunk; performed once, at the end of the frame.
   void ChunkRequestRefresh(Chunk* chunk, bool clearLightmap = true, bool refreshMesh = true);
-  // Lighting and meshing now, outside the frame loop (tools, tests).
+  // Lighting and meshing of this chunk alone now, against its neighbours as
+  // they stand, outside the frame loop (tools, tests).
   void ChunkRefreshNow(Chunk* chunk);
   int PendingRefreshCount() const { return static_cast<int>(refresh_.size()); }
 
@@ -159,6 +168,10 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   std::shared_ptr<Material> previewMaterial;  // one colour shared by every preview
   Event<const ModelDefinition*, glm::vec3> OnModelBuildStart;
   Event<const ModelDefinition*, glm::vec3> OnModelBuildEnd;
+  // Raised when the application goes to the background or quits, just before
+  // the world saves: work spread over frames that would leave the save
+  // half-done (a house being laid in) finishes here.
+  Event<> OnBeforeAppSave;
 
   // ---- items
   std::vector<std::shared_ptr<ItemDefinition>> items;
@@ -217,7 +230,13 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local);
   void ProcessRefreshes(int budget);
   void GenerateAround(int budget);
+  // A rendered neighbour's border faces and light changed: refreshed now, or
+  // with the view area once it is complete while GenerateAround fills it.
+  void RefreshNeighbour(Chunk* chunk);
   void ComputeLight(Chunk& chunk);
+  // After ComputeLight of each: light crosses the borders between the batch's chunks.
+  void SpreadLightAcross(const std::vector<Chunk*>& batch);
+  void MeshChunk(Chunk* chunk);
   void RemovePlaceholder(Chunk* chunk, int voxelIndex);
   std::uint64_t PlaceholderKey(const Chunk* chunk, int voxelIndex) const;
 
@@ -232,6 +251,8 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   std::uint64_t revision_counter_ = 0;
   std::vector<Chunk*> refresh_;
   std::vector<Chunk*> evaluate_;
+  bool generating_ = false;    // inside GenerateAround's generation
+  std::vector<Chunk*> held_;   // rendered chunks waiting for the view area to complete
   std::vector<const VoxelBody*> bodies_;
   std::mt19937 random_;
   engine::Ref<engine::Transform> anchor_;

@@ -1,12 +1,17 @@
 // Chunk lighting: sunlight falling straight down and spreading sideways, and
 // torch light spreading from torches. Light is worked out one chunk at a time,
 // reading what the chunk above and the chunks beside hold on their borders.
-// Known limit: light crosses a chunk border only one way per refresh (from the
-// neighbour as it stands), so a change can take a later refresh of the
-// neighbour to show there.
+// Chunks refreshed together (a frame's batch) then pass light across the
+// borders between them both ways until none brightens, which leaves each the
+// light it would get refreshed again against the others as they now stand.
+// Known limit: light only brightens in that pass, so light a change takes
+// away from a neighbour outside the batch, or one lit before it, stays there
+// until that neighbour is refreshed after it.
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <unordered_set>
+#include <utility>
 
 #include "voxel/voxel_world.h"
 
@@ -45,13 +50,15 @@ void Spread(Chunk& chunk, std::deque<int>& queue) {
 }  // namespace
 
 void VoxelWorld::ComputeLight(Chunk& chunk) {
+  ++chunk.lightRevision;
+  chunk.Set(ChunkFlags::Lit);
   const Cell origin = chunk.origin();
   const Chunk* above = map_.GetChunk(chunk.coord() + glm::ivec3(0, 1, 0));
   std::deque<int> queue;
   for (int z = 0; z < kChunkSize; ++z)
     for (int x = 0; x < kChunkSize; ++x) {
       int incoming;
-      if (above && above->isRendered()) {
+      if (above && above->isLit()) {
         const Voxel& top = above->voxel(VoxelIndex(x, 0, z));
         incoming = StopsLight(top) ? 0 : top.light;
       } else {
@@ -75,7 +82,7 @@ void VoxelWorld::ComputeLight(Chunk& chunk) {
   for (const glm::ivec3& n : kFaceNormals) {
     if (n.y > 0) continue;
     const Chunk* other = map_.GetChunk(chunk.coord() + n);
-    if (!other || !other->isRendered()) continue;
+    if (!other || !other->isLit()) continue;
     const int axis = n.x != 0 ? 0 : (n.y != 0 ? 1 : 2);
     const int mine = n[axis] > 0 ? kChunkSize - 1 : 0, theirs = kChunkSize - 1 - mine;
     for (int i = 0; i < kChunkSize; ++i)
@@ -116,6 +123,57 @@ void VoxelWorld::ComputeLight(Chunk& chunk) {
         }
       }
   Spread<&Voxel::torchLight>(chunk, queue);
+}
+
+void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& batch) {
+  // The rules are ComputeLight's, applied from a brighter cell to its
+  // neighbours wherever they are in the batch: inside a chunk and sideways or
+  // upwards over a border light loses one and what the cell absorbs; down over
+  // a border it falls into the column below as sunlight from above does.
+  const std::unordered_set<const Chunk*> members(batch.begin(), batch.end());
+  std::deque<std::pair<Chunk*, int>> queue;
+  for (Chunk* chunk : batch)
+    for (int i = 0; i < kChunkVoxels; ++i) {
+      const glm::ivec3 p = LocalOfIndex(i);
+      const bool border = p.x == 0 || p.y == 0 || p.z == 0 || p.x == kChunkSize - 1 || p.y == kChunkSize - 1 ||
+                          p.z == kChunkSize - 1;
+      if (border && chunk->voxel(i).light > 0) queue.emplace_back(chunk, i);
+    }
+  auto raise = [&](Chunk* chunk, int index, int level) {
+    Voxel& v = chunk->voxel(index);
+    if (level <= v.light) return;
+    v.light = static_cast<std::uint8_t>(level);
+    queue.emplace_back(chunk, index);
+  };
+  while (!queue.empty()) {
+    auto [chunk, index] = queue.front();
+    queue.pop_front();
+    const int light = chunk->voxel(index).light;
+    const glm::ivec3 p = LocalOfIndex(index);
+    for (const glm::ivec3& n : kFaceNormals) {
+      glm::ivec3 q = p + n;
+      Chunk* target = chunk;
+      if (q.x < 0 || q.y < 0 || q.z < 0 || q.x >= kChunkSize || q.y >= kChunkSize || q.z >= kChunkSize) {
+        target = map_.GetChunk(chunk->coord() + n);
+        if (!target || !members.count(target)) continue;
+        q -= n * kChunkSize;
+        if (n.y < 0) {
+          int incoming = light;
+          for (int y = kChunkSize - 1; y >= 0 && incoming > 0; --y) {
+            const int qi = VoxelIndex(q.x, y, q.z);
+            const Voxel& v = target->voxel(qi);
+            if (StopsLight(v)) break;
+            incoming = std::max(0, incoming - Absorb(v));
+            raise(target, qi, incoming);
+          }
+          continue;
+        }
+      }
+      const int qi = VoxelIndex(q);
+      const Voxel& v = target->voxel(qi);
+      if (!StopsLight(v)) raise(target, qi, light - 1 - Absorb(v));
+    }
+  }
 }
 
 }  // namespace voxel
