@@ -87,35 +87,67 @@ engine::Routine WorldModelPlacement::PlaceWithDuration(Pass pass, glm::vec3 posi
                                                        ModelBuildEvent callback) {
   if (voxel::VoxelWorld* w = world(); w && w->OnModelBuildStart.HasListeners()) w->OnModelBuildStart.Invoke(model, position);
 
-  int currentIndex = 0;
-  const int len = model ? static_cast<int>(model->cells.size()) - 1 : -1;
+  auto run = std::make_shared<Running>(Running{pass, position, model, modelPreviewPos, buildDuration, rotationDegrees,
+                                                colorBrightness, fitTerrain, std::move(callback), 0,
+                                                model ? static_cast<int>(model->cells.size()) - 1 : -1,
+                                                ModelBounds{position, glm::vec3(1)}, false});
+  running_.push_back(run);
   const float start = engine::Time::time();
   float t = 0;
-  ModelBounds bounds{position, glm::vec3(1)};
   while (t < 1) {
     // A duration of 0 (or less) places everything in the first pass.
     t = buildDuration > 0 ? std::min((engine::Time::time() - start) / buildDuration, 1.0f) : 1.0f;
-    const int last = static_cast<int>(t * static_cast<float>(len));
-    if (currentIndex <= last) {
-      Walk(pass, position, model, bounds, rotationDegrees, colorBrightness, fitTerrain, nullptr, currentIndex, last,
-           false, true);
-      currentIndex = last + 1;
-    }
+    WalkTo(*run, static_cast<int>(t * static_cast<float>(run->lastIndex)));
     co_await engine::EndOfFrame{};
+    if (run->ended) co_return;  // finished early, for a save
   }
+  End(*run);
+}
+
+void WorldModelPlacement::WalkTo(Running& run, int last) {
+  if (run.nextIndex > last) return;
+  Walk(run.pass, run.position, run.model, run.bounds, run.rotationDegrees, run.colorBrightness, run.fitTerrain, nullptr,
+       run.nextIndex, last, false, true);
+  run.nextIndex = last + 1;
+}
+
+void WorldModelPlacement::End(Running& run) {
+  if (run.ended) return;
+  WalkTo(run, run.lastIndex);
+  run.ended = true;
+  std::erase_if(running_, [&run](const std::shared_ptr<Running>& r) { return r.get() == &run; });
 
   voxel::VoxelWorld* w = world();
   WorldDocumentTransaction transaction(w);
-  if (w) w->ModelPlaceTorches(position, model, rotationDegrees);
-  if (pass == Pass::Reserve) {
+  if (w) w->ModelPlaceTorches(run.position, run.model, run.rotationDegrees);
+  if (run.pass == Pass::Reserve) {
     if (DataAPIController* api = DataAPIController::Instance())
-      api->SaveDataModel(position, modelPreviewPos, bounds.size.x * 0.5f, bounds.size.z * 0.5f);
+      api->SaveDataModel(run.position, run.modelPreviewPos, run.bounds.size.x * 0.5f, run.bounds.size.z * 0.5f);
   }
-  if (callback) callback(model, position);
+  if (run.callback) run.callback(run.model, run.position);
   const bool endListened = w && w->OnModelBuildEnd.HasListeners();
-  if (pass == Pass::Fill && endListened) engine::Debug::Log("Ahihi 1");
-  if (endListened) w->OnModelBuildEnd.Invoke(model, position);
+  if (run.pass == Pass::Fill && endListened) engine::Debug::Log("Ahihi 1");
+  if (endListened) w->OnModelBuildEnd.Invoke(run.model, run.position);
   transaction.Commit();
+}
+
+void WorldModelPlacement::FinishRunningPlacements() {
+  // End() removes each from the list; a callback may start another, which
+  // is finished in turn.
+  for (int guard = 0; !running_.empty() && guard < 64; ++guard) {
+    const std::shared_ptr<Running> run = running_.front();
+    End(*run);
+  }
+}
+
+void WorldModelPlacement::Start() {
+  listened_ = world();
+  if (auto* w = listened_.Get()) saveListener_ = w->OnBeforeAppSave.Add([this] { FinishRunningPlacements(); });
+}
+
+void WorldModelPlacement::OnDestroy() {
+  if (auto* w = listened_.Get()) w->OnBeforeAppSave.Remove(saveListener_);
+  listened_.Reset();
 }
 
 // ---------------------------------------------------------------- walks

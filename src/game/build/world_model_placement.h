@@ -15,13 +15,20 @@
 // kill leaves either the house's record and the chunks it speaks of, or
 // neither.
 //
+// A routine still running when the application goes to the background or
+// quits is finished at once (every cell, then its usual end): the world saves
+// at that moment, and a half-laid house in the save would stand beside a
+// document that still lists its cells as pending.
+//
 // The cell walks and ModelHighlight are usable on their own (tools, tests).
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/routine.h"
 #include "voxel/model_definition.h"
 
@@ -100,12 +107,38 @@ class WorldModelPlacement : public engine::Component {
   // half cells up (the house starts one cell above the anchor).
   static void AlignPreview(engine::GameObject* preview, const voxel::ModelDefinition& model, int rotationDegrees);
 
+  // Runs every routine still under way to its end now (see above).
+  void FinishRunningPlacements();
+  int RunningPlacements() const { return static_cast<int>(running_.size()); }
+
   // Preview colours: free site, blocked site.
   static constexpr float kPreviewFree[4] = {0.6745098f, 0.7333333f, 1, 1};
   static constexpr float kPreviewBlocked[4] = {1, 0, 0, 1};
 
+ protected:
+  void Start() override;
+  void OnDestroy() override;
+
  private:
   enum class Pass { Reserve, Fill };
+  // A routine's arguments and progress, shared with FinishRunningPlacements.
+  struct Running {
+    Pass pass;
+    glm::vec3 position;
+    voxel::ModelDefinition* model;
+    glm::vec3 modelPreviewPos;
+    float buildDuration;
+    int rotationDegrees;
+    float colorBrightness;
+    bool fitTerrain;
+    ModelBuildEvent callback;
+    int nextIndex = 0;
+    int lastIndex = -1;
+    ModelBounds bounds;
+    bool ended = false;
+  };
+  void WalkTo(Running& run, int last);
+  void End(Running& run);
   void Walk(Pass pass, glm::vec3 position, const voxel::ModelDefinition* model, ModelBounds& bounds,
             int rotationDegrees, float colorBrightness, bool fitTerrain, std::vector<PlacedCell>* indices,
             int indexStart, int indexEnd, bool useUnpopulatedChunks, bool refreshChunks);
@@ -114,6 +147,10 @@ class WorldModelPlacement : public engine::Component {
                                     float colorBrightness, bool fitTerrain, ModelBuildEvent callback);
   void FillGround(voxel::VoxelWorld& w, glm::vec3 from, const voxel::VoxelDefinition* type, voxel::Color32 color,
                   bool useUnpopulatedChunks);
+
+  std::vector<std::shared_ptr<Running>> running_;
+  engine::Ref<voxel::VoxelWorld> listened_;
+  int saveListener_ = 0;
 };
 
 }  // namespace tombeck

@@ -230,6 +230,57 @@ TEST_F(ConstructionTest, FinishNowChargesItsPriceWithTheRewardSoAKillDuringTheFi
   EXPECT_TRUE(Builder()->posBuilder.empty());
 }
 
+// A quit or a trip to the background saves the world; a fill still under
+// way used to be saved half-laid, with the document still listing its cells
+// as pending. The fill now ends first, and pays, in that save.
+TEST_F(ConstructionTest, QuitOrPauseDuringTheFillFinishesTheHouseInTheSave) {
+  const int index = AddModel(kTwentySix);
+  for (const bool quit : {true, false}) {
+    SCOPED_TRACE(quit ? "quit" : "pause");
+    Start();
+    ChooseHouse("Cabin", 200, 100);
+    api->UpdatePotion(100 - api->GetPotion());
+    ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4 + (quit ? 0 : 8)}));
+    const auto cells = Builder()->posBuilder;
+    control->finishNowPrice = 39;
+    control->DoBuildComplete();
+    TickSeconds(0.7);
+    ASSERT_NE(TypeAt(cells.back()), "Brick") << "the fill is under way";
+    if (quit)
+      engine_->SendApplicationQuit();
+    else
+      engine_->SendApplicationPause(true);
+    const auto stored = nlohmann::json::parse(engine::PlayerPrefs::GetString("DataPlayer"));
+    EXPECT_EQ(stored["inventory"]["potion"], 100 - 39 + 200);
+    EXPECT_TRUE(stored["playerBuilder"]["posBuilder"].empty());
+    Restart();
+    for (const auto& c : cells) EXPECT_EQ(TypeAt(c), "Brick");
+    EXPECT_FALSE(control->IsBuildProgress());
+    Stop();
+  }
+}
+
+TEST_F(ConstructionTest, QuitDuringTheReservationSavesTheConstructionBegun) {
+  const int index = AddModel(kTwentySix);
+  Start();
+  Hold("Brick");
+  mode->NumberModelNowBuild = index;
+  control->crosshairOnBlock = true;
+  control->crosshairHitInfo.voxelCenter = {0, 4, 4};
+  control->crosshairHitInfo.normal = {0, 1, 0};
+  control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), index);
+  control->ModelBuildPreviewUpdate();
+  control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), index);
+  TickSeconds(0.2);
+  ASSERT_TRUE(Builder()->posBuilder.empty()) << "the 0.5 s reservation is under way";
+  engine_->SendApplicationQuit();
+  Restart();
+  EXPECT_TRUE(control->IsBuildProgress());
+  EXPECT_EQ(Builder()->posBuilder.size(), 26u);
+  EXPECT_EQ(Builder()->modelBuilders.size(), 1u) << "the site record";
+  for (const auto& c : Builder()->posBuilder) EXPECT_EQ(TypeAt(c), "") << "every cell a hole, waiting for its block";
+}
+
 TEST_F(ConstructionTest, LastCellTappedWhileFinishingCompletesAtOnceAndTheFillPaysNothing) {
   const int index = AddModel(kFive);
   Start();
