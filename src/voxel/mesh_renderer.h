@@ -15,6 +15,9 @@ struct Material {
   std::string name;
   glm::vec4 color{1, 1, 1, 1};  // multiplies the vertex colours
   bool transparent = false;
+  // How much of a transparent material covers what lies behind it, whatever
+  // colour its users set (the preview's colour is always fully opaque).
+  float opacity = 1;
 };
 
 class VoxelMeshRenderer : public engine::Component {

@@ -35,7 +35,7 @@ void VoxelWorld::Init() {
   default_voxel_ = types_.Find(settings.defaultVoxel);
   terrain_ = std::make_unique<TerrainGenerator>(settings.terrain, types_);
   random_.seed(settings.terrain.seed);
-  previewMaterial = std::make_shared<Material>(Material{"Preview", {1, 1, 1, 0.5f}, true});
+  previewMaterial = std::make_shared<Material>(Material{"Preview", {1, 1, 1, 1}, true, kPreviewOpacity});
   InitModels();
   InitItems();
   InitStore();

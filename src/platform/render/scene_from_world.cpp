@@ -40,6 +40,7 @@ RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) 
     if (r->sharedMaterial) {
       m.color = r->sharedMaterial->color;
       m.translucent = r->sharedMaterial->transparent;
+      if (m.translucent) m.color.a *= r->sharedMaterial->opacity;
     }
     scene.meshes.push_back(std::move(m));
   }
