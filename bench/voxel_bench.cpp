@@ -244,7 +244,7 @@ void BM_WorldStart(benchmark::State& state) {
   state.counters["frames"] = frames;
   state.counters["longest_frame_ms"] = longest;
 }
-BENCHMARK(BM_WorldStart)->Name("WorldStart/viewDistance")->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorldStart)->Name("WorldStart/viewDistance")->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"
@@ -216,7 +217,7 @@ void VoxelWorld::Update() {
   if (settings.generateAroundAnchor) GenerateAround(settings.maxChunksPerFrame);
 }
 
-void VoxelWorld::LateUpdate() { ProcessRefreshes(-1); }
+void VoxelWorld::LateUpdate() { ProcessRefreshes(settings.maxChunksPerFrame); }
 
 void VoxelWorld::GenerateAround(int budget) {
   engine::Transform* a = anchor_.Get();
@@ -236,7 +237,7 @@ void VoxelWorld::GenerateAround(int budget) {
         Chunk* chunk = map_.GetChunk(c);
         if (!chunk || !chunk->isPopulated())
           missing.push_back({dx * dx + dy * dy * 4 + dz * dz, c});
-        else if (!chunk->isRendered() && !chunk->inqueue())
+        else if (!chunk->isRendered() && !chunk->inqueue() && !mesh_later_.count(chunk))
           unrendered.push_back(chunk);
       }
   std::sort(missing.begin(), missing.end(), [](const Want& x, const Want& y) { return x.d2 < y.d2; });
@@ -251,7 +252,10 @@ void VoxelWorld::GenerateAround(int budget) {
   // A chunk lit and meshed before its neighbours exist would be done again
   // when they come: nothing is refreshed until the view area is complete.
   if (made < missing.size()) return;
-  for (Chunk* chunk : unrendered) ChunkRequestRefresh(chunk);
+  for (Chunk* chunk : unrendered) {
+    ChunkRequestRefresh(chunk);
+    mesh_later_.insert(chunk);
+  }
   for (Chunk* chunk : std::exchange(held_, {})) ChunkRequestRefresh(chunk);
 }
 
@@ -273,28 +277,45 @@ void VoxelWorld::ChunkFlagForEvaluation(Chunk* chunk) {
   evaluate_.push_back(chunk);
 }
 
-void VoxelWorld::ProcessRefreshes(int budget) {
+void VoxelWorld::ProcessRefreshes(int meshBudget) {
   for (Chunk* chunk : std::exchange(evaluate_, {})) {
     chunk->Set(ChunkFlags::NeedsEvaluation, false);
     ChunkRequestRefresh(chunk);
     for (const glm::ivec3& n : kFaceNormals)
       if (Chunk* other = map_.GetChunk(chunk->coord() + n); other && other->isRendered()) ChunkRequestRefresh(other);
   }
-  if (refresh_.empty()) return;
-  // Top chunks first: light comes from above.
-  std::stable_sort(refresh_.begin(), refresh_.end(),
-                   [](const Chunk* a, const Chunk* b) { return a->coord().y > b->coord().y; });
-  std::vector<Chunk*> batch = std::exchange(refresh_, {});
-  if (budget >= 0 && batch.size() > static_cast<std::size_t>(budget)) {
-    refresh_.assign(batch.begin() + budget, batch.end());
-    batch.resize(static_cast<std::size_t>(budget));
+  if (!refresh_.empty()) {
+    // Top chunks first: light comes from above.
+    std::vector<Chunk*> batch = std::exchange(refresh_, {});
+    std::stable_sort(batch.begin(), batch.end(),
+                     [](const Chunk* a, const Chunk* b) { return a->coord().y > b->coord().y; });
+    for (Chunk* chunk : batch) {
+      EnsurePopulated(*chunk);
+      ComputeLight(*chunk);
+    }
+    SpreadLightAcross(batch);
+    for (Chunk* chunk : batch) {
+      chunk->Set(ChunkFlags::InQueue, false);
+      if (!mesh_later_.count(chunk)) MeshChunk(chunk);
+    }
   }
-  for (Chunk* chunk : batch) {
-    EnsurePopulated(*chunk);
-    ComputeLight(*chunk);
-  }
-  SpreadLightAcross(batch);
-  for (Chunk* chunk : batch) MeshChunk(chunk);
+  MeshWaiting(meshBudget);
+}
+
+void VoxelWorld::MeshWaiting(int budget) {
+  if (mesh_later_.empty() || budget == 0) return;
+  std::vector<Chunk*> lit;
+  for (Chunk* chunk : mesh_later_)
+    if (chunk->isLit() && !chunk->inqueue()) lit.push_back(chunk);
+  const engine::Transform* a = anchor_.Get();
+  const ChunkCoord centre = a ? ChunkOf(CellOf(a->position())) : ChunkCoord(0);
+  auto distance = [&](const Chunk* c) {
+    const glm::ivec3 d = c->coord() - centre;
+    return std::make_tuple(d.x * d.x + d.y * d.y * 4 + d.z * d.z, c->coord().y, c->coord().z, c->coord().x);
+  };
+  std::sort(lit.begin(), lit.end(), [&](const Chunk* x, const Chunk* y) { return distance(x) < distance(y); });
+  if (budget > 0 && lit.size() > static_cast<std::size_t>(budget)) lit.resize(static_cast<std::size_t>(budget));
+  for (Chunk* chunk : lit) MeshChunk(chunk);
 }
 
 void VoxelWorld::ChunkRefreshNow(Chunk* chunk) {
@@ -305,6 +326,7 @@ void VoxelWorld::ChunkRefreshNow(Chunk* chunk) {
 
 void VoxelWorld::MeshChunk(Chunk* chunk) {
   chunk->Set(ChunkFlags::InQueue, false);
+  mesh_later_.erase(chunk);
   auto mesh = chunk->CountSolid() == 0 && chunk->torches().empty()
                   ? std::make_shared<const ChunkMesh>()
                   : std::make_shared<const ChunkMesh>(MeshGreedy(BuildChunkVolume(map_, types_, *chunk)));

@@ -14,9 +14,11 @@
 // Chunks generated around the anchor are not refreshed one frame at a time:
 // while any chunk within the view distance is still missing, the new chunks
 // and the rendered chunks beside them wait, and the frame that completes the
-// view area refreshes them together. So at the start every chunk is lit and
-// meshed once, and a step over a chunk border refreshes each chunk it touches
-// once.
+// view area lights them together. The rendered ones are meshed at once; the
+// new ones are meshed from then on, nearest first, maxChunksPerFrame a frame
+// (their light is final, so the meshes are too). So at the start every chunk
+// is lit and meshed once, and a step over a chunk border refreshes each chunk
+// it touches once.
 //
 // Grid: voxel centres at integer coordinates, cell (i, j, k) spans
 // [i - 0.5, i + 0.5) on each axis (see grid.h).
@@ -54,7 +56,7 @@ struct WorldSettings {
   TerrainSettings terrain;
   int viewDistance = 4;          // chunks around the anchor, horizontally
   int viewDistanceVertical = 2;  // chunks above and below the anchor's chunk
-  int maxChunksPerFrame = 8;     // generated per frame, nearest first
+  int maxChunksPerFrame = 8;     // generated, and first meshed, per frame, nearest first
   bool generateAroundAnchor = true;
   bool createChunkObjects = true;    // a scene object with a mesh renderer per meshed chunk
   std::string saveFileName = "world";  // rows of this name in the game's database; empty: no save
@@ -229,7 +231,10 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void InitStore();
   void Touch(Chunk* chunk) { chunk->SetRevision(++revision_counter_); }
   void RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local);
-  void ProcessRefreshes(int budget);
+  // Lights and meshes the requested chunks, and first meshes up to
+  // `meshBudget` (all when negative) of those the view area brought.
+  void ProcessRefreshes(int meshBudget);
+  void MeshWaiting(int budget);
   void GenerateAround(int budget);
   // A rendered neighbour's border faces and light changed: refreshed now, or
   // with the view area once it is complete while GenerateAround fills it.
@@ -254,6 +259,7 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   std::vector<Chunk*> evaluate_;
   bool generating_ = false;    // inside GenerateAround's generation
   std::vector<Chunk*> held_;   // rendered chunks waiting for the view area to complete
+  std::unordered_set<Chunk*> mesh_later_;  // brought by the view area, lit or to be, not yet meshed
   std::vector<const VoxelBody*> bodies_;
   std::mt19937 random_;
   engine::Ref<engine::Transform> anchor_;

@@ -156,8 +156,10 @@ TEST_F(WorldTest, ChunksAroundTheAnchorAreGeneratedWithinTheViewDistance) {
   world->SetAnchor(player->transform());
   Tick();
   EXPECT_EQ(world->map().Count(), 4u);  // the per-frame budget
-  Tick(10);
+  Tick(6);
   EXPECT_EQ(world->map().Count(), 27u);
+  // Then meshed, four a frame.
+  Tick(7);
   for (Chunk* c : world->map().All()) {
     EXPECT_TRUE(c->isPopulated() && c->isRendered());
     EXPECT_LE(std::abs(c->coord().x - ChunkOf(CellOf({-20, 5, 40})).x), 1);
