@@ -168,9 +168,9 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // cells marked empty become holes) with its torches, refreshed.
   void ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees);
   std::shared_ptr<Material> previewMaterial;  // one colour shared by every preview
+  static constexpr float kPreviewOpacity = 0.7f;  // the preview shows the ground through it
   Event<const ModelDefinition*, glm::vec3> OnModelBuildStart;
   Event<const ModelDefinition*, glm::vec3> OnModelBuildEnd;
-  static constexpr float kPreviewOpacity = 0.7f;  // the preview shows the ground through it
   // Raised when the application goes to the background or quits, just before
   // the world saves: work spread over frames that would leave the save
   // half-done (a house being laid in) finishes here.
