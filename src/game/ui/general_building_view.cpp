@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/build/build_character_control.h"
 #include "game/build/build_hud.h"
+#include "game/build/construction_state.h"
 #include "game/build/voxel_build_mode.h"
 #include "game/config/config_mgr.h"
 #include "game/data/data_api_controller.h"
@@ -104,20 +105,32 @@ void GeneralBuildingView::ShowPreview(int k) {
   if (m_Preview_Reward_Gold) m_Preview_Reward_Gold->text = std::to_string(row->Gold()) + "$";
 }
 
-void GeneralBuildingView::OnClick_Item(int k) {
-  if (VoxelBuildMode::IsBuildMode()) return;
+// Writes row k into the stored house record, unless a house is under
+// construction: that record is the one its completion pays from, and a
+// house chosen meanwhile is only the next one.
+void GeneralBuildingView::StoreChoice(int k) {
   const ConfigHouseRecord* row = House(k);
   DataAPIController* api = DataAPIController::Instance();
   if (!row || !api) return;
   const auto builder = api->GetPlayerBuilder();
+  if (IsConstructionUnderWay(*builder)) return;
   if (!builder->modelInFormation) builder->modelInFormation = std::make_shared<ModelInformation>();
   ModelInformation& info = *builder->modelInFormation;
+  if (info.id == row->ID() && info.name == row->Name() && info.price == row->Price() &&
+      info.reward_gold == row->Gold() && info.reward_exp == row->EXP())
+    return;
   info.id = row->ID();
   info.name = row->Name();
   info.price = row->Price();
   info.reward_gold = row->Gold();
   info.reward_exp = row->EXP();
   api->UpdatePlayerBuilder(builder);
+}
+
+void GeneralBuildingView::OnClick_Item(int k) {
+  if (VoxelBuildMode::IsBuildMode()) return;
+  if (!House(k)) return;
+  StoreChoice(k);
   numberNowClick = k;
   ShowPreview(k);
 }
@@ -138,6 +151,10 @@ void GeneralBuildingView::CallDoBuild() {
 void GeneralBuildingView::OnClick_Model() {
   VoxelBuildMode* mode = VoxelBuildMode::Instance();
   if (!mode) return;
+  // The house previewed is the house built and paid for: the selection shown
+  // (row 0 at first, or a row chosen before an earlier house was finished)
+  // need not be in the stored record yet.
+  StoreChoice(numberNowClick);
   mode->IsPreviewMode = true;
   mode->E_OnBuildMode.Invoke();
   if (panel_Model) panel_Model->SetActive(false);

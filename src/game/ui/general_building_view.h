@@ -77,6 +77,7 @@ class GeneralBuildingView : public engine::Component {
 
  private:
   void ShowPreview(int k);
+  void StoreChoice(int k);
   bool FindPlayer();
   // DoBuild at the player with the selected house: opens the preview the
   // first time, confirms it the second (the controller tells them apart).

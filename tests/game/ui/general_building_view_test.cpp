@@ -67,12 +67,15 @@ TEST_F(ShopTest, TheListIsBuiltOnceAndTheSelectionSurvivesClosing) {
   EXPECT_EQ(shop->m_Preview_Reward_Gold->text, "200$");
 }
 
-TEST_F(ShopTest, PreviewWithoutAChoicePreviewsRowZeroAndEntersBuildMode) {
+// The house previewed is the house paid for. The selection shown (row 0 at
+// first, a row chosen for an earlier house) used to be built with whatever
+// the stored record said: nothing for a second house of a kind, another
+// house's rewards after a restart.
+TEST_F(ShopTest, PreviewStoresTheHouseShownAndEntersBuildMode) {
   auto builder = api->GetPlayerBuilder();
   builder->modelInFormation->name = "Cottage";
   builder->modelInFormation->id = 2;
   api->UpdatePlayerBuilder(builder);
-  const std::string stored = StoredHouse();
   BuildScene();
   OpenShop();
   Tap("btn_BuildPreview");
@@ -83,11 +86,32 @@ TEST_F(ShopTest, PreviewWithoutAChoicePreviewsRowZeroAndEntersBuildMode) {
   EXPECT_TRUE(shop->panel_BuildMode->activeSelf());
   EXPECT_EQ(shop->tranPlayer, control->transform());
   EXPECT_NE(shop->m_Camera, nullptr);
-  EXPECT_EQ(StoredHouse(), stored) << "the stored choice stays as it was";
+  EXPECT_EQ(StoredHouse(), R"({"id":1,"name":"Hut","price":0,"reward_gold":60,"reward_exp":30})");
 
   shop->OnClick_Item(1);
-  EXPECT_EQ(StoredHouse(), stored) << "list taps are ignored in build mode";
+  EXPECT_EQ(StoredHouse(), R"({"id":1,"name":"Hut","price":0,"reward_gold":60,"reward_exp":30})")
+      << "list taps are ignored in build mode";
   EXPECT_EQ(shop->numberNowClick, 0);
+}
+
+TEST_F(ShopTest, AChoiceDuringAConstructionLeavesTheRewardsOfTheHouseUnderWay) {
+  auto builder = api->GetPlayerBuilder();
+  builder->modelInFormation->name = "Hut";
+  builder->modelInFormation->id = 1;
+  builder->modelInFormation->reward_gold = 60;
+  builder->numberModel = 0;
+  builder->modelBuilders.push_back(std::make_shared<ModelBuilder>());
+  builder->posBuilder = {{1, 6, 1}, {2, 6, 1}};
+  api->UpdatePlayerBuilder(builder);
+  const std::string underWay = StoredHouse();
+  BuildScene();
+  OpenShop();
+  Tap("HouseItem_2");
+  EXPECT_EQ(StoredHouse(), underWay);
+  EXPECT_EQ(shop->numberNowClick, 2) << "the selection still changes";
+  EXPECT_EQ(shop->m_Preview_Reward_Gold->text, "200$");
+  Tap("btn_BuildPreview");
+  EXPECT_EQ(StoredHouse(), underWay);
 }
 
 TEST_F(ShopTest, WhileThePreviewStandsTheHudButtonsUnderTheShopTakeNoTouch) {
