@@ -205,12 +205,31 @@ class RandomHand {
         widgets.push_back(o);
     }
     if (widgets.empty()) return;
-    engine::GameObject* w = widgets[static_cast<std::size_t>(Roll(static_cast<int>(widgets.size())))];
+    // Half the time a widget on the way to a house, when one is on screen,
+    // so that houses are placed, built and finished now and then, and not
+    // only once in a long run.
+    std::vector<engine::GameObject*> building;
+    for (engine::GameObject* o : widgets)
+      if (IsOnTheWayToAHouse(o->name())) building.push_back(o);
+    const auto& pool = !building.empty() && Roll(2) == 0 ? building : widgets;
+    engine::GameObject* w = pool[static_cast<std::size_t>(Roll(static_cast<int>(pool.size())))];
+    // The preview stands where the view points: somewhere on the ground ahead.
+    if (w->name() == "btn_BuildPreview" || w->name() == "btnBuild") {
+      try {
+        hooks_.look_at({Uniform(-40, 40), 6, Uniform(10, 60)});
+      } catch (const app::ScriptError&) {
+      }
+    }
     const glm::vec2 at = w->GetComponent<engine::RectTransform>()->ScreenRect().center();
     pendingTap_ = at;
     engine_.input().QueueTouch(kTapFinger, engine::TouchPhase::Began, at);
     ++widget_taps_;
     ++tapped_[w->name()];
+  }
+
+  static bool IsOnTheWayToAHouse(const std::string& name) {
+    return name == "btnStart" || name == "btn_HouseShop" || name.rfind("HouseItem_", 0) == 0 ||
+           name == "btn_BuildPreview" || name == "btnBuild" || name == "_btn_CompleteBuild" || name == "_btn_Reward";
   }
 
   void TapNextCell() {
