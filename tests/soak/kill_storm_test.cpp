@@ -15,7 +15,7 @@
 //     hole ("voxel X Y Z"), and the construction continues: its first tap
 //     fills a cell;
 //   - no run reports a sanitizer error or a script error.
-// 12 kills in the normal run; TOMBECK_LONG=1 makes it 1,000, over several folders at once.
+// 20 kills in the normal run; TOMBECK_LONG=1 makes it 1,000, over several folders at once.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -260,10 +260,9 @@ class Storm {
 TEST(KillStormTest, EveryKillLeavesADocumentAndWorldTheNextStartCanContinue) {
   const bool longMode = LongMode();
   // Every start of the game costs about two seconds under the sanitizers, so
-  // the normal run keeps to 12 kills and the long one spreads its 1,000 over
-  // several folders at once.
+  // the long run spreads its 1,000 kills over several folders at once.
   const int folders = longMode ? static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u)) : 1;
-  const int kills = longMode ? 1000 : 12;
+  const int kills = longMode ? 1000 : 20;
   Tally tally;
   std::vector<std::unique_ptr<testsupport::TempDir>> dirs;
   std::vector<std::unique_ptr<Storm>> storms;
