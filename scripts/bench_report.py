@@ -29,6 +29,10 @@ TOPICS = [
      "A block inside a chunk, on a chunk face, at a chunk corner, and a house's blocks placed in one frame "
      "(refresh requests merge per chunk). Time includes the lighting and meshing of the frame.",
      "world_bench", r"^BM_ChunksRemeshed", ["blocks", "chunks_remeshed"]),
+    ("The world's start: each chunk lit and meshed once",
+     "The game's world started headless and ticked until every chunk around the player is meshed: "
+     "lightings and meshings against the chunks, the frames it takes and the longest of them.",
+     "voxel_bench", r"^WorldStart", ["chunks", "lightings", "meshings", "frames", "longest_frame_ms"]),
     ("Saving the player document",
      "One `UpdateData` (JSON text, SQLite write, commit) timed save by save. The game uses WAL with "
      "synchronous=FULL: a save that returned survives a power cut. `json_share` is the JSON text's part "
