@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/debug_log.h"
 #include "engine/net/http_client.h"
 #include "engine/net/test_http_server.h"
 #include "engine/net/test_tls_server.h"
@@ -136,9 +137,15 @@ TEST_F(RemoteControllerTest, AServerWithAnUntrustedCertificateChangesNothing) {
   tls.Serve(kPath, 200, Document("50"));
   ASSERT_EQ(RemoteController::SetEndpoint(tls.Base()), "");
   const std::string before = StoredText();
+  engine::Debug::Clear();
   EXPECT_TRUE(Fetch()) << "the callback runs once";
   EXPECT_EQ(StoredText(), before);
   EXPECT_EQ(tls.Hits(kPath), 0) << "nothing was asked of an unverified server";
+  int warnings = 0;
+  for (const auto& line : engine::Debug::Lines())
+    warnings += line.level == engine::LogLevel::Warning && line.text.find(tls.Url(kPath)) != std::string::npos &&
+                line.text.find("certificate") != std::string::npos;
+  EXPECT_EQ(warnings, 1) << "one warning names the address and the certificate problem";
 
   // The same server with its authority trusted: the newer record is kept, so
   // the refusal above was about trust, not about the server or the record.
