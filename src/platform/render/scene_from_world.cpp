@@ -3,7 +3,9 @@
 #include <unordered_set>
 
 #include "engine/engine.h"
+#include "engine/application.h"
 #include "engine/transform.h"
+#include "engine/ui/ui_tree.h"
 #include "voxel/first_person_controller.h"
 #include "voxel/mesh_renderer.h"
 #include "voxel/voxel_camera.h"
@@ -44,7 +46,12 @@ RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) 
     }
     scene.meshes.push_back(std::move(m));
   }
-  scene.crosshair = engine.FindObjectOfType<voxel::FirstPersonController>() != nullptr;
+  // The crosshair aims the first-person view; a panel over the middle of the
+  // screen (the shop's list, the build-complete panel) takes the taps there,
+  // so it is not drawn over it.
+  const glm::vec2 centre(static_cast<float>(engine::Screen::width()) * 0.5f,
+                         static_cast<float>(engine::Screen::height()) * 0.5f);
+  scene.crosshair = engine.FindObjectOfType<voxel::FirstPersonController>() != nullptr && !engine::RaycastTop(centre);
   return scene;
 }
 
