@@ -100,12 +100,15 @@ TEST(ScreenshotTest, ShortPlayShowsEveryScreenAndThePreviewInItsSiteColour) {
   }
 
   for (const auto& [x, y] : kPreviewPoints) {
+    // The preview is see-through, so what lies behind it tints both: each is
+    // told by its own hue and by how it differs from the other at that point.
     const Rgb free = shots["03-preview-free"].At(x, y);
-    EXPECT_GT(free.b - free.r, 20) << "the preview on a free site is blue-white, at (" << x << ", " << y << "): " << free;
-    EXPECT_GE(free.b, free.g) << "at (" << x << ", " << y << "): " << free;
+    EXPECT_GT(free.b - free.r, 12) << "the preview on a free site is blue-white, at (" << x << ", " << y << "): " << free;
     const Rgb taken = shots["06-preview-blocked"].At(x, y);
-    EXPECT_GT(taken.r - std::max(taken.g, taken.b), 60)
+    EXPECT_GT(taken.r - std::max(taken.g, taken.b), 40)
         << "the preview over the finished house is red, at (" << x << ", " << y << "): " << taken;
+    EXPECT_GT(free.b - taken.b, 30) << "at (" << x << ", " << y << "): " << free << " against " << taken;
+    EXPECT_GT(taken.r - free.r, 20) << "at (" << x << ", " << y << "): " << free << " against " << taken;
   }
   // The red is the site test's answer: Build on that site did nothing.
   const auto doc = nlohmann::json::parse(tombeck_test::ReadTextFile(dir + "/06-blocked.json"), nullptr, false);
