@@ -22,6 +22,7 @@
 // Every change to a house under construction and the document write that
 // records it are committed together (WorldDocumentTransaction).
 #include <memory>
+#include <string>
 
 #include <glm/vec3.hpp>
 
@@ -32,6 +33,7 @@
 
 namespace tombeck {
 
+class DataAPIController;
 class WorldModelPlacement;
 
 class BuildCharacterControl : public voxel::FirstPersonController {
@@ -91,6 +93,11 @@ class BuildCharacterControl : public voxel::FirstPersonController {
   void ModelBranch(const voxel::InventoryItem& held);
   void TapPlacement(glm::vec3 camPos, glm::vec3 forward, const voxel::InventoryItem& held);
   void CompleteByTapping();
+  struct Rewards {
+    int gold = 0;
+    std::string name;
+  };
+  Rewards PayHouse(DataAPIController& api, int charge);
   void SetPreviewAxes(const voxel::ModelDefinition& model);
   void ShowPreviewAt(voxel::ModelDefinition* model, glm::vec3 anchor, int rotationDegrees);
   void EndConstructionView();

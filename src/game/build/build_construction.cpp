@@ -52,15 +52,10 @@ void ResetHouseInformation(ModelInformation& info) {
   info.reward_exp = 0;
 }
 
-struct Rewards {
-  int gold = 0;
-  std::string name;
-};
-
-void SendFinished(const Rewards& rewards) {
+void SendFinished(const std::string& name, int gold) {
   if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) {
-    analytics->Analytics_SendEvent_LevelEnd(rewards.name, "Finish");
-    analytics->Analytics_SendEvent_EarnVirtualCurrency("Gold", rewards.gold);
+    analytics->Analytics_SendEvent_LevelEnd(name, "Finish");
+    analytics->Analytics_SendEvent_EarnVirtualCurrency("Gold", gold);
   }
 }
 
@@ -195,22 +190,29 @@ void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, co
 void BuildCharacterControl::CompleteByTapping() {
   DataAPIController* api = DataAPIController::Instance();
   if (!api) return;
-  auto builder = api->GetPlayerBuilder();
-  auto inventory = api->GetPlayerInventory();
+  const Rewards rewards = PayHouse(*api, 0);
+  EndConstructionView();
+  SendFinished(rewards.name, rewards.gold);
+}
+
+// Pays the house's experience and its gold less `charge`, resets the house
+// record and the build lists, and saves each change.
+BuildCharacterControl::Rewards BuildCharacterControl::PayHouse(DataAPIController& api, int charge) {
+  auto builder = api.GetPlayerBuilder();
+  auto inventory = api.GetPlayerInventory();
   if (!builder->modelInFormation) builder->modelInFormation = std::make_shared<ModelInformation>();
   ModelInformation& info = *builder->modelInFormation;
   inventory->experience += info.reward_exp;
   const Rewards rewards{info.reward_gold, info.name};
   ResetHouseInformation(info);
-  api->UpdateExp(inventory->experience);
-  api->UpdatePotion(rewards.gold);
+  api.UpdateExp(inventory->experience);
+  api.UpdatePotion(rewards.gold - charge);
   builder->rotationModel = 0;
   builder->numberModel = -1;
   builder->posBuilder.clear();
   builder->posComplete.clear();
-  api->UpdatePlayerBuilder(builder);
-  EndConstructionView();
-  SendFinished(rewards);
+  api.UpdatePlayerBuilder(builder);
+  return rewards;
 }
 
 // ---------------------------------------------------------------- finish now
@@ -241,24 +243,10 @@ void BuildCharacterControl::FinishBuildComplete(voxel::ModelDefinition* /*modelD
   ModelPreviewCancel();
   DataAPIController* api = DataAPIController::Instance();
   if (!api) return;
-  auto builder = api->GetPlayerBuilder();
-  auto inventory = api->GetPlayerInventory();
-  if (!builder->modelInFormation) builder->modelInFormation = std::make_shared<ModelInformation>();
-  ModelInformation& info = *builder->modelInFormation;
-  inventory->experience += info.reward_exp;
-  const int gold = info.reward_gold;
-  engine::Debug::Log(std::to_string(inventory->potion));
-  api->UpdateExp(inventory->experience);
-  api->UpdatePotion(gold - finishNowPrice);
+  engine::Debug::Log(std::to_string(api->GetPlayerInventory()->potion));
+  const Rewards rewards = PayHouse(*api, finishNowPrice);
   finishNowPrice = 0;
-  builder->posBuilder.clear();
-  const Rewards rewards{gold, info.name};
-  builder->posComplete.clear();
-  builder->rotationModel = 0;
-  builder->numberModel = -1;
-  ResetHouseInformation(info);
-  api->UpdatePlayerBuilder(builder);
-  SendFinished(rewards);
+  SendFinished(rewards.name, rewards.gold);
 }
 
 }  // namespace tombeck
