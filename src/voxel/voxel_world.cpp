@@ -250,16 +250,28 @@ void VoxelWorld::GenerateAround(int budget) {
   }
   generating_ = false;
   // A chunk lit and meshed before its neighbours exist would be done again
-  // when they come: nothing is refreshed until the view area is complete.
-  if (made < missing.size()) return;
-  for (Chunk* chunk : unrendered) {
-    ChunkRequestRefresh(chunk);
+  // when they come: nothing is refreshed until the view area is complete, and
+  // a group joins no other (its order is what keeps each chunk lit once).
+  if (made < missing.size() || !light_later_.empty()) return;
+  std::vector<Chunk*> group = std::move(unrendered);
+  for (Chunk* chunk : std::exchange(held_, {}))
+    if (!mesh_later_.count(chunk)) group.push_back(chunk);
+  // Top layer first (light comes from above, and a chunk lit before the one
+  // over it would take open sky for its light), nearest first in a layer.
+  auto order = [&](const Chunk* c) {
+    const glm::ivec3 d = c->coord() - centre;
+    return std::make_tuple(-c->coord().y, d.x * d.x + d.z * d.z, c->coord().z, c->coord().x);
+  };
+  std::sort(group.begin(), group.end(), [&](const Chunk* x, const Chunk* y) { return order(x) > order(y); });
+  for (Chunk* chunk : group) {
     mesh_later_.insert(chunk);
+    light_waiting_.insert(chunk);
   }
-  for (Chunk* chunk : std::exchange(held_, {})) ChunkRequestRefresh(chunk);
+  light_later_ = std::move(group);
 }
 
 void VoxelWorld::GenerateAroundAnchorNow() {
+  LightWaiting(-1);  // a group still being lit first: the new one waits for it
   GenerateAround(-1);
   ProcessRefreshes(-1);
 }
@@ -285,8 +297,14 @@ void VoxelWorld::ProcessRefreshes(int meshBudget) {
       if (Chunk* other = map_.GetChunk(chunk->coord() + n); other && other->isRendered()) ChunkRequestRefresh(other);
   }
   if (!refresh_.empty()) {
-    // Top chunks first: light comes from above.
+    // Top chunks first: light comes from above. A chunk the view area's group
+    // has still to light is lit there, with what was asked of it.
     std::vector<Chunk*> batch = std::exchange(refresh_, {});
+    std::erase_if(batch, [&](Chunk* chunk) {
+      if (!light_waiting_.count(chunk)) return false;
+      chunk->Set(ChunkFlags::InQueue, false);
+      return true;
+    });
     std::stable_sort(batch.begin(), batch.end(),
                      [](const Chunk* a, const Chunk* b) { return a->coord().y > b->coord().y; });
     for (Chunk* chunk : batch) {
@@ -299,14 +317,42 @@ void VoxelWorld::ProcessRefreshes(int meshBudget) {
       if (!mesh_later_.count(chunk)) MeshChunk(chunk);
     }
   }
+  LightWaiting(meshBudget < 0 ? -1 : settings.maxChunksLitPerFrame);
   MeshWaiting(meshBudget);
+}
+
+void VoxelWorld::LightWaiting(int budget) {
+  for (int lit = 0; !light_later_.empty() && (budget < 0 || lit < budget); ++lit) {
+    Chunk* chunk = light_later_.back();
+    light_later_.pop_back();
+    light_waiting_.erase(chunk);
+    EnsurePopulated(*chunk);
+    // Settled inside against the group's chunks lit before it; its light then
+    // brightens theirs, and what that brightens, until nothing does.
+    ComputeLight(*chunk);
+    group_lit_.insert(chunk);
+    SpreadLightAcross({chunk}, group_lit_);
+  }
+  if (light_later_.empty()) group_lit_.clear();
+}
+
+bool VoxelWorld::LightSettledAround(const Chunk* chunk) const {
+  // The group is lit a layer at a time, top first. Lighting a chunk changes
+  // the light of the group's chunks only in its own layer and the one above,
+  // no farther sideways than the next chunk: what leaves it loses one a cell
+  // except falling, and falling leads into layers not lit yet. So a chunk's
+  // light is final once the layer below it is lit, and its mesh, which reads
+  // one cell into the chunks around it, those below too, once the layer two
+  // below is.
+  return light_later_.empty() || light_later_.back()->coord().y < chunk->coord().y - 2;
 }
 
 void VoxelWorld::MeshWaiting(int budget) {
   if (mesh_later_.empty() || budget == 0) return;
   std::vector<Chunk*> lit;
   for (Chunk* chunk : mesh_later_)
-    if (chunk->isLit() && !chunk->inqueue()) lit.push_back(chunk);
+    if (chunk->isLit() && !chunk->inqueue() && !light_waiting_.count(chunk) && LightSettledAround(chunk))
+      lit.push_back(chunk);
   const engine::Transform* a = anchor_.Get();
   const ChunkCoord centre = a ? ChunkOf(CellOf(a->position())) : ChunkCoord(0);
   auto distance = [&](const Chunk* c) {

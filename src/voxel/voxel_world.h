@@ -13,12 +13,13 @@
 //
 // Chunks generated around the anchor are not refreshed one frame at a time:
 // while any chunk within the view distance is still missing, the new chunks
-// and the rendered chunks beside them wait, and the frame that completes the
-// view area lights them together. The rendered ones are meshed at once; the
-// new ones are meshed from then on, nearest first, maxChunksPerFrame a frame
-// (their light is final, so the meshes are too). So at the start every chunk
-// is lit and meshed once, and a step over a chunk border refreshes each chunk
-// it touches once.
+// and the rendered chunks beside them wait. Once the view area is complete
+// they form a group that is lit maxChunksLitPerFrame a frame, top layer first,
+// each chunk's light spreading into the group's chunks lit before it; a chunk
+// is meshed (nearest first, maxChunksPerFrame a frame) once its light and its
+// neighbours' can no longer change. So at the start every chunk is lit and
+// meshed once, no frame lights the whole view area, and a step over a chunk
+// border refreshes each chunk it touches once.
 //
 // Grid: voxel centres at integer coordinates, cell (i, j, k) spans
 // [i - 0.5, i + 0.5) on each axis (see grid.h).
@@ -57,6 +58,7 @@ struct WorldSettings {
   int viewDistance = 4;          // chunks around the anchor, horizontally
   int viewDistanceVertical = 2;  // chunks above and below the anchor's chunk
   int maxChunksPerFrame = 8;     // generated, and first meshed, per frame, nearest first
+  int maxChunksLitPerFrame = 32; // first lit per frame, top layer first (most are sky or rock: cheap)
   bool generateAroundAnchor = true;
   bool createChunkObjects = true;    // a scene object with a mesh renderer per meshed chunk
   std::string saveFileName = "world";  // rows of this name in the game's database; empty: no save
@@ -234,6 +236,11 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // Lights and meshes the requested chunks, and first meshes up to
   // `meshBudget` (all when negative) of those the view area brought.
   void ProcessRefreshes(int meshBudget);
+  // The view area's group: the next `budget` chunks lit (all when negative).
+  void LightWaiting(int budget);
+  // Whether nothing the group has still to light can change the light of
+  // this chunk or of a neighbour its mesh reads.
+  bool LightSettledAround(const Chunk* chunk) const;
   void MeshWaiting(int budget);
   void GenerateAround(int budget);
   // A rendered neighbour's border faces and light changed: refreshed now, or
@@ -242,6 +249,10 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void ComputeLight(Chunk& chunk);
   // After ComputeLight of each: light crosses the borders between the batch's chunks.
   void SpreadLightAcross(const std::vector<Chunk*>& batch);
+  // Light leaving the chunks of `from` spreads through `members` (which hold
+  // them), over borders both ways, until none brightens; the members must
+  // each be settled inside already.
+  void SpreadLightAcross(const std::vector<Chunk*>& from, const std::unordered_set<const Chunk*>& members);
   void MeshChunk(Chunk* chunk);
   void RemovePlaceholder(Chunk* chunk, int voxelIndex);
   std::uint64_t PlaceholderKey(const Chunk* chunk, int voxelIndex) const;
@@ -260,6 +271,9 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   bool generating_ = false;    // inside GenerateAround's generation
   std::vector<Chunk*> held_;   // rendered chunks waiting for the view area to complete
   std::unordered_set<Chunk*> mesh_later_;  // brought by the view area, lit or to be, not yet meshed
+  std::vector<Chunk*> light_later_;        // the group still to light, the next one last
+  std::unordered_set<const Chunk*> light_waiting_;  // the same chunks, for lookups
+  std::unordered_set<const Chunk*> group_lit_;      // the group's chunks lit so far
   std::vector<const VoxelBody*> bodies_;
   std::mt19937 random_;
   engine::Ref<engine::Transform> anchor_;

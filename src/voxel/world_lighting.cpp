@@ -1,17 +1,23 @@
 // Chunk lighting: sunlight falling straight down and spreading sideways, and
 // torch light spreading from torches. Light is worked out one chunk at a time,
 // reading what the chunk above and the chunks beside hold on their borders.
-// Chunks refreshed together (a frame's batch) then pass light across the
-// borders between them both ways until none brightens, which leaves each the
-// light it would get refreshed again against the others as they now stand.
+// Light then crosses the borders between chunks lit together (a frame's
+// batch, or the chunks lit so far of a group the view area brought) both ways
+// until none brightens, which leaves each the light it would get refreshed
+// again against the others as they now stand.
 // Known limit: light only brightens in that pass, so light a change takes
 // away from a neighbour outside the batch, or one lit before it, stays there
 // until that neighbour is refreshed after it.
+//
+// Most chunks of a world are open sky or buried rock; those are lit without
+// spreading anything (full sunlight in every cell, or none), which gives the
+// same light the spreading would.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <deque>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "voxel/voxel_world.h"
 
@@ -23,18 +29,23 @@ constexpr std::uint8_t kTorch = 14;
 
 bool StopsLight(const Voxel& v) { return !v.IsEmpty() && v.opaque >= 15; }
 int Absorb(const Voxel& v) { return v.IsEmpty() ? 0 : v.opaque; }
+bool InChunk(glm::ivec3 q) {
+  return q.x >= 0 && q.y >= 0 && q.z >= 0 && q.x < kChunkSize && q.y < kChunkSize && q.z < kChunkSize;
+}
 
+// The queues below are worked first in, first out, but the light they end with
+// does not depend on the order: a cell is raised to the brightest any
+// neighbour gives it, and only ever raised.
 template <std::uint8_t Voxel::*Field>
-void Spread(Chunk& chunk, std::deque<int>& queue) {
-  while (!queue.empty()) {
-    const int index = queue.front();
-    queue.pop_front();
+void Spread(Chunk& chunk, std::vector<int>& queue) {
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const int index = queue[head];
     const int light = chunk.voxel(index).*Field;
     if (light <= 1) continue;
     const glm::ivec3 p = LocalOfIndex(index);
     for (const glm::ivec3& n : kFaceNormals) {
       const glm::ivec3 q = p + n;
-      if (q.x < 0 || q.y < 0 || q.z < 0 || q.x >= kChunkSize || q.y >= kChunkSize || q.z >= kChunkSize) continue;
+      if (!InChunk(q)) continue;
       const int qi = VoxelIndex(q);
       Voxel& v = chunk.voxel(qi);
       if (StopsLight(v)) continue;
@@ -45,6 +56,41 @@ void Spread(Chunk& chunk, std::deque<int>& queue) {
       }
     }
   }
+  queue.clear();
+}
+
+enum class Openness { Mixed, Open, Closed };
+
+// Open: every cell lets light through untouched; Closed: every cell stops it.
+Openness Classify(const Chunk& chunk) {
+  bool open = true, closed = true;
+  for (const Voxel& v : chunk.voxels()) {
+    open = open && v.IsEmpty();
+    closed = closed && StopsLight(v);
+    if (!open && !closed) return Openness::Mixed;
+  }
+  return open ? Openness::Open : Openness::Closed;
+}
+
+// The cell across a border, in the neighbour's own coordinates.
+glm::ivec3 Across(glm::ivec3 p, glm::ivec3 n) { return p + n - n * kChunkSize; }
+
+// Would light `level` leaving a cell over the border in direction n brighten
+// anything in `target`, starting at its cell q? Down, light falls into the
+// column as sunlight from above does (no loss but what cells absorb), so any
+// cell of the column may be the one it brightens.
+bool BrightensAcross(const Chunk& target, glm::ivec3 q, glm::ivec3 n, int level) {
+  if (n.y < 0) {
+    for (int y = kChunkSize - 1; y >= 0 && level > 0; --y) {
+      const Voxel& v = target.voxel(VoxelIndex(q.x, y, q.z));
+      if (StopsLight(v)) return false;
+      level = std::max(0, level - Absorb(v));
+      if (level > v.light) return true;
+    }
+    return false;
+  }
+  const Voxel& v = target.voxel(VoxelIndex(q));
+  return !StopsLight(v) && level - 1 - Absorb(v) > v.light;
 }
 
 }  // namespace
@@ -53,8 +99,15 @@ void VoxelWorld::ComputeLight(Chunk& chunk) {
   ++chunk.lightRevision;
   chunk.Set(ChunkFlags::Lit);
   const Cell origin = chunk.origin();
+  const Openness openness = Classify(chunk);
+  if (openness == Openness::Closed) {
+    // No light gets into a cell, from above, beside or a torch.
+    for (Voxel& v : chunk.voxels()) v.light = v.torchLight = 0;
+    return;
+  }
   const Chunk* above = map_.GetChunk(chunk.coord() + glm::ivec3(0, 1, 0));
-  std::deque<int> queue;
+  std::array<int, kChunkSize * kChunkSize> falling{};  // the light entering each column from above, by z * 16 + x
+  bool allSun = true;
   for (int z = 0; z < kChunkSize; ++z)
     for (int x = 0; x < kChunkSize; ++x) {
       int incoming;
@@ -65,43 +118,59 @@ void VoxelWorld::ComputeLight(Chunk& chunk) {
         // Nothing lit above yet: open sky down to the terrain surface.
         incoming = origin.y + kChunkSize > terrain_->SurfaceHeight(origin.x + x, origin.z + z) ? kSun : 0;
       }
-      for (int y = kChunkSize - 1; y >= 0; --y) {
-        Voxel& v = chunk.voxel(VoxelIndex(x, y, z));
-        v.torchLight = 0;
-        if (StopsLight(v)) {
-          v.light = 0;
-          incoming = 0;
-          continue;
-        }
-        incoming = std::max(0, incoming - Absorb(v));
-        v.light = static_cast<std::uint8_t>(incoming);
-        if (incoming > 1) queue.push_back(VoxelIndex(x, y, z));
-      }
+      falling[static_cast<std::size_t>(z * kChunkSize + x)] = incoming;
+      allSun = allSun && incoming == kSun;
     }
-  // Light from the chunks beside and below, as they stand.
-  for (const glm::ivec3& n : kFaceNormals) {
-    if (n.y > 0) continue;
-    const Chunk* other = map_.GetChunk(chunk.coord() + n);
-    if (!other || !other->isLit()) continue;
-    const int axis = n.x != 0 ? 0 : (n.y != 0 ? 1 : 2);
-    const int mine = n[axis] > 0 ? kChunkSize - 1 : 0, theirs = kChunkSize - 1 - mine;
-    for (int i = 0; i < kChunkSize; ++i)
-      for (int j = 0; j < kChunkSize; ++j) {
-        glm::ivec3 p(0), q(0);
-        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-        p[axis] = mine, p[u] = i, p[w] = j;
-        q[axis] = theirs, q[u] = i, q[w] = j;
-        Voxel& v = chunk.voxel(VoxelIndex(p));
-        const Voxel& o = other->voxel(VoxelIndex(q));
-        if (StopsLight(v) || StopsLight(o)) continue;
-        const int next = o.light - 1 - Absorb(v);
-        if (next > v.light) {
-          v.light = static_cast<std::uint8_t>(next);
-          queue.push_back(VoxelIndex(p));
+  std::vector<int> queue;
+  queue.reserve(kChunkVoxels);
+  if (openness == Openness::Open && allSun) {
+    // Sunlight fills every cell; nothing beside can be brighter.
+    for (Voxel& v : chunk.voxels()) {
+      v.light = kSun;
+      v.torchLight = 0;
+    }
+  } else {
+    for (int z = 0; z < kChunkSize; ++z)
+      for (int x = 0; x < kChunkSize; ++x) {
+        int incoming = falling[static_cast<std::size_t>(z * kChunkSize + x)];
+        for (int y = kChunkSize - 1; y >= 0; --y) {
+          Voxel& v = chunk.voxel(VoxelIndex(x, y, z));
+          v.torchLight = 0;
+          if (StopsLight(v)) {
+            v.light = 0;
+            incoming = 0;
+            continue;
+          }
+          incoming = std::max(0, incoming - Absorb(v));
+          v.light = static_cast<std::uint8_t>(incoming);
+          if (incoming > 1) queue.push_back(VoxelIndex(x, y, z));
         }
       }
+    // Light from the chunks beside and below, as they stand.
+    for (const glm::ivec3& n : kFaceNormals) {
+      if (n.y > 0) continue;
+      const Chunk* other = map_.GetChunk(chunk.coord() + n);
+      if (!other || !other->isLit()) continue;
+      const int axis = n.x != 0 ? 0 : (n.y != 0 ? 1 : 2);
+      const int mine = n[axis] > 0 ? kChunkSize - 1 : 0, theirs = kChunkSize - 1 - mine;
+      for (int i = 0; i < kChunkSize; ++i)
+        for (int j = 0; j < kChunkSize; ++j) {
+          glm::ivec3 p(0), q(0);
+          const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+          p[axis] = mine, p[u] = i, p[w] = j;
+          q[axis] = theirs, q[u] = i, q[w] = j;
+          Voxel& v = chunk.voxel(VoxelIndex(p));
+          const Voxel& o = other->voxel(VoxelIndex(q));
+          if (StopsLight(v) || StopsLight(o)) continue;
+          const int next = o.light - 1 - Absorb(v);
+          if (next > v.light) {
+            v.light = static_cast<std::uint8_t>(next);
+            queue.push_back(VoxelIndex(p));
+          }
+        }
+    }
+    Spread<&Voxel::light>(chunk, queue);
   }
-  Spread<&Voxel::light>(chunk, queue);
 
   // Torches in this chunk and near it; a torch outside lights the nearest cell
   // of this chunk as if the way there were open.
@@ -126,18 +195,33 @@ void VoxelWorld::ComputeLight(Chunk& chunk) {
 }
 
 void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& batch) {
-  // The rules are ComputeLight's, applied from a brighter cell to its
-  // neighbours wherever they are in the batch: inside a chunk and sideways or
-  // upwards over a border light loses one and what the cell absorbs; down over
-  // a border it falls into the column below as sunlight from above does.
   const std::unordered_set<const Chunk*> members(batch.begin(), batch.end());
-  std::deque<std::pair<Chunk*, int>> queue;
-  for (Chunk* chunk : batch)
-    for (int i = 0; i < kChunkVoxels; ++i) {
-      const glm::ivec3 p = LocalOfIndex(i);
-      const bool border = p.x == 0 || p.y == 0 || p.z == 0 || p.x == kChunkSize - 1 || p.y == kChunkSize - 1 ||
-                          p.z == kChunkSize - 1;
-      if (border && chunk->voxel(i).light > 0) queue.emplace_back(chunk, i);
+  SpreadLightAcross(batch, members);
+}
+
+void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& from, const std::unordered_set<const Chunk*>& members) {
+  // The rules are ComputeLight's, applied from a brighter cell to its
+  // neighbours wherever they are among the members: inside a chunk and
+  // sideways or upwards over a border light loses one and what the cell
+  // absorbs; down over a border it falls into the column below as sunlight
+  // from above does. Inside each chunk light is settled already, so the only
+  // cells to start from are those on a border of `from` that brighten the
+  // cell across it.
+  std::vector<std::pair<Chunk*, int>> queue;
+  for (Chunk* chunk : from)
+    for (const glm::ivec3& n : kFaceNormals) {
+      const Chunk* target = map_.GetChunk(chunk->coord() + n);
+      if (!target || !members.count(target)) continue;
+      const int axis = n.x != 0 ? 0 : (n.y != 0 ? 1 : 2);
+      const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+      glm::ivec3 p(0);
+      p[axis] = n[axis] > 0 ? kChunkSize - 1 : 0;
+      for (p[u] = 0; p[u] < kChunkSize; ++p[u])
+        for (p[w] = 0; p[w] < kChunkSize; ++p[w]) {
+          const int index = VoxelIndex(p);
+          const int light = chunk->voxel(index).light;
+          if (light > 0 && BrightensAcross(*target, Across(p, n), n, light)) queue.emplace_back(chunk, index);
+        }
     }
   auto raise = [&](Chunk* chunk, int index, int level) {
     Voxel& v = chunk->voxel(index);
@@ -145,18 +229,17 @@ void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& batch) {
     v.light = static_cast<std::uint8_t>(level);
     queue.emplace_back(chunk, index);
   };
-  while (!queue.empty()) {
-    auto [chunk, index] = queue.front();
-    queue.pop_front();
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    auto [chunk, index] = queue[head];
     const int light = chunk->voxel(index).light;
     const glm::ivec3 p = LocalOfIndex(index);
     for (const glm::ivec3& n : kFaceNormals) {
       glm::ivec3 q = p + n;
       Chunk* target = chunk;
-      if (q.x < 0 || q.y < 0 || q.z < 0 || q.x >= kChunkSize || q.y >= kChunkSize || q.z >= kChunkSize) {
+      if (!InChunk(q)) {
         target = map_.GetChunk(chunk->coord() + n);
         if (!target || !members.count(target)) continue;
-        q -= n * kChunkSize;
+        q = Across(p, n);
         if (n.y < 0) {
           int incoming = light;
           for (int y = kChunkSize - 1; y >= 0 && incoming > 0; --y) {
