@@ -223,7 +223,8 @@ void BM_WorldStart(benchmark::State& state) {
     const std::size_t wanted = static_cast<std::size_t>((2 * viewDistance + 1) * (2 * viewDistance + 1) *
                                                         (2 * world->settings.viewDistanceVertical + 1));
     auto done = [&] {
-      if (world->map().Count() < wanted || world->PendingRefreshCount() > 0) return false;
+      if (world->map().Count() < wanted || world->PendingRefreshCount() > 0 || world->PendingViewAreaCount() > 0)
+        return false;
       for (const Chunk* c : world->map().All())
         if (!c->isRendered()) return false;
       return true;

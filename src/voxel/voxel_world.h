@@ -131,6 +131,8 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // they stand, outside the frame loop (tools, tests).
   void ChunkRefreshNow(Chunk* chunk);
   int PendingRefreshCount() const { return static_cast<int>(refresh_.size()); }
+  // Chunks the view area brought that are still to light or to mesh.
+  int PendingViewAreaCount() const { return static_cast<int>(light_later_.size() + mesh_later_.size()); }
 
   // ---- placing and removing, refreshed
   // Sets the voxel with a tint and a rotation (quarter turns, upper flag bits).

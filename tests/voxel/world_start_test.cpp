@@ -4,6 +4,7 @@
 // culled against neighbours, corner shading at borders).
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -90,32 +91,79 @@ class WorldStartTest : public WorldTest {
     s.terrain.treeChance = 0.03f;
     s.terrain.grassChance = 0.05f;
   }
-  void StartAround(glm::vec3 at) {
-    MakeWorld([](WorldSettings& s) {
+  // Starts with the view area lit `litPerFrame` chunks a frame; `onFrame`
+  // runs after each frame. No frame lights or meshes more than its share.
+  void StartAround(glm::vec3 at, int litPerFrame = 32, const std::function<void()>& onFrame = {}) {
+    MakeWorld([&](WorldSettings& s) {
       Trees(s);
       s.generateAroundAnchor = true;
       s.viewDistance = 2;
       s.viewDistanceVertical = 1;
       s.maxChunksPerFrame = 8;
+      s.maxChunksLitPerFrame = litPerFrame;
     });
-    auto* player = engine->CreateGameObject("Player");
+    player = engine->CreateGameObject("Player");
     player->transform()->SetPosition(at);
     world->SetAnchor(player->transform());
-    for (int frame = 0; frame < 60 && !AllRendered(); ++frame) Tick();
-    ASSERT_TRUE(AllRendered());
+    RunUntilRendered(onFrame);
   }
+  void RunUntilRendered(const std::function<void()>& onFrame = {}) {
+    int lightingFrames = 0;
+    for (int frame = 0; frame < 300 && !AllRendered(); ++frame) {
+      const auto [lit, meshed] = Work();
+      Tick();
+      const auto [litAfter, meshedAfter] = Work();
+      EXPECT_LE(litAfter - lit, static_cast<std::uint64_t>(world->settings.maxChunksLitPerFrame)) << "frame " << frame;
+      EXPECT_LE(meshedAfter - meshed, static_cast<std::uint64_t>(world->settings.maxChunksPerFrame)) << "frame " << frame;
+      lightingFrames += litAfter > lit;
+      if (onFrame) onFrame();
+    }
+    ASSERT_TRUE(AllRendered());
+    lightingFramesSeen = lightingFrames;
+  }
+  std::pair<std::uint64_t, std::uint64_t> Work() const {
+    std::uint64_t lit = 0, meshed = 0;
+    for (const Chunk* c : world->map().All()) lit += c->lightRevision, meshed += c->meshRevision;
+    return {lit, meshed};
+  }
+  // Refreshing each chunk on its own, top layer first, against its neighbours
+  // as they stand: a world whose light and meshes are settled comes out of it
+  // unchanged.
+  void ExpectSweepChangesNothing() {
+    const WorldLook before = Look(*world);
+    std::vector<Chunk*> chunks = world->map().All();
+    std::sort(chunks.begin(), chunks.end(), [](const Chunk* a, const Chunk* b) {
+      return a->coord().y != b->coord().y ? a->coord().y > b->coord().y : CoordLess{}(a->coord(), b->coord());
+    });
+    for (Chunk* c : chunks) world->ChunkRefreshNow(c);
+    const WorldLook swept = Look(*world);
+    EXPECT_EQ(LightDiff(before, swept), std::vector<std::string>{});
+    for (const auto& [coord, look] : before)
+      EXPECT_TRUE(look == swept.at(coord)) << "chunk " << coord.x << ", " << coord.y << ", " << coord.z;
+  }
+  engine::GameObject* player = nullptr;
+  std::size_t expectedChunks = 75;  // 5 x 5 chunks, 3 high
+  int lightingFramesSeen = 0;
   bool AllRendered() const {
-    if (world->map().Count() < 75u || world->PendingRefreshCount() > 0) return false;
+    if (world->map().Count() < expectedChunks || world->PendingRefreshCount() > 0 ||
+        world->PendingViewAreaCount() > 0)
+      return false;
     for (Chunk* c : world->map().All())
       if (!c->isRendered()) return false;
     return true;
   }
 };
 
-TEST_F(WorldStartTest, EachChunkIsLitAndMeshedOnceAndShowsWhatRefreshingUntilStableShows) {
+class WorldStartLitPerFrameTest : public WorldStartTest, public ::testing::WithParamInterface<int> {};
+
+// One chunk a frame puts every layer's lighting in frames of its own, so a
+// mesh made before the light around it is final shows; a budget larger than
+// the view area lights it in one frame.
+TEST_P(WorldStartLitPerFrameTest, EachChunkIsLitAndMeshedOnceAndShowsWhatRefreshingUntilStableShows) {
   SaveRoofedWorld();
-  StartAround({16, 8, 16});
+  StartAround({16, 8, 16}, GetParam());
   EXPECT_EQ(world->map().Count(), 75u);  // 5 x 5 chunks, 3 high
+  EXPECT_GE(lightingFramesSeen, (75 + GetParam() - 1) / GetParam());
   int loaded = 0;
   for (Chunk* c : world->map().All()) {
     loaded += c->modified();
@@ -123,26 +171,48 @@ TEST_F(WorldStartTest, EachChunkIsLitAndMeshedOnceAndShowsWhatRefreshingUntilSta
     EXPECT_EQ(c->meshRevision, 1u) << "chunk " << c->coord().x << ", " << c->coord().y << ", " << c->coord().z;
   }
   EXPECT_GE(loaded, 6);  // the roofs came from the save
-  const WorldLook started = Look(*world);
-
-  // The slow way: each chunk refreshed on its own, top layer first, against
-  // its neighbours as they stand. Refreshing like that until a sweep changes
-  // nothing is the reference; a start that got there leaves the sweep nothing
-  // to change.
-  std::vector<Chunk*> chunks = world->map().All();
-  std::sort(chunks.begin(), chunks.end(), [](const Chunk* a, const Chunk* b) {
-    return a->coord().y != b->coord().y ? a->coord().y > b->coord().y : CoordLess{}(a->coord(), b->coord());
-  });
-  for (Chunk* c : chunks) world->ChunkRefreshNow(c);
-  const WorldLook swept = Look(*world);
-  EXPECT_EQ(LightDiff(started, swept), std::vector<std::string>{});
-  for (const auto& [coord, look] : started)
-    EXPECT_TRUE(look == swept.at(coord)) << "chunk " << coord.x << ", " << coord.y << ", " << coord.z;
+  ExpectSweepChangesNothing();
 
   // The roof's shade and the torch are there: the comparison looked at real light.
   EXPECT_LT(At({16, 9, 16})->light, 15);
   EXPECT_GT(At({16, 9, 16})->light, 0);
   EXPECT_GT(At({16, 5, 8})->torchLight, 10);
+}
+INSTANTIATE_TEST_SUITE_P(Budgets, WorldStartLitPerFrameTest, ::testing::Values(1, 10, 1000));
+
+TEST_F(WorldStartTest, AChunkChangedBeforeItsTurnIsLitOnceWithTheChange) {
+  // One chunk a frame: the top layer takes 25 frames, the ground's layer is
+  // still to light when the block goes in.
+  bool placed = false;
+  StartAround({16, 8, 16}, 1, [&] {
+    if (placed || Work().first == 0) return;
+    placed = true;
+    ASSERT_FALSE(world->map().ChunkAt({20, 6, 20})->isLit());
+    ASSERT_TRUE(world->VoxelPlace(glm::vec3(20, 6, 20), world->GetVoxelDefinition("Stone"), false, kWhite));
+  });
+  ASSERT_TRUE(placed);
+  for (Chunk* c : world->map().All()) {
+    EXPECT_EQ(c->lightRevision, 1u) << "chunk " << c->coord().x << ", " << c->coord().y << ", " << c->coord().z;
+    EXPECT_EQ(c->meshRevision, 1u) << "chunk " << c->coord().x << ", " << c->coord().y << ", " << c->coord().z;
+  }
+  EXPECT_LT(At({20, 5, 20})->light, 15);  // its shade
+  ExpectSweepChangesNothing();
+}
+
+TEST_F(WorldStartTest, AStepOverAChunkBorderRefreshesTheNewChunksAndTheirNeighboursOnce) {
+  SaveRoofedWorld();
+  StartAround({16, 8, 16}, 4);
+  player->transform()->SetPosition({32, 8, 16});  // one chunk east: a new row of 5 x 3
+  expectedChunks = 90;
+  RunUntilRendered();
+  EXPECT_EQ(world->map().Count(), 90u);
+  for (Chunk* c : world->map().All()) {
+    const int x = c->coord().x;
+    const std::uint64_t expected = x == 3 ? 2u : 1u;  // beside the new row (x = 4) or not
+    EXPECT_EQ(c->lightRevision, expected) << "chunk " << x << ", " << c->coord().y << ", " << c->coord().z;
+    EXPECT_EQ(c->meshRevision, expected) << "chunk " << x << ", " << c->coord().y << ", " << c->coord().z;
+  }
+  ExpectSweepChangesNothing();
 }
 
 }  // namespace
