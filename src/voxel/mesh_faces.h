@@ -1,5 +1,6 @@
 #pragma once
 // What both meshers share: which faces show and how a face looks.
+#include <cstddef>
 #include <cstdint>
 
 #include "voxel/mesh.h"
@@ -52,6 +53,8 @@ struct FaceLook {
 
 // Fills `look` for the face of cell p in direction `face`.
 void LookOf(const MeshVolume& vol, glm::ivec3 p, int face, FaceLook& look);
+// The same for a face already known to show, of the cell at storage index `self`.
+void ShadeFace(const MeshVolume& vol, std::size_t self, int face, FaceLook& look);
 SubMesh& SubMeshFor(ChunkMesh& mesh, MeshKind kind);
 // Emits the rectangle of w x h cells starting at cell p (in u, v) on the face.
 void EmitQuad(ChunkMesh& mesh, glm::ivec3 p, int face, int w, int h, const FaceLook& look);

@@ -33,8 +33,11 @@ MeshCell MakeMeshCell(const Voxel& v, const VoxelDefinition* def) {
   if (v.IsEmpty()) return c;
   c.kind = KindOf(def);
   c.type = v.typeIndex;
-  c.side = Multiply(def ? def->color : kWhite, v.color);
-  c.top = Multiply(def ? def->topColor : kWhite, v.color);
+  const Color32 side = def ? def->color : kWhite, top = def ? def->topColor : kWhite;
+  // Most voxels are untinted, and white leaves a colour as it is.
+  const bool tinted = !(v.color == kWhite);
+  c.side = tinted ? Multiply(side, v.color) : side;
+  c.top = tinted ? Multiply(top, v.color) : top;
   return c;
 }
 

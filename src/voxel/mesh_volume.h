@@ -2,6 +2,7 @@
 // The input of the meshers: a dense box of cells with a one-cell border, so a
 // chunk's faces and corner shading can see its neighbours. Built from a chunk
 // and the chunks around it, or from a model's cells (the preview).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,13 @@ class MeshVolume {
   const MeshCell& at(int x, int y, int z) const { return cells_[Index(x, y, z)]; }
   MeshCell& at(glm::ivec3 p) { return cells_[Index(p.x, p.y, p.z)]; }
   const MeshCell& at(glm::ivec3 p) const { return cells_[Index(p.x, p.y, p.z)]; }
+  // The same cells by storage index, for walks that step through neighbours:
+  // the neighbour along axis a (0 x, 1 y, 2 z) is Stride(a) away.
+  std::size_t IndexOf(glm::ivec3 p) const { return Index(p.x, p.y, p.z); }
+  const MeshCell& atIndex(std::size_t i) const { return cells_[i]; }
+  std::ptrdiff_t Stride(int axis) const {
+    return axis == 0 ? 1 : axis == 1 ? std::ptrdiff_t{nz_ + 2} * (nx_ + 2) : std::ptrdiff_t{nx_ + 2};
+  }
 
   std::vector<TorchInstance> torches;  // in interior coordinates
 

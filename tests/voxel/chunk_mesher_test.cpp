@@ -136,5 +136,25 @@ TEST_F(Mesher, ModelPreviewMeshCoversTheModelBox) {
     }
 }
 
+// Volumes wider than a chunk (a model's box): merging runs across the 64-cell
+// words the mesher tracks rows in, and a gap splits the row there.
+TEST_F(Mesher, GreedyMergesRowsLongerThanAWord) {
+  for (int gap : {-1, 63, 64, 100}) {
+    Voxel stone;
+    stone.typeIndex = types.FindIndex("Stone");
+    stone.hasContent = static_cast<std::uint8_t>(VoxelContent::Solid);
+    MeshVolume vol(130, 1, 2);
+    for (int z = 0; z < 2; ++z)
+      for (int x = 0; x < 130; ++x)
+        if (x != gap) vol.at(x, 0, z) = MakeMeshCell(stone, types.Get(stone.typeIndex));
+    const ChunkMesh greedy = MeshGreedy(vol);
+    SCOPED_TRACE(gap);
+    // Top, bottom, both long sides and both ends; a gap cuts all four long
+    // faces in two and adds its two end faces.
+    EXPECT_EQ(greedy.opaque.quadCount(), gap < 0 ? 6u : 12u);
+    EXPECT_DOUBLE_EQ(Area(greedy.opaque), Area(MeshNaive(vol).opaque));
+  }
+}
+
 }  // namespace
 }  // namespace voxel
