@@ -47,14 +47,19 @@ void VoxelWorld::SetChunkModified(Chunk* chunk) {
 }
 
 void VoxelWorld::RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local) {
-  // Faces and corner shading reach one cell into the neighbours.
+  // Faces reach one cell into the chunks across the cell's borders, and corner
+  // shading one cell diagonally too: a cell on an edge or corner of its chunk
+  // shades faces in the chunks beyond that edge or corner as well.
+  int lo[3], hi[3];
   for (int axis = 0; axis < 3; ++axis) {
-    glm::ivec3 d(0);
-    if (local[axis] == 0) d[axis] = -1;
-    else if (local[axis] == kChunkSize - 1) d[axis] = 1;
-    else continue;
-    if (Chunk* other = map_.GetChunk(chunk->coord() + d)) ChunkRequestRefresh(other);
+    lo[axis] = local[axis] == 0 ? -1 : 0;
+    hi[axis] = local[axis] == kChunkSize - 1 ? 1 : 0;
   }
+  for (int dy = lo[1]; dy <= hi[1]; ++dy)
+    for (int dz = lo[2]; dz <= hi[2]; ++dz)
+      for (int dx = lo[0]; dx <= hi[0]; ++dx)
+        if (dx | dy | dz)
+          if (Chunk* other = map_.GetChunk(chunk->coord() + glm::ivec3(dx, dy, dz))) ChunkRequestRefresh(other);
 }
 
 bool VoxelWorld::VoxelPlace(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor,

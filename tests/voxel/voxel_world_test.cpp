@@ -71,6 +71,48 @@ TEST_F(WorldTest, PlaceSetsTintRotationModifiedAndRefreshesEachChunkOncePerFrame
   EXPECT_TRUE(sounds.empty());
 }
 
+// Corner shading reads one cell diagonally into the chunks around, so a block
+// on an edge or corner of its chunk changes faces beyond that edge or corner.
+TEST_F(WorldTest, ABlockOnAChunkBorderRefreshesEveryChunkWhoseFacesItShades) {
+  MakeWorld();
+  for (int y = 0; y <= 1; ++y)
+    for (int z = 0; z <= 1; ++z)
+      for (int x = 0; x <= 1; ++x) world->GetChunkUnpopulated({x * 16.0f, y * 16.0f, z * 16.0f});
+  for (Chunk* c : world->map().All()) world->ChunkRequestRefresh(c);
+  Tick();
+  const VoxelDefinition* brick = world->GetVoxelDefinition("Brick");
+  auto meshBytes = [](const ChunkMesh& m) {
+    std::vector<MeshVertex> all;
+    for (const SubMesh* s : {&m.opaque, &m.transparent, &m.water, &m.cutout})
+      all.insert(all.end(), s->vertices.begin(), s->vertices.end());
+    return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(all.data()),
+                                     reinterpret_cast<const std::uint8_t*>(all.data() + all.size()));
+  };
+  struct Case {
+    const char* where;
+    glm::vec3 cell;  // on the grass (top at y = 4) or, for the corner, in the air
+    int refreshed;
+  };
+  for (const Case& c : {Case{"inside", {8, 5, 8}, 1}, Case{"face", {15, 5, 8}, 2}, Case{"edge", {15, 5, 15}, 4},
+                        Case{"corner", {15, 15, 15}, 8}}) {
+    SCOPED_TRACE(c.where);
+    for (bool place : {true, false}) {
+      if (place)
+        world->VoxelPlace(c.cell, brick, false, kWhite);
+      else
+        world->VoxelDestroy(c.cell);
+      EXPECT_EQ(world->PendingRefreshCount(), c.refreshed);
+      Tick();
+      for (Chunk* chunk : world->map().All()) {
+        ASSERT_TRUE(chunk->mesh);
+        EXPECT_TRUE(meshBytes(*chunk->mesh) ==
+                    meshBytes(MeshGreedy(BuildChunkVolume(world->map(), world->voxelDefinitions(), *chunk))))
+            << "stale mesh in chunk " << chunk->coord().x << " " << chunk->coord().y << " " << chunk->coord().z;
+      }
+    }
+  }
+}
+
 TEST_F(WorldTest, DestroyEmptiesAndPlantsNeverOverlap) {
   MakeWorld();
   Box body;
