@@ -125,6 +125,9 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void SetChunkWithoutTrees(Chunk* chunk) { chunk->Set(ChunkFlags::WithoutTrees); }
   // Re-evaluation: the chunk's neighbours are refreshed too (faces on the border).
   void ChunkFlagForEvaluation(Chunk* chunk);
+  // Refreshes the chunks a change of the cell at `local` in `chunk` shows in:
+  // those across its faces, edges and corners when it lies on them.
+  void RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local);
   // Merged per chunk; performed once, at the end of the frame.
   void ChunkRequestRefresh(Chunk* chunk, bool clearLightmap = true, bool refreshMesh = true);
   // Lighting and meshing of this chunk alone now, against its neighbours as
@@ -234,7 +237,6 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void InitModels();
   void InitStore();
   void Touch(Chunk* chunk) { chunk->SetRevision(++revision_counter_); }
-  void RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local);
   // Lights and meshes the requested chunks, and first meshes up to
   // `meshBudget` (all when negative) of those the view area brought.
   void ProcessRefreshes(int meshBudget);

@@ -4,6 +4,7 @@
 #include "voxel/chunk_mesher.h"
 #include "voxel/first_person_controller.h"
 #include "voxel/model_math.h"
+#include "support/stale_meshes.h"
 #include "world_fixture.h"
 
 namespace voxel {
@@ -81,13 +82,6 @@ TEST_F(WorldTest, ABlockOnAChunkBorderRefreshesEveryChunkWhoseFacesItShades) {
   for (Chunk* c : world->map().All()) world->ChunkRequestRefresh(c);
   Tick();
   const VoxelDefinition* brick = world->GetVoxelDefinition("Brick");
-  auto meshBytes = [](const ChunkMesh& m) {
-    std::vector<MeshVertex> all;
-    for (const SubMesh* s : {&m.opaque, &m.transparent, &m.water, &m.cutout})
-      all.insert(all.end(), s->vertices.begin(), s->vertices.end());
-    return std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(all.data()),
-                                     reinterpret_cast<const std::uint8_t*>(all.data() + all.size()));
-  };
   struct Case {
     const char* where;
     glm::vec3 cell;  // on the grass (top at y = 4) or, for the corner, in the air
@@ -103,12 +97,7 @@ TEST_F(WorldTest, ABlockOnAChunkBorderRefreshesEveryChunkWhoseFacesItShades) {
         world->VoxelDestroy(c.cell);
       EXPECT_EQ(world->PendingRefreshCount(), c.refreshed);
       Tick();
-      for (Chunk* chunk : world->map().All()) {
-        ASSERT_TRUE(chunk->mesh);
-        EXPECT_TRUE(meshBytes(*chunk->mesh) ==
-                    meshBytes(MeshGreedy(BuildChunkVolume(world->map(), world->voxelDefinitions(), *chunk))))
-            << "stale mesh in chunk " << chunk->coord().x << " " << chunk->coord().y << " " << chunk->coord().z;
-      }
+      EXPECT_EQ(testsupport::StaleMeshes(*world), std::vector<std::string>{}) << (place ? "placed" : "destroyed");
     }
   }
 }

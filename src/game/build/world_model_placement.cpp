@@ -33,11 +33,16 @@ void RegisterTypes(voxel::VoxelWorld& w, const voxel::ModelDefinition& model, in
   }
 }
 
-// The request the walks make for a chunk they wrote into.
-void RequestChunkWork(voxel::VoxelWorld& w, voxel::Chunk* chunk, bool useUnpopulatedChunks, bool refreshChunks) {
+// The request the walks make for a cell they wrote.
+void RequestChunkWork(voxel::VoxelWorld& w, voxel::Chunk* chunk, int voxelIndex, bool useUnpopulatedChunks,
+                      bool refreshChunks) {
   w.SetChunkModified(chunk);
   w.SetChunkWithoutTrees(chunk);
-  if (chunk->inqueue() || useUnpopulatedChunks) return;
+  if (useUnpopulatedChunks) return;
+  // The evaluation below reaches the chunks across the faces; a cell on an
+  // edge or corner shades faces in the chunks beyond it too.
+  w.RefreshNeighboursOf(chunk, voxel::LocalOfIndex(voxelIndex));
+  if (chunk->inqueue()) return;
   w.ChunkFlagForEvaluation(chunk);
   if (refreshChunks) w.ChunkRequestRefresh(chunk);
 }
@@ -209,7 +214,7 @@ void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::Model
       if (fitTerrain && model->CellPosition(cell.cellIndex).y == 0)
         FillGround(*w, at, type, color, useUnpopulatedChunks);
     }
-    RequestChunkWork(*w, chunk, useUnpopulatedChunks, refreshChunks);
+    RequestChunkWork(*w, chunk, voxelIndex, useUnpopulatedChunks, refreshChunks);
   }
   lo = glm::floor(lo);
   hi = glm::ceil(hi);
@@ -226,7 +231,9 @@ void WorldModelPlacement::FillGround(voxel::VoxelWorld& w, glm::vec3 from, const
     if (chunk->voxel(voxelIndex).opaque > kSolidGroundOpacity) return;
     w.VoxelSet(chunk, voxelIndex, type, color);
     w.SetChunkModified(chunk);
-    if (!chunk->inqueue() && !useUnpopulatedChunks) w.ChunkRequestRefresh(chunk);
+    if (useUnpopulatedChunks) continue;
+    w.ChunkRequestRefresh(chunk);
+    w.RefreshNeighboursOf(chunk, voxel::LocalOfIndex(voxelIndex));
   }
 }
 

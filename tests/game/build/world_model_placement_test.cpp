@@ -6,6 +6,7 @@
 
 #include "build_fixture.h"
 #include "game/build/model_cells.h"
+#include "support/stale_meshes.h"
 
 namespace {
 
@@ -163,6 +164,22 @@ TEST_F(PlacementTest, FillingRoutineLaysTheHouseAndLogsWhenTheEndIsListened) {
   EXPECT_TRUE(engine::Debug::Contains("Ahihi 1"));
   for (const auto& p : tombeck::ModelCellPositions(*Model(index), 0, {10, 6, 20})) EXPECT_EQ(TypeAt(p), "Brick");
   EXPECT_TRUE(Builder()->modelBuilders.empty()) << "the fill records no site";
+}
+
+// A house whose corner stands on the corner column of a chunk: the chunk
+// diagonally beyond shades its ground by that column, and is meshed again.
+TEST_F(PlacementTest, AHouseOnAChunkCornerLeavesNoChunkAroundItStale) {
+  const int index = AddModel(kFiveByFour);
+  Start();
+  for (int z = -1; z <= 1; ++z)
+    for (int x = -1; x <= 1; ++x) world->GetChunkUnpopulated({x * 16.0f, 0, z * 16.0f});
+  for (voxel::Chunk* c : world->map().All()) world->ChunkRequestRefresh(c);
+  Tick();
+  // Cells x 11..15 and z 12..15, one above the ground: the corner cell is (15, 5, 15).
+  placement->ModelPlaceComplete({13, 5, 14}, Model(index), {}, 0.5f, 0, 1, true, [](auto*, glm::vec3) {});
+  TickSeconds(0.6);
+  ASSERT_EQ(TypeAt({15, 5, 15}), "Brick");
+  EXPECT_EQ(testsupport::StaleMeshes(*world), std::vector<std::string>{});
 }
 
 TEST_F(PlacementTest, RandomRotationRequestTurnsByAQuarterTurnOrNone) {
