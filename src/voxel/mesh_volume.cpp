@@ -43,25 +43,25 @@ MeshCell MakeMeshCell(const Voxel& v, const VoxelDefinition* def) {
 
 MeshVolume BuildChunkVolume(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
   MeshVolume vol(kChunkSize, kChunkSize, kChunkSize);
-  const Chunk* around[3][3][3];
+  // The box is the chunk and a one-cell rim from each of the 26 chunks
+  // around it, copied a block at a time; a missing chunk leaves its part of
+  // the rim empty, as the box starts.
+  struct Span {
+    int from, to;  // interior coordinates in the box
+  };
+  static constexpr Span kSpans[3] = {{-1, -1}, {0, kChunkSize - 1}, {kChunkSize, kChunkSize}};
   for (int dy = -1; dy <= 1; ++dy)
     for (int dz = -1; dz <= 1; ++dz)
-      for (int dx = -1; dx <= 1; ++dx)
-        around[dy + 1][dz + 1][dx + 1] =
-            (dx | dy | dz) == 0 ? &chunk : map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
-  auto side = [](int v) { return v < 0 ? 0 : (v >= kChunkSize ? 2 : 1); };
-  auto wrap = [](int v) { return v < 0 ? v + kChunkSize : (v >= kChunkSize ? v - kChunkSize : v); };
-  for (int y = -1; y <= kChunkSize; ++y)
-    for (int z = -1; z <= kChunkSize; ++z)
-      for (int x = -1; x <= kChunkSize; ++x) {
-        const Chunk* c = around[side(y)][side(z)][side(x)];
-        MeshCell& out = vol.at(x, y, z);
-        if (!c) {
-          out = MeshCell{};
-          continue;
-        }
-        const Voxel& v = c->voxel(VoxelIndex(wrap(x), wrap(y), wrap(z)));
-        out = MakeMeshCell(v, types.Get(v.typeIndex));
+      for (int dx = -1; dx <= 1; ++dx) {
+        const Chunk* c = (dx | dy | dz) == 0 ? &chunk : map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
+        if (!c) continue;
+        const Span sx = kSpans[dx + 1], sy = kSpans[dy + 1], sz = kSpans[dz + 1];
+        for (int y = sy.from; y <= sy.to; ++y)
+          for (int z = sz.from; z <= sz.to; ++z)
+            for (int x = sx.from; x <= sx.to; ++x) {
+              const Voxel& v = c->voxel(VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize));
+              vol.at(x, y, z) = MakeMeshCell(v, types.Get(v.typeIndex));
+            }
       }
   const Cell origin = chunk.origin();
   for (const TorchInstance& t : chunk.torches()) vol.torches.push_back({t.cell - origin, t.normal});
