@@ -1,7 +1,9 @@
 #include "voxel/chunk_mesher.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "voxel/mesh_faces.h"
@@ -160,8 +162,10 @@ void FindShownFaces(const MeshVolume& vol, ShownFaces& out) {
   out.dims[0] = vol.sizeX();
   out.dims[1] = vol.sizeY();
   out.dims[2] = vol.sizeZ();
+  // Every count starts again: the buffers are reused from mesh to mesh.
   out.bits.assign(static_cast<std::size_t>(out.dims[0]) * out.dims[1] * out.dims[2], 0);
   for (int f = 0; f < 6; ++f) out.perSlice[f].assign(static_cast<std::size_t>(out.dims[f / 2]), 0);
+  std::fill(std::begin(out.perKind), std::end(out.perKind), std::size_t{0});
   std::ptrdiff_t toward[6];
   for (int f = 0; f < 6; ++f) toward[f] = AxesOf(f).sign * vol.Stride(f / 2);
   std::size_t bit_index = 0;

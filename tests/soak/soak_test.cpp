@@ -9,13 +9,6 @@
 // end against memory after the first 10,000 frames. 20,000 frames in the normal run; TOMBECK_LONG=1 makes it 1,000,000.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's allocator statistics (GCC ships no header for them).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -45,6 +38,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "game/data/data_trigger.h"
 #include "platform/headless/headless_host.h"
 #include "soak/saved_game.h"
+#include "support/heap_bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -54,15 +48,7 @@ bool LongMode() {
   return v && std::string(v) == "1";
 }
 
-// Live heap bytes: the sanitizer's count (its quarantine of freed blocks
-// would swamp the resident size), else malloc's.
-std::size_t HeapBytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
+using testsupport::HeapBytes;
 
 std::size_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/heap_bytes.h"
 #include "voxel/model_loader.h"
 #include "voxel/voxel_map.h"
 
@@ -154,6 +155,20 @@ TEST_F(Mesher, GreedyMergesRowsLongerThanAWord) {
     EXPECT_EQ(greedy.opaque.quadCount(), gap < 0 ? 6u : 12u);
     EXPECT_DOUBLE_EQ(Area(greedy.opaque), Area(MeshNaive(vol).opaque));
   }
+}
+
+// The mesher keeps its working buffers from mesh to mesh: meshing the same
+// chunk again and again must not make them, or anything else, grow.
+TEST_F(Mesher, MeshingAgainAndAgainHoldsNoMoreMemory) {
+  for (int z = 0; z < 16; ++z)
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y <= (x * 7 + z * 3) % 5; ++y) Put({x, y, z}, (x + z) % 3 ? "Stone" : "Glass");
+  const MeshVolume vol = Volume();
+  const std::size_t quads = MeshGreedy(vol).quadCount();
+  const std::size_t before = testsupport::HeapBytes();
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(MeshGreedy(vol).quadCount(), quads);
+  // A mesh of this chunk is some tens of kilobytes; 300 of them kept would be megabytes.
+  EXPECT_LT(testsupport::HeapBytes(), before + 256 * 1024);
 }
 
 }  // namespace
