@@ -62,11 +62,7 @@ struct Scene {
     engine->BeginBatch();
     auto* worldGo = engine->CreateGameObject("VoxelWorld");
     world = worldGo->AddComponent<voxel::VoxelWorld>();
-    world->settings.terrain.flat = true;
-    world->settings.terrain.treeChance = 0;
-    world->settings.terrain.grassChance = 0;
-    world->settings.generateAroundAnchor = false;
-    world->settings.createChunkObjects = false;
+    world->settings.MakeBareFlat();
     placement = worldGo->AddComponent<tombeck::WorldModelPlacement>();
     mode = engine->CreateGameObject("BuildMode")->AddComponent<tombeck::VoxelBuildMode>();
     mode->_OutlineCube = engine->CreateGameObject("OutlineCube");

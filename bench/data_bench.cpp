@@ -2,39 +2,19 @@
 // 10,000 points: every raised build point writes the whole document once.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-#include <random>
-#include <string>
 
-#include "engine/engine.h"
+#include "document_store.h"
 #include "engine/player_prefs.h"
-#include "game/data/data_base_model.h"
-#include "game/data/data_path.h"
 
 namespace {
 
-struct Store {
+// A build list of `points` cells.
+struct Store : bench::DocumentStore {
   explicit Store(int points) {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("tombeck-bench-" + std::to_string(rd()));
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir.string()));
-    model = engine->CreateGameObject("Data")->AddComponent<tombeck::DataBaseModel>();
-    model->CreateData({});
-    builder = model->ReadData<tombeck::PlayerBuilder>(tombeck::DataPath::PlayerBuilder);
     for (int i = 0; i < points; ++i)
       builder->posBuilder.push_back({static_cast<float>(i % 17) + 0.5f, static_cast<float>(i / 289) + 12.0f,
                                      static_cast<float>((i / 17) % 17) - 3.25f});
   }
-  ~Store() {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir;
-  std::unique_ptr<engine::Engine> engine;
-  tombeck::DataBaseModel* model = nullptr;
-  std::shared_ptr<tombeck::PlayerBuilder> builder;
 };
 
 void BM_UpdateDataWithSave(benchmark::State& state) {

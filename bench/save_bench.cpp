@@ -9,16 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "engine/database.h"
-#include "engine/engine.h"
-#include "game/data/data_base_model.h"
-#include "game/data/data_path.h"
+#include "document_store.h"
 
 namespace {
 
@@ -26,30 +20,17 @@ using Clock = std::chrono::steady_clock;
 
 const char* const kJournals[] = {"WAL+FULL", "WAL+NORMAL", "DELETE+FULL"};
 
-struct Store {
-  Store(std::size_t bytes, int journal) {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("tombeck-save-bench-" + std::to_string(rd()));
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir.string()));
-    if (journal == 1) engine->database().Exec("PRAGMA synchronous=NORMAL");
-    if (journal == 2) engine->database().Exec("PRAGMA journal_mode=DELETE");
-    model = engine->CreateGameObject("Data")->AddComponent<tombeck::DataBaseModel>();
-    model->CreateData({});
-    builder = model->ReadData<tombeck::PlayerBuilder>(tombeck::DataPath::PlayerBuilder);
-    // A house under way: its cells fill the document to the size asked for.
+// A house under way: its cells fill the document to the size asked for.
+struct Store : bench::DocumentStore {
+  Store(std::size_t bytes, int journal)
+      : DocumentStore([journal](engine::Database& db) {
+          if (journal == 1) db.Exec("PRAGMA synchronous=NORMAL");
+          if (journal == 2) db.Exec("PRAGMA journal_mode=DELETE");
+        }) {
     for (int i = 0; model->DocumentText().size() < bytes; ++i)
       builder->posBuilder.push_back({static_cast<float>(i % 12) - 6.0f, static_cast<float>(i / 144) + 7.0f,
                                      static_cast<float>((i / 12) % 12) + 3.0f});
   }
-  ~Store() {
-    engine.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::filesystem::path dir;
-  std::unique_ptr<engine::Engine> engine;
-  tombeck::DataBaseModel* model = nullptr;
-  std::shared_ptr<tombeck::PlayerBuilder> builder;
 };
 
 double Percentile(std::vector<double> v, double p) {

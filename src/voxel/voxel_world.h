@@ -69,6 +69,16 @@ struct WorldSettings {
   bool unlimitedBuilding = false;              // placing consumes nothing
   float damageDuration = 2;                    // seconds before a damaged voxel heals
   float buildDistance = 30;                    // reach of the crosshair
+
+  // Flat ground without trees or grass, nothing generated around the anchor
+  // and no chunk objects: a world that tools and tests fill by hand.
+  void MakeBareFlat() {
+    terrain.flat = true;
+    terrain.treeChance = 0;
+    terrain.grassChance = 0;
+    generateAroundAnchor = false;
+    createChunkObjects = false;
+  }
 };
 
 // Something that occupies space voxels must not be placed into (a character).

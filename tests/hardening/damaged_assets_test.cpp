@@ -37,38 +37,46 @@ std::string WithLine(const std::string& text, int line, const std::string& repla
   return out;
 }
 
-class DamagedAssetsTest : public BootFixture {};
+// One damaged line in a shipped file, with nothing else amiss.
+struct Damage {
+  const char* file;  // under the assets folder
+  int line;
+  const char* replacement;
+  const char* named;  // what the error line must say
+};
 
-TEST_F(DamagedAssetsTest, ADamagedTableIsNamedByTableLineAndColumnAndTheGameStartsWithoutItsRows) {
-  struct Case {
-    const char* file;
-    int line;
-    std::string replacement;
-    const char* named;
-  };
-  const std::vector<Case> cases = {
-      {"ConfigHouse.csv", 3, "2,Cottage,cheap,120,60,8",
-       "table DataTable/ConfigHouse, line 3, column 3: price: \"cheap\" is not a valid int"},
-      {"ConfigHouse.csv", 4, "3,Cabin,300,200,100,6,9", "table DataTable/ConfigHouse, line 4, column 7: 7 cells"},
-      {"ConfigHouse.csv", 2, "1,Hut,,60,30,10", "table DataTable/ConfigHouse, line 2, column 3: price: the cell is empty"},
-      {"ConfigHouse.csv", 5, "4,Farm\"house,600,320,160,5", "line 5, column 2: name: a double quote"},
-      {"ConfigLevel.csv", 7, "6,three hundred", "table DataTable/ConfigLevel, line 7, column 2"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.replacement);
-    const auto assets = OwnAssets();
-    const auto file = assets / "DataTable" / c.file;
-    WriteFile(file, WithLine(ReadFile(file), c.line, c.replacement));
+class DamagedAssetsTest : public BootFixture {
+ protected:
+  // Boots on the damaged copy over the saved document and expects one error
+  // line that says `named` and `also`, then quits and finds the document as saved.
+  void ExpectOneNamedError(const Damage& d, bool withWorld, const char* also) {
+    SCOPED_TRACE(d.replacement);
+    const auto file = OwnAssets() / d.file;
+    WriteFile(file, WithLine(ReadFile(file), d.line, d.replacement));
     StoreRaw(tombeck::DataPath::DataKey, kSaved);
 
-    ASSERT_TRUE(Launch(false)) << "the boot goes past the table step";
+    ASSERT_TRUE(Launch(withWorld)) << "the boot goes past the step that reads " << d.file;
     const auto errors = Errors();
-    ASSERT_EQ(errors.size(), 1u) << errors[1];
-    EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("the game goes on without its rows"), std::string::npos) << errors[0];
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find(d.named), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(also), std::string::npos) << errors[0];
     Quit();
     EXPECT_EQ(ReadRaw(tombeck::DataPath::DataKey), kSaved) << "the player's document is untouched";
   }
+};
+
+TEST_F(DamagedAssetsTest, ADamagedTableIsNamedByTableLineAndColumnAndTheGameStartsWithoutItsRows) {
+  for (const Damage& d : std::vector<Damage>{
+           {"DataTable/ConfigHouse.csv", 3, "2,Cottage,cheap,120,60,8",
+            "table DataTable/ConfigHouse, line 3, column 3: price: \"cheap\" is not a valid int"},
+           {"DataTable/ConfigHouse.csv", 4, "3,Cabin,300,200,100,6,9",
+            "table DataTable/ConfigHouse, line 4, column 7: 7 cells"},
+           {"DataTable/ConfigHouse.csv", 2, "1,Hut,,60,30,10",
+            "table DataTable/ConfigHouse, line 2, column 3: price: the cell is empty"},
+           {"DataTable/ConfigHouse.csv", 5, "4,Farm\"house,600,320,160,5", "line 5, column 2: name: a double quote"},
+           {"DataTable/ConfigLevel.csv", 7, "6,three hundred", "table DataTable/ConfigLevel, line 7, column 2"},
+       })
+    ExpectOneNamedError(d, false, "the game goes on without its rows");
 
   // Missing files are named too, and the world, its HUD and the shop run on empty tables.
   const auto assets = OwnAssets();
@@ -76,7 +84,7 @@ TEST_F(DamagedAssetsTest, ADamagedTableIsNamedByTableLineAndColumnAndTheGameStar
   std::filesystem::remove(assets / "DataTable" / "ConfigHouse.csv");
   StoreRaw(tombeck::DataPath::DataKey, kSaved);
   ASSERT_TRUE(Launch(true));
-  ASSERT_EQ(Errors().size(), 2u) << Errors()[0];
+  ASSERT_EQ(Errors().size(), 2u) << testing::PrintToString(Errors());
   EXPECT_NE(Errors()[0].find("table DataTable/ConfigHouse: cannot open"), std::string::npos) << Errors()[0];
   EXPECT_NE(Errors()[1].find("table DataTable/ConfigLevel: cannot open"), std::string::npos) << Errors()[1];
   Quit();
@@ -84,32 +92,12 @@ TEST_F(DamagedAssetsTest, ADamagedTableIsNamedByTableLineAndColumnAndTheGameStar
 }
 
 TEST_F(DamagedAssetsTest, ADamagedHouseModelIsNamedByFileAndLineAndTheGameStartsWithoutHouses) {
-  struct Case {
-    const char* file;
-    int line;
-    const char* replacement;
-    const char* named;
-  };
-  const std::vector<Case> cases = {
-      {"house_1.txt", 6, "key C Marble", "house_1.txt:6: unknown voxel type 'Marble'"},
-      {"house_2.txt", 13, "FF", "house_2.txt:13: row 1 of layer 0 has 2 cells, expected"},
-      {"index.txt", 5, "house_9.txt", "house_9.txt:0: cannot open the file"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.replacement);
-    const auto assets = OwnAssets();
-    const auto file = assets / "models" / c.file;
-    WriteFile(file, WithLine(ReadFile(file), c.line, c.replacement));
-    StoreRaw(tombeck::DataPath::DataKey, kSaved);
-
-    ASSERT_TRUE(Launch(true)) << "the start screen with its world";
-    const auto errors = Errors();
-    ASSERT_EQ(errors.size(), 1u) << errors[1];
-    EXPECT_NE(errors[0].find("house models not loaded: "), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
-    Quit();
-    EXPECT_EQ(ReadRaw(tombeck::DataPath::DataKey), kSaved);
-  }
+  for (const Damage& d : std::vector<Damage>{
+           {"models/house_1.txt", 6, "key C Marble", "house_1.txt:6: unknown voxel type 'Marble'"},
+           {"models/house_2.txt", 13, "FF", "house_2.txt:13: row 1 of layer 0 has 2 cells, expected"},
+           {"models/index.txt", 5, "house_9.txt", "house_9.txt:0: cannot open the file"},
+       })
+    ExpectOneNamedError(d, true, "house models not loaded: ");
 }
 
 }  // namespace

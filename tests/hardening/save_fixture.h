@@ -61,11 +61,7 @@ class SaveFixture : public ::testing::Test {
     api = data->AddComponent<tombeck::DataAPIController>();
     api->model = store;
     world = engine_->CreateGameObject("VoxelWorld")->AddComponent<voxel::VoxelWorld>();
-    world->settings.terrain.flat = true;
-    world->settings.terrain.treeChance = 0;
-    world->settings.terrain.grassChance = 0;
-    world->settings.generateAroundAnchor = false;
-    world->settings.createChunkObjects = false;
+    world->settings.MakeBareFlat();
     world->settings.modelList.clear();
     engine_->EndBatch();
     store->CreateData({});

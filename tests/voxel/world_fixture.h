@@ -41,11 +41,7 @@ class WorldTest : public ::testing::Test {
     engine->BeginBatch();
     auto* go = engine->CreateGameObject("VoxelWorld");
     world = go->AddComponent<VoxelWorld>();
-    world->settings.terrain.flat = true;
-    world->settings.terrain.treeChance = 0;
-    world->settings.terrain.grassChance = 0;
-    world->settings.generateAroundAnchor = false;
-    world->settings.createChunkObjects = false;
+    world->settings.MakeBareFlat();
     if (tweak) tweak(world->settings);
     engine->EndBatch();
     return world;

@@ -126,11 +126,7 @@ class BuildScene {
 
     auto* worldGo = engine_->CreateGameObject("VoxelWorld");
     world = worldGo->AddComponent<voxel::VoxelWorld>();
-    world->settings.terrain.flat = true;
-    world->settings.terrain.treeChance = 0;
-    world->settings.terrain.grassChance = 0;
-    world->settings.generateAroundAnchor = false;
-    world->settings.createChunkObjects = false;
+    world->settings.MakeBareFlat();
     world->settings.viewDistance = 2;
     if (!keepShippedModels) world->settings.modelList.clear();
     if (tweak) tweak(world->settings);
