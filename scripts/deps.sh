@@ -25,8 +25,9 @@ tombeck_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# TOMBECK_JOBS overrides the job count (several builds sharing one machine).
 tombeck_jobs() {
   local n
-  n=$(nproc 2>/dev/null || echo 2)
+  n=${TOMBECK_JOBS:-$(nproc 2>/dev/null || echo 2)}
   echo "$n"
 }
