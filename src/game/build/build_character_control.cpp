@@ -36,6 +36,8 @@ void BuildCharacterControl::DoBuild(glm::vec3 camPos, glm::vec3 forward, glm::ve
   voxel::VoxelPlayer* player = voxel::VoxelPlayer::instance();
   voxel::VoxelWorld* w = world();
   if (!player || !w || !player->HasValidSelection()) return;
+  // A build press during the fill is spent on ending it (see the completion guard).
+  if (modelItems < 0 && HurryFill()) return;
   const voxel::InventoryItem* item = player->GetSelectedItem();
   if (modelItems >= 0) item = player->ModelItem(modelItems);
   if (!item || !item->item) return;
@@ -74,6 +76,17 @@ void BuildCharacterControl::ModelBranch(const voxel::InventoryItem& held) {
   if (!cam) return;
   const glm::vec3 vp = cam->WorldToViewportPoint(p);
   if (vp.z < 0 || vp.y > 1 || vp.y < 0 || vp.x < 0 || vp.x > 1) return;
+
+  // The site is tested again here, on the spot being confirmed: the result
+  // the shop's button saw belongs to the last physics step, and a taken site
+  // must never be reserved (the reservation empties every cell it takes).
+  if (VoxelBuildMode* mode = VoxelBuildMode::Instance();
+      mode && held.item->model && !mode->IsSiteFree(*held.item->model, modelBuildRotation, p)) {
+    engine::Debug::LogWarning("BuildCharacterControl: the site at " + std::to_string(p.x) + ", " +
+                              std::to_string(p.z) + " overlaps a house already placed; nothing is built");
+    if (auto* preview = modelBuildPreviewGO.Get()) preview->SetActive(false);
+    return;
+  }
 
   WorldModelPlacement* placement = Placement();
   if (!placement) return;
@@ -120,6 +133,7 @@ void BuildCharacterControl::ShowModelBuildPreviewGo(glm::vec3 pos, int modelRota
     return;
   }
   voxel::ModelDefinition* model = w->models[static_cast<std::size_t>(numbermodelBuildItem)].get();
+  ++construction_;
   modelBuildPreviewPosition = pos;
   modelBuildItem = model;
   ShowPreviewAt(model, pos, modelRotation);
@@ -133,6 +147,8 @@ bool BuildCharacterControl::ModelPreviewCancel() {
 }
 
 void BuildCharacterControl::HidePreview() {
+  if (modelBuildInProgress) ++construction_;  // abandoned: a fill still running completes nothing
+  fillFor_ = -1;
   modelBuildPreview = false;
   modelBuildInProgress = false;
   if (auto* preview = modelBuildPreviewGO.Get()) preview->SetActive(false);

@@ -21,6 +21,14 @@
 //
 // Every change to a house under construction and the document write that
 // records it are committed together (WorldDocumentTransaction).
+//
+// Completion guard: a construction is completed once. Each construction gets
+// a number of its own (confirmation or restore) and loses it at its end
+// (completion, abandonment); the 2 s fill of finish now remembers the number
+// it was started for and its end completes only that construction. A tap or
+// a hit while the fill runs first brings the fill to its end (every block
+// laid, the house paid, one save), and is spent on it: the save never holds
+// fill blocks in cells the document still lists as pending.
 #include <memory>
 #include <string>
 
@@ -74,7 +82,11 @@ class BuildCharacterControl : public voxel::FirstPersonController {
 
   void FinishBuilding(voxel::ModelDefinition* modelDefinition, glm::vec3 position);
   void DoBuildComplete();
+  // Completes the construction under way (nothing when none is).
   void FinishBuildComplete(voxel::ModelDefinition* modelDefinition, glm::vec3 position);
+  // The number of the construction under way (see the completion guard).
+  int constructionNumber() const { return construction_; }
+  bool IsFilling() const { return fillFor_ >= 0; }
 
   // Gates.
   float GetInput() override;
@@ -103,6 +115,12 @@ class BuildCharacterControl : public voxel::FirstPersonController {
   void EndConstructionView();
   glm::vec3 PreviewWorldPosition() const;
   WorldModelPlacement* Placement() const;
+  void FinishFill(int construction, voxel::ModelDefinition* model, glm::vec3 position);
+  // Ends a running fill now; true when there was one.
+  bool HurryFill();
+
+  int construction_ = 0;
+  int fillFor_ = -1;  // the construction the running fill finishes, -1 when none runs
 };
 
 }  // namespace tombeck

@@ -10,6 +10,7 @@
 #include "engine/transform.h"
 #include "game/build/build_character_control.h"
 #include "game/build/build_hud.h"
+#include "game/build/construction_state.h"
 #include "game/build/model_cells.h"
 #include "game/build/tap_target.h"
 #include "game/build/voxel_build_mode.h"
@@ -67,6 +68,10 @@ glm::vec3 BuildCharacterControl::PreviewWorldPosition() const {
 }
 
 void BuildCharacterControl::EndConstructionView() {
+  ++construction_;
+  fillFor_ = -1;
+  // Nothing is left to build: the marker goes, whatever moved it meanwhile.
+  if (VoxelBuildMode* mode = VoxelBuildMode::Instance()) mode->OnCompletePosition(glm::vec3(0), true);
   if (BuildHud* hud = BuildHud::Find()) hud->ShowBuildComplete(PreviewWorldPosition());
   modelBuildPreview = false;
   if (auto* preview = modelBuildPreviewGO.Get()) preview->SetActive(false);
@@ -88,6 +93,7 @@ void BuildCharacterControl::FinishBuilding(voxel::ModelDefinition* modelDefiniti
   VoxelBuildMode* mode = VoxelBuildMode::Instance();
   if (!api || !mode) return;
 
+  ++construction_;
   auto builder = api->GetPlayerBuilder();
   builder->numberModel = mode->NumberModelNowBuild;
   builder->posBuilder = pending;
@@ -190,7 +196,9 @@ void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, co
 void BuildCharacterControl::CompleteByTapping() {
   DataAPIController* api = DataAPIController::Instance();
   if (!api) return;
-  const Rewards rewards = PayHouse(*api, 0);
+  // A finish-now charge still owed goes with this completion, in its save.
+  const Rewards rewards = PayHouse(*api, finishNowPrice);
+  finishNowPrice = 0;
   EndConstructionView();
   SendFinished(rewards.name, rewards.gold);
 }
@@ -230,19 +238,46 @@ void BuildCharacterControl::DoBuildComplete() {
   }
   const ModelBuilder& house = *builder->modelBuilders.back();
   engine::Ref<BuildCharacterControl> self(this);
+  const int construction = construction_;
+  fillFor_ = construction;
   placement->ModelPlaceComplete(house.centerPos, modelBuildItem, house.modelPreviewPos, kFillDuration,
                                 builder->rotationModel, 1, true,
-                                [self](voxel::ModelDefinition* model, glm::vec3 position) {
+                                [self, construction](voxel::ModelDefinition* model, glm::vec3 position) {
                                   if (BuildCharacterControl* control = self.Get())
-                                    control->FinishBuildComplete(model, position);
+                                    control->FinishFill(construction, model, position);
                                 });
 }
 
+void BuildCharacterControl::FinishFill(int construction, voxel::ModelDefinition* model, glm::vec3 position) {
+  if (construction != construction_) {
+    // Its construction was completed or abandoned meanwhile; whatever is
+    // under construction now is another house.
+    engine::Debug::LogWarning("BuildCharacterControl: a fill ended after its house was done; it completes nothing");
+    return;
+  }
+  FinishBuildComplete(model, position);
+}
+
+bool BuildCharacterControl::HurryFill() {
+  if (fillFor_ < 0) return false;
+  if (WorldModelPlacement* placement = Placement()) placement->FinishRunningPlacements();
+  if (fillFor_ >= 0) {
+    // The routine was gone (its object torn down); complete the house here.
+    FinishFill(fillFor_, modelBuildItem, glm::vec3(0));
+  }
+  return true;
+}
+
 void BuildCharacterControl::FinishBuildComplete(voxel::ModelDefinition* /*modelDefinition*/, glm::vec3 /*position*/) {
-  EndConstructionView();
-  ModelPreviewCancel();
   DataAPIController* api = DataAPIController::Instance();
   if (!api) return;
+  if (const auto builder = api->GetPlayerBuilder(); !modelBuildInProgress || !IsConstructionUnderWay(*builder)) {
+    engine::Debug::LogWarning("BuildCharacterControl: no construction is under way; nothing is completed");
+    fillFor_ = -1;
+    return;
+  }
+  EndConstructionView();
+  ModelPreviewCancel();
   engine::Debug::Log(std::to_string(api->GetPlayerInventory()->potion));
   const Rewards rewards = PayHouse(*api, finishNowPrice);
   finishNowPrice = 0;

@@ -33,6 +33,7 @@ void BuildCharacterControl::OnGroundMovementStep() {
 bool BuildCharacterControl::ConsumeFirePress() { return ModelPreviewCancel(); }
 
 void BuildCharacterControl::OnVoxelHit(const voxel::VoxelHitInfo& hit) {
+  if (HurryFill()) return;  // the house is finished first; the hit no longer strikes a built cell
   DataAPIController* api = DataAPIController::Instance();
   if (!api) return;
   playerBuilder = api->GetPlayerBuilder();

@@ -11,6 +11,7 @@
 #include "game/build/build_character_control.h"
 #include "game/build/build_hud.h"
 #include "game/build/construction_state.h"
+#include "game/build/site_area.h"
 #include "game/data/data_api_controller.h"
 #include "game/data/data_path.h"
 #include "game/data/data_trigger.h"
@@ -30,7 +31,17 @@ void CopyPose(const engine::Ref<engine::Transform>& from, const engine::Ref<engi
 
 }  // namespace
 
+bool VoxelBuildMode::IsSiteFree(const voxel::ModelDefinition& model, int rotationDegrees, glm::vec3 position) const {
+  return tombeck::IsSiteFree(HouseArea(model, rotationDegrees, position), modelBounds_);
+}
+
 bool VoxelBuildMode::IsCanBuildThisPosition() {
+  if (const BuildCharacterControl* control = BuildCharacterControl::Instance();
+      control && control->modelBuildPreview && control->modelBuildItem) {
+    isCanBuildHere_ = IsSiteFree(*control->modelBuildItem, control->modelBuildRotation,
+                                 control->modelBuildPreviewPosition + glm::vec3(0, 1, 0));
+    return isCanBuildHere_;
+  }
   const glm::vec3 world = _tr ? _tr->position() : transform()->position();
   const float px = world.x, pz = world.z;
   for (const auto& f : modelBounds_) {

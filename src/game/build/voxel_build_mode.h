@@ -29,6 +29,7 @@
 #include "game/data/player_records.h"
 #include "game/frame/singleton.h"
 #include "voxel/event.h"
+#include "voxel/model_definition.h"
 
 namespace engine {
 class GameObject;
@@ -69,9 +70,15 @@ class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   OnBuildMode E_OnBuildMode;
   OnBuildModeUpdate E_OnBuildModeUpdate;
 
-  // The site test: false when this object's (x, z) lies strictly inside a
-  // placed house's footprint. Edges, and NaN, count as free.
+  // The site test. While a house preview is being positioned: false when the
+  // whole area the house would take (SiteArea: its cells' extent with the
+  // turn applied, grown by the half cell a footprint leaves out) overlaps the
+  // area of a placed house; houses may touch. Without a preview it falls back
+  // to this object's (x, z) strictly inside a footprint (edges and NaN free).
   bool IsCanBuildThisPosition();
+  // The same test for a given house, placement position (anchor raised by
+  // one cell) and quarter turn; the confirmation asks it again.
+  bool IsSiteFree(const voxel::ModelDefinition& model, int rotationDegrees, glm::vec3 position) const;
   void OnCompletePosition(glm::vec3 position, bool isComplete) override;
   void SetupBuildOption(int numberTotal, int numberBuiled) override;
   void HideBuildOption() override;

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/time.h"
 #include "game/build/model_cells.h"
+#include "game/build/site_area.h"
 #include "game/build/world_document_transaction.h"
 #include "game/data/data_api_controller.h"
 #include "voxel/voxel_world.h"
@@ -95,7 +96,10 @@ engine::Routine WorldModelPlacement::PlaceWithDuration(Pass pass, glm::vec3 posi
   auto run = std::make_shared<Running>(Running{pass, position, model, modelPreviewPos, buildDuration, rotationDegrees,
                                                 colorBrightness, fitTerrain, std::move(callback), 0,
                                                 model ? static_cast<int>(model->cells.size()) - 1 : -1,
-                                                ModelBounds{position, glm::vec3(1)}, false});
+                                                ModelBounds{position, glm::vec3(1)}, false, {}});
+  if (pass == Pass::Reserve)
+    if (DataAPIController* api = DataAPIController::Instance())
+      if (const auto builder = api->GetPlayerBuilder()) run->keep = builder->modelBuilders;
   running_.push_back(run);
   const float start = engine::Time::time();
   float t = 0;
@@ -112,7 +116,7 @@ engine::Routine WorldModelPlacement::PlaceWithDuration(Pass pass, glm::vec3 posi
 void WorldModelPlacement::WalkTo(Running& run, int last) {
   if (run.nextIndex > last) return;
   Walk(run.pass, run.position, run.model, run.bounds, run.rotationDegrees, run.colorBrightness, run.fitTerrain, nullptr,
-       run.nextIndex, last, false, true);
+       run.nextIndex, last, false, true, run.keep.empty() ? nullptr : &run.keep);
   run.nextIndex = last + 1;
 }
 
@@ -176,7 +180,8 @@ void WorldModelPlacement::ModelPlaceComplete(glm::vec3 position, const voxel::Mo
 void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::ModelDefinition* model,
                                ModelBounds& bounds, int rotationDegrees, float colorBrightness, bool fitTerrain,
                                std::vector<PlacedCell>* indices, int indexStart, int indexEnd,
-                               bool useUnpopulatedChunks, bool refreshChunks) {
+                               bool useUnpopulatedChunks, bool refreshChunks,
+                               const std::vector<std::shared_ptr<ModelBuilder>>* keep) {
   voxel::VoxelWorld* w = world();
   if (!model || !w) return;
   const int count = static_cast<int>(model->cells.size());
@@ -188,12 +193,21 @@ void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::Model
     if (r != 0) rotationDegrees = 90 * r;
   }
   if (indexStart <= indexEnd) RegisterTypes(*w, *model, indexStart, indexEnd);
+  if (indexStart == 0) warnedKeep_ = false;
 
   glm::vec3 lo = bounds.center - bounds.size * 0.5f;
   glm::vec3 hi = bounds.center + bounds.size * 0.5f;
   for (int i = indexStart; i <= indexEnd; ++i) {
     const voxel::ModelCell& cell = model->cells[static_cast<std::size_t>(i)];
     const glm::vec3 at = ModelCellPosition(*model, cell.cellIndex, rotationDegrees, position);
+    if (keep && IsPlacedHouseCell(at, *keep)) {
+      if (!warnedKeep_) {
+        warnedKeep_ = true;
+        engine::Debug::LogWarning("WorldModelPlacement: a cell of the new house lies in a house already placed; "
+                                  "that house keeps its blocks");
+      }
+      continue;
+    }
     if (useUnpopulatedChunks) w->GetChunkUnpopulated(at);
     voxel::Chunk* chunk = nullptr;
     int voxelIndex = -1;

@@ -20,6 +20,11 @@
 // at that moment, and a half-laid house in the save would stand beside a
 // document that still lists its cells as pending.
 //
+// The reserving routine never empties a cell of a house already placed (a
+// cell inside the area of a footprint the player document records when the
+// routine starts): the site test keeps houses apart, and this keeps a house
+// whole should a confirmation get past it.
+//
 // The cell walks and ModelHighlight are usable on their own (tools, tests).
 #include <functional>
 #include <memory>
@@ -30,6 +35,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "game/data/player_records.h"
 #include "voxel/model_definition.h"
 
 namespace engine {
@@ -136,12 +142,15 @@ class WorldModelPlacement : public engine::Component {
     int lastIndex = -1;
     ModelBounds bounds;
     bool ended = false;
+    // Footprints of the houses placed when a reservation started.
+    std::vector<std::shared_ptr<ModelBuilder>> keep;
   };
   void WalkTo(Running& run, int last);
   void End(Running& run);
   void Walk(Pass pass, glm::vec3 position, const voxel::ModelDefinition* model, ModelBounds& bounds,
             int rotationDegrees, float colorBrightness, bool fitTerrain, std::vector<PlacedCell>* indices,
-            int indexStart, int indexEnd, bool useUnpopulatedChunks, bool refreshChunks);
+            int indexStart, int indexEnd, bool useUnpopulatedChunks, bool refreshChunks,
+            const std::vector<std::shared_ptr<ModelBuilder>>* keep = nullptr);
   engine::Routine PlaceWithDuration(Pass pass, glm::vec3 position, voxel::ModelDefinition* model,
                                     glm::vec3 modelPreviewPos, float buildDuration, int rotationDegrees,
                                     float colorBrightness, bool fitTerrain, ModelBuildEvent callback);
@@ -151,6 +160,7 @@ class WorldModelPlacement : public engine::Component {
   std::vector<std::shared_ptr<Running>> running_;
   engine::Ref<voxel::VoxelWorld> listened_;
   int saveListener_ = 0;
+  bool warnedKeep_ = false;  // one warning per reservation
 };
 
 }  // namespace tombeck

@@ -281,25 +281,92 @@ TEST_F(ConstructionTest, QuitDuringTheReservationSavesTheConstructionBegun) {
   for (const auto& c : Builder()->posBuilder) EXPECT_EQ(TypeAt(c), "") << "every cell a hole, waiting for its block";
 }
 
-TEST_F(ConstructionTest, LastCellTappedWhileFinishingCompletesAtOnceAndTheFillPaysNothing) {
+// A tap during the 2 s fill of finish now used to complete the house as well
+// as the fill's end did: the build-complete panel twice, and with a tap on a
+// cell that was not the last, the outline cube back on the finished house.
+// Such a tap now ends the fill at once; the house is completed and paid once.
+TEST_F(ConstructionTest, TapWhileFinishingEndsTheFillAndTheHouseIsCompletedOnce) {
+  const int index = AddModel(kFive);
+  for (const int tapped : {4, 2}) {  // the last pending cell, then one of three pending
+    SCOPED_TRACE("tap on cell " + std::to_string(tapped));
+    Start();
+    events.clear();
+    const int gold0 = api->GetPotion(), exp0 = api->GetPlayerInventory()->experience;
+    ChooseHouse("Hut", 60, 30);
+    Hold("Dirt", 10);
+    // The same data folder again: the second house stands beside the first.
+    ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, tapped == 4 ? 4.0f : 12.0f}));
+    const auto cells = Builder()->posBuilder;
+    for (int i = 0; i < tapped; ++i) TapAt(cells[static_cast<std::size_t>(i)]);
+    control->finishNowPrice = 3;
+    api->UpdatePotion(3);
+    control->DoBuildComplete();
+    TickSeconds(0.5);
+    ASSERT_TRUE(control->IsFilling());
+    TapAt(cells[static_cast<std::size_t>(tapped)]);
+    EXPECT_FALSE(control->IsFilling());
+    EXPECT_EQ(api->GetPotion(), gold0 + 60) << "the reward less the finish-now price, once";
+    EXPECT_EQ(api->GetPlayerInventory()->experience, exp0 + 30);
+    EXPECT_EQ(Builder()->numberModel, -1);
+    EXPECT_TRUE(Builder()->posBuilder.empty());
+    EXPECT_FALSE(mode->_OutlineCube->activeSelf());
+    for (const auto& c : cells) EXPECT_EQ(TypeAt(c), "Brick") << "the house's own blocks, all laid";
+    TickSeconds(2);
+    control->FinishBuildComplete(nullptr, glm::vec3(0));  // a late completion finds nothing under way
+    EXPECT_EQ(api->GetPotion(), gold0 + 60);
+    EXPECT_EQ(api->GetPlayerInventory()->experience, exp0 + 30);
+    EXPECT_EQ(hud->shownAt.size(), 1u);
+    EXPECT_FALSE(mode->_OutlineCube->activeSelf());
+    EXPECT_EQ(events, (std::vector<std::string>{"LevelStart Hut", "LevelEnd Hut Finish", "EarnVirtualCurrency Gold 60"}));
+    Stop();
+  }
+}
+
+// The fill's end used to complete whatever was under construction then: a
+// house confirmed within the 2 s was paid for and wiped, its holes left open.
+TEST_F(ConstructionTest, AHouseConfirmedAfterAFinishNowKeepsItsConstruction) {
   const int index = AddModel(kFive);
   Start();
   ChooseHouse("Hut", 60, 30);
   Hold("Dirt", 10);
   ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
-  const auto cells = Builder()->posBuilder;
-  for (int i = 0; i < 4; ++i) TapAt(cells[static_cast<std::size_t>(i)]);
+  const auto first = Builder()->posBuilder;
+  TapAt(first[0]);
   control->DoBuildComplete();
-  TickSeconds(0.5);
-  TapAt(cells[4]);  // taps still target pending cells during the fill
-  EXPECT_EQ(api->GetPotion(), 60);
-  EXPECT_EQ(Builder()->numberModel, -1);
-  TickSeconds(2);
-  EXPECT_EQ(api->GetPotion(), 60) << "the fill's callback finds the information reset";
-  EXPECT_EQ(api->GetPlayerInventory()->experience, 30);
-  EXPECT_EQ(hud->shownAt.size(), 2u);
-  EXPECT_EQ(events, (std::vector<std::string>{"LevelStart Hut", "LevelEnd Hut Finish", "EarnVirtualCurrency Gold 60",
-                                              "LevelEnd not_have Finish", "EarnVirtualCurrency Gold 0"}));
+  TickSeconds(0.3);
+  TapAt(first[1]);  // ends the fill: the house is done
+  ChooseHouse("Hut", 60, 30);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 8}));
+  TickSeconds(2.5);
+  EXPECT_EQ(Builder()->numberModel, index) << "the second house is still under construction";
+  EXPECT_EQ(Builder()->posBuilder.size(), 5u);
+  EXPECT_EQ(Builder()->modelInFormation->name, "Hut");
+  EXPECT_EQ(api->GetPotion(), 60) << "only the first house paid";
+  EXPECT_TRUE(control->IsBuildProgress());
+  EXPECT_TRUE(mode->_OutlineCube->activeSelf());
+  for (const auto& c : Builder()->posBuilder) EXPECT_EQ(TypeAt(c), "") << "its cells wait for their blocks";
+}
+
+// After any kill, what the save holds agrees with the document: every
+// pending cell empty, every built cell solid. A tap during the fill used to
+// save the fill's blocks with the document still listing them as pending.
+TEST_F(ConstructionTest, AKillAfterATapDuringTheFillLeavesPendingCellsEmptyAndBuiltCellsSolid) {
+  const int index = AddModel(kTwentySix);
+  Start();
+  ChooseHouse("Cabin", 200, 100);
+  Hold("Dirt", 100);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  TapAt(cells[0]);
+  control->DoBuildComplete();
+  TickSeconds(1.0);
+  TapAt(cells[20]);
+  Restart();  // no quit, no save: what a kill leaves
+  const auto b = Builder();
+  for (const auto& c : b->posBuilder) EXPECT_FALSE(Solid(c)) << "pending " << c.x << " " << c.z;
+  for (const auto& c : b->posComplete) EXPECT_TRUE(Solid(c)) << "built " << c.x << " " << c.z;
+  EXPECT_TRUE(b->posBuilder.empty()) << "the tap finished the house";
+  for (const auto& c : cells) EXPECT_EQ(TypeAt(c), "Brick");
 }
 
 TEST_F(ConstructionTest, AfterARestartATapContinuesTheSameConstruction) {
@@ -317,6 +384,51 @@ TEST_F(ConstructionTest, AfterARestartATapContinuesTheSameConstruction) {
   EXPECT_EQ(TypeAt(cells[0]), "Dirt") << "the block of the tap before the restart";
   TapAt(cells[1]);
   EXPECT_EQ(Builder()->posComplete, (std::vector<glm::vec3>{cells[0], cells[1]}));
+}
+
+}  // namespace
+
+namespace {
+
+class SiteTest : public ConstructionTest {};
+
+// A finished house beside which a second one is aimed too close: the
+// confirmation places nothing, and a reservation that got past the site test
+// anyway leaves every cell of the finished house standing.
+TEST_F(SiteTest, AHouseAlreadyPlacedKeepsEveryBlock) {
+  const int index = AddModel(kFive);  // cells x -2..2 around the placement position
+  Start();
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  for (const auto& c : cells) TapAt(c);
+  ASSERT_EQ(Builder()->numberModel, -1);
+  const auto footprint = *Builder()->modelBuilders.back();
+
+  // Aimed two cells over: three cells shared.
+  mode->NumberModelNowBuild = index;
+  control->crosshairOnBlock = true;
+  control->crosshairHitInfo.voxelCenter = {2, 4, 4};
+  control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), index);
+  control->ModelBuildPreviewUpdate();
+  mode->OnUpdate_BuildMode();
+  EXPECT_FALSE(mode->IsCanBuild()) << "the preview is red";
+  control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), index);
+  TickSeconds(0.6);
+  EXPECT_FALSE(control->IsBuildProgress()) << "a confirmation on a taken site places nothing";
+  EXPECT_EQ(Builder()->modelBuilders.size(), 1u);
+
+  // The reservation itself, started past the site test.
+  placement->ModelPlace(glm::vec3(2, 5, 4), Model(index), glm::vec3(2, 4, 4), 0.5f, 0, 1, true, {});
+  TickSeconds(0.6);
+  for (const auto& c : cells) EXPECT_EQ(TypeAt(c), "Dirt") << c.x;
+  EXPECT_EQ(TypeAt({3, 5, 4}), "") << "the new house's own cells are reserved";
+  EXPECT_EQ(TypeAt({4, 5, 4}), "");
+  // The first house's record is as the reservation wrote it.
+  const auto& first = *Builder()->modelBuilders.front();
+  EXPECT_EQ(first.centerPos, footprint.centerPos);
+  EXPECT_EQ(first.xAxis, 2.0f);
+  EXPECT_EQ(first.zAxis, 1.0f);
 }
 
 }  // namespace

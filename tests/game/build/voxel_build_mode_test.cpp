@@ -160,3 +160,47 @@ TEST_F(BuildModeTest, DestroyedControllerStopsListening) {
 }
 
 }  // namespace
+
+// The site test on a house preview weighs the whole area the house would
+// take against the areas of the placed houses (footprint plus the half cell
+// each side it leaves out). It used to test one point strictly inside a
+// footprint, so a house aimed at a neighbour's outer ring, or wrapped around
+// it, was free and its reservation emptied the neighbour's cells.
+TEST_F(BuildModeTest, APreviewIsRedWhereverItsHouseWouldOverlapAPlacedOne) {
+  const int thirty = AddModel(kThirty);  // 5 x 3 cells
+  // 9 x 9, a ring one cell wide.
+  std::string ring = "name Ring\nsize 9 1 9\nkey B Brick\nkey . empty\nlayer 0\nBBBBBBBBB\n";
+  for (int i = 0; i < 7; ++i) ring += "B.......B\n";
+  ring += "BBBBBBBBB\n";
+  const int wrap = AddModel(ring);
+  Start();
+  Learn({10, 6, 20}, 2, 1);  // the Thirty at (10, 6, 20): cells x 8..12, z 19..21
+  struct Case {
+    int model, rotation;
+    float x, z;  // placement position
+    bool free;
+    const char* why;
+  };
+  const Case cases[] = {
+      {thirty, 0, 10, 20, false, "on top of it"},
+      {thirty, 0, 14, 20, false, "one column shared (the old test saw free ground)"},
+      {thirty, 0, 15, 20, true, "side by side, touching"},
+      {thirty, 0, 10, 22, false, "one row shared"},
+      {thirty, 0, 10, 23, true, "touching behind"},
+      {thirty, 0, 5, 20, true, "touching in front on x"},
+      {thirty, 90, 14, 20, true, "turned, it is narrower along x and touches"},
+      {thirty, 90, 13, 20, false, "turned, one column shared"},
+      {wrap, 0, 10, 20, false, "wrapped around it"},
+      {wrap, 0, 12, 20, false, "wrapped, its centre on the neighbour's edge"},
+      {wrap, 0, 18, 20, true, "beside it"},
+  };
+  control->modelBuildPreview = true;
+  for (const auto& c : cases) {
+    control->modelBuildItem = Model(c.model);
+    control->modelBuildRotation = c.rotation;
+    control->modelBuildPreviewPosition = {c.x, 5, c.z};  // the anchor, one cell below
+    mode->OnUpdate_BuildMode();
+    EXPECT_EQ(mode->IsCanBuild(), c.free) << c.why;
+    EXPECT_EQ(mode->IsSiteFree(*Model(c.model), c.rotation, {c.x, 6, c.z}), c.free) << c.why;
+  }
+}
