@@ -95,7 +95,7 @@ void FirstPersonController::ApplyCameraPose() {
   if (VoxelCamera* c = camera_.Get()) {
     const float eye = isCrouched && !isFlying && !isInWater ? crouchEyeHeight : eyeHeight;
     c->transform()->SetLocalPosition({0, eye + bob_ + waterPivotOffset(), 0});
-    c->transform()->SetLocalEulerAngles({pitch, 0, 0});
+    c->transform()->SetLocalEulerAngles({ViewPitch(), 0, 0});
   }
 }
 

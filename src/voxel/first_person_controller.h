@@ -65,6 +65,9 @@ class FirstPersonController : public VoxelCharacterController {
   virtual float GetInput();
   virtual void RotateView();
   virtual bool IsLookFrozen() const { return false; }
+  // The pitch the camera is posed with (the player's own, unless a game mode
+  // poses the view itself).
+  virtual float ViewPitch() const { return pitch; }
   virtual Ray GetAimRay() const;
   virtual bool ConsumeFirePress() { return false; }
   virtual void DoHit(int damage);

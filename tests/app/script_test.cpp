@@ -57,6 +57,7 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndTheFault) {
       {"frames 1e300\n", "t.script:1: a number beyond ±1e7 is not meant here"},
       {"touch 5000 began 1 1\n", "t.script:1: a finger id is a whole number from 0 to 1000"},
       {"ads fill maybe\n", "t.script:1: expected 'ads fill on|off', 'ads close' or 'ads reward'"},
+      {"key enter\n", "t.script:1: unknown key 'enter' (escape, space, shift, w, a, s or d)"},
   };
   for (const auto& c : cases) {
     try {

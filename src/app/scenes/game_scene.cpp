@@ -15,6 +15,7 @@
 #include "game/config/config_house.h"
 #include "game/config/config_mgr.h"
 #include "game/input/dual_touch_controller.h"
+#include "game/input/on_screen_joystick.h"
 #include "game/ui/game_scene_screens.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
@@ -105,14 +106,21 @@ void BuildGameScene() {
   auto* shop = tombeck::BuildGeneralBuildingView(canvas->transform(), inventory->gameObject());
   auto* ui = tombeck::BuildVoxelUISetting(canvas->transform(), shop, mode);
 
-  // Escape closes what is open: the shop, else the build-complete panel.
+  // Escape closes what is open: the shop (while the preview stands, as its
+  // Cancel does), else the build-complete panel.
   auto* controls = engine.FindObjectOfType<tombeck::DualTouchController>();
   if (!controls) controls = canvas->gameObject()->GetComponentInChildren<tombeck::DualTouchController>(true);
+  // The build-mode panel covers the screen, the stick included; the stick
+  // still takes a finger through it, so the preview can be walked.
+  if (auto* stick = controls->joystick_.Get()) stick->passThrough.emplace_back(shop->panel_BuildMode);
   engine::Ref<tombeck::GeneralBuildingView> shop_ref(shop);
   engine::Ref<tombeck::VoxelUISetting> ui_ref(ui);
   controls->keyboard.onEscape = [shop_ref, ui_ref] {
     if (auto* s = shop_ref.Get(); s && s->gameObject()->activeInHierarchy()) {
-      s->OnClick_Exit();
+      if (s->panel_BuildMode && s->panel_BuildMode->activeSelf())
+        s->OnClick_Cancel();
+      else
+        s->OnClick_Exit();
     } else if (auto* u = ui_ref.Get(); u && u->buildCompletePanel_ && u->buildCompletePanel_->activeInHierarchy()) {
       u->OnClick_TapToContinue();
     }

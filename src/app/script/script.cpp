@@ -25,7 +25,7 @@ const std::map<std::string, Syntax>& Commands() {
       {"player", {ScriptOp::Player, ""}},      {"text", {ScriptOp::Text, "s"}},
       {"dump", {ScriptOp::Dump, "s"}},          {"log", {ScriptOp::Log, "s"}},
       {"events", {ScriptOp::Events, "s"}},      {"screenshot", {ScriptOp::Screenshot, "s"}},
-      {"quit", {ScriptOp::Quit, ""}},           {"die", {ScriptOp::Die, ""}},
+      {"key", {ScriptOp::Key, "s"}},           {"quit", {ScriptOp::Quit, ""}},           {"die", {ScriptOp::Die, ""}},
   };
   return table;
 }
@@ -46,6 +46,7 @@ bool ParseNumber(const std::string& word, double& out) {
 constexpr double kMaxScriptNumber = 1e7;
 
 const char* kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+const char* kKeys[] = {"escape", "space", "shift", "w", "a", "s", "d"};
 
 }  // namespace
 
@@ -98,6 +99,11 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       bool known = false;
       for (const char* p : kPhases) known = known || c.text == p;
       if (!known) throw ScriptError(where + "unknown touch phase '" + c.text + "'");
+    }
+    if (c.op == ScriptOp::Key) {
+      bool known = false;
+      for (const char* k : kKeys) known = known || c.text == k;
+      if (!known) throw ScriptError(where + "unknown key '" + c.text + "' (escape, space, shift, w, a, s or d)");
     }
     const bool needs_positive_time = c.op == ScriptOp::Wait || c.op == ScriptOp::Hold || c.op == ScriptOp::Drag;
     if (needs_positive_time && c.numbers.back() < 0) throw ScriptError(where + "a duration cannot be negative");

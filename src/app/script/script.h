@@ -5,6 +5,7 @@
 //   touch FINGER began|moved|stationary|ended|cancelled X Y
 //   drag X1 Y1 X2 Y2 SECONDS | tap_screen X Y
 //   look_at X Y Z | look_at_next | move_to X Y Z | voxel X Y Z | player | text NAME
+//   key escape|space|shift|w|a|s|d   (pressed for one frame, then released)
 //   dump FILE | log FILE | events FILE | screenshot FILE
 //   ads fill on|off | ads close | ads reward
 //   quit | die
@@ -22,13 +23,13 @@ namespace app {
 
 enum class ScriptOp {
   Wait, Frames, Tap, Hold, Touch, Drag, TapScreen, LookAt, LookAtNext, MoveTo, Voxel, Player, Text,
-  Dump, Log, Events, Screenshot, AdsFill, AdsClose, AdsReward, Quit, Die,
+  Dump, Log, Events, Screenshot, AdsFill, AdsClose, AdsReward, Quit, Die, Key,
 };
 
 struct ScriptCommand {
   ScriptOp op;
   int line = 0;
-  std::string text;             // NAME, FILE, or the touch phase
+  std::string text;             // NAME, FILE, the touch phase or the key
   std::vector<double> numbers;  // in the order they appear
   bool flag = false;            // ads fill on
 };

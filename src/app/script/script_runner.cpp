@@ -31,6 +31,16 @@ int PhaseIndex(const std::string& name) {
   return 0;
 }
 
+engine::Key KeyNamed(const std::string& name) {
+  if (name == "escape") return engine::Key::Escape;
+  if (name == "space") return engine::Key::Space;
+  if (name == "shift") return engine::Key::Shift;
+  if (name == "w") return engine::Key::W;
+  if (name == "a") return engine::Key::A;
+  if (name == "s") return engine::Key::S;
+  return engine::Key::D;  // the parser let only these through
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(engine::Engine& engine, std::function<bool()> frame, double step, ScriptHooks hooks,
@@ -190,6 +200,12 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case ScriptOp::AdsReward:
       Need(c, hooks_.ads_reward, "ads")();
+      Frame();
+      break;
+    case ScriptOp::Key:
+      engine_.input().QueueKey(KeyNamed(c.text), true);
+      Frame();
+      engine_.input().QueueKey(KeyNamed(c.text), false);
       Frame();
       break;
     case ScriptOp::Quit:

@@ -91,6 +91,10 @@ class BuildCharacterControl : public voxel::FirstPersonController {
   // Gates.
   float GetInput() override;
   bool IsLookFrozen() const override;
+  // In build mode the view is the build pose alone: the player's pitch at
+  // entry must not tilt it further (looking far down it turned the view
+  // upside down and reserved the house behind the player).
+  float ViewPitch() const override;
   voxel::Ray GetAimRay() const override;
   bool IsWaterAllowed() const override;
   bool ConsumeFirePress() override;

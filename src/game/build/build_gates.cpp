@@ -17,6 +17,8 @@ float BuildCharacterControl::GetInput() {
 
 bool BuildCharacterControl::IsLookFrozen() const { return VoxelBuildMode::IsBuildMode(); }
 
+float BuildCharacterControl::ViewPitch() const { return VoxelBuildMode::IsBuildMode() ? 0.0f : pitch; }
+
 voxel::Ray BuildCharacterControl::GetAimRay() const {
   if (VoxelBuildMode::IsBuildMode())
     if (voxel::VoxelCamera* cam = camera()) return cam->ViewportPointToRay({0.5f, 0.5f});

@@ -11,4 +11,6 @@ BuildHud* BuildHud::Find() {
   return hud;
 }
 
+BuildHud* BuildHud::FindQuietly() { return engine::FindObjectOfType<BuildHud>(); }
+
 }  // namespace tombeck

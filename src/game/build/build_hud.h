@@ -23,6 +23,10 @@ class BuildHud {
   // outstanding cell, truncated. Set by VoxelBuildMode::SetupBuildOption.
   int numberPosionBuildComplete = 0;
 
+  // Whether the build-complete panel is open, set before each raise of
+  // E_OnShow_CompleteBuild; listeners follow it instead of counting raises.
+  bool buildCompleteOpen = false;
+
   // Class-wide: raised once when the house shop opens and once when it
   // closes; once when the build-complete panel opens and once when it closes.
   static inline OnShow_GeneralShop E_OnShow_GeneralShop;
@@ -30,6 +34,8 @@ class BuildHud {
 
   // The scene's HUD, or nullptr (logged).
   static BuildHud* Find();
+  // The scene's HUD, or nullptr, quietly.
+  static BuildHud* FindQuietly();
 };
 
 }  // namespace tombeck

@@ -20,7 +20,10 @@ void BuildVoxelHud::OnDestroy() {
 void BuildVoxelHud::OnShowGeneralShop() { ShowInventory(false); }
 
 void BuildVoxelHud::OnShowCompleteBuild() {
-  isShowBuildComplete = !isShowBuildComplete;
+  if (const BuildHud* hud = BuildHud::FindQuietly())
+    isShowBuildComplete = hud->buildCompleteOpen;
+  else
+    isShowBuildComplete = !isShowBuildComplete;
   if (auto* marker = ArrItemSelect_.Get()) marker->SetActive(!isShowBuildComplete);
 }
 

@@ -158,6 +158,8 @@ void DualTouchController::Began(const engine::Touch& touch, int fid, float now) 
     PressDown(InputButton::Jump);
     return;
   }
+  // The round Build button builds on its release (below), like a quick tap.
+  if (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get())) return;
   // Crouch toggles on a down press in the first-person controller.
   if (Contains(buttonCrouchRT, touch.position)) {
     PressDown(InputButton::Crouch);
@@ -231,6 +233,12 @@ void DualTouchController::Ended(const engine::Touch& touch, int fid, float now, 
     PressUp(InputButton::Crouch);
   } else if (Contains(buttonInventoryRT, touch.position)) {
     PressUp(InputButton::Inventory);
+  } else if (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get())) {
+    // A build at the crosshair: the tap's screen point is the view's centre.
+    screenPos = glm::vec3(static_cast<float>(engine::Screen::width()) * 0.5f,
+                          static_cast<float>(engine::Screen::height()) * 0.5f, 0);
+    PressDown(InputButton::Build);
+    Forget(fid);
   } else {
     if (!overUi && HasFreshRecord(fid) && now - timePress[fid] < kTapSeconds) PressDown(InputButton::Build);
     Forget(fid);
@@ -306,7 +314,12 @@ void DualTouchController::OnShowGeneralShop() {
 }
 
 void DualTouchController::OnShowCompleteBuild() {
-  isShowBuildComplete = !isShowBuildComplete;
+  // The HUD's real state where there is a HUD: a raise too many (a panel
+  // shown twice) must not leave the controls hidden for the session.
+  if (const BuildHud* hud = BuildHud::FindQuietly())
+    isShowBuildComplete = hud->buildCompleteOpen;
+  else
+    isShowBuildComplete = !isShowBuildComplete;
   SetShown(buttonInventoryRT, !isShowBuildComplete);
   SetShown(buttonJumpRT, !isShowBuildComplete);
   if (joystick_) joystick_->gameObject()->SetActive(!isShowBuildComplete);

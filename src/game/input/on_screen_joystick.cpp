@@ -108,7 +108,11 @@ void OnScreenJoystick::Refresh() {
 bool OnScreenJoystick::Owns(glm::vec2 screen_point) const {
   auto* rect = GetComponent<engine::RectTransform>();
   if (!rect || !rect->ContainsScreenPoint(screen_point)) return false;
-  return IsAtOrBelow(engine::RaycastTop(screen_point), gameObject());
+  const engine::GameObject* top = engine::RaycastTop(screen_point);
+  if (IsAtOrBelow(top, gameObject())) return true;
+  for (const auto& cover : passThrough)
+    if (cover && cover.Get() == top) return true;
+  return false;
 }
 
 void OnScreenJoystick::Follow(glm::vec2 screen_point) {

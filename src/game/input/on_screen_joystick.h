@@ -11,6 +11,8 @@
 // The stick follows this frame's touches once per frame, from its own Update
 // or from whoever reads it first (Refresh), so a reader that runs before the
 // stick's Update in the frame still sees this frame's finger.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
@@ -30,6 +32,10 @@ class OnScreenJoystick : public engine::Component {
   float deadZone = 0.1f;                    // shorter inputs read (0, 0)
   bool snapX = false;                       // the axis reads -1, 0 or 1
   bool snapY = false;
+  // Clear covers that let a finger through to the stick when they are the
+  // topmost target over it (the shop's build-mode panel: the preview is
+  // walked into place while it stands).
+  std::vector<engine::Ref<engine::GameObject>> passThrough;
 
   // -1..1, snapped where set; 0 while the stick is hidden. An axis snaps to 0 while the direction lies
   // within 22.5 degrees of the other axis, else to its sign: eight directions.

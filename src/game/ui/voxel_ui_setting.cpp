@@ -178,7 +178,11 @@ void VoxelUISetting::OnClick_Reward() {
 }
 
 void VoxelUISetting::ShowBuildComplete(glm::vec3 position) {
-  E_OnShow_CompleteBuild.Invoke();
+  // Opening an open panel announces nothing: the listeners hear one opening
+  // and one closing per panel shown.
+  const bool wasOpen = buildCompleteOpen;
+  buildCompleteOpen = true;
+  if (!wasOpen) E_OnShow_CompleteBuild.Invoke();
   if (buildCompletePanel_) buildCompletePanel_->SetActive(true);
   if (cameraEffect) {
     cameraEffect->transform()->SetPosition(position);
@@ -198,6 +202,7 @@ void VoxelUISetting::OnClick_TapToContinue() {
     if (!hud->buildCompletePanel_ || !hud->buildCompletePanel_->activeSelf()) return;
     if (hud->cameraEffect) hud->cameraEffect->SetActive(false);
     hud->buildCompletePanel_->SetActive(false);
+    hud->buildCompleteOpen = false;
     E_OnShow_CompleteBuild.Invoke();
   };
   if (AdsControl* ads = AdsControl::Instance())

@@ -157,6 +157,9 @@ class BuildScene {
     auto* normalPose = engine_->CreateGameObject("NormalPose", playerGo->transform());
     auto* buildPose = engine_->CreateGameObject("BuildPose", playerGo->transform());
     buildPose->transform()->SetLocalPosition({0, 3, -2});
+    // Tilted down like the game's build pose: the view in build mode is this
+    // pose alone, and it meets the ground about eight cells ahead.
+    buildPose->transform()->SetLocalEulerAngles({25, 0, 0});
     mode->Trans_Camera = pivot->transform();
     mode->Trans_NormalMode = normalPose->transform();
     mode->Trans_BuildMode = buildPose->transform();

@@ -55,10 +55,11 @@ TEST_F(GatesTest, BuildModeFreezesTheLook) {
 TEST_F(GatesTest, BuildModeAimsFromTheViewCentreEvenInFreeCursorMode) {
   control->SetFreeMode(true);
   input->screenPos = {10, 10, 0};
-  const voxel::Ray centre = camera->ViewportPointToRay({0.5f, 0.5f});
   const voxel::Ray corner = camera->ScreenPointToRay(input->screenPos);
   EXPECT_EQ(control->GetAimRay().direction, corner.direction);
   EnterBuildMode();
+  Tick();  // the camera takes the build pose
+  const voxel::Ray centre = camera->ViewportPointToRay({0.5f, 0.5f});
   EXPECT_EQ(control->GetAimRay().direction, centre.direction);
   control->StartCameraSwitch(1);
   EXPECT_EQ(control->GetAimRay().direction, centre.direction);
@@ -143,9 +144,15 @@ TEST_F(GatesTest, DefaultHudHidesInventoryForTheShopAndMarkerForTheCompletePanel
   tombeck::BuildHud::E_OnShow_GeneralShop.Invoke();  // closing hides it as well
   EXPECT_FALSE(voxelHud->IsInventoryVisible());
 
+  // The HUD marks its panel open or closed before each raise; the marker
+  // follows that state, so a raise too many changes nothing.
+  hud->buildCompleteOpen = true;
   tombeck::BuildHud::E_OnShow_CompleteBuild.Invoke();
   EXPECT_TRUE(voxelHud->isShowBuildComplete);
   EXPECT_FALSE(voxelHud->ArrItemSelect_->activeSelf());
+  tombeck::BuildHud::E_OnShow_CompleteBuild.Invoke();
+  EXPECT_TRUE(voxelHud->isShowBuildComplete);
+  hud->buildCompleteOpen = false;
   tombeck::BuildHud::E_OnShow_CompleteBuild.Invoke();
   EXPECT_FALSE(voxelHud->isShowBuildComplete);
   EXPECT_TRUE(voxelHud->ArrItemSelect_->activeSelf());

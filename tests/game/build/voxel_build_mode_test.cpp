@@ -204,3 +204,25 @@ TEST_F(BuildModeTest, APreviewIsRedWhereverItsHouseWouldOverlapAPlacedOne) {
     EXPECT_EQ(mode->IsSiteFree(*Model(c.model), c.rotation, {c.x, 6, c.z}), c.free) << c.why;
   }
 }
+
+// Build mode used to add the player's own pitch to the build pose: looking
+// 45.9 degrees down gave 65.9; at 85 the view turned over and the house was
+// reserved behind the player. The view is the build pose alone, whatever
+// the pitch at entry, and the pitch is the player's again afterwards.
+TEST_F(BuildModeTest, TheBuildViewpointIgnoresThePlayersPitchAtEntry) {
+  Start();
+  mode->Trans_BuildMode->SetLocalEulerAngles({20, 0, 0});
+  for (const float pitch : {0.0f, 45.9f, 85.0f, -60.0f}) {
+    SCOPED_TRACE(pitch);
+    control->pitch = pitch;
+    mode->E_OnBuildMode.Invoke();
+    Tick();
+    const glm::vec3 want = mode->Trans_BuildMode->forward(), got = camera->forward();
+    EXPECT_NEAR(got.x, want.x, 1e-4f);
+    EXPECT_NEAR(got.y, want.y, 1e-4f);
+    EXPECT_NEAR(got.z, want.z, 1e-4f);
+    mode->E_OnNormalMode.Invoke();
+    Tick();
+    EXPECT_NEAR(control->pitch, pitch, 1e-4f);
+  }
+}

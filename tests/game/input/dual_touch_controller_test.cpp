@@ -227,6 +227,46 @@ TEST_F(DualTouchTest, TheBuildCompletePanelHidesTheWalkingControls) {
   EXPECT_TRUE(jump_->gameObject()->activeSelf());
 }
 
+// The HUD's panel shown twice for one house (a double completion) used to
+// flip the controls' flag once too often: after the panel closed, the stick,
+// Jump and Bag stayed hidden for the rest of the session.
+class PanelHud : public engine::Component, public tombeck::BuildHud {
+ public:
+  void ShowBuildComplete(glm::vec3) override {}
+};
+
+TEST_F(DualTouchTest, TheControlsFollowTheBuildCompletePanelsRealState) {
+  auto* hud = engine_.CreateGameObject("HUD")->AddComponent<PanelHud>();
+  struct Case {
+    bool open;
+    int raises;
+  };
+  const Case cases[] = {{true, 2}, {false, 1}, {true, 1}, {false, 2}, {false, 1}};
+  for (const Case& c : cases) {
+    hud->buildCompleteOpen = c.open;
+    for (int i = 0; i < c.raises; ++i) BuildCompleteOpensOrCloses();
+    EXPECT_EQ(ctl_->isShowBuildComplete, c.open);
+    EXPECT_EQ(stick_->gameObject()->activeSelf(), !c.open);
+    EXPECT_EQ(jump_->gameObject()->activeSelf(), !c.open);
+    EXPECT_EQ(inventory_->gameObject()->activeSelf(), !c.open);
+  }
+}
+
+// The round Build button used to do nothing: its image took the touch as
+// "over the interface" and no rule looked at it. It builds at the crosshair.
+TEST_F(DualTouchTest, TheBuildButtonBuildsAtTheCrosshair) {
+  const glm::vec2 build(1030, 150);
+  ctl_->screenPos = glm::vec3(100, 100, 0);
+  const Outcome quick = Run({D(0, build), H(5), U(0)});
+  EXPECT_EQ(quick.builds, 1);
+  EXPECT_EQ(ctl_->screenPos, glm::vec3(640, 360, 0)) << "the view's centre, where the crosshair is";
+  EXPECT_EQ(quick.fires, 0);
+  Frames(30);
+  const Outcome held = Run({D(0, build), H(90), U(0)});
+  EXPECT_EQ(held.builds, 1) << "a press held on the button builds on release too";
+  EXPECT_EQ(held.fires, 0) << "and never fills the ring";
+}
+
 TEST_F(DualTouchTest, InitialisationFindsTheButtonsAndTheControlsFadeIn) {
   EXPECT_TRUE(ctl_->buttonBuildRT);
   EXPECT_TRUE(ctl_->buttonJumpRT);

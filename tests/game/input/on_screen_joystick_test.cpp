@@ -94,6 +94,29 @@ TEST_F(JoystickTest, APanelOverTheStickKeepsItFree) {
   EXPECT_EQ(stick_->fingerId(), -1);
 }
 
+// The shop's build-mode panel covers the whole screen while the preview
+// stands; without a way through, the preview could only be turned, never
+// walked into place.
+TEST_F(JoystickTest, ACoverLetThroughPassesTheFingerToTheStickAndOthersStillKeepIt) {
+  auto* cover = Panel("panel_BuildMode", {0, 0}, {1280, 720});
+  auto* card = Panel("Card", {0, 0}, {1280, 720}, cover->transform());  // a widget inside the cover
+  stick_->passThrough.emplace_back(cover->gameObject());
+  card->gameObject()->SetActive(false);
+  Down(0, centre_);
+  Frame();
+  EXPECT_EQ(stick_->fingerId(), 0) << "through the cover";
+  MoveTo(0, centre_ + glm::vec2(0, 200));
+  Frame();
+  EXPECT_GT(stick_->Vertical(), 0.9f);
+  Up(0, centre_);
+  Frame();
+  Frame();
+  card->gameObject()->SetActive(true);
+  Down(1, centre_);
+  Frame();
+  EXPECT_EQ(stick_->fingerId(), -1) << "a widget on the cover is not let through";
+}
+
 TEST_F(JoystickTest, HidingTheStickReleasesItsFinger) {
   Down(0, centre_);
   MoveTo(0, centre_ + glm::vec2(0, 100));
