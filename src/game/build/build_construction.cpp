@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
@@ -210,11 +211,15 @@ BuildCharacterControl::Rewards BuildCharacterControl::PayHouse(DataAPIController
   auto inventory = api.GetPlayerInventory();
   if (!builder->modelInFormation) builder->modelInFormation = std::make_shared<ModelInformation>();
   ModelInformation& info = *builder->modelInFormation;
-  inventory->experience += info.reward_exp;
+  // Totals saturate: a sum past 32 bits would wrap to a negative total.
+  const int experience =
+      DataAPIController::SaturatingTotal(static_cast<long long>(inventory->experience) + info.reward_exp);
   const Rewards rewards{info.reward_gold, info.name};
   ResetHouseInformation(info);
-  api.UpdateExp(inventory->experience);
-  api.UpdatePotion(rewards.gold - charge);
+  api.UpdateExp(experience);
+  const long long change = static_cast<long long>(rewards.gold) - charge;
+  api.UpdatePotion(static_cast<int>(
+      std::clamp<long long>(change, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
   builder->rotationModel = 0;
   builder->numberModel = -1;
   builder->posBuilder.clear();

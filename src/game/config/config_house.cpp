@@ -1,5 +1,6 @@
 #include "game/config/config_house.h"
 
+#include "game/config/table_import_error.h"
 #include "game/data/field_codec.h"
 
 namespace tombeck {
@@ -14,6 +15,20 @@ const FieldTable& ConfigHouseRecord::Table() {
                                                          MakeField("maxbuild", &ConfigHouseRecord::maxbuild),
                                                      });
   return table;
+}
+
+void ConfigHouse::CheckRow(const CsvRow& row, const ConfigHouseRecord& record) const {
+  // Columns 4 and 5 (1-based), in the record's field order.
+  const struct {
+    int column;
+    const char* field;
+    int value;
+  } rewards[] = {{4, "gold", record.Gold()}, {5, "exp", record.EXP()}};
+  for (const auto& r : rewards)
+    if (r.value < 0)
+      throw TableImportError(name, row.line, r.column,
+                             std::string(r.field) + ": " + std::to_string(r.value) +
+                                 " is a negative reward (a house pays 0 or more)");
 }
 
 void ConfigHouse::AddKeySearch() { recordCompare = std::make_unique<ConfigCompareKey<ConfigHouseRecord>>("id"); }

@@ -42,6 +42,7 @@ class TabrinDataTable : public TabrinDataTableCreate {
     for (std::size_t i = 1; i < rows.size(); ++i) {
       auto record = std::make_shared<T>();
       ImportCsvRow(rows[i], *record, name);
+      CheckRow(rows[i], *record);
       imported.push_back(std::move(record));
     }
     std::sort(imported.begin(), imported.end(),
@@ -53,6 +54,8 @@ class TabrinDataTable : public TabrinDataTableCreate {
 
   virtual void AddKeySearch() = 0;
   void OnEnable() { AddKeySearch(); }
+  // A table's own rules for an imported row; throws TableImportError.
+  virtual void CheckRow(const CsvRow& /*row*/, const T& /*record*/) const {}
 
   // The live list, in key order.
   const std::vector<std::shared_ptr<T>>& GetAllRecord() const { return records; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <string>
 
 #include <glm/geometric.hpp>
 
@@ -55,16 +57,25 @@ std::shared_ptr<AppInfor> DataAPIController::GetAppInfo() { return Model().ReadD
 int DataAPIController::GetPotion() { return Model().ReadData<int>(DataPath::POTION); }
 bool DataAPIController::IsRemoveAds() { return Model().ReadData<bool>(DataPath::INFORemoveAds); }
 
-void DataAPIController::UpdatePotion(int potion) {
-  const int balance = Model().ReadData<int>(DataPath::POTION);
-  // 32-bit wrap-around, as the balance has always been summed.
-  int sum = static_cast<int>(static_cast<std::uint32_t>(balance) + static_cast<std::uint32_t>(potion));
-  if (sum < 0) sum = 0;
-  Model().UpdateData(DataPath::POTION, sum);
+int DataAPIController::SaturatingTotal(long long total) {
+  return static_cast<int>(std::clamp<long long>(total, 0, std::numeric_limits<int>::max()));
 }
 
-void DataAPIController::UpdateExp(int exp) { Model().UpdateData(DataPath::EXPERIENCE, exp); }
-void DataAPIController::UpdateLevel(int level) { Model().UpdateData(DataPath::LEVEL, level); }
+void DataAPIController::UpdatePotion(int potion) {
+  const int balance = Model().ReadData<int>(DataPath::POTION);
+  // Saturates at both ends: a wrapped balance would be negative, which the
+  // loader refuses as a document the game never writes.
+  Model().UpdateData(DataPath::POTION, SaturatingTotal(static_cast<long long>(balance) + potion));
+}
+
+void DataAPIController::UpdateExp(int exp) {
+  if (exp < 0) engine::Debug::LogWarning("DataAPIController: experience " + std::to_string(exp) + " is stored as 0");
+  Model().UpdateData(DataPath::EXPERIENCE, SaturatingTotal(exp));
+}
+void DataAPIController::UpdateLevel(int level) {
+  if (level < 0) engine::Debug::LogWarning("DataAPIController: level " + std::to_string(level) + " is stored as 0");
+  Model().UpdateData(DataPath::LEVEL, SaturatingTotal(level));
+}
 void DataAPIController::UpdateInfo(std::shared_ptr<PlayerInfo> playerInfo) {
   Model().UpdateData(DataPath::INFO, std::move(playerInfo));
 }

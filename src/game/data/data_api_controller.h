@@ -34,8 +34,12 @@ class DataAPIController : public Varnholt::Base::DesignPattern::SceneSingleton<D
   bool IsRemoveAds();
 
   // `potion` is a change (may be negative); the balance never goes below 0.
+  // Gold, experience and level totals stay within 0..INT_MAX (saturating):
+  // every document the game writes is one its loader reads back.
   void UpdatePotion(int potion);
   void UpdateExp(int exp);  // the new total, not a change
+  // A total clamped to 0..INT_MAX.
+  static int SaturatingTotal(long long total);
   void UpdateLevel(int level);
   void UpdateInfo(std::shared_ptr<PlayerInfo> playerInfo);
   void UpdatePlayerInventory(std::shared_ptr<PlayerInventory> playerInventory);

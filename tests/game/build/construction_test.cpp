@@ -432,3 +432,31 @@ TEST_F(SiteTest, AHouseAlreadyPlacedKeepsEveryBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Totals near the top of 32 bits: a house's reward used to wrap the
+// experience negative (undefined behaviour) and the next start set the
+// saved game aside as unreadable. They saturate, and the game reads its
+// document back.
+TEST_F(ConstructionTest, RewardsSaturateAndTheDocumentLoadsBack) {
+  constexpr int kMax = 2147483647;
+  const int index = AddModel(kFive);
+  Start();
+  ChooseHouse("Hut", 60, 30);
+  api->UpdatePotion(kMax - 10);
+  api->UpdateExp(kMax - 10);
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  for (const auto& c : cells) TapAt(c);
+  ASSERT_EQ(Builder()->numberModel, -1) << "the house is finished";
+  EXPECT_EQ(api->GetPotion(), kMax);
+  EXPECT_EQ(api->GetPlayerInventory()->experience, kMax);
+  Restart();
+  EXPECT_EQ(api->GetPotion(), kMax);
+  EXPECT_EQ(api->GetPlayerInventory()->experience, kMax);
+  EXPECT_EQ(Builder()->modelBuilders.size(), 1u) << "the saved game, not a new one";
+}
+
+}  // namespace

@@ -93,6 +93,11 @@ TEST(CsvTableTest, ImportErrorsNameTheTableLineAndColumnAndKeepTheRecords) {
       {"3,Ca\xff" "bin,1,1,1,1", 2, "not valid UTF-8"},
       {"  ", 1, "id: \"  \" is not a valid int"},
       {"3,Cabin,1e999,1,1,1", 3, R"(price: "1e999" is out of range for int)"},
+      // Rewards are added to the player's totals: never below zero, never past 32 bits.
+      {"3,Cabin,1,-1,1,1", 4, "gold: -1 is a negative reward"},
+      {"3,Cabin,1,1,-30,1", 5, "exp: -30 is a negative reward"},
+      {"3,Cabin,1,2147483648,1,1", 4, R"(gold: "2147483648")"},
+      {"3,Cabin,1,1,99999999999,1", 5, R"(exp: "99999999999")"},
   };
   for (const auto& c : cases) {
     ConfigHouse houses;

@@ -49,12 +49,15 @@ class DataAPIControllerTest : public DataFixture {
   Recorder builder_listener{"playerBuilder", &log};
 };
 
-TEST_F(DataAPIControllerTest, UpdatePotionAddsAndFloorsAtZero) {
+// The balance saturates at both ends. It used to wrap past 32 bits into a
+// negative balance, floored to 0: a rich player lost every coin.
+TEST_F(DataAPIControllerTest, UpdatePotionAddsAndSaturatesAtZeroAndTheTop) {
+  constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
   struct Case {
     int balance, change, stored;
   };
-  const Case cases[] = {{200, -500, 0}, {200, 300, 500}, {200, -200, 0}, {0, 0, 0},
-                        {2147483647, 1, 0} /* wraps negative, floored */};
+  const Case cases[] = {{200, -500, 0},    {200, 300, 500},       {200, -200, 0},       {0, 0, 0},
+                        {kMax, 1, kMax},   {kMax - 5, kMax, kMax}, {0, kMin, 0},         {5, kMin, 0}};
   for (const auto& c : cases) {
     store->UpdateData(DataPath::POTION, c.balance);
     Recorder potion{"potion", &log};
@@ -66,6 +69,37 @@ TEST_F(DataAPIControllerTest, UpdatePotionAddsAndFloorsAtZero) {
     EXPECT_EQ(*potion.values[0].Get<int>(), c.stored);
     EXPECT_EQ(saves, 1);
     DataTrigger::UnRegisterValueChange(DataPath::POTION, potion.Delegate());
+  }
+}
+
+// Whatever the data API is asked to store, the loader reads the document
+// back: it used to store a negative experience, and the next start kept the
+// document aside as unreadable and began a new game beside the world's blocks.
+TEST_F(DataAPIControllerTest, EveryDocumentTheDataApiWritesLoadsBack) {
+  constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+  struct Case {
+    const char* what;
+    int gold, experience, level;  // what the game asks for
+    int storedGold, storedExperience, storedLevel;
+  };
+  const Case cases[] = {
+      {"ordinary", 250, 30, 2, 250, 30, 2},
+      {"negative experience and level", 0, -30, -1, 0, 0, 0},
+      {"the lowest ints", kMin, kMin, kMin, 0, 0, 0},
+      {"the highest ints", kMax, kMax, kMax, kMax, kMax, kMax},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    api->UpdatePotion(-api->GetPotion());
+    api->UpdatePotion(c.gold);
+    api->UpdateExp(c.experience);
+    api->UpdateLevel(c.level);
+    Start();
+    ASSERT_TRUE(store->LoadData()) << Stored();
+    EXPECT_EQ(api->GetPotion(), c.storedGold);
+    EXPECT_EQ(api->GetPlayerInventory()->experience, c.storedExperience);
+    EXPECT_EQ(api->GetPlayerInventory()->level, c.storedLevel);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey("DataPlayer.unreadable")) << "nothing kept aside";
   }
 }
 
