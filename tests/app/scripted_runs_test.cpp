@@ -124,6 +124,29 @@ PlayedRun QuitAndResume() {
   return run;
 }
 
+// A house tried over a finished one: build_hut.script, then build_over.script
+// in the same data folder with a look at every cell of the Hut spliced in at
+// each "# look" line, so the run shows each cell's block before and after.
+PlayedRun BuildOver() {
+  PlayedRun run = PlayScripts({tombeck_test::BundledScript("build_hut.script")});
+  if (!run.steps.back().Succeeded()) return run;
+  std::string probes;
+  try {
+    for (const auto& [x, y, z] : run.Dump("01-hut-reserved.json").cells("posBuilder"))
+      probes += "voxel " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+  } catch (const std::exception&) {
+    return run;  // the test reports the missing dump
+  }
+  std::string over = tombeck_test::ReadTextFile(tombeck_test::BundledScript("build_over.script"));
+  const std::string marker = "# look\n";
+  for (auto at = over.find(marker); at != std::string::npos; at = over.find(marker, at + probes.size()))
+    over.replace(at, marker.size(), probes);
+  const std::string probed = run.dir + "/build-over-with-looks.script";
+  tombeck_test::WriteTextFile(probed, over);
+  run.steps.push_back(tombeck_test::RunGame(Headless(probed), run.dir));
+  return run;
+}
+
 const std::map<std::string, std::function<PlayedRun()>>& RunsByTest() {
   static const std::map<std::string, std::function<PlayedRun()>> runs = {
       {"NewPlayerBuildsTheirFirstHouse", [] { return PlayScripts({tombeck_test::BundledScript("new_player.script")}); }},
@@ -131,6 +154,8 @@ const std::map<std::string, std::function<PlayedRun()>>& RunsByTest() {
       {"QuitMidwayThenResumeFinishesTheHouse", QuitAndResume},
       {"TouchOnlyBuildStrikesACellBackAndFinishes",
        [] { return PlayScripts({tombeck_test::BundledScript("touch_build.script")}); }},
+      {"ASecondHouseOverAFinishedOneLeavesEveryBlock", BuildOver},
+      {"ControlsStayWithThePlayer", [] { return PlayScripts({tombeck_test::BundledScript("controls.script")}); }},
   };
   return runs;
 }
@@ -314,6 +339,80 @@ TEST_F(ScriptedRunTest, TouchOnlyBuildStrikesACellBackAndFinishes) {
 
   ExpectHutPaidOut(Dump("04-complete.json"));
   EXPECT_EQ(tombeck_test::LinesStartingWith(run_.Output(), "text "), (std::vector<std::string>{"_Text_Gold: 60$"}));
+}
+
+// A second house aimed at a finished Hut, then a Cottage wrapped around it
+// from one side: both sites are taken, so nothing is reserved, and every cell
+// of the Hut keeps its block and type. (Aimed, the reservation used to empty
+// 13 of the Hut's 32 cells; wrapped, the Cottage was accepted.)
+TEST_F(ScriptedRunTest, ASecondHouseOverAFinishedOneLeavesEveryBlock) {
+  ASSERT_NO_FATAL_FAILURE(Play());
+  ASSERT_EQ(run_.steps.size(), 2u);
+  ExpectHutPaidOut(Dump("02-hut-complete.json"));
+  for (const char* file : {"11-aimed.json", "12-wrapped.json"}) {
+    const Document after = Dump(file);
+    EXPECT_EQ(after.houses(), 1u) << file << ": nothing is reserved on a taken site";
+    EXPECT_EQ(after.pending(), 0u) << file;
+    EXPECT_EQ(after.gold(), kHutGold) << file;
+  }
+  // Three looks at every cell: before, after the aimed Hut, after the Cottage.
+  const auto looks = tombeck_test::LinesStartingWith(run_.steps[1].output, "voxel ");
+  ASSERT_EQ(looks.size(), 3u * kHutCells) << run_.steps[1].output;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kHutCells); ++i) {
+    EXPECT_EQ(looks[i].find(": empty"), std::string::npos) << looks[i];
+    EXPECT_EQ(looks[i].find(": hole"), std::string::npos) << looks[i];
+    EXPECT_EQ(looks[kHutCells + i], looks[i]) << "after the aimed Hut";
+    EXPECT_EQ(looks[2 * kHutCells + i], looks[i]) << "after the wrapped Cottage";
+  }
+}
+
+// The controls through the real scene (controls.script).
+TEST_F(ScriptedRunTest, ControlsStayWithThePlayer) {
+  ASSERT_NO_FATAL_FAILURE(Play());
+  // Bag after a shop visit: lit while the bar is hidden, and it brings the bar back.
+  const auto texts = tombeck_test::LinesStartingWith(run_.Output(), "text ");
+  ASSERT_EQ(texts.size(), 5u) << run_.Output();
+  EXPECT_EQ(texts[0], "ButtonInventory: Blocks");
+  EXPECT_EQ(texts[1], "ButtonInventory: Bag");
+  EXPECT_EQ(texts[2].rfind("InventorySlot_0:", 0), 0u) << "the bar is back";
+  // After the second house: the build-complete panel closed, Jump and Bag are there
+  // (a "text" of a hidden widget ends the run with an error).
+  EXPECT_EQ(texts[3], "ButtonJump: Jump");
+  EXPECT_EQ(texts[4].rfind("ButtonInventory:", 0), 0u);
+
+  // Escape over the preview cancelled it: the next Preview previews, it does not build.
+  EXPECT_EQ(Dump("01-after-escape.json").houses(), 0u);
+
+  // Looking almost straight down at entry, the build view stays the build pose,
+  // and the stick walked the preview through the build-mode panel.
+  std::vector<std::vector<double>> poses;
+  for (const auto& line : tombeck_test::LinesStartingWith(run_.Output(), "player ")) {
+    std::istringstream in(line);
+    std::vector<double> v(13);
+    std::string word;
+    in >> v[0] >> v[1] >> v[2] >> word >> v[3] >> word >> v[4] >> word >> v[5] >> v[6] >> v[7] >> word >> v[8] >>
+        v[9] >> v[10];
+    poses.push_back(v);
+  }
+  ASSERT_EQ(poses.size(), 2u) << run_.Output();
+  EXPECT_GT(poses[0][4], 80) << "the player's own pitch";
+  EXPECT_NEAR(poses[0][9], -0.342, 0.01) << "the view looks 20 degrees down, as the build pose does";
+  EXPECT_GT(poses[0][10], 0.9) << "ahead, not backwards";
+  EXPECT_GT(poses[1][2] - poses[0][2], 4.0) << "the stick walked the player (and the preview) ahead";
+  const Document reserved = Dump("02-site-reserved.json");
+  EXPECT_EQ(reserved.houses(), 1u);
+  EXPECT_GT(std::get<2>(reserved.lastHouseCentre()), poses[1][2]) << "the site lies ahead of the player";
+
+  // Every block of the first house was laid by the round Build button.
+  ExpectHutPaidOut(Dump("03-first-complete.json"));
+
+  // Finish now (29 cells left: 43 gold) with a tap during the fill: paid once.
+  const Document second = Dump("05-second-complete.json");
+  EXPECT_EQ(second.gold(), kHutGold - 43 + kHutGold);
+  EXPECT_EQ(second.experience(), 2 * kHutExperience);
+  EXPECT_EQ(second.houses(), 2u);
+  EXPECT_EQ(second.pending(), 0u);
+  EXPECT_EQ(second.houseIndex(), -1);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include "app/scenes/world_settings.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_factory.h"
 #include "game/build/build_character_control.h"
 #include "game/build/build_voxel_hud.h"
@@ -91,7 +93,7 @@ void BuildGameScene() {
   mode->Trans_BuildMode = build_pose->transform();
 
   auto* canvas = engine::CreateCanvas("Canvas");
-  BuildTouchControls(canvas->transform());
+  tombeck::DualTouchController* touch_controls = BuildTouchControls(canvas->transform());
   // Along the bottom edge, below the Build button (from 95 up) it would cover.
   auto* inventory = engine::CreateRect("InventoryBar", canvas->transform(),
                                        engine::UiLayout::At({0.5f, 0}, {0, 10}, {900, 80}));
@@ -102,6 +104,10 @@ void BuildGameScene() {
   // The inventory is on show from the start: the player sees what a tap lays.
   hud->inventoryPanel = engine.CreateGameObject("InventoryPanel", hud_object->transform());
   bar->hud = hud;
+  if (engine::GameObject* bag = touch_controls->gameObject()->FindChild("ButtonInventory")) {
+    bar->bagButton = bag->GetComponent<engine::Image>();
+    bar->bagLabel = bag->GetComponentInChildren<engine::Text>();
+  }
 
   auto* shop = tombeck::BuildGeneralBuildingView(canvas->transform(), inventory->gameObject());
   auto* ui = tombeck::BuildVoxelUISetting(canvas->transform(), shop, mode);

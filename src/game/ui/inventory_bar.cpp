@@ -39,6 +39,7 @@ void InventoryBar::Update() {
   auto* h = hud.Get();
   auto* p = player.Get();
   const bool visible = h && p && h->IsInventoryVisible();
+  ShowBagHint(visible);
   for (engine::GameObject* child : gameObject()->ChildObjects()) child->SetActive(visible);
   if (!visible) return;
 
@@ -47,6 +48,16 @@ void InventoryBar::Update() {
     changed = shown_items_[i] != p->items[i].item.get() || shown_counts_[i] != p->items[i].quantity;
   if (changed) Rebuild();
   if (shown_selection_ != p->selectedItemIndex) ShowSelection();
+}
+
+void InventoryBar::ShowBagHint(bool barVisible) {
+  const int hint = barVisible ? 0 : 1;
+  if (hint == bag_hint_shown_) return;
+  engine::Image* button = bagButton.Get();
+  if (button && bag_hint_shown_ == -1) bag_colour_ = button->color;
+  bag_hint_shown_ = hint;
+  if (button) button->color = hint ? kPrimary : bag_colour_;
+  if (auto* label = bagLabel.Get()) label->text = hint ? kBagHiddenLabel : kBagShownLabel;
 }
 
 void InventoryBar::Rebuild() {

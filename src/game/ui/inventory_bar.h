@@ -5,6 +5,8 @@
 // it) and the player's items and selection; tapping a slot selects it.
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 #include "engine/component.h"
 #include "engine/object.h"
 
@@ -26,6 +28,13 @@ class InventoryBar : public engine::Component {
   engine::Ref<voxel::VoxelPlayer> player;
   float slotSize = 64;  // canvas units
   float slotGap = 8;
+  // The touch controls' Bag button (which toggles the bar) and its label:
+  // while the bar is hidden the button is lit and reads "Blocks", so a player
+  // who lost the bar (a shop visit hides it) sees how to bring it back.
+  engine::Ref<engine::Image> bagButton;
+  engine::Ref<engine::Text> bagLabel;
+  static constexpr const char* kBagShownLabel = "Bag";
+  static constexpr const char* kBagHiddenLabel = "Blocks";
 
   int shownSlots() const { return static_cast<int>(slots_.size()); }
 
@@ -35,6 +44,10 @@ class InventoryBar : public engine::Component {
  private:
   void Rebuild();
   void ShowSelection();
+  void ShowBagHint(bool barVisible);
+
+  int bag_hint_shown_ = -1;  // -1 unknown, 0 hint off, 1 on
+  glm::vec4 bag_colour_{0};
 
   struct Slot {
     engine::Ref<engine::Image> frame;
