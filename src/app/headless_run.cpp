@@ -33,7 +33,9 @@ int RunHeadless(engine::Engine& engine, const Options& options, std::ostream& ou
   const std::string script = !options.script.empty() ? options.script : demo;
   ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), GameScriptHooks(), out);
   try {
-    if (std::filesystem::exists(script)) {
+    // A script the player named must be there: a missing one is an error,
+    // not the short run below.
+    if (!options.script.empty() || std::filesystem::exists(script)) {
       runner.Run(LoadScript(script));
     } else {
       // No script at all: boot, show the start screen for a few seconds, quit.

@@ -415,4 +415,14 @@ TEST_F(ScriptedRunTest, ControlsStayWithThePlayer) {
   EXPECT_EQ(second.houseIndex(), -1);
 }
 
+// A script named on the command line that is not there used to be passed
+// over in silence (six seconds of start screen, exit 0).
+TEST(ScriptedRunOptionsTest, AMissingScriptIsAnError) {
+  const std::string dir = tombeck_test::MakeTempDir("tombeck-missing-script");
+  const GameRun run = tombeck_test::RunGame(Headless("no-such.script"), dir);
+  EXPECT_EQ(run.exitCode, 1) << run.Describe();
+  EXPECT_NE(run.output.find("no-such.script: cannot open the script"), std::string::npos) << run.output;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

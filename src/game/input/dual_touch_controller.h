@@ -5,7 +5,8 @@
 // screen, and the virtual buttons (jump, fly, fly up and down, crouch,
 // inventory, and the gestures: a quick tap presses build, holding a finger
 // still for over half a second fills the ring under it and presses fire each
-// time it is full).
+// time it is full). A release on the round Build button presses build with
+// the screen point at the view's centre: a build at the crosshair.
 //
 // The input base clears the buttons at the start of each frame and then runs
 // UpdateInputState; the character controller reads the state after that.
