@@ -149,6 +149,7 @@ bool BuildCharacterControl::ModelPreviewCancel() {
 void BuildCharacterControl::HidePreview() {
   if (modelBuildInProgress) ++construction_;  // abandoned: a fill still running completes nothing
   fillFor_ = -1;
+  finishNowPrice = 0;  // nothing changes hands on abandonment
   modelBuildPreview = false;
   modelBuildInProgress = false;
   if (auto* preview = modelBuildPreviewGO.Get()) preview->SetActive(false);

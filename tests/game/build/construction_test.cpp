@@ -347,6 +347,26 @@ TEST_F(ConstructionTest, AHouseConfirmedAfterAFinishNowKeepsItsConstruction) {
   for (const auto& c : Builder()->posBuilder) EXPECT_EQ(TypeAt(c), "") << "its cells wait for their blocks";
 }
 
+// A fill whose house was given up before it ended completes nothing: no
+// panel, no reward, no charge carried over to the next house.
+TEST_F(ConstructionTest, AFillEndingAfterItsHouseWasAbandonedCompletesNothing) {
+  const int index = AddModel(kFive);
+  Start();
+  ChooseHouse("Hut", 60, 30);
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  control->finishNowPrice = 7;
+  control->DoBuildComplete();
+  TickSeconds(0.5);
+  control->HidePreview();  // the HUD's abandon, as far as the controller goes
+  TickSeconds(2);
+  EXPECT_TRUE(hud->shownAt.empty());
+  EXPECT_EQ(api->GetPotion(), 0);
+  EXPECT_EQ(api->GetPlayerInventory()->experience, 0);
+  EXPECT_EQ(control->finishNowPrice, 0);
+  EXPECT_TRUE(LogHas("it completes nothing"));
+}
+
 // After any kill, what the save holds agrees with the document: every
 // pending cell empty, every built cell solid. A tap during the fill used to
 // save the fill's blocks with the document still listing them as pending.
