@@ -54,10 +54,17 @@ void InventoryBar::ShowBagHint(bool barVisible) {
   const int hint = barVisible ? 0 : 1;
   if (hint == bag_hint_shown_) return;
   engine::Image* button = bagButton.Get();
-  if (button && bag_hint_shown_ == -1) bag_colour_ = button->color;
+  engine::Text* label = bagLabel.Get();
+  if (bag_hint_shown_ == -1) {
+    if (button) bag_colour_ = button->color;
+    if (label) bag_label_colour_ = label->color;
+  }
   bag_hint_shown_ = hint;
   if (button) button->color = hint ? kPrimary : bag_colour_;
-  if (auto* label = bagLabel.Get()) label->text = hint ? kBagHiddenLabel : kBagShownLabel;
+  if (label) {
+    label->text = hint ? kBagHiddenLabel : kBagShownLabel;
+    label->color = hint ? screen_style::kDarkLabel : bag_label_colour_;  // readable on the lit button
+  }
 }
 
 void InventoryBar::Rebuild() {

@@ -48,6 +48,7 @@ class InventoryBar : public engine::Component {
 
   int bag_hint_shown_ = -1;  // -1 unknown, 0 hint off, 1 on
   glm::vec4 bag_colour_{0};
+  glm::vec4 bag_label_colour_{1};
 
   struct Slot {
     engine::Ref<engine::Image> frame;
