@@ -26,7 +26,10 @@ void BuildLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* par
   auto* canvas = engine::CreateCanvas("LoadingCanvas", 100);
   canvas->transform()->SetParent(parent);
   auto* cover = engine::CreateImage("LoadingScreen", canvas->transform(), UiLayout::Fill(), {0.09f, 0.13f, 0.2f, 1});
-  engine::CreateText("Title", cover->transform(), UiLayout::At({0.5f, 0.62f}, {0, 0}, {900, 120}), "TOMBECK", 84);
+  // Light text: the cover is dark navy.
+  constexpr glm::vec4 kInk{0.96f, 0.97f, 1, 1};
+  engine::CreateText("Title", cover->transform(), UiLayout::At({0.5f, 0.62f}, {0, 0}, {900, 120}), "TOMBECK", 84)
+      ->color = kInk;
   engine::CreateImage("BarBack", cover->transform(), UiLayout::At({0.5f, 0.3f}, {0, 0}, {760, 36}),
                       {0.2f, 0.24f, 0.32f, 1});
   auto* fill = engine::CreateImage("loadingProgressImage", cover->transform(),
@@ -35,8 +38,10 @@ void BuildLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* par
   fill->SetFillAmount(0);
   auto* percent =
       engine::CreateText("progressLB", cover->transform(), UiLayout::At({0.5f, 0.22f}, {0, 0}, {300, 50}), "0%", 34);
+  percent->color = kInk;
   auto* tip = engine::CreateText("tipLB", cover->transform(), UiLayout::At({0.5f, 0.12f}, {0, 0}, {1100, 50}),
                                  "Tip: tap near the outlined cell to lay the next block.", 26);
+  tip->color = {0.82f, 0.86f, 0.93f, 1};
   loader->uiObject = canvas->gameObject();
   loader->loadingProgressImage = fill;
   loader->progressLB = percent;

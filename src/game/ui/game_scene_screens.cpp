@@ -28,6 +28,12 @@ constexpr glm::vec4 kGoldText{1.0f, 0.84f, 0.3f, 1};
 constexpr glm::vec4 kExpText{0.55f, 0.8f, 1.0f, 1};
 constexpr glm::vec4 kBarBack{0.08f, 0.1f, 0.14f, 1};
 constexpr glm::vec4 kClear{0, 0, 0, 0};
+// Panels keep this far (canvas units) from the screen's edges when they have to shrink.
+constexpr float kScreenMargin = 10;
+// The construction panel fits between the top corners' boxes on screens at
+// least this wide (canvas units): 300 on the left, 260 on the right, 500 for
+// itself, margins.
+constexpr float kWideEnoughForTopRow = 1100;
 
 // A box centred on `position` from the anchor.
 UiLayout Centered(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -83,6 +89,7 @@ void BuildModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
   shop->panel_Model = dim->gameObject();
   engine::Image* card = engine::CreateImage("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 0}, {1140, 640}),
                                             style::kPanel, "UISprite");
+  card->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   engine::Transform* c = card->transform();
   Label("_txt_Title", c, UiLayout::At({0, 1}, {40, -24}, {600, 70}), "House Shop", 50, engine::TextAnchor::MiddleLeft);
   shop->btnExit = style::MakeButton("btnExit", c, UiLayout::At({1, 1}, {-20, -20}, {90, 90}), "X", 48, style::kDanger,
@@ -110,7 +117,7 @@ void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::Image* panel = engine::CreateImage("panel_BuildMode", root, UiLayout::Fill(), kClear, "");
   shop->panel_BuildMode = panel->gameObject();
   engine::Transform* p = panel->transform();
-  Decor("HintBack", p, Centered({0.5f, 0}, {-70, 60}, {720, 64}), glm::vec4(0, 0, 0, 0.45f));
+  Decor("HintBack", p, Centered({0.5f, 0}, {-70, 60}, {720, 64}), glm::vec4(0, 0, 0, 0.75f));
   Label("_txt_Hint", p, Centered({0.5f, 0}, {-70, 60}, {700, 60}), "Rotate to fit, then Build. Red: the site is taken.",
         28);
   shop->btnRotate = style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 0}, {240, 100}), "Rotate", 42,
@@ -123,18 +130,23 @@ void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
 }
 
 void BuildConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
-  engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {560, 180}),
+  engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {500, 180}),
                                              style::kPanel, "UISprite");
+  // Below the gold, level, shop and free-gold boxes where the screen is too
+  // narrow for it between them.
+  engine::SetNarrowLayout(panel->GetComponent<engine::RectTransform>(), kWideEnoughForTopRow,
+                          Centered({0.5f, 1}, {0, -330}, {500, 180}));
+  panel->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   engine::Transform* p = panel->transform();
   Label("_txt_Building", p, UiLayout::At({0, 1}, {24, -12}, {300, 44}), "Building", 32, engine::TextAnchor::MiddleLeft);
   engine::Text* count =
       Label("_txt_NumberVoxel", p, UiLayout::At({1, 1}, {-24, -12}, {240, 44}), "0/0", 32, engine::TextAnchor::MiddleRight);
-  engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {512, 28}), style::kGood);
-  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-105, 48}, {290, 72}),
+  engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {452, 28}), style::kGood);
+  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-100, 48}, {270, 72}),
                                               "Finish 0$", 36, style::kPrimary);
   engine::Text* finish = CaptionOf(hud->_btn_CompleteBuild);
   finish->gameObject()->SetName("_txt_Complete");
-  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0.5f, 0}, {155, 48}, {200, 72}), "Abandon", 34,
+  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0.5f, 0}, {140, 48}, {190, 72}), "Abandon", 34,
                                      style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
   if (!mode) return;
@@ -148,6 +160,7 @@ void BuildCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
   engine::Image* dim = engine::CreateImage("buildCompletePanel_", root, UiLayout::Fill(), glm::vec4(0, 0, 0, 0.6f));
   hud->buildCompletePanel_ = dim->gameObject();
   engine::Image* card = Decor("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 40}, {700, 300}), style::kPanel);
+  card->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   Label("_txt_Complete_Title", card->transform(), Centered({0.5f, 1}, {0, -80}, {660, 90}), "House complete!", 64,
         engine::TextAnchor::MiddleCenter, kGoldText);
   Label("_txt_Complete_Info", card->transform(), Centered({0.5f, 0}, {0, 80}, {660, 50}),
@@ -191,11 +204,11 @@ VoxelUISetting* BuildVoxelUISetting(engine::Transform* canvas, GeneralBuildingVi
   hud->_Text_Gold = Label("_Text_Gold", gold->transform(), UiLayout::At({0, 0.5f}, {72, 0}, {176, 60}), "0$", 40,
                           engine::TextAnchor::MiddleLeft);
 
-  engine::Image* level = Decor("LevelPanel", r, UiLayout::At({0, 1}, {20, -104}, {320, 64}), style::kPanel);
+  engine::Image* level = Decor("LevelPanel", r, UiLayout::At({0, 1}, {20, -104}, {280, 64}), style::kPanel);
   hud->_Text_Level = Label("_Text_Level", level->transform(), UiLayout::At({0, 0.5f}, {14, 0}, {110, 56}), "Lv.1", 34,
                            engine::TextAnchor::MiddleLeft);
   hud->_Image_ProgressExperience =
-      Bar("_Image_ProgressExperience", level->transform(), UiLayout::At({0, 0.5f}, {126, 0}, {178, 26}), kExpText);
+      Bar("_Image_ProgressExperience", level->transform(), UiLayout::At({0, 0.5f}, {126, 0}, {138, 26}), kExpText);
 
   hud->btn_HouseShop = style::MakeButton("btn_HouseShop", r, UiLayout::At({1, 1}, {-20, -20}, {240, 96}), "Shop", 46,
                                          style::kPrimary);

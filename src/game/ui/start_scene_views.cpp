@@ -26,7 +26,7 @@ namespace style = screen_style;
 template <class View>
 View* MakeViewRoot(const std::string& name, engine::Transform* canvas, ViewIndex index, bool shown) {
   glm::vec4 veil = style::kBackdrop;
-  veil.a = 0.45f;
+  veil.a = 0.62f;  // dark enough for white text over a bright sky
   engine::Image* backdrop = engine::CreateImage(name, canvas, UiLayout::Fill(), veil);
   engine::GameObject* root = backdrop->gameObject();
   auto* group = root->AddComponent<engine::CanvasGroup>();
@@ -71,6 +71,7 @@ SettingView* BuildSettingView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<SettingView>("SettingView", canvas, ViewIndex::SettingView, false);
   engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 660}),
                                              style::kPanel, "UISprite");
+  panel->GetComponent<engine::RectTransform>()->fitMargin = 10;
   engine::Transform* root = panel->transform();
   style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -50}, {700, 70}), "Settings", 56);
   view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -130, "Sound");
