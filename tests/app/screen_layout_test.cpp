@@ -18,6 +18,7 @@
 
 #include "app/game_setup.h"
 #include "app/scenes/desktop_ad_view.h"
+#include "app/scenes/touch_controls_layout.h"
 #include "app/script/game_hooks.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
@@ -25,7 +26,10 @@
 #include "engine/ads/interstitial_ad.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_event_system.h"
@@ -331,6 +335,40 @@ TEST(ScreenLayoutTest, TheDesktopAdFitsEverySizeAndReadsClearly) {
     Report("ad", CheckAtEverySize(engine, host));
   }
   engine::ads::MobileAds::SetBackend(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The long-press ring is drawn centred under the finger, wherever the finger
+// is and whatever the screen's size.
+TEST(ScreenLayoutTest, TheLongPressRingIsCentredUnderTheFinger) {
+  for (const Size& s : kSizes) {
+    const glm::ivec2 screen = Capped(s);
+    engine::Engine engine(engine::EngineOptions{"", "", screen.x, screen.y});
+    platform::HeadlessHost host(engine);
+    engine::CreateEventSystem();
+    engine::Canvas* canvas = engine::CreateCanvas("Canvas");
+    engine.BeginBatch();
+    tombeck::DualTouchController* controls = app::BuildTouchControls(canvas->transform());
+    engine.EndBatch();
+    ASSERT_TRUE(controls->InitializeOnce());  // no world here to start it
+    host.RunFrames(3);
+    const glm::vec2 finger = glm::vec2(screen) * glm::vec2(0.55f, 0.6f);
+    engine.input().QueueTouch(3, engine::TouchPhase::Began, finger);
+    host.Frame();
+    for (int i = 0; i < 45; ++i) {
+      engine.input().QueueTouch(3, engine::TouchPhase::Stationary, finger);
+      host.Frame();
+    }
+    engine::Image* ring = controls->progressImage_.Get();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_GT(ring->fillAmount(), 0) << s.name << ": the ring fills";
+    const glm::vec2 centre = ring->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    EXPECT_NEAR(centre.x, finger.x, 0.5f) << s.name;
+    EXPECT_NEAR(centre.y, finger.y, 0.5f) << s.name;
+  }
 }
 
 }  // namespace
