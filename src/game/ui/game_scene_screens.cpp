@@ -159,12 +159,17 @@ void BuildConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelB
 void BuildCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
   engine::Image* dim = engine::CreateImage("buildCompletePanel_", root, UiLayout::Fill(), glm::vec4(0, 0, 0, 0.6f));
   hud->buildCompletePanel_ = dim->gameObject();
-  engine::Image* card = Decor("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 40}, {700, 300}), style::kPanel);
+  engine::Image* card = Decor("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 40}, {700, 360}), style::kPanel);
   card->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
-  Label("_txt_Complete_Title", card->transform(), Centered({0.5f, 1}, {0, -80}, {660, 90}), "House complete!", 64,
+  Label("_txt_Complete_Title", card->transform(), Centered({0.5f, 1}, {0, -70}, {660, 90}), "House complete!", 64,
         engine::TextAnchor::MiddleCenter, kGoldText);
-  Label("_txt_Complete_Info", card->transform(), Centered({0.5f, 0}, {0, 80}, {660, 50}),
-        "Its gold and experience are yours.", 32);
+  hud->_txt_Complete_Reward = Label("_txt_Complete_Reward", card->transform(), Centered({0.5f, 0}, {0, 190}, {660, 60}),
+                                    "+0$    +0 exp", 46, engine::TextAnchor::MiddleCenter, kGoldText);
+  hud->_txt_Complete_Level = Label("_txt_Complete_Level", card->transform(), Centered({0.5f, 0}, {0, 125}, {660, 56}),
+                                   "Level 1!", 42, engine::TextAnchor::MiddleCenter, kExpText);
+  hud->_txt_Complete_Level->gameObject()->SetActive(false);
+  Label("_txt_Complete_Info", card->transform(), Centered({0.5f, 0}, {0, 55}, {660, 50}),
+        "Its gold and experience are yours.", 30);
   // The whole screen is the button; its caption sits near the bottom.
   hud->btn_TapToContinue =
       style::MakeButton("btn_TapToContinue", dim->transform(), UiLayout::Fill(), "Tap to continue", 40, kClear,
@@ -212,8 +217,23 @@ VoxelUISetting* BuildVoxelUISetting(engine::Transform* canvas, GeneralBuildingVi
 
   hud->btn_HouseShop = style::MakeButton("btn_HouseShop", r, UiLayout::At({1, 1}, {-20, -20}, {240, 96}), "Shop", 46,
                                          style::kPrimary);
-  hud->_btn_Reward = style::MakeButton("_btn_Reward", r, Centered({1, 1}, {-140, -175}, {240, 84}), "Free 300$", 34,
+  hud->_btn_Reward = style::MakeButton("_btn_Reward", r, Centered({1, 1}, {-140, -175}, {240, 96}), "Free 300$", 34,
                                        style::kGood);
+  // The caption in the upper part, whether an ad is ready in the lower.
+  if (engine::Text* caption = CaptionOf(hud->_btn_Reward)) {
+    auto* rect = caption->GetComponent<engine::RectTransform>();
+    rect->SetAnchors({0, 0.36f}, {1, 1});
+    rect->sizeDelta = glm::vec2(0);
+    rect->anchoredPosition = glm::vec2(0);
+  }
+  hud->_txt_RewardStatus = Label("_txt_RewardStatus", hud->_btn_Reward->transform(), UiLayout::Fill(),
+                                 VoxelUISetting::kRewardNotReady, 20, engine::TextAnchor::MiddleCenter,
+                                 style::kDarkLabel);
+  {
+    auto* rect = hud->_txt_RewardStatus->GetComponent<engine::RectTransform>();
+    rect->SetAnchors({0, 0.04f}, {1, 0.4f});
+    hud->_txt_RewardStatus->raycastTarget = false;
+  }
 
   BuildConstructionPanel(hud, r, buildMode);
   BuildCompletePanel(hud, r);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/game_object.h"
+#include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
@@ -73,6 +74,12 @@ void VoxelUISetting::OnTrigger_DataChange_Experience(const DataValue& value) {
   const LevelProgress progress = DeriveLevel(rows, *experience);
   if (_Image_ProgressExperience) _Image_ProgressExperience->SetFillAmount(progress.fill);
   OnTrigger_DataChange_Level(progress.level);
+  // The house's experience arrives just after its panel opened.
+  if (_txt_Complete_Level && buildCompletePanel_ && buildCompletePanel_->activeSelf() && levelBeforeComplete_ >= 0 &&
+      progress.level != levelBeforeComplete_) {
+    _txt_Complete_Level->text = "Level " + std::to_string(progress.level) + "!";
+    _txt_Complete_Level->gameObject()->SetActive(true);
+  }
   if (progress.level == current_Level) return;
   if (DataAPIController* api = DataAPIController::Instance()) api->UpdateLevel(progress.level);
   if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) analytics->Analytics_SendEvent_LevelUp("Player", progress.level);
@@ -164,13 +171,32 @@ void VoxelUISetting::OnClick_Exit() {
     analytics->Analytics_SendEvent_LevelEnd(levelName, "Exit_Level");
 }
 
+void VoxelUISetting::Update() {
+  if (!_txt_RewardStatus) return;
+  const char* line = kRewardNotReady;
+  if (engine::Time::time() < noAdNoticeUntil_) {
+    line = kRewardTapFailed;
+  } else if (AdsControl* ads = AdsControl::Instance(); ads && ads->IsRewardReady()) {
+    line = kRewardReady;
+  }
+  _txt_RewardStatus->text = line;
+}
+
 void VoxelUISetting::OnClick_Reward() {
+  // A tap with no ad to show says so on the button (and the ads asked for
+  // one), rather than doing nothing the player can see.
+  engine::Ref<VoxelUISetting> self(this);
+  auto no_ad = [self] {
+    if (VoxelUISetting* hud = self.Get()) hud->noAdNoticeUntil_ = engine::Time::time() + kNoAdNoticeSeconds;
+  };
   if (AdsControl* ads = AdsControl::Instance())
     ads->Func_Show_Reward(
         [] {
           if (DataAPIController* api = DataAPIController::Instance()) api->UpdatePotion(kRewardGold);
         },
-        {});
+        no_ad);
+  else
+    no_ad();
   if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) {
     analytics->Analytics_SendEvent_SelectContent("Monetize", "Gift_Reward");
     analytics->Analytics_SendEvent_EarnVirtualCurrency("Gold", kRewardGold);
@@ -178,6 +204,16 @@ void VoxelUISetting::OnClick_Reward() {
 }
 
 void VoxelUISetting::ShowBuildComplete(glm::vec3 position) {
+  // The panel opens before the house pays: its record still holds the rewards.
+  levelBeforeComplete_ = current_Level;
+  if (_txt_Complete_Level) _txt_Complete_Level->gameObject()->SetActive(false);
+  if (DataAPIController* api = DataAPIController::Instance(); api && _txt_Complete_Reward) {
+    const auto builder = api->GetPlayerBuilder();
+    const ModelInformation* house = builder ? builder->modelInFormation.get() : nullptr;
+    const int gold = house ? house->reward_gold : 0;
+    const int experience = house ? house->reward_exp : 0;
+    _txt_Complete_Reward->text = "+" + std::to_string(gold) + "$    +" + std::to_string(experience) + " exp";
+  }
   E_OnShow_CompleteBuild.Invoke();
   if (buildCompletePanel_) buildCompletePanel_->SetActive(true);
   if (cameraEffect) {
