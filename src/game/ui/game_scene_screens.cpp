@@ -235,6 +235,10 @@ VoxelUISetting* BuildVoxelUISetting(engine::Transform* canvas, GeneralBuildingVi
     hud->_txt_RewardStatus->raycastTarget = false;
   }
 
+  // Where a tap found no pending cell: a ring at the finger, for a moment.
+  hud->_image_TapMiss = Decor("_image_TapMiss", r, Centered({0, 0}, {0, 0}, {90, 90}), {1, 0.45f, 0.35f, 0.9f}, "ring");
+  hud->_image_TapMiss->gameObject()->SetActive(false);
+
   BuildConstructionPanel(hud, r, buildMode);
   BuildCompletePanel(hud, r);
 

@@ -7,8 +7,10 @@
 #include "engine/transform.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/build/build_character_control.h"
@@ -22,6 +24,7 @@
 #include "game/services/analytics_mgr.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/level_progress.h"
+#include "voxel/input_controller.h"
 
 namespace tombeck {
 namespace {
@@ -171,7 +174,34 @@ void VoxelUISetting::OnClick_Exit() {
     analytics->Analytics_SendEvent_LevelEnd(levelName, "Exit_Level");
 }
 
+void VoxelUISetting::ShowTapFoundNoCell() {
+  if (!_image_TapMiss) return;
+  auto* rect = _image_TapMiss->GetComponent<engine::RectTransform>();
+  const engine::Canvas* canvas = rect ? rect->RootCanvas() : nullptr;
+  const voxel::InputController* input = voxel::InputController::Current();
+  if (!canvas || !input) return;
+  // The finger's pixels in the canvas units of a bottom-left anchored rect.
+  rect->anchorMin = rect->anchorMax = glm::vec2(0);
+  rect->anchoredPosition = glm::vec2(input->screenPos) / canvas->scaleFactor();
+  tapMissUntil_ = engine::Time::time() + kTapMissSeconds;
+  UpdateTapMiss();
+}
+
+void VoxelUISetting::UpdateTapMiss() {
+  if (!_image_TapMiss) return;
+  const float left = tapMissUntil_ - engine::Time::time();
+  const bool shown = left > 0;
+  if (_image_TapMiss->gameObject()->activeSelf() != shown) _image_TapMiss->gameObject()->SetActive(shown);
+  if (!shown) return;
+  // Fades and grows a little as it goes.
+  const float t = 1 - left / kTapMissSeconds;
+  _image_TapMiss->color.a = 0.9f * (1 - t);
+  const float s = 0.8f + 0.4f * t;
+  _image_TapMiss->transform()->SetLocalScale(glm::vec3(s, s, 1));
+}
+
 void VoxelUISetting::Update() {
+  UpdateTapMiss();
   if (!_txt_RewardStatus) return;
   const char* line = kRewardNotReady;
   if (engine::Time::time() < noAdNoticeUntil_) {

@@ -42,6 +42,7 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   static constexpr const char* kRewardReady = "watch an ad";
   static constexpr const char* kRewardNotReady = "no ad ready yet";
   static constexpr const char* kRewardTapFailed = "no ad yet - try again soon";
+  static constexpr float kTapMissSeconds = 0.45f;
 
   // Scene-set.
   engine::Button* btn_HouseShop = nullptr;
@@ -61,12 +62,15 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   // it took the player to (hidden when the level stayed).
   engine::Text* _txt_Complete_Reward = nullptr;
   engine::Text* _txt_Complete_Level = nullptr;
+  // Optional: the cue drawn where a tap found no pending cell (fades out).
+  engine::Image* _image_TapMiss = nullptr;
 
   int current_Level = 1;
   float _speed = 0;  // scene-set; read by nothing
   bool isChangeReward = false;
 
   void ShowBuildComplete(glm::vec3 position) override;
+  void ShowTapFoundNoCell() override;
 
   void OnTrigger_DataChange_Experience(const DataValue& value);
   void OnTrigger_DataChange_Poition(const DataValue& value);
@@ -90,6 +94,8 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   bool continuePending_ = false;  // a tap-to-continue waits for its interstitial step
   float noAdNoticeUntil_ = -1;    // game time; the reward button's failed-tap line until then
   int levelBeforeComplete_ = -1;  // the level when the build-complete panel opened
+  float tapMissUntil_ = -1;       // game time the tap-miss cue is gone at
+  void UpdateTapMiss();
 };
 
 }  // namespace tombeck

@@ -10,7 +10,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/ui/game_screens_fixture.h"
+#include "engine/ui/rect_transform.h"
 #include "game/ui/level_progress.h"
+#include "voxel/input_controller.h"
 
 namespace {
 
@@ -330,6 +332,30 @@ TEST_F(HudTest, TheRewardButtonSaysWhenNoAdIsReadyAndATapWithoutOneIsAnswered) {
   Tap("_btn_Reward");
   EXPECT_EQ(backend->OnScreen(), engine::ads::AdFormat::Rewarded);
   EXPECT_EQ(status(), VoxelUISetting::kRewardNotReady) << "the ad on screen is no longer ready";
+}
+
+// A tap that found no pending cell flashes a ring centred where the finger
+// was, gone within half a second; a second miss starts it again.
+TEST_F(HudTest, ATapThatFoundNoCellIsShownUnderTheFingerForAMoment) {
+  BuildScene();
+  auto* input = engine_->CreateGameObject("Input")->AddComponent<voxel::InputController>();
+  Frame();
+  engine::Image* cue = hud->_image_TapMiss;
+  EXPECT_FALSE(cue->gameObject()->activeInHierarchy());
+  for (glm::vec2 at : {glm::vec2(300, 200), glm::vec2(1100, 650)}) {
+    input->screenPos = glm::vec3(at, 0);
+    hud->ShowTapFoundNoCell();
+    Frame();
+    ASSERT_TRUE(cue->gameObject()->activeInHierarchy()) << at.x;
+    const glm::vec2 centre = cue->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    EXPECT_NEAR(centre.x, at.x, 0.5f);
+    EXPECT_NEAR(centre.y, at.y, 0.5f);
+    EXPECT_GT(cue->color.a, 0.5f);
+    RunFor(0.25);
+    EXPECT_LT(cue->color.a, 0.6f) << "it fades";
+    RunFor(0.25);
+    EXPECT_FALSE(cue->gameObject()->activeInHierarchy()) << "and is gone";
+  }
 }
 
 }  // namespace
