@@ -59,7 +59,7 @@ UiPlacement RectTransform::ResolveIn(const UiPlacement& parent) const {
     // rectangle: shrink about the pivot, then slide the pivot so the box
     // lies inside.
     const UiRect room{parent.rect.min + fitMargin, parent.rect.max - fitMargin};
-    const glm::vec2 shown = size * glm::abs(scale);
+    const glm::vec2 shown = glm::max(size * glm::abs(scale), glm::vec2(1e-6f));  // a widget scaled to nothing fits
     const float fit = std::min({1.0f, std::max(room.width(), 0.0f) / shown.x, std::max(room.height(), 0.0f) / shown.y});
     scale *= fit;
     const glm::vec2 fitted = size * glm::abs(scale);

@@ -34,6 +34,8 @@ constexpr float kScreenMargin = 10;
 // least this wide (canvas units): 300 on the left, 260 on the right, 500 for
 // itself, margins.
 constexpr float kWideEnoughForTopRow = 1100;
+// The build-mode hint (700) fits between those boxes (300 and 260) from here on.
+constexpr float kWideEnoughForHint = 1280;
 
 // A box centred on `position` from the anchor.
 UiLayout Centered(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -117,9 +119,13 @@ void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::Image* panel = engine::CreateImage("panel_BuildMode", root, UiLayout::Fill(), kClear, "");
   shop->panel_BuildMode = panel->gameObject();
   engine::Transform* p = panel->transform();
-  Decor("HintBack", p, Centered({0.5f, 0}, {-70, 60}, {720, 64}), glm::vec4(0, 0, 0, 0.75f));
-  Label("_txt_Hint", p, Centered({0.5f, 0}, {-70, 60}, {700, 60}), "Rotate to fit, then Build. Red: the site is taken.",
-        28);
+  // The hint sits at the top between the gold and the shop boxes, or below
+  // them where the screen is too narrow, clear of the touch controls.
+  engine::Image* hint = Decor("HintBack", p, Centered({0.5f, 1}, {0, -52}, {700, 64}), glm::vec4(0, 0, 0, 0.75f));
+  auto* hint_rect = hint->GetComponent<engine::RectTransform>();
+  engine::SetNarrowLayout(hint_rect, kWideEnoughForHint, Centered({0.5f, 1}, {0, -272}, {700, 64}));
+  hint_rect->fitMargin = kScreenMargin;
+  Label("_txt_Hint", hint->transform(), UiLayout::Fill(2), "Rotate to fit, then Build. Red: the site is taken.", 28);
   shop->btnRotate = style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 0}, {240, 100}), "Rotate", 42,
                                       style::kSecondary);
   shop->btnBuild = style::MakeButton("btnBuild", p, Centered({1, 0.5f}, {-150, -130}, {240, 120}), "Build", 52,
