@@ -103,6 +103,7 @@ class ScreenCheck {
     const std::vector<engine::UiElement> elements = engine::WalkGraphics();
     const std::size_t first = FirstAboveCover(elements);
     CheckWidgets(Widgets(elements, first));
+    CheckPanels(first);
     CheckTexts(first);
     return failures_;
   }
@@ -172,6 +173,27 @@ class ScreenCheck {
           failures_.push_back(a.object->name() + " " + Describe(a.rect) + " overlaps " + b.object->name() + " " +
                               Describe(b.rect));
       }
+    }
+  }
+
+  // Panels, bars and icons in sight stay on the screen too (a hint box once
+  // ran off a portrait phone's edge).
+  void CheckPanels(std::size_t first_element) {
+    const std::vector<engine::UiDrawItem> items = engine::DrawList();
+    const auto walk = engine::WalkGraphics();
+    const engine::Graphic* first_graphic = first_element < walk.size() ? walk[first_element].graphic : nullptr;
+    bool counting = first_graphic == nullptr;
+    for (const auto& it : items) {
+      counting = counting || it.graphic == first_graphic;
+      if (!counting || it.kind != engine::UiDrawItem::Kind::Image || it.color.a <= 0) continue;
+      if (it.fillMethod != engine::FillMethod::None && it.fillAmount <= 0) continue;
+      UiRect r = it.screenRect;
+      if (it.clip) {
+        if (!Overlap(r, *it.clip)) continue;
+        r = r.Intersect(*it.clip);
+      }
+      if (r.min.x < -0.5f || r.min.y < -0.5f || r.max.x > screen_.x + 0.5f || r.max.y > screen_.y + 0.5f)
+        failures_.push_back(it.graphic->gameObject()->name() + " " + Describe(r) + " runs off the screen");
     }
   }
 

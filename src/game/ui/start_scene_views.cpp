@@ -56,8 +56,10 @@ StartView* BuildStartView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<StartView>("StartView", canvas, ViewIndex::HomeView, true);
   engine::Transform* root = view->transform();
   style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -90}, {1000, 140}), "TOMBECK", 110);
-  style::MakeLabel("_txt_Subtitle", root, UiLayout::At({0.5f, 1}, {0, -190}, {1000, 50}),
-                   "Build your village, block by block", 32);
+  style::MakeLabel("_txt_Subtitle", root, UiLayout::At({0.5f, 1}, {0, -190}, {700, 50}),
+                   "Build your village, block by block", 32)
+      ->GetComponent<engine::RectTransform>()
+      ->fitMargin = 10;
   view->btnStart = style::MakeButton("btnStart", root, UiLayout::At({0.5f, 0.5f}, {0, -20}, {460, 140}), "PLAY", 64,
                                      style::kPrimary);
   view->btnSetting = style::MakeButton("btnSetting", root, UiLayout::At({0.5f, 0}, {-170, 90}, {300, 100}),
