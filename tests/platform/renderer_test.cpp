@@ -253,10 +253,13 @@ TEST_F(RendererTest, SpritesIconsAndTheOverlay) {
   const platform::FrameImage with_overlay = renderer.ReadFrame();
   int bright = 0;
   // Below the gold and level boxes of the HUD (the top 184 canvas units),
-  // never over them.
-  for (int y = with_overlay.height - 232; y < with_overlay.height - 184; ++y)
-    for (int x = 20; x < 320; ++x) bright += with_overlay.Pixel(x, y).r > 200;
-  EXPECT_GT(bright, 100) << "overlay text";
+  // never over them: its white text lands there, where the frame without it
+  // had none.
+  const float k = canvas->scaleFactor();
+  for (int y = with_overlay.height - static_cast<int>(232 * k); y < with_overlay.height - static_cast<int>(184 * k); ++y)
+    for (int x = static_cast<int>(20 * k); x < static_cast<int>(320 * k); ++x)
+      bright += with_overlay.Pixel(x, y).r > 200 && img.Pixel(x, y).r <= 200;
+  EXPECT_GT(bright, 50) << "overlay text";
   EXPECT_EQ(with_overlay.Pixel(10, with_overlay.height - 100), img.Pixel(10, img.height - 100))
       << "the top-left corner, where the gold is, stays as it was";
   if (const char* keep = std::getenv("TOMBECK_KEEP_SCREENSHOTS"))
