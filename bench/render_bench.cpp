@@ -3,12 +3,16 @@
 // (a private Xvfb when there is no display; Mesa's software GL there).
 // Reported per frame: frames per second, CPU ms meshing (the world's
 // generation, lighting and meshing in the frame), CPU ms drawing (the
-// renderer's Render), draw calls and chunks drawn.
+// renderer's Render), draw calls and chunks drawn. Argument 1: a 2560x1440
+// window with the height capped at 720, as on a high-density phone: the same
+// world at 1280x720, stretched into the window's pixels, where the interface
+// is drawn.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
@@ -37,7 +41,12 @@ void BM_RenderCameraPath(benchmark::State& state) {
     platform::SdlHostOptions options;
     options.hidden = true;
     options.vsync = false;
+    if (state.range(0) == 1) {
+      options.width = 2560;
+      options.height = 1440;
+    }
     host = std::make_unique<platform::SdlHost>(engine, options);
+    if (state.range(0) == 1) engine::Screen::SetResolution(1280, 720, false);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -103,8 +112,9 @@ void BM_RenderCameraPath(benchmark::State& state) {
   state.counters["draw_calls"] = static_cast<double>(draw_calls) / frames;
   state.counters["chunks_drawn"] = static_cast<double>(chunks_drawn) / frames;
   state.counters["chunks_uploaded"] = static_cast<double>(chunks_meshed);
+  state.SetLabel(state.range(0) == 1 ? "2560x1440 window, world capped at 1280x720" : "1280x720 window");
 }
-BENCHMARK(BM_RenderCameraPath)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RenderCameraPath)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -252,11 +252,90 @@ TEST_F(RendererTest, SpritesIconsAndTheOverlay) {
   host->Frame();
   const platform::FrameImage with_overlay = renderer.ReadFrame();
   int bright = 0;
-  for (int y = with_overlay.height - 50; y < with_overlay.height; ++y)
-    for (int x = 0; x < 300; ++x) bright += with_overlay.Pixel(x, y).r > 200;
-  EXPECT_GT(bright, 100) << "overlay text";
+  // Below the gold and level boxes of the HUD (the top 184 canvas units),
+  // never over them: its white text lands there, where the frame without it
+  // had none.
+  const float k = canvas->scaleFactor();
+  for (int y = with_overlay.height - static_cast<int>(232 * k); y < with_overlay.height - static_cast<int>(184 * k); ++y)
+    for (int x = static_cast<int>(20 * k); x < static_cast<int>(320 * k); ++x)
+      bright += with_overlay.Pixel(x, y).r > 200 && img.Pixel(x, y).r <= 200;
+  EXPECT_GT(bright, 50) << "overlay text";
+  EXPECT_EQ(with_overlay.Pixel(10, with_overlay.height - 100), img.Pixel(10, img.height - 100))
+      << "the top-left corner, where the gold is, stays as it was";
   if (const char* keep = std::getenv("TOMBECK_KEEP_SCREENSHOTS"))
     renderer.SaveScreenshot((std::filesystem::path(keep) / "sprites_test.png").string());
+}
+
+}  // namespace
+
+namespace {
+
+// With the height capped below the window's (a phone's 1440 rows drawn at
+// 720), the world is drawn at the cap but the interface at the window's
+// pixels: a label comes out as it does on an uncapped screen of the window's
+// size, pixel for pixel, not a soft enlargement of a half-size one.
+TEST(RendererHighDensityTest, TheInterfaceIsDrawnAtTheWindowsPixelsUnderAHeightCap) {
+  engine::Engine engine;
+  OPEN_HOST_OR_SKIP(host, engine, 1280, 720);
+  platform::Renderer& renderer = host->renderer();
+  engine::Canvas* canvas = engine::CreateCanvas("Canvas");
+  auto* panel = engine::CreateImage("Panel", canvas->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {640, 160}),
+                                    kPanel, "rounded");
+  engine::CreateText("Label", panel->transform(), UiLayout::Fill(), "Sharp text, 1280 wide", 40)->color = vec4(1);
+  platform::RenderScene scene;
+  scene.background = glm::vec3(0);
+  engine.SetRenderHook([&] { renderer.Render(engine, scene); });
+
+  auto frame_at = [&](int cap_height) {
+    engine::Screen::SetResolution(cap_height * 16 / 9, cap_height, false);
+    host->Frame();
+    host->Frame();
+    return renderer.ReadFrame();
+  };
+  const platform::FrameImage capped = frame_at(360);
+  EXPECT_EQ(glm::ivec2(engine.app().screen_width, engine.app().screen_height), glm::ivec2(640, 360))
+      << "the world and the touches keep the cap";
+  ASSERT_EQ(glm::ivec2(capped.width, capped.height), glm::ivec2(1280, 720));
+  const platform::FrameImage native = frame_at(720);
+  ASSERT_EQ(glm::ivec2(native.width, native.height), glm::ivec2(1280, 720));
+
+  int differing = 0, inked = 0;
+  for (int y = 280; y < 440; ++y)
+    for (int x = 320; x < 960; ++x) {
+      const glm::ivec4 a(capped.Pixel(x, y)), b(native.Pixel(x, y));
+      differing += glm::any(glm::greaterThan(glm::abs(a - b), glm::ivec4(8)));
+      inked += b.r > 200;
+    }
+  EXPECT_GT(inked, 2000) << "the label is drawn";
+  EXPECT_LT(differing, 640 * 160 / 100) << "the capped frame's label matches the native one";
+}
+
+// F2's picture is the frame as it was; the next frames say where it went.
+TEST(RendererNoticeTest, ASavedScreenshotIsAnnouncedOnScreenNotInThePicture) {
+  engine::Engine engine;
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  platform::Renderer& renderer = host->renderer();
+  platform::RenderScene scene;
+  scene.background = glm::vec3(0);
+  engine.SetRenderHook([&] { renderer.Render(engine, scene); });
+  host->Frame();
+  testsupport::TempDir dir;
+  const std::string path = renderer.SaveScreenshotInFolder(dir.str());
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(renderer.notice(), "Screenshot saved to " + path);
+  host->Frame();
+  const platform::FrameImage shown = renderer.ReadFrame();
+  int lit = 0;
+  for (int y = shown.height * 66 / 100 - 10; y < shown.height * 66 / 100 + 10; ++y)
+    for (int x = 0; x < shown.width; ++x) lit += shown.Pixel(x, y).r > 150;
+  EXPECT_GT(lit, 100) << "the notice is on screen";
+  int w = 0, h = 0, n = 0;
+  unsigned char* saved = stbi_load(path.c_str(), &w, &h, &n, 3);
+  ASSERT_NE(saved, nullptr);
+  int saved_lit = 0;
+  for (int i = 0; i < w * h; ++i) saved_lit += saved[i * 3] > 150;
+  stbi_image_free(saved);
+  EXPECT_EQ(saved_lit, 0) << "the picture holds the frame, not the notice";
 }
 
 }  // namespace

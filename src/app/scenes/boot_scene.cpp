@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_factory.h"
@@ -26,17 +27,24 @@ void BuildLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* par
   auto* canvas = engine::CreateCanvas("LoadingCanvas", 100);
   canvas->transform()->SetParent(parent);
   auto* cover = engine::CreateImage("LoadingScreen", canvas->transform(), UiLayout::Fill(), {0.09f, 0.13f, 0.2f, 1});
-  engine::CreateText("Title", cover->transform(), UiLayout::At({0.5f, 0.62f}, {0, 0}, {900, 120}), "TOMBECK", 84);
-  engine::CreateImage("BarBack", cover->transform(), UiLayout::At({0.5f, 0.3f}, {0, 0}, {760, 36}),
-                      {0.2f, 0.24f, 0.32f, 1});
-  auto* fill = engine::CreateImage("loadingProgressImage", cover->transform(),
-                                   UiLayout::At({0.5f, 0.3f}, {0, 0}, {752, 28}), {0.98f, 0.76f, 0.25f, 1});
+  // Light text: the cover is dark navy.
+  constexpr glm::vec4 kInk{0.96f, 0.97f, 1, 1};
+  engine::CreateText("Title", cover->transform(), UiLayout::At({0.5f, 0.62f}, {0, 0}, {900, 120}), "TOMBECK", 84)
+      ->color = kInk;
+  // The bar and the tip shrink to fit a portrait phone.
+  auto* back = engine::CreateImage("BarBack", cover->transform(), UiLayout::At({0.5f, 0.3f}, {0, 0}, {760, 36}),
+                                   {0.2f, 0.24f, 0.32f, 1});
+  back->GetComponent<engine::RectTransform>()->fitMargin = 20;
+  auto* fill = engine::CreateImage("loadingProgressImage", back->transform(), UiLayout::Fill(4), {0.98f, 0.76f, 0.25f, 1});
   fill->fillMethod = engine::FillMethod::Horizontal;
   fill->SetFillAmount(0);
   auto* percent =
       engine::CreateText("progressLB", cover->transform(), UiLayout::At({0.5f, 0.22f}, {0, 0}, {300, 50}), "0%", 34);
-  auto* tip = engine::CreateText("tipLB", cover->transform(), UiLayout::At({0.5f, 0.12f}, {0, 0}, {1100, 50}),
+  percent->color = kInk;
+  auto* tip = engine::CreateText("tipLB", cover->transform(), UiLayout::At({0.5f, 0.12f}, {0, 0}, {800, 50}),
                                  "Tip: tap near the outlined cell to lay the next block.", 26);
+  tip->GetComponent<engine::RectTransform>()->fitMargin = 10;
+  tip->color = {0.82f, 0.86f, 0.93f, 1};
   loader->uiObject = canvas->gameObject();
   loader->loadingProgressImage = fill;
   loader->progressLB = percent;

@@ -67,8 +67,11 @@ DesktopAdView* BuildDesktopAdView(engine::Transform* parent) {
   auto* cover = engine::CreateImage("AdCover", canvas->transform(), UiLayout::Fill(), {0.05f, 0.05f, 0.07f, 0.97f});
   view->caption = engine::CreateText("AdCaption", cover->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {1000, 120}),
                                      "Advertisement", 48);
-  engine::CreateText("AdNote", cover->transform(), UiLayout::At({0.5f, 0.5f}, {0, -90}, {1000, 60}),
-                     "A stand-in for the ad network on the desktop", 26);
+  view->caption->color = {0.96f, 0.97f, 1, 1};
+  auto* note = engine::CreateText("AdNote", cover->transform(), UiLayout::At({0.5f, 0.5f}, {0, -90}, {700, 60}),
+                                  "A stand-in for the ad network on the desktop", 26);
+  note->color = {0.8f, 0.82f, 0.88f, 1};
+  note->GetComponent<engine::RectTransform>()->fitMargin = 10;
   // Where the ad network puts its close button: the top-right corner.
   const auto rect = engine::ads::DesktopAdsBackend::CloseButtonRect();
   auto* close = engine::CreateButton("btn_AdClose", cover->transform(),

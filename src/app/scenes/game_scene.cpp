@@ -94,9 +94,13 @@ void BuildGameScene() {
 
   auto* canvas = engine::CreateCanvas("Canvas");
   tombeck::DualTouchController* touch_controls = BuildTouchControls(canvas->transform());
-  // Along the bottom edge, below the Build button (from 95 up) it would cover.
+  // Along the bottom edge between the stick (up to 280) and the right-hand
+  // buttons (from 330 before the right edge) where they leave it room;
+  // above both clusters on narrower screens.
   auto* inventory = engine::CreateRect("InventoryBar", canvas->transform(),
-                                       engine::UiLayout::At({0.5f, 0}, {0, 10}, {900, 80}));
+                                       engine::UiLayout::At({0.5f, 0}, {-25, 10}, {640, 80}));
+  engine::SetNarrowLayout(inventory, 1260, engine::UiLayout::At({0.5f, 0}, {0, 430}, {640, 80}));
+  inventory->fitMargin = 10;
   auto* bar = inventory->gameObject()->AddComponent<tombeck::InventoryBar>();
   bar->player = player;
   auto* hud_object = engine.CreateGameObject("VoxelHud");

@@ -14,7 +14,8 @@
 namespace app {
 namespace {
 
-constexpr glm::vec4 kButton{0.1f, 0.12f, 0.16f, 0.55f};
+// Dark enough under a white label over the brightest sky.
+constexpr glm::vec4 kButton{0.1f, 0.12f, 0.16f, 0.7f};
 constexpr glm::vec4 kLabel{1, 1, 1, 0.95f};
 
 // A round touch button anchored to the bottom-right corner (or another corner).
@@ -34,14 +35,19 @@ tombeck::DualTouchController* BuildTouchControls(engine::Transform* canvas) {
   root->gameObject()->AddComponent<engine::CanvasGroup>();
   engine::Transform* parent = root->transform();
 
+  // Two clusters in the bottom corners that stay clear of each other on the
+  // narrowest portrait phone (about 640 canvas units wide): the stick and the
+  // bag on the left (x 40..280), the buttons on the right (x up to 330 from
+  // the right edge). The fly buttons take the jump button's place and two
+  // free places of their own (up above down, left of crouch), so none is
+  // drawn over crouch or build.
   const glm::vec2 right_bottom{1, 0};
-  RoundButton("ButtonJump", parent, right_bottom, {-110, 110}, 150, "Jump");
-  RoundButton("ButtonCrouch", parent, right_bottom, {-110, 275}, 110, "Crouch");
-  RoundButton("ButtonBuild", parent, right_bottom, {-270, 95}, 120, "Build");
-  // Above the stick, clear of its base (170..410 on both axes).
-  RoundButton("ButtonInventory", parent, {0, 0}, {60, 440}, 100, "Bag");
+  RoundButton("ButtonJump", parent, right_bottom, {-40, 40}, 150, "Jump");
+  RoundButton("ButtonCrouch", parent, right_bottom, {-60, 210}, 110, "Crouch");
+  RoundButton("ButtonBuild", parent, right_bottom, {-210, 40}, 120, "Build");
+  RoundButton("ButtonInventory", parent, {0, 0}, {40, 300}, 100, "Bag");
 
-  auto* base = engine::CreateImage("Joystick", parent, UiLayout::At({0, 0}, {170, 170}, {240, 240}),
+  auto* base = engine::CreateImage("Joystick", parent, UiLayout::At({0, 0}, {40, 40}, {240, 240}),
                                    {0.1f, 0.12f, 0.16f, 0.35f}, "circle");
   auto* knob = engine::CreateImage("Knob", base->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {100, 100}),
                                    {1, 1, 1, 0.6f}, "Knob");
@@ -51,19 +57,24 @@ tombeck::DualTouchController* BuildTouchControls(engine::Transform* canvas) {
 
   auto* fly = engine::CreateRect("FlyObject", parent, UiLayout::Fill());
   auto* fly_group = fly->gameObject()->AddComponent<engine::CanvasGroup>();
-  auto* fly_button = RoundButton("ButtonFly", fly->transform(), right_bottom, {-110, 110}, 150, "Land");
-  auto* fly_up = RoundButton("ButtonFlyUp", fly->transform(), right_bottom, {-110, 275}, 110, "Up");
-  auto* fly_down = RoundButton("ButtonFlyDown", fly->transform(), right_bottom, {-270, 250}, 110, "Down");
+  auto* fly_button = RoundButton("ButtonFly", fly->transform(), right_bottom, {-40, 40}, 150, "Land");
+  auto* fly_up = RoundButton("ButtonFlyUp", fly->transform(), right_bottom, {-215, 305}, 110, "Up");
+  auto* fly_down = RoundButton("ButtonFlyDown", fly->transform(), right_bottom, {-215, 180}, 110, "Down");
   fly->gameObject()->SetActive(false);
 
-  auto* ring = engine::CreateImage("ProgressRing", parent, UiLayout::At({0, 0}, {0, 0}, {110, 110}),
-                                   {1, 0.85f, 0.3f, 0.9f}, "ring");
+  // Centred on its anchored position, which the controller puts under the finger.
+  UiLayout ring_layout = UiLayout::At({0, 0}, {0, 0}, {110, 110});
+  ring_layout.pivot = glm::vec2(0.5f);
+  auto* ring = engine::CreateImage("ProgressRing", parent, ring_layout, {1, 0.85f, 0.3f, 0.9f}, "ring");
   ring->raycastTarget = false;
   ring->fillMethod = engine::FillMethod::Radial360;
   ring->SetFillAmount(0);
 
   auto* controls = root->gameObject()->AddComponent<tombeck::DualTouchController>();
   controls->joystick_ = stick;
+  // Fully shown once faded in: at the default 0.7 the labels wash out over a
+  // bright sky.
+  controls->alpha = 1;
   controls->progressImage_ = ring;
   controls->FlyObject_ = fly_group;
   controls->buttonFly = fly_button->GetComponent<engine::RectTransform>();

@@ -1,7 +1,8 @@
 #pragma once
 // The touch controls of the game scene, laid out as on a phone: the joystick
-// bottom left, jump, crouch, build and the bag on the right, the fly buttons
-// in place of jump and crouch while flying, the long-press ring.
+// and the bag bottom left, jump, crouch and build bottom right, the fly
+// buttons (land in place of jump, up and down beside crouch) while flying,
+// the long-press ring centred under the finger.
 namespace engine {
 class Transform;
 }

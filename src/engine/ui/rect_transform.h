@@ -11,6 +11,8 @@
 // The Transform's local scale (x, y) scales the widget and its children about
 // the pivot, which is how the dialog pop and the button pulse look. Its local
 // position and rotation are not used for layout.
+#include <vector>
+
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
@@ -27,6 +29,20 @@ class RectTransform : public Component {
   glm::vec2 pivot{0.5f};
   glm::vec2 anchoredPosition{0};
   glm::vec2 sizeDelta{100, 100};
+
+  // Other placements for narrower parents (a tablet, a portrait phone): while
+  // the parent is less than `belowWidth` canvas units wide, the values of the
+  // entry with the smallest such `belowWidth` stand in for the ones above.
+  struct NarrowLayout {
+    float belowWidth = 0;
+    glm::vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, anchoredPosition{0}, sizeDelta{100, 100};
+  };
+  std::vector<NarrowLayout> narrow;
+  // When not negative: a widget (and its children) too big for its parent
+  // less this margin on every side is scaled down evenly to fit, and one that
+  // would stick out is moved back inside. Panels built for a landscape screen
+  // stay whole and reachable on a portrait one.
+  float fitMargin = -1;
 
   // Fills the parent, optionally inset by `inset` canvas units on every side.
   void Stretch(float inset = 0);

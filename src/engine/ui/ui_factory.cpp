@@ -46,6 +46,10 @@ UiLayout UiLayout::At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
   return l;
 }
 
+void SetNarrowLayout(RectTransform* rect, float below_width, const UiLayout& l) {
+  rect->narrow.push_back(RectTransform::NarrowLayout{below_width, l.anchorMin, l.anchorMax, l.pivot, l.position, l.size});
+}
+
 Canvas* CreateCanvas(const std::string& name, int sorting_order) {
   GameObject* go = Engine::Current().CreateGameObject(name);
   go->AddComponent<RectTransform>();

@@ -35,6 +35,10 @@ struct UiLayout {
   static UiLayout At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
 };
 
+// Adds a placement of `rect` for parents narrower than `below_width` canvas
+// units (see RectTransform::narrow).
+void SetNarrowLayout(RectTransform* rect, float below_width, const UiLayout& layout);
+
 Canvas* CreateCanvas(const std::string& name, int sorting_order = 0);
 UIEventSystem* CreateEventSystem(const std::string& name = "EventSystem");
 RectTransform* CreateRect(const std::string& name, Transform* parent, const UiLayout& layout);

@@ -135,6 +135,8 @@ void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, co
           FindTapTarget({ray.origin, ray.direction, cam->position(), cam->forward(), camPos}, builder->posBuilder);
       if (found.anyCandidate) canPlace = true;
       target = found.target;
+      if (!target)
+        if (BuildHud* hud = BuildHud::Find()) hud->ShowTapFoundNoCell();
     }
   }
 

@@ -18,6 +18,9 @@ class BuildHud {
 
   // Shows the build-complete panel at the finished house (world position).
   virtual void ShowBuildComplete(glm::vec3 position) = 0;
+  // A tap near the house under construction found no pending cell to fill:
+  // a short cue where the finger was, so the tap is not lost unseen.
+  virtual void ShowTapFoundNoCell() {}
 
   // Price in gold of finishing the current construction now: 1.5 per
   // outstanding cell, truncated. Set by VoxelBuildMode::SetupBuildOption.

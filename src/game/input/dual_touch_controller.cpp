@@ -204,9 +204,15 @@ void DualTouchController::LongPress(const engine::Touch& touch, int fid, float n
   fingerId_Build1 = fid;
   engine::Image* ring = progressImage_.Get();
   if (!ring) return;
-  if (auto* rect = ring->GetComponent<engine::RectTransform>())
+  if (auto* rect = ring->GetComponent<engine::RectTransform>()) {
+    // The canvas follows the window; sizes taken at start go stale on a resize.
+    if (engine::Canvas* canvas = rect->RootCanvas()) {
+      widthRoot_ = canvas->size().x;
+      heightRoot_ = canvas->size().y;
+    }
     rect->anchoredPosition = {touch.position.x * widthRoot_ / static_cast<float>(engine::Screen::width()),
                               touch.position.y * heightRoot_ / static_cast<float>(engine::Screen::height())};
+  }
   if (ring->fillAmount() < 1) {
     ring->SetFillAmount(ring->fillAmount() + engine::Time::deltaTime() * speedHold);
   } else {

@@ -134,6 +134,10 @@ void Admob::SubscribeInterstitial(engine::ads::InterstitialAd& ad) {
 
 bool Admob::IsInterReady() { return m_interstitial && m_interstitial->IsLoaded(); }
 
+bool Admob::IsRewardReady() {
+  return isShowReward && m_rewardedAd && m_rewardedAd->IsLoaded() && !interstitialOnScreen_ && !rewardedOnScreen_;
+}
+
 void Admob::Show_Interstitial(engine::Callback actionCallback) {
   const float now = engine::Time::time();
   const bool permitted = isShowInter && (_timeShowInters < 0 || _timeShowInters < now - DefaultTimeShow);

@@ -31,6 +31,7 @@ class Admob : public IAds {
   void Func_Show_Reward(engine::Callback actionCallBack, engine::Callback actionFail) override;
   void Hide_Banner_OnGame() override;
   bool IsInterReady() override;
+  bool IsRewardReady() override;
   float Return_Height_Banner_OnGame() override;
 
   void CheckID();

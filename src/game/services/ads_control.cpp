@@ -31,6 +31,8 @@ void AdsControl::Hide_Banner_OnGame() {
 
 bool AdsControl::IsInterReady() { return _ads && _ads->IsInterReady(); }
 
+bool AdsControl::IsRewardReady() { return _ads && _ads->IsRewardReady(); }
+
 float AdsControl::Return_Height_Banner_OnGame() { return _ads ? _ads->Return_Height_Banner_OnGame() : 0.0f; }
 
 void AdsControl::Func_Show_Reward(engine::Callback actionCallBack, engine::Callback actionFail) {

@@ -21,6 +21,7 @@ class AdsControl : public Varnholt::Base::DesignPattern::SceneSingleton<AdsContr
   void Show_Banner_OnGame();
   void Hide_Banner_OnGame();
   bool IsInterReady();
+  bool IsRewardReady();
   float Return_Height_Banner_OnGame();
   void Func_Show_Reward(engine::Callback actionCallBack, engine::Callback actionFail);
 

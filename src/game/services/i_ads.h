@@ -17,6 +17,8 @@ class IAds {
   virtual void Func_Show_Reward(engine::Callback actionCallBack, engine::Callback actionFail) = 0;
   virtual void Hide_Banner_OnGame() = 0;
   virtual bool IsInterReady() = 0;
+  // A rewarded ad is loaded and may be shown now.
+  virtual bool IsRewardReady() = 0;
   virtual float Return_Height_Banner_OnGame() = 0;
 };
 

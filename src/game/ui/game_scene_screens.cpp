@@ -28,6 +28,14 @@ constexpr glm::vec4 kGoldText{1.0f, 0.84f, 0.3f, 1};
 constexpr glm::vec4 kExpText{0.55f, 0.8f, 1.0f, 1};
 constexpr glm::vec4 kBarBack{0.08f, 0.1f, 0.14f, 1};
 constexpr glm::vec4 kClear{0, 0, 0, 0};
+// Panels keep this far (canvas units) from the screen's edges when they have to shrink.
+constexpr float kScreenMargin = 10;
+// The construction panel fits between the top corners' boxes on screens at
+// least this wide (canvas units): 300 on the left, 260 on the right, 500 for
+// itself, margins.
+constexpr float kWideEnoughForTopRow = 1100;
+// The build-mode hint (700) fits between those boxes (300 and 260) from here on.
+constexpr float kWideEnoughForHint = 1280;
 
 // A box centred on `position` from the anchor.
 UiLayout Centered(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -83,6 +91,7 @@ void BuildModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
   shop->panel_Model = dim->gameObject();
   engine::Image* card = engine::CreateImage("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 0}, {1140, 640}),
                                             style::kPanel, "UISprite");
+  card->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   engine::Transform* c = card->transform();
   Label("_txt_Title", c, UiLayout::At({0, 1}, {40, -24}, {600, 70}), "House Shop", 50, engine::TextAnchor::MiddleLeft);
   shop->btnExit = style::MakeButton("btnExit", c, UiLayout::At({1, 1}, {-20, -20}, {90, 90}), "X", 48, style::kDanger,
@@ -110,9 +119,13 @@ void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::Image* panel = engine::CreateImage("panel_BuildMode", root, UiLayout::Fill(), kClear, "");
   shop->panel_BuildMode = panel->gameObject();
   engine::Transform* p = panel->transform();
-  Decor("HintBack", p, Centered({0.5f, 0}, {-70, 60}, {720, 64}), glm::vec4(0, 0, 0, 0.45f));
-  Label("_txt_Hint", p, Centered({0.5f, 0}, {-70, 60}, {700, 60}), "Rotate to fit, then Build. Red: the site is taken.",
-        28);
+  // The hint sits at the top between the gold and the shop boxes, or below
+  // them where the screen is too narrow, clear of the touch controls.
+  engine::Image* hint = Decor("HintBack", p, Centered({0.5f, 1}, {0, -52}, {700, 64}), glm::vec4(0, 0, 0, 0.75f));
+  auto* hint_rect = hint->GetComponent<engine::RectTransform>();
+  engine::SetNarrowLayout(hint_rect, kWideEnoughForHint, Centered({0.5f, 1}, {0, -272}, {700, 64}));
+  hint_rect->fitMargin = kScreenMargin;
+  Label("_txt_Hint", hint->transform(), UiLayout::Fill(2), "Rotate to fit, then Build. Red: the site is taken.", 28);
   shop->btnRotate = style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 0}, {240, 100}), "Rotate", 42,
                                       style::kSecondary);
   shop->btnBuild = style::MakeButton("btnBuild", p, Centered({1, 0.5f}, {-150, -130}, {240, 120}), "Build", 52,
@@ -123,18 +136,23 @@ void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
 }
 
 void BuildConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
-  engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {560, 180}),
+  engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {500, 180}),
                                              style::kPanel, "UISprite");
+  // Below the gold, level, shop and free-gold boxes where the screen is too
+  // narrow for it between them.
+  engine::SetNarrowLayout(panel->GetComponent<engine::RectTransform>(), kWideEnoughForTopRow,
+                          Centered({0.5f, 1}, {0, -330}, {500, 180}));
+  panel->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   engine::Transform* p = panel->transform();
   Label("_txt_Building", p, UiLayout::At({0, 1}, {24, -12}, {300, 44}), "Building", 32, engine::TextAnchor::MiddleLeft);
   engine::Text* count =
       Label("_txt_NumberVoxel", p, UiLayout::At({1, 1}, {-24, -12}, {240, 44}), "0/0", 32, engine::TextAnchor::MiddleRight);
-  engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {512, 28}), style::kGood);
-  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-105, 48}, {290, 72}),
+  engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {452, 28}), style::kGood);
+  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-100, 48}, {270, 72}),
                                               "Finish 0$", 36, style::kPrimary);
   engine::Text* finish = CaptionOf(hud->_btn_CompleteBuild);
   finish->gameObject()->SetName("_txt_Complete");
-  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0.5f, 0}, {155, 48}, {200, 72}), "Abandon", 34,
+  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0.5f, 0}, {140, 48}, {190, 72}), "Abandon", 34,
                                      style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
   if (!mode) return;
@@ -147,11 +165,17 @@ void BuildConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelB
 void BuildCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
   engine::Image* dim = engine::CreateImage("buildCompletePanel_", root, UiLayout::Fill(), glm::vec4(0, 0, 0, 0.6f));
   hud->buildCompletePanel_ = dim->gameObject();
-  engine::Image* card = Decor("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 40}, {700, 300}), style::kPanel);
-  Label("_txt_Complete_Title", card->transform(), Centered({0.5f, 1}, {0, -80}, {660, 90}), "House complete!", 64,
+  engine::Image* card = Decor("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 40}, {700, 360}), style::kPanel);
+  card->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
+  Label("_txt_Complete_Title", card->transform(), Centered({0.5f, 1}, {0, -70}, {660, 90}), "House complete!", 64,
         engine::TextAnchor::MiddleCenter, kGoldText);
-  Label("_txt_Complete_Info", card->transform(), Centered({0.5f, 0}, {0, 80}, {660, 50}),
-        "Its gold and experience are yours.", 32);
+  hud->_txt_Complete_Reward = Label("_txt_Complete_Reward", card->transform(), Centered({0.5f, 0}, {0, 190}, {660, 60}),
+                                    "+0$    +0 exp", 46, engine::TextAnchor::MiddleCenter, kGoldText);
+  hud->_txt_Complete_Level = Label("_txt_Complete_Level", card->transform(), Centered({0.5f, 0}, {0, 125}, {660, 56}),
+                                   "Level 1!", 42, engine::TextAnchor::MiddleCenter, kExpText);
+  hud->_txt_Complete_Level->gameObject()->SetActive(false);
+  Label("_txt_Complete_Info", card->transform(), Centered({0.5f, 0}, {0, 55}, {660, 50}),
+        "Its gold and experience are yours.", 30);
   // The whole screen is the button; its caption sits near the bottom.
   hud->btn_TapToContinue =
       style::MakeButton("btn_TapToContinue", dim->transform(), UiLayout::Fill(), "Tap to continue", 40, kClear,
@@ -191,16 +215,35 @@ VoxelUISetting* BuildVoxelUISetting(engine::Transform* canvas, GeneralBuildingVi
   hud->_Text_Gold = Label("_Text_Gold", gold->transform(), UiLayout::At({0, 0.5f}, {72, 0}, {176, 60}), "0$", 40,
                           engine::TextAnchor::MiddleLeft);
 
-  engine::Image* level = Decor("LevelPanel", r, UiLayout::At({0, 1}, {20, -104}, {320, 64}), style::kPanel);
+  engine::Image* level = Decor("LevelPanel", r, UiLayout::At({0, 1}, {20, -104}, {280, 64}), style::kPanel);
   hud->_Text_Level = Label("_Text_Level", level->transform(), UiLayout::At({0, 0.5f}, {14, 0}, {110, 56}), "Lv.1", 34,
                            engine::TextAnchor::MiddleLeft);
   hud->_Image_ProgressExperience =
-      Bar("_Image_ProgressExperience", level->transform(), UiLayout::At({0, 0.5f}, {126, 0}, {178, 26}), kExpText);
+      Bar("_Image_ProgressExperience", level->transform(), UiLayout::At({0, 0.5f}, {126, 0}, {138, 26}), kExpText);
 
   hud->btn_HouseShop = style::MakeButton("btn_HouseShop", r, UiLayout::At({1, 1}, {-20, -20}, {240, 96}), "Shop", 46,
                                          style::kPrimary);
-  hud->_btn_Reward = style::MakeButton("_btn_Reward", r, Centered({1, 1}, {-140, -175}, {240, 84}), "Free 300$", 34,
+  hud->_btn_Reward = style::MakeButton("_btn_Reward", r, Centered({1, 1}, {-140, -175}, {240, 96}), "Free 300$", 34,
                                        style::kGood);
+  // The caption in the upper part, whether an ad is ready in the lower.
+  if (engine::Text* caption = CaptionOf(hud->_btn_Reward)) {
+    auto* rect = caption->GetComponent<engine::RectTransform>();
+    rect->SetAnchors({0, 0.36f}, {1, 1});
+    rect->sizeDelta = glm::vec2(0);
+    rect->anchoredPosition = glm::vec2(0);
+  }
+  hud->_txt_RewardStatus = Label("_txt_RewardStatus", hud->_btn_Reward->transform(), UiLayout::Fill(),
+                                 VoxelUISetting::kRewardNotReady, 20, engine::TextAnchor::MiddleCenter,
+                                 style::kDarkLabel);
+  {
+    auto* rect = hud->_txt_RewardStatus->GetComponent<engine::RectTransform>();
+    rect->SetAnchors({0, 0.04f}, {1, 0.4f});
+    hud->_txt_RewardStatus->raycastTarget = false;
+  }
+
+  // Where a tap found no pending cell: a ring at the finger, for a moment.
+  hud->_image_TapMiss = Decor("_image_TapMiss", r, Centered({0, 0}, {0, 0}, {90, 90}), {1, 0.45f, 0.35f, 0.9f}, "ring");
+  hud->_image_TapMiss->gameObject()->SetActive(false);
 
   BuildConstructionPanel(hud, r, buildMode);
   BuildCompletePanel(hud, r);

@@ -26,7 +26,7 @@ namespace style = screen_style;
 template <class View>
 View* MakeViewRoot(const std::string& name, engine::Transform* canvas, ViewIndex index, bool shown) {
   glm::vec4 veil = style::kBackdrop;
-  veil.a = 0.45f;
+  veil.a = 0.62f;  // dark enough for white text over a bright sky
   engine::Image* backdrop = engine::CreateImage(name, canvas, UiLayout::Fill(), veil);
   engine::GameObject* root = backdrop->gameObject();
   auto* group = root->AddComponent<engine::CanvasGroup>();
@@ -56,8 +56,10 @@ StartView* BuildStartView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<StartView>("StartView", canvas, ViewIndex::HomeView, true);
   engine::Transform* root = view->transform();
   style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -90}, {1000, 140}), "TOMBECK", 110);
-  style::MakeLabel("_txt_Subtitle", root, UiLayout::At({0.5f, 1}, {0, -190}, {1000, 50}),
-                   "Build your village, block by block", 32);
+  style::MakeLabel("_txt_Subtitle", root, UiLayout::At({0.5f, 1}, {0, -190}, {700, 50}),
+                   "Build your village, block by block", 32)
+      ->GetComponent<engine::RectTransform>()
+      ->fitMargin = 10;
   view->btnStart = style::MakeButton("btnStart", root, UiLayout::At({0.5f, 0.5f}, {0, -20}, {460, 140}), "PLAY", 64,
                                      style::kPrimary);
   view->btnSetting = style::MakeButton("btnSetting", root, UiLayout::At({0.5f, 0}, {-170, 90}, {300, 100}),
@@ -71,6 +73,7 @@ SettingView* BuildSettingView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<SettingView>("SettingView", canvas, ViewIndex::SettingView, false);
   engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 660}),
                                              style::kPanel, "UISprite");
+  panel->GetComponent<engine::RectTransform>()->fitMargin = 10;
   engine::Transform* root = panel->transform();
   style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -50}, {700, 70}), "Settings", 56);
   view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -130, "Sound");

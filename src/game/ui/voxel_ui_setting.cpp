@@ -3,11 +3,14 @@
 #include <string>
 
 #include "engine/game_object.h"
+#include "engine/time.h"
 #include "engine/transform.h"
 #include "engine/tween.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/build/build_character_control.h"
@@ -21,6 +24,7 @@
 #include "game/services/analytics_mgr.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/level_progress.h"
+#include "voxel/input_controller.h"
 
 namespace tombeck {
 namespace {
@@ -73,6 +77,12 @@ void VoxelUISetting::OnTrigger_DataChange_Experience(const DataValue& value) {
   const LevelProgress progress = DeriveLevel(rows, *experience);
   if (_Image_ProgressExperience) _Image_ProgressExperience->SetFillAmount(progress.fill);
   OnTrigger_DataChange_Level(progress.level);
+  // The house's experience arrives just after its panel opened.
+  if (_txt_Complete_Level && buildCompletePanel_ && buildCompletePanel_->activeSelf() && levelBeforeComplete_ >= 0 &&
+      progress.level != levelBeforeComplete_) {
+    _txt_Complete_Level->text = "Level " + std::to_string(progress.level) + "!";
+    _txt_Complete_Level->gameObject()->SetActive(true);
+  }
   if (progress.level == current_Level) return;
   if (DataAPIController* api = DataAPIController::Instance()) api->UpdateLevel(progress.level);
   if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) analytics->Analytics_SendEvent_LevelUp("Player", progress.level);
@@ -164,13 +174,59 @@ void VoxelUISetting::OnClick_Exit() {
     analytics->Analytics_SendEvent_LevelEnd(levelName, "Exit_Level");
 }
 
+void VoxelUISetting::ShowTapFoundNoCell() {
+  if (!_image_TapMiss) return;
+  auto* rect = _image_TapMiss->GetComponent<engine::RectTransform>();
+  const engine::Canvas* canvas = rect ? rect->RootCanvas() : nullptr;
+  const voxel::InputController* input = voxel::InputController::Current();
+  if (!canvas || !input) return;
+  // The finger's pixels in the canvas units of a bottom-left anchored rect.
+  rect->anchorMin = rect->anchorMax = glm::vec2(0);
+  rect->anchoredPosition = glm::vec2(input->screenPos) / canvas->scaleFactor();
+  tapMissUntil_ = engine::Time::time() + kTapMissSeconds;
+  UpdateTapMiss();
+}
+
+void VoxelUISetting::UpdateTapMiss() {
+  if (!_image_TapMiss) return;
+  const float left = tapMissUntil_ - engine::Time::time();
+  const bool shown = left > 0;
+  if (_image_TapMiss->gameObject()->activeSelf() != shown) _image_TapMiss->gameObject()->SetActive(shown);
+  if (!shown) return;
+  // Fades and grows a little as it goes.
+  const float t = 1 - left / kTapMissSeconds;
+  _image_TapMiss->color.a = 0.9f * (1 - t);
+  const float s = 0.8f + 0.4f * t;
+  _image_TapMiss->transform()->SetLocalScale(glm::vec3(s, s, 1));
+}
+
+void VoxelUISetting::Update() {
+  UpdateTapMiss();
+  if (!_txt_RewardStatus) return;
+  const char* line = kRewardNotReady;
+  if (engine::Time::time() < noAdNoticeUntil_) {
+    line = kRewardTapFailed;
+  } else if (AdsControl* ads = AdsControl::Instance(); ads && ads->IsRewardReady()) {
+    line = kRewardReady;
+  }
+  _txt_RewardStatus->text = line;
+}
+
 void VoxelUISetting::OnClick_Reward() {
+  // A tap with no ad to show says so on the button (and the ads asked for
+  // one), rather than doing nothing the player can see.
+  engine::Ref<VoxelUISetting> self(this);
+  auto no_ad = [self] {
+    if (VoxelUISetting* hud = self.Get()) hud->noAdNoticeUntil_ = engine::Time::time() + kNoAdNoticeSeconds;
+  };
   if (AdsControl* ads = AdsControl::Instance())
     ads->Func_Show_Reward(
         [] {
           if (DataAPIController* api = DataAPIController::Instance()) api->UpdatePotion(kRewardGold);
         },
-        {});
+        no_ad);
+  else
+    no_ad();
   if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) {
     analytics->Analytics_SendEvent_SelectContent("Monetize", "Gift_Reward");
     analytics->Analytics_SendEvent_EarnVirtualCurrency("Gold", kRewardGold);
@@ -182,7 +238,19 @@ void VoxelUISetting::ShowBuildComplete(glm::vec3 position) {
   // and one closing per panel shown.
   const bool wasOpen = buildCompleteOpen;
   buildCompleteOpen = true;
-  if (!wasOpen) E_OnShow_CompleteBuild.Invoke();
+  if (!wasOpen) {
+    // The panel opens before the house pays: its record still holds the rewards.
+    levelBeforeComplete_ = current_Level;
+    if (_txt_Complete_Level) _txt_Complete_Level->gameObject()->SetActive(false);
+    if (DataAPIController* api = DataAPIController::Instance(); api && _txt_Complete_Reward) {
+      const auto builder = api->GetPlayerBuilder();
+      const ModelInformation* house = builder ? builder->modelInFormation.get() : nullptr;
+      const int gold = house ? house->reward_gold : 0;
+      const int experience = house ? house->reward_exp : 0;
+      _txt_Complete_Reward->text = "+" + std::to_string(gold) + "$    +" + std::to_string(experience) + " exp";
+    }
+    E_OnShow_CompleteBuild.Invoke();
+  }
   if (buildCompletePanel_) buildCompletePanel_->SetActive(true);
   if (cameraEffect) {
     cameraEffect->transform()->SetPosition(position);

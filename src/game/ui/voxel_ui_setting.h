@@ -37,6 +37,12 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   static constexpr float kPulseScale = 1.2f;
   static constexpr float kPulseUpSeconds = 0.5f;
   static constexpr float kPulseDownSeconds = 0.25f;
+  // How long the reward button says a tap found no ad.
+  static constexpr float kNoAdNoticeSeconds = 2.5f;
+  static constexpr const char* kRewardReady = "watch an ad";
+  static constexpr const char* kRewardNotReady = "no ad ready yet";
+  static constexpr const char* kRewardTapFailed = "no ad yet - try again soon";
+  static constexpr float kTapMissSeconds = 0.45f;
 
   // Scene-set.
   engine::Button* btn_HouseShop = nullptr;
@@ -50,12 +56,21 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   engine::Button* _btn_CompleteBuild = nullptr;
   engine::Button* _btn_Exit = nullptr;
   engine::Button* _btn_Reward = nullptr;
+  // Optional: the line on the reward button saying whether an ad is ready.
+  engine::Text* _txt_RewardStatus = nullptr;
+  // Optional: on the build-complete panel, what the house paid and the level
+  // it took the player to (hidden when the level stayed).
+  engine::Text* _txt_Complete_Reward = nullptr;
+  engine::Text* _txt_Complete_Level = nullptr;
+  // Optional: the cue drawn where a tap found no pending cell (fades out).
+  engine::Image* _image_TapMiss = nullptr;
 
   int current_Level = 1;
   float _speed = 0;  // scene-set; read by nothing
   bool isChangeReward = false;
 
   void ShowBuildComplete(glm::vec3 position) override;
+  void ShowTapFoundNoCell() override;
 
   void OnTrigger_DataChange_Experience(const DataValue& value);
   void OnTrigger_DataChange_Poition(const DataValue& value);
@@ -70,12 +85,17 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
  protected:
   void OnEnable() override;
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
   void PulseReward();
 
   bool continuePending_ = false;  // a tap-to-continue waits for its interstitial step
+  float noAdNoticeUntil_ = -1;    // game time; the reward button's failed-tap line until then
+  int levelBeforeComplete_ = -1;  // the level when the build-complete panel opened
+  float tapMissUntil_ = -1;       // game time the tap-miss cue is gone at
+  void UpdateTapMiss();
 };
 
 }  // namespace tombeck

@@ -8,6 +8,7 @@
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "engine/ui/canvas.h"
 #include "platform/render/font_cache.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/png_writer.h"
@@ -48,6 +49,40 @@ Renderer::~Renderer() {
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
   if (color_) glDeleteTextures(1, &color_);
   if (depth_) glDeleteRenderbuffers(1, &depth_);
+  if (output_fbo_) glDeleteFramebuffers(1, &output_fbo_);
+  if (output_color_) glDeleteTextures(1, &output_color_);
+}
+
+void Renderer::EnsureOutputTarget(glm::ivec2 size) {
+  if (size == frame_size_) {
+    // The world's target serves: no second one.
+    if (output_fbo_) glDeleteFramebuffers(1, &output_fbo_);
+    if (output_color_) glDeleteTextures(1, &output_color_);
+    output_fbo_ = output_color_ = 0;
+    output_size_ = size;
+    return;
+  }
+  if (output_fbo_ && size == output_size_) return;
+  if (!output_fbo_) {
+    glGenFramebuffers(1, &output_fbo_);
+    glGenTextures(1, &output_color_);
+  }
+  glBindTexture(GL_TEXTURE_2D, output_color_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, output_fbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output_color_, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw RenderError("interface target of " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                      " is incomplete");
+  output_size_ = size;
+}
+
+void Renderer::ShowNotice(const std::string& text, double seconds) {
+  notice_ = text;
+  notice_until_ = std::chrono::steady_clock::now() +
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
 void Renderer::EnsureTarget(glm::ivec2 size) {
@@ -92,16 +127,30 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (scene.world || !scene.meshes.empty()) world_->Draw(scene, current_);
 
-  const std::vector<engine::UiDrawItem> items = engine::DrawList();
+  // The interface at the output size: the world's picture stretched under it.
+  const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : frame_size_;
+  EnsureOutputTarget(output);
+  if (output_fbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output_fbo_);
+    glBlitFramebuffer(0, 0, frame_size_.x, frame_size_.y, 0, 0, output_size_.x, output_size_.y, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+  }
+  const glm::vec2 to_output = glm::vec2(output_size_) / glm::vec2(frame_size_);
+  std::vector<engine::UiDrawItem> items = engine::DrawList();
+  ScaleDrawItems(items, to_output);
   // Sprites are resolved before the pass starts: a resolver may render icons.
   for (const engine::UiDrawItem& item : items)
     if (item.kind == engine::UiDrawItem::Kind::Image) sprites_->Find(item.sprite);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glViewport(0, 0, frame_size_.x, frame_size_.y);
-  ui_->Begin(frame_size_, &current_);
+  glBindFramebuffer(GL_FRAMEBUFFER, OutputFbo());
+  glViewport(0, 0, output_size_.x, output_size_.y);
+  ui_->Begin(output_size_, &current_);
   ui_->DrawItems(items);
   if (scene.crosshair) DrawCrosshair();
-  if (overlay_) DrawOverlay();
+  const float ui_scale =
+      engine::Canvas::ScaleFactorFor(glm::vec2(frame_size_), glm::vec2(1280, 720), 0.5f) * to_output.y;
+  if (overlay_) DrawOverlay(ui_scale);
+  DrawNotice(ui_scale);
   ui_->Finish();
 
   current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -114,8 +163,8 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
 }
 
 void Renderer::DrawCrosshair() {
-  const glm::vec2 c = glm::round(glm::vec2(frame_size_) * 0.5f);
-  const float s = std::max(1.0f, static_cast<float>(frame_size_.y) / 720.0f);
+  const glm::vec2 c = glm::round(glm::vec2(output_size_) * 0.5f);
+  const float s = std::max(1.0f, static_cast<float>(output_size_.y) / 720.0f);
   const float arm = std::round(11 * s), half = std::max(1.0f, std::round(s));
   // A plus: one horizontal bar and the two halves of the vertical one, so
   // that no pixel is covered twice and the translucent outline stays even.
@@ -129,16 +178,37 @@ void Renderer::DrawCrosshair() {
   bars(0, glm::vec4(1, 1, 1, 0.92f));
 }
 
-void Renderer::DrawOverlay() {
+void Renderer::DrawOverlay(float ui_scale) {
   char line1[128], line2[160];
   std::snprintf(line1, sizeof line1, "%.0f fps   frame %.1f ms   cpu %.1f ms", last_.fps, last_.frameMs, last_.cpuMs);
   std::snprintf(line2, sizeof line2, "chunks meshed %d (%ld)   drawn %d/%d   draw calls %d", last_.chunksMeshed,
                 last_.chunksMeshedTotal, last_.chunksDrawn, last_.chunksResident, last_.drawCalls);
-  const float px = 16;
-  const float top = static_cast<float>(frame_size_.y) - 8;
-  ui_->AddRect({{6, top - 46}, {430, top + 2}}, glm::vec4(0, 0, 0, 0.55f));
-  ui_->AddText(line1, px, {{14, top - 22}, {430, top}}, engine::TextAnchor::MiddleLeft, glm::vec4(1));
-  ui_->AddText(line2, px, {{14, top - 44}, {430, top - 22}}, engine::TextAnchor::MiddleLeft, glm::vec4(1));
+  // On the left edge below the HUD's gold and level boxes (which end 168
+  // canvas units below the top): nothing the player needs is there.
+  const float k = ui_scale;
+  const float px = 16 * k;
+  const float left = 20 * k, right = left + 440 * k;
+  const float top = static_cast<float>(output_size_.y) - 184 * k;
+  ui_->AddRect({{left, top - 48 * k}, {right, top}}, glm::vec4(0, 0, 0, 0.7f));
+  ui_->AddText(line1, px, {{left + 8 * k, top - 24 * k}, {right, top - 2 * k}}, engine::TextAnchor::MiddleLeft,
+               glm::vec4(1));
+  ui_->AddText(line2, px, {{left + 8 * k, top - 46 * k}, {right, top - 24 * k}}, engine::TextAnchor::MiddleLeft,
+               glm::vec4(1));
+}
+
+void Renderer::DrawNotice(float ui_scale) {
+  if (notice_.empty()) return;
+  if (std::chrono::steady_clock::now() >= notice_until_) {
+    notice_.clear();
+    return;
+  }
+  // A third of the way down the middle, over the world rather than a button.
+  const float k = ui_scale;
+  const float w = std::min(static_cast<float>(output_size_.x) - 20 * k, 1000 * k), h = 56 * k;
+  const glm::vec2 c(static_cast<float>(output_size_.x) * 0.5f, static_cast<float>(output_size_.y) * 0.66f);
+  const engine::UiRect box{c - glm::vec2(w, h) * 0.5f, c + glm::vec2(w, h) * 0.5f};
+  ui_->AddRect(box, glm::vec4(0.05f, 0.06f, 0.09f, 0.85f));
+  ui_->AddText(notice_, 22 * k, box, engine::TextAnchor::MiddleCenter, glm::vec4(1));
 }
 
 void Renderer::Present(int drawable_width, int drawable_height) {
@@ -148,19 +218,19 @@ void Renderer::Present(int drawable_width, int drawable_height) {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   if (!fbo_) return;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  glBlitFramebuffer(0, 0, frame_size_.x, frame_size_.y, 0, 0, drawable_width, drawable_height, GL_COLOR_BUFFER_BIT,
-                    frame_size_ == glm::ivec2(drawable_width, drawable_height) ? GL_NEAREST : GL_LINEAR);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputFbo());
+  glBlitFramebuffer(0, 0, output_size_.x, output_size_.y, 0, 0, drawable_width, drawable_height, GL_COLOR_BUFFER_BIT,
+                    output_size_ == glm::ivec2(drawable_width, drawable_height) ? GL_NEAREST : GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 FrameImage Renderer::ReadFrame() {
   FrameImage image;
   if (!fbo_) return image;
-  image.width = frame_size_.x;
-  image.height = frame_size_.y;
+  image.width = output_size_.x;
+  image.height = output_size_.y;
   image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputFbo());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -190,6 +260,7 @@ std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
     return {};
   }
   engine::Debug::Log("Screenshot saved to " + path);
+  ShowNotice("Screenshot saved to " + path);
   return path;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The renderer: one frame is the world (RenderScene), then the engine's
-// interface widgets in draw order, then the crosshair and the F3 overlay. It
-// renders into its own frame target at the engine's screen size, so the last
-// frame can be saved or read back at any time (screenshots from scripts) and
-// shown in a window of any size (Present).
+// interface widgets in draw order, then the crosshair and the F3 overlay. The
+// world is drawn at the engine's screen size (the boot's height cap keeps it
+// within a phone's budget); the interface is drawn over it at the output size
+// (the window's drawable pixels, SetOutputSize), so text stays sharp on a
+// high-density screen. Both go into the renderer's own frame targets, so the
+// last frame can be saved or read back at any time (screenshots from scripts)
+// and shown in a window of any size (Present).
 //
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0) context for its whole
 // life; everything it draws stays within what GLES 3.0 offers.
@@ -58,6 +61,12 @@ class Renderer {
   void Render(engine::Engine& engine, const RenderScene& scene);
   // Copies the last frame into the window's framebuffer, scaled to fill it.
   void Present(int drawable_width, int drawable_height);
+  // The pixels the interface is drawn at (the window's drawable size); zero
+  // or unset: the engine's screen size.
+  void SetOutputSize(glm::ivec2 pixels) { output_request_ = pixels; }
+  // Shows `text` over the frame for `seconds` (what F2 saved, and where).
+  void ShowNotice(const std::string& text, double seconds = 3.0);
+  const std::string& notice() const { return notice_; }
 
   // The last frame as PNG; empty on success, else the error (naming the file).
   std::string SaveScreenshot(const std::string& path);
@@ -65,7 +74,8 @@ class Renderer {
   // written, or empty after logging why not.
   std::string SaveScreenshotInFolder(const std::string& folder);
   FrameImage ReadFrame();
-  glm::ivec2 frameSize() const { return frame_size_; }
+  // The size of the frame ReadFrame returns: the output size.
+  glm::ivec2 frameSize() const { return output_size_; }
 
   void SetOverlayVisible(bool visible) { overlay_ = visible; }
   void ToggleOverlay() { overlay_ = !overlay_; }
@@ -88,15 +98,24 @@ class Renderer {
 
  private:
   void EnsureTarget(glm::ivec2 size);
+  void EnsureOutputTarget(glm::ivec2 size);
   void DrawCrosshair();
-  void DrawOverlay();
+  void DrawOverlay(float ui_scale);
+  void DrawNotice(float ui_scale);
+  unsigned OutputFbo() const { return output_fbo_ ? output_fbo_ : fbo_; }
 
   std::unique_ptr<SpriteRegistry> sprites_;
   std::unique_ptr<FontCache> fonts_;
   std::unique_ptr<WorldPass> world_;
   std::unique_ptr<UiPass> ui_;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
-  glm::ivec2 frame_size_{0};
+  glm::ivec2 frame_size_{0};  // the world's target
+  // The interface's target when it is larger than the world's; else the
+  // world's target is drawn on directly.
+  unsigned output_fbo_ = 0, output_color_ = 0;
+  glm::ivec2 output_size_{0}, output_request_{0};
+  std::string notice_;
+  std::chrono::steady_clock::time_point notice_until_{};
   bool overlay_ = false;
   RenderStats current_, last_;
   std::chrono::steady_clock::time_point last_frame_{};

@@ -14,7 +14,19 @@ glm::vec4 FillOf(const engine::UiDrawItem& item) {
                    item.fillClockwise ? 1.0f : 0.0f);
 }
 
+engine::UiRect Scaled(const engine::UiRect& r, glm::vec2 k) { return engine::UiRect{r.min * k, r.max * k}; }
+
 }  // namespace
+
+void ScaleDrawItems(std::vector<engine::UiDrawItem>& items, glm::vec2 scale) {
+  if (scale == glm::vec2(1)) return;
+  for (engine::UiDrawItem& item : items) {
+    item.screenRect = Scaled(item.screenRect, scale);
+    if (item.clip) item.clip = Scaled(*item.clip, scale);
+    item.fontSize *= scale.y;
+    item.canvasScale *= scale.y;
+  }
+}
 
 UiPass::UiPass(SpriteRegistry& sprites, FontCache& fonts)
     : sprites_(sprites), fonts_(fonts), program_("ui", shaders::kUiVertex, shaders::kUiFragment) {

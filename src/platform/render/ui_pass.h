@@ -19,6 +19,11 @@
 
 namespace platform {
 
+// Carries a draw list laid out in screen pixels to an output `scale` times
+// as many pixels each way: rectangles, clips, font sizes and nine-slice
+// borders grow with it.
+void ScaleDrawItems(std::vector<engine::UiDrawItem>& items, glm::vec2 scale);
+
 class UiPass {
  public:
   UiPass(SpriteRegistry& sprites, FontCache& fonts);

@@ -110,6 +110,8 @@ void SdlHost::UpdateSizes() {
   app.screen_height = render_size_.y;
   app.full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   input_->SetSizes(glm::ivec2(ww, wh), render_size_);
+  // The world stays at the capped size; the interface is drawn at the window's pixels.
+  renderer_->SetOutputSize(drawable_);
 }
 
 void SdlHost::PollEvents() {

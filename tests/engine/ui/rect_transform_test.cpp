@@ -115,4 +115,67 @@ TEST(ImageTest, FillAmountStaysInRange) {
   }
 }
 
+// A panel laid out for a landscape screen, on screens it does not fit: it
+// shrinks evenly (children with it) and slides back inside, keeping the
+// margin; where it fits it stays as laid out.
+TEST(RectTransformTest, FitMarginShrinksAndSlidesAPanelInsideItsParent) {
+  struct Case {
+    int width, height;            // screen pixels (canvas units at scale 1 only for 1280x720)
+    glm::vec2 position;           // of the panel's centre, from the canvas centre
+    glm::vec2 size;
+  } cases[] = {
+      {1280, 720, {0, 0}, {600, 300}},     // fits: untouched
+      {1280, 720, {0, 0}, {1400, 300}},    // too wide: shrinks
+      {1280, 720, {500, 0}, {600, 300}},   // sticks out on the right: slides left
+      {1280, 720, {0, -300}, {600, 300}},  // sticks out below: slides up
+      {450, 720, {0, 0}, {1140, 640}},     // the shop card on a portrait phone
+  };
+  for (const Case& c : cases) {
+    engine::Engine engine(engine::EngineOptions{"", "", c.width, c.height});
+    engine::Canvas* canvas = engine::CreateCanvas("Canvas");
+    auto* panel = engine::CreateRect("Panel", canvas->transform(), UiLayout::At({0.5f, 0.5f}, c.position, c.size));
+    auto* button = engine::CreateRect("Button", panel->transform(), UiLayout::At({1, 1}, {0, 0}, {100, 50}));
+    const UiRect before = panel->ScreenRect();
+    panel->fitMargin = 10;
+    const UiRect after = panel->ScreenRect();
+    const float px = canvas->scaleFactor();
+    const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " size " +
+                             std::to_string(c.size.x) + " at " + std::to_string(c.position.x) + "," +
+                             std::to_string(c.position.y);
+    const bool fitted_before = before.min.x >= 10 * px - 1e-3f && before.min.y >= 10 * px - 1e-3f &&
+                               before.max.x <= c.width - 10 * px + 1e-3f && before.max.y <= c.height - 10 * px + 1e-3f;
+    if (fitted_before) {
+      EXPECT_EQ(after, before) << what;
+      continue;
+    }
+    EXPECT_GE(after.min.x, 10 * px - 1e-3f) << what;
+    EXPECT_GE(after.min.y, 10 * px - 1e-3f) << what;
+    EXPECT_LE(after.max.x, c.width - 10 * px + 1e-3f) << what;
+    EXPECT_LE(after.max.y, c.height - 10 * px + 1e-3f) << what;
+    // Even shrinking: the aspect stays, and a child corner stays in its corner.
+    EXPECT_NEAR(after.width() / after.height(), c.size.x / c.size.y, 1e-3) << what;
+    const UiRect child = button->ScreenRect();
+    EXPECT_NEAR(child.max.x, after.max.x, 1e-3) << what;
+    EXPECT_NEAR(child.max.y, after.max.y, 1e-3) << what;
+    EXPECT_NEAR(child.width() / after.width(), 100 / c.size.x, 1e-4) << what;
+  }
+}
+
+// The narrowest placement that applies wins; none applies on a wide parent.
+TEST(RectTransformTest, NarrowLayoutsApplyBelowTheirWidth) {
+  struct Case {
+    int width, height;
+    float expected_y;  // the box's bottom in canvas units
+  } cases[] = {{2400, 1080, 10}, {1280, 720, 10}, {960, 720, 430}, {450, 720, 600}};
+  for (const Case& c : cases) {
+    engine::Engine engine(engine::EngineOptions{"", "", c.width, c.height});
+    engine::Canvas* canvas = engine::CreateCanvas("Canvas");
+    auto* bar = engine::CreateRect("Bar", canvas->transform(), UiLayout::At({0.5f, 0}, {0, 10}, {600, 80}));
+    engine::SetNarrowLayout(bar, 800, UiLayout::At({0.5f, 0}, {0, 600}, {300, 80}));
+    engine::SetNarrowLayout(bar, 1200, UiLayout::At({0.5f, 0}, {0, 430}, {600, 80}));
+    EXPECT_NEAR(bar->rect().min.y, c.expected_y, 1e-3) << c.width << "x" << c.height << " canvas width "
+                                                       << canvas->size().x;
+  }
+}
+
 }  // namespace

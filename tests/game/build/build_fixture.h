@@ -70,7 +70,9 @@ class RecordingAnalytics : public tombeck::IAnalytics {
 class FakeHud : public engine::Component, public tombeck::BuildHud {
  public:
   std::vector<glm::vec3> shownAt;
+  int tapsFoundNoCell = 0;
   void ShowBuildComplete(glm::vec3 position) override { shownAt.push_back(position); }
+  void ShowTapFoundNoCell() override { ++tapsFoundNoCell; }
 };
 
 // Buttons pressed for one frame through the input base's own frame order.

@@ -114,6 +114,7 @@ TEST_F(ConstructionTest, TapsFillPendingCellsAndTheLastOnePaysOnce) {
   EXPECT_EQ(hud->shownAt[0], control->modelBuildPreviewGO->transform()->position());
   EXPECT_EQ(events, (std::vector<std::string>{"LevelStart Hut", "LevelEnd Hut Finish", "EarnVirtualCurrency Gold 60"}));
   EXPECT_EQ(player->GetSelectedItem()->quantity, 5) << "each tap used one block";
+  EXPECT_EQ(hud->tapsFoundNoCell, 0) << "no tap on a pending cell is shown as a miss";
 
   // Nothing is paid twice: a further tap is an ordinary placement.
   TapAt(cells.front() + glm::vec3(0, 1, 0));
@@ -128,6 +129,7 @@ TEST_F(ConstructionTest, TapOutsideTheConeUsesTheBlockAndPlacesNothing) {
   ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
   TapAt({0, 30, 4});  // high above the house: no pending cell within 10 degrees
   EXPECT_TRUE(Builder()->posComplete.empty());
+  EXPECT_EQ(hud->tapsFoundNoCell, 1) << "the miss is shown";
   EXPECT_FALSE(Solid({0, 5, -4})) << "a targeting tap never places at the crosshair";
   EXPECT_EQ(player->GetSelectedItem()->quantity, 9);
 }
@@ -142,6 +144,7 @@ TEST_F(ConstructionTest, FarFromTheHouseATapIsAnOrdinaryPlacement) {
   const auto pending = Builder()->posBuilder;
   TapAt(pending.front());
   EXPECT_EQ(Builder()->posBuilder, pending);
+  EXPECT_EQ(hud->tapsFoundNoCell, 0) << "out of reach a tap is no miss";
   EXPECT_EQ(TypeAt({0, 5, -4}), "Dirt") << "placed on the block under the crosshair";
 }
 

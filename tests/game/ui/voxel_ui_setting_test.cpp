@@ -10,7 +10,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/ui/game_screens_fixture.h"
+#include "engine/ui/rect_transform.h"
 #include "game/ui/level_progress.h"
+#include "voxel/input_controller.h"
 
 namespace {
 
@@ -42,6 +44,11 @@ TEST(LevelProgressTest, ThresholdsZeroHundredThreeHundred) {
   const LevelProgress single = DeriveLevel(Levels("level,exp\n1,0\n"), 0);
   EXPECT_EQ(single.level, 0);
   EXPECT_EQ(single.fill, 1.0f) << "on the last threshold: full";
+}
+
+std::string CaptionOf(engine::Button* button) {
+  engine::GameObject* caption = button->gameObject()->FindChild("Text");
+  return caption ? caption->GetComponent<engine::Text>()->text : "";
 }
 
 class HudTest : public screenstest::GameScreensFixture {
@@ -264,6 +271,91 @@ TEST_F(HudTest, ShopOpensWithAFadeAndTheCompletePanelClosesAfterTheInterstitial)
   EXPECT_FALSE(hud->buildCompletePanel_->activeSelf());
   EXPECT_FALSE(hud->cameraEffect->activeSelf());
   EXPECT_EQ(completeRaises, 2);
+}
+
+// The panel opens as the house pays (its record still holding the rewards),
+// then the experience arrives: the panel shows what was earned, and the new
+// level only when there is one.
+TEST_F(HudTest, TheCompletePanelShowsTheRewardsAndANewLevelOnlyWhenTheLevelChanged) {
+  struct Case {
+    int startExperience, rewardGold, rewardExp;
+    const char* rewardLine;
+    const char* levelLine;  // nullptr: not shown
+  } cases[] = {
+      // One HUD plays them in turn, so the level only rises, as in a game.
+      {0, 60, 30, "+60$    +30 exp", nullptr},
+      {90, 120, 50, "+120$    +50 exp", "Level 2!"},
+      {150, 200, 400, "+200$    +400 exp", nullptr},  // past the last threshold: the level stays
+  };
+  BuildScene();
+  for (const Case& c : cases) {
+    SetInventory(0, c.startExperience, DeriveLevel(Levels(screenstest::kLevels0_100_300), c.startExperience).level);
+    Frame();
+    auto builder = api->GetPlayerBuilder();
+    if (!builder->modelInFormation) builder->modelInFormation = std::make_shared<ModelInformation>();
+    builder->modelInFormation->reward_gold = c.rewardGold;
+    builder->modelInFormation->reward_exp = c.rewardExp;
+    api->UpdatePlayerBuilder(builder);
+
+    hud->ShowBuildComplete(glm::vec3(0));
+    api->UpdateExp(c.startExperience + c.rewardExp);
+    api->UpdatePotion(c.rewardGold);
+    Frame();
+    EXPECT_EQ(hud->_txt_Complete_Reward->text, c.rewardLine);
+    EXPECT_EQ(hud->_txt_Complete_Level->gameObject()->activeInHierarchy(), c.levelLine != nullptr) << c.rewardLine;
+    if (c.levelLine) {
+      EXPECT_EQ(hud->_txt_Complete_Level->text, c.levelLine);
+    }
+    hud->buildCompletePanel_->SetActive(false);
+  }
+}
+
+// "Free 300$" says whether an ad is ready, and a tap with none says so for a
+// moment instead of doing nothing visible.
+TEST_F(HudTest, TheRewardButtonSaysWhenNoAdIsReadyAndATapWithoutOneIsAnswered) {
+  BuildScene();
+  Frame();
+  const auto status = [&] { return hud->_txt_RewardStatus->text; };
+  EXPECT_EQ(CaptionOf(hud->_btn_Reward), "Free 300$");
+  EXPECT_EQ(status(), VoxelUISetting::kRewardNotReady) << "ads not started";
+  Tap("_btn_Reward");
+  EXPECT_EQ(status(), VoxelUISetting::kRewardTapFailed);
+  RunFor(VoxelUISetting::kNoAdNoticeSeconds + 0.1);
+  EXPECT_EQ(status(), VoxelUISetting::kRewardNotReady) << "the notice is short";
+
+  InitAds();
+  EXPECT_EQ(status(), VoxelUISetting::kRewardNotReady) << "no rewarded ad asked for yet";
+  Tap("_btn_Reward");  // fails, and asks for one
+  EXPECT_EQ(status(), VoxelUISetting::kRewardTapFailed);
+  RunFor(VoxelUISetting::kNoAdNoticeSeconds + 0.1);
+  EXPECT_EQ(status(), VoxelUISetting::kRewardReady);
+  Tap("_btn_Reward");
+  EXPECT_EQ(backend->OnScreen(), engine::ads::AdFormat::Rewarded);
+  EXPECT_EQ(status(), VoxelUISetting::kRewardNotReady) << "the ad on screen is no longer ready";
+}
+
+// A tap that found no pending cell flashes a ring centred where the finger
+// was, gone within half a second; a second miss starts it again.
+TEST_F(HudTest, ATapThatFoundNoCellIsShownUnderTheFingerForAMoment) {
+  BuildScene();
+  auto* input = engine_->CreateGameObject("Input")->AddComponent<voxel::InputController>();
+  Frame();
+  engine::Image* cue = hud->_image_TapMiss;
+  EXPECT_FALSE(cue->gameObject()->activeInHierarchy());
+  for (glm::vec2 at : {glm::vec2(300, 200), glm::vec2(1100, 650)}) {
+    input->screenPos = glm::vec3(at, 0);
+    hud->ShowTapFoundNoCell();
+    Frame();
+    ASSERT_TRUE(cue->gameObject()->activeInHierarchy()) << at.x;
+    const glm::vec2 centre = cue->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    EXPECT_NEAR(centre.x, at.x, 0.5f);
+    EXPECT_NEAR(centre.y, at.y, 0.5f);
+    EXPECT_GT(cue->color.a, 0.5f);
+    RunFor(0.25);
+    EXPECT_LT(cue->color.a, 0.6f) << "it fades";
+    RunFor(0.25);
+    EXPECT_FALSE(cue->gameObject()->activeInHierarchy()) << "and is gone";
+  }
 }
 
 }  // namespace

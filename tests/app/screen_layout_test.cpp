@@ -1,0 +1,396 @@
+// Every screen of the game at the screen sizes of the phones, tablets and the
+// desktop it runs on: the game played in-process on the headless host stops at
+// each screen, and there, for each size, the widget tree is walked and
+//   - every interactive widget lies wholly on the screen,
+//   - no two interactive widgets overlap (a touch on one must never reach
+//     another, as when "Free 300$" lay under Abandon),
+//   - every text reads at a contrast of at least 4.5:1 against the colours
+//     drawn behind it, over the darkest and the brightest world alike.
+// Sizes are the phone's pixels; the game caps the height at 720 and lays the
+// interface out in the capped pixels, so that is what is checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "app/game_setup.h"
+#include "app/scenes/desktop_ad_view.h"
+#include "app/scenes/touch_controls_layout.h"
+#include "app/script/game_hooks.h"
+#include "app/script/script.h"
+#include "app/script/script_runner.h"
+#include "engine/ads/desktop_ads_backend.h"
+#include "engine/ads/interstitial_ad.h"
+#include "engine/ads/mobile_ads.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_factory.h"
+#include "engine/ui/ui_tree.h"
+#include "game/input/dual_touch_controller.h"
+#include "game/input/on_screen_joystick.h"
+#include "platform/headless/headless_host.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using engine::UiRect;
+
+struct Size {
+  int width, height;
+  const char* name;
+};
+
+// Landscape 20:9 and 19.5:9 phones, a 4:3 tablet, portrait phones, the desktop window.
+constexpr Size kSizes[] = {
+    {2400, 1080, "2400x1080"}, {2340, 1080, "2340x1080"}, {2048, 1536, "2048x1536"},
+    {1080, 2400, "1080x2400"}, {800, 1280, "800x1280"},   {1280, 720, "1280x720 (desktop)"},
+};
+
+// The boot's height cap: what the interface is laid out in.
+glm::ivec2 Capped(Size s) {
+  if (s.height <= 720) return {s.width, s.height};
+  return {s.width * 720 / s.height, 720};
+}
+
+// WCAG relative luminance and contrast of two sRGB colours.
+float Luminance(glm::vec3 c) {
+  auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float Contrast(glm::vec3 a, glm::vec3 b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+bool Overlap(const UiRect& a, const UiRect& b) {
+  constexpr float e = 0.01f;
+  return a.min.x < b.max.x - e && b.min.x < a.max.x - e && a.min.y < b.max.y - e && b.min.y < a.max.y - e;
+}
+
+std::string Describe(const UiRect& r) {
+  std::ostringstream out;
+  out << "[" << r.min.x << "," << r.min.y << " .. " << r.max.x << "," << r.max.y << "]";
+  return out.str();
+}
+
+bool IsAncestor(const engine::GameObject* a, const engine::GameObject* b) {
+  for (engine::Transform* t = b->transform()->parent(); t; t = t->parent())
+    if (t->gameObject() == a) return true;
+  return false;
+}
+
+struct Widget {
+  const engine::GameObject* object;
+  UiRect rect;  // visible part (inside its scroll list's clip)
+};
+
+// The screen as a player meets it: what the taps can reach and what is read.
+class ScreenCheck {
+ public:
+  explicit ScreenCheck(glm::ivec2 screen) : screen_(screen) {}
+
+  // Failures, one line each; empty when the screen is sound.
+  std::vector<std::string> Run() {
+    const std::vector<engine::UiElement> elements = engine::WalkGraphics();
+    const std::size_t first = FirstAboveCover(elements);
+    CheckWidgets(Widgets(elements, first));
+    CheckPanels(first);
+    CheckTexts(first);
+    return failures_;
+  }
+
+ private:
+  bool FullScreen(const UiRect& r) const {
+    return r.min.x <= 0.5f && r.min.y <= 0.5f && r.max.x >= screen_.x - 0.5f && r.max.y >= screen_.y - 0.5f;
+  }
+
+  // A full-screen graphic that takes touches hides from taps (and from the
+  // eye) everything drawn before it: only what lies above the last one counts.
+  std::size_t FirstAboveCover(const std::vector<engine::UiElement>& elements) const {
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const auto& e = elements[i];
+      if (e.graphic->raycastTarget && e.blocksRaycasts && FullScreen(e.screenRect)) first = i;
+    }
+    return first;
+  }
+
+  std::vector<Widget> Widgets(const std::vector<engine::UiElement>& elements, std::size_t first) const {
+    std::set<const engine::GameObject*> seen;
+    std::vector<Widget> out;
+    auto add = [&](const engine::GameObject* o, UiRect rect, const std::optional<UiRect>& clip) {
+      if (!seen.insert(o).second) return;
+      if (clip) {
+        if (!Overlap(rect, *clip)) return;  // scrolled out of sight
+        rect = rect.Intersect(*clip);
+      }
+      out.push_back({o, rect});
+    };
+    for (std::size_t i = first; i < elements.size(); ++i) {
+      const auto& e = elements[i];
+      const engine::GameObject* o = e.graphic->gameObject();
+      if (!e.blocksRaycasts || !e.graphic->raycastTarget) continue;
+      if (o->GetComponent<engine::Selectable>() || o->GetComponent<tombeck::OnScreenJoystick>())
+        add(o, e.screenRect, e.clip);
+    }
+    // The touch controls read their buttons' rectangles straight from the
+    // touches, cover or no cover, unless the shop has them switched off.
+    auto* controls = engine::Engine::Current().FindObjectOfType<tombeck::DualTouchController>();
+    if (controls && !controls->isShowGeneralShop) {
+      for (const auto* rect : {&controls->buttonJumpRT, &controls->buttonCrouchRT, &controls->buttonInventoryRT,
+                               &controls->buttonBuildRT, &controls->buttonFly, &controls->buttonFlyUp,
+                               &controls->buttonFlyDown}) {
+        if (auto* r = rect->Get(); r && r->gameObject()->activeInHierarchy()) add(r->gameObject(), r->ScreenRect(), {});
+      }
+    }
+    return out;
+  }
+
+  void CheckWidgets(const std::vector<Widget>& widgets) {
+    const UiRect screen{glm::vec2(0), glm::vec2(screen_)};
+    for (const Widget& w : widgets) {
+      if (w.rect.min.x < -0.5f || w.rect.min.y < -0.5f || w.rect.max.x > screen.max.x + 0.5f ||
+          w.rect.max.y > screen.max.y + 0.5f)
+        failures_.push_back(w.object->name() + " " + Describe(w.rect) + " leaves the screen");
+    }
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+      for (std::size_t j = i + 1; j < widgets.size(); ++j) {
+        const Widget& a = widgets[i];
+        const Widget& b = widgets[j];
+        // A tap-anywhere button is the screen itself; a list holds its items.
+        if (FullScreen(a.rect) || FullScreen(b.rect)) continue;
+        if (IsAncestor(a.object, b.object) || IsAncestor(b.object, a.object)) continue;
+        if (Overlap(a.rect, b.rect))
+          failures_.push_back(a.object->name() + " " + Describe(a.rect) + " overlaps " + b.object->name() + " " +
+                              Describe(b.rect));
+      }
+    }
+  }
+
+  // Panels, bars and icons in sight stay on the screen too (a hint box once
+  // ran off a portrait phone's edge).
+  void CheckPanels(std::size_t first_element) {
+    const std::vector<engine::UiDrawItem> items = engine::DrawList();
+    const auto walk = engine::WalkGraphics();
+    const engine::Graphic* first_graphic = first_element < walk.size() ? walk[first_element].graphic : nullptr;
+    bool counting = first_graphic == nullptr;
+    for (const auto& it : items) {
+      counting = counting || it.graphic == first_graphic;
+      if (!counting || it.kind != engine::UiDrawItem::Kind::Image || it.color.a <= 0) continue;
+      if (it.fillMethod != engine::FillMethod::None && it.fillAmount <= 0) continue;
+      UiRect r = it.screenRect;
+      if (it.clip) {
+        if (!Overlap(r, *it.clip)) continue;
+        r = r.Intersect(*it.clip);
+      }
+      if (r.min.x < -0.5f || r.min.y < -0.5f || r.max.x > screen_.x + 0.5f || r.max.y > screen_.y + 0.5f)
+        failures_.push_back(it.graphic->gameObject()->name() + " " + Describe(r) + " runs off the screen");
+    }
+  }
+
+  // The colour behind point `p` once every image drawn before item `upto`
+  // has been laid over a world of colour `world`.
+  static glm::vec3 Behind(const std::vector<engine::UiDrawItem>& items, std::size_t upto, glm::vec2 p,
+                          glm::vec3 world) {
+    glm::vec3 c = world;
+    for (std::size_t i = 0; i < upto; ++i) {
+      const auto& it = items[i];
+      if (it.kind != engine::UiDrawItem::Kind::Image || it.color.a <= 0) continue;
+      if (!it.screenRect.Contains(p) || (it.clip && !it.clip->Contains(p))) continue;
+      if (it.sprite == "ring") continue;  // open in the middle
+      if (it.fillMethod == engine::FillMethod::Horizontal) {
+        const float edge = it.screenRect.min.x + it.fillAmount * it.screenRect.width();
+        if (it.fillOrigin == 0 ? p.x > edge : p.x < it.screenRect.max.x - it.fillAmount * it.screenRect.width())
+          continue;
+      } else if (it.fillMethod != engine::FillMethod::None && it.fillAmount < 1) {
+        continue;
+      }
+      c = glm::mix(c, glm::vec3(it.color), it.color.a);
+    }
+    return c;
+  }
+
+  void CheckTexts(std::size_t first_element) {
+    // The draw list and the walk list the same graphics in the same order.
+    const std::vector<engine::UiDrawItem> items = engine::DrawList();
+    const engine::Graphic* first_graphic =
+        first_element < engine::WalkGraphics().size() ? engine::WalkGraphics()[first_element].graphic : nullptr;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].graphic == first_graphic) first = i;
+    for (std::size_t i = first; i < items.size(); ++i) {
+      const auto& it = items[i];
+      if (it.kind != engine::UiDrawItem::Kind::Text || it.text.empty() || it.color.a <= 0) continue;
+      const glm::vec2 p = it.screenRect.center();
+      if (it.clip && !it.clip->Contains(p)) continue;
+      for (glm::vec3 world : {glm::vec3(0), glm::vec3(1)}) {
+        const glm::vec3 back = Behind(items, i, p, world);
+        const glm::vec3 ink = glm::mix(back, glm::vec3(it.color), it.color.a);
+        const float ratio = Contrast(ink, back);
+        if (ratio < 4.5f) {
+          std::ostringstream out;
+          out << it.graphic->gameObject()->name() << " \"" << it.text << "\" has contrast " << ratio
+              << ":1 over a " << (world.r > 0 ? "bright" : "dark") << " world";
+          failures_.push_back(out.str());
+          break;
+        }
+      }
+    }
+  }
+
+  glm::ivec2 screen_;
+  std::vector<std::string> failures_;
+};
+
+// Resizes the screen to each size in turn, checks, and puts the desktop size back.
+std::map<std::string, std::vector<std::string>> CheckAtEverySize(engine::Engine& engine,
+                                                                  platform::HeadlessHost& host) {
+  std::map<std::string, std::vector<std::string>> failures;
+  const glm::ivec2 before(engine.app().screen_width, engine.app().screen_height);
+  for (const Size& s : kSizes) {
+    const glm::ivec2 screen = Capped(s);
+    engine.app().screen_width = screen.x;
+    engine.app().screen_height = screen.y;
+    host.Frame();  // whatever follows the screen size settles
+    auto found = ScreenCheck(screen).Run();
+    if (!found.empty()) failures[s.name] = std::move(found);
+  }
+  engine.app().screen_width = before.x;
+  engine.app().screen_height = before.y;
+  host.Frame();
+  return failures;
+}
+
+void Report(const std::string& screen, const std::map<std::string, std::vector<std::string>>& failures) {
+  for (const auto& [size, lines] : failures)
+    for (const auto& line : lines) ADD_FAILURE() << screen << " at " << size << ": " << line;
+}
+
+// The first house built from a fresh start: the cells are taken from the
+// outline cube one after the other.
+std::string BuildEveryCell(int cells) {
+  std::string out;
+  for (int i = 0; i < cells; ++i) out += "look_at_next\ntap_screen 640 360\n";
+  return out;
+}
+
+TEST(ScreenLayoutTest, EveryScreenFitsEverySizeWithoutOverlapsAndReadsClearly) {
+  testsupport::TempDir dir;
+  engine::EngineOptions engine_options = engine::EngineOptions::With(dir.str(), app::AssetsDir());
+  engine::Engine engine(engine_options);
+  app::Options options;
+  options.data_dir = dir.str();
+  app::SetUpGame(engine, options, true);
+  platform::HeadlessHost host(engine);
+  engine.LoadScene(0);
+
+  std::vector<std::string> checked;
+  app::ScriptHooks hooks = app::GameScriptHooks();
+  hooks.screenshot = [&](const std::string& screen) {
+    // The script stops at each screen with a "screenshot" of its name.
+    checked.push_back(screen);
+    const std::map<std::string, std::string> proof = {
+        {"loading", "LoadingScreen"}, {"flying", "ButtonFlyUp"}, {"complete", "btn_TapToContinue"}};
+    if (auto it = proof.find(screen); it != proof.end()) {
+      EXPECT_NE(engine::FindActiveWidget(it->second), nullptr) << screen << " is not on show";
+    }
+    Report(screen, CheckAtEverySize(engine, host));
+    return true;
+  };
+  std::ostringstream out;
+  app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), hooks, out);
+  const std::string script =
+      "wait 0.3\nscreenshot loading\n"
+      "wait 2.5\nscreenshot start\n"
+      "tap btnSetting\nwait 1.2\nscreenshot settings\n"
+      "tap btn_Close\nwait 1.2\n"
+      "tap btnStart\nwait 3\nscreenshot hud\n"
+      "tap ButtonJump\ntap ButtonJump\nwait 0.3\nscreenshot flying\n"
+      "tap ButtonFly\ntap ButtonFly\nwait 0.3\n"
+      "look_at 0 5 16\ntap btn_HouseShop\nwait 0.5\ntap HouseItem_0\nwait 0.2\nscreenshot shop\n"
+      "tap btn_BuildPreview\nwait 0.5\nscreenshot preview\n"
+      "tap btnBuild\nwait 1\nscreenshot building\n" +
+      BuildEveryCell(32) + "wait 0.5\nscreenshot complete\n";
+  try {
+    runner.Run(app::ParseScript(script, "layout.script"));
+  } catch (const app::ScriptError& e) {
+    FAIL() << e.what() << "\n" << out.str();
+  }
+  EXPECT_EQ(checked, (std::vector<std::string>{"loading", "start", "settings", "hud", "flying", "shop", "preview",
+                                               "building", "complete"}));
+}
+
+TEST(ScreenLayoutTest, TheDesktopAdFitsEverySizeAndReadsClearly) {
+  engine::ads::DesktopAdsSettings settings;
+  settings.fillRate = 1;
+  settings.loadDelaySeconds = 0.1;
+  settings.countdownSeconds = 0.2;
+  auto backend = std::make_shared<engine::ads::DesktopAdsBackend>(settings);
+  engine::ads::MobileAds::SetBackend(backend);
+  {
+    engine::Engine engine;
+    platform::HeadlessHost host(engine);
+    engine::CreateEventSystem();
+    app::BuildDesktopAdView(nullptr);
+    engine::ads::InterstitialAd ad("unit");
+    ad.LoadAd(engine::ads::AdRequest{});
+    auto run = [&](double seconds) {
+      for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+        host.Frame();
+        engine::ads::MobileAds::Update(engine::Time::unscaledTime());
+      }
+    };
+    run(0.3);
+    ASSERT_TRUE(ad.IsLoaded());
+    ad.Show();
+    run(0.5);
+    ASSERT_NE(engine::FindActiveWidget("btn_AdClose"), nullptr);
+    Report("ad", CheckAtEverySize(engine, host));
+  }
+  engine::ads::MobileAds::SetBackend(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The long-press ring is drawn centred under the finger, wherever the finger
+// is and whatever the screen's size.
+TEST(ScreenLayoutTest, TheLongPressRingIsCentredUnderTheFinger) {
+  for (const Size& s : kSizes) {
+    const glm::ivec2 screen = Capped(s);
+    engine::Engine engine(engine::EngineOptions{"", "", screen.x, screen.y});
+    platform::HeadlessHost host(engine);
+    engine::CreateEventSystem();
+    engine::Canvas* canvas = engine::CreateCanvas("Canvas");
+    engine.BeginBatch();
+    tombeck::DualTouchController* controls = app::BuildTouchControls(canvas->transform());
+    engine.EndBatch();
+    ASSERT_TRUE(controls->InitializeOnce());  // no world here to start it
+    host.RunFrames(3);
+    const glm::vec2 finger = glm::vec2(screen) * glm::vec2(0.55f, 0.6f);
+    engine.input().QueueTouch(3, engine::TouchPhase::Began, finger);
+    host.Frame();
+    for (int i = 0; i < 45; ++i) {
+      engine.input().QueueTouch(3, engine::TouchPhase::Stationary, finger);
+      host.Frame();
+    }
+    engine::Image* ring = controls->progressImage_.Get();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_GT(ring->fillAmount(), 0) << s.name << ": the ring fills";
+    const glm::vec2 centre = ring->GetComponent<engine::RectTransform>()->ScreenRect().center();
+    EXPECT_NEAR(centre.x, finger.x, 0.5f) << s.name;
+    EXPECT_NEAR(centre.y, finger.y, 0.5f) << s.name;
+  }
+}
+
+}  // namespace
