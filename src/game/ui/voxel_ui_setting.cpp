@@ -234,23 +234,21 @@ void VoxelUISetting::OnClick_Reward() {
 }
 
 void VoxelUISetting::ShowBuildComplete(glm::vec3 position) {
+  // The panel opens before the house pays: its record still holds the rewards.
+  levelBeforeComplete_ = current_Level;
+  if (_txt_Complete_Level) _txt_Complete_Level->gameObject()->SetActive(false);
+  if (DataAPIController* api = DataAPIController::Instance(); api && _txt_Complete_Reward) {
+    const auto builder = api->GetPlayerBuilder();
+    const ModelInformation* house = builder ? builder->modelInFormation.get() : nullptr;
+    const int gold = house ? house->reward_gold : 0;
+    const int experience = house ? house->reward_exp : 0;
+    _txt_Complete_Reward->text = "+" + std::to_string(gold) + "$    +" + std::to_string(experience) + " exp";
+  }
   // Opening an open panel announces nothing: the listeners hear one opening
   // and one closing per panel shown.
   const bool wasOpen = buildCompleteOpen;
   buildCompleteOpen = true;
-  if (!wasOpen) {
-    // The panel opens before the house pays: its record still holds the rewards.
-    levelBeforeComplete_ = current_Level;
-    if (_txt_Complete_Level) _txt_Complete_Level->gameObject()->SetActive(false);
-    if (DataAPIController* api = DataAPIController::Instance(); api && _txt_Complete_Reward) {
-      const auto builder = api->GetPlayerBuilder();
-      const ModelInformation* house = builder ? builder->modelInFormation.get() : nullptr;
-      const int gold = house ? house->reward_gold : 0;
-      const int experience = house ? house->reward_exp : 0;
-      _txt_Complete_Reward->text = "+" + std::to_string(gold) + "$    +" + std::to_string(experience) + " exp";
-    }
-    E_OnShow_CompleteBuild.Invoke();
-  }
+  if (!wasOpen) E_OnShow_CompleteBuild.Invoke();
   if (buildCompletePanel_) buildCompletePanel_->SetActive(true);
   if (cameraEffect) {
     cameraEffect->transform()->SetPosition(position);
