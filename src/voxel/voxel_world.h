@@ -11,16 +11,9 @@
 // all of them are lit first, then meshed, so each mesh sees its neighbours'
 // final light. The application pausing or quitting saves the modified chunks.
 //
-// Chunks generated around the anchor are not refreshed one frame at a time:
-// while any chunk within the view distance is still missing, the new chunks
-// and the rendered chunks beside them wait. Once the view area is complete
-// they form a group that is lit maxChunksLitPerFrame a frame, top layer first,
-// each chunk's light spreading into the group's chunks lit before it; a chunk
-// is meshed (nearest first, maxChunksPerFrame a frame) once its light and its
-// neighbours' can no longer change. So at the start every chunk is lit and
-// meshed once, no frame lights the whole view area, and a step over a chunk
-// border refreshes each chunk it touches once.
-//
+// When chunks are lit and meshed (requests merged per frame, the view area's
+// group) is the ChunkRefreshScheduler's to decide; the world does the work.
+
 // Grid: voxel centres at integer coordinates, cell (i, j, k) spans
 // [i - 0.5, i + 0.5) on each axis (see grid.h).
 #include <cstdint>
@@ -35,6 +28,7 @@
 #include "engine/component.h"
 #include "engine/player_prefs.h"
 #include "engine/transform.h"
+#include "voxel/chunk_refresh_scheduler.h"
 #include "voxel/chunk_store.h"
 #include "voxel/event.h"
 #include "voxel/item_definition.h"
@@ -133,19 +127,20 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void VoxelSetHole(Chunk* chunk, int voxelIndex);
   void SetChunkModified(Chunk* chunk);
   void SetChunkWithoutTrees(Chunk* chunk) { chunk->Set(ChunkFlags::WithoutTrees); }
-  // Re-evaluation: the chunk's neighbours are refreshed too (faces on the border).
-  void ChunkFlagForEvaluation(Chunk* chunk);
-  // Refreshes the chunks a change of the cell at `local` in `chunk` shows in:
-  // those across its faces, edges and corners when it lies on them.
-  void RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local);
-  // Merged per chunk; performed once, at the end of the frame.
-  void ChunkRequestRefresh(Chunk* chunk, bool clearLightmap = true, bool refreshMesh = true);
+  // Refreshing (lighting and meshing) is merged per chunk and done once, at
+  // the end of the frame; see ChunkRefreshScheduler.
+  void RequestRefresh(Chunk* chunk) { refresh_.Request(chunk); }
+  // The chunk and the rendered chunks across its faces (their border faces).
+  void RequestRefreshWithFaceNeighbours(Chunk* chunk) { refresh_.RequestWithFaceNeighbours(chunk); }
+  // The chunks beyond the cell at `local` in `chunk` that a change of it shows
+  // in: those across its faces, edges and corners when it lies on them.
+  void RequestRefreshBeyond(Chunk* chunk, glm::ivec3 local);
   // Lighting and meshing of this chunk alone now, against its neighbours as
   // they stand, outside the frame loop (tools, tests).
-  void ChunkRefreshNow(Chunk* chunk);
-  int PendingRefreshCount() const { return static_cast<int>(refresh_.size()); }
+  void RefreshNow(Chunk* chunk) { refresh_.RefreshNow(chunk); }
+  int PendingRefreshCount() const { return refresh_.PendingRequestCount(); }
   // Chunks the view area brought that are still to light or to mesh.
-  int PendingViewAreaCount() const { return static_cast<int>(light_later_.size() + mesh_later_.size()); }
+  int PendingViewAreaCount() const { return refresh_.PendingGroupCount(); }
 
   // ---- placing and removing, refreshed
   // Sets the voxel with a tint and a rotation (quarter turns, upper flag bits).
@@ -247,19 +242,11 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void InitModels();
   void InitStore();
   void Touch(Chunk* chunk) { chunk->SetRevision(++revision_counter_); }
-  // Lights and meshes the requested chunks, and first meshes up to
-  // `meshBudget` (all when negative) of those the view area brought.
+  // The frame's refresh work; the view area's group meshed up to
+  // `meshBudget` (all when negative).
   void ProcessRefreshes(int meshBudget);
-  // The view area's group: the next `budget` chunks lit (all when negative).
-  void LightWaiting(int budget);
-  // Whether nothing the group has still to light can change the light of
-  // this chunk or of a neighbour its mesh reads.
-  bool LightSettledAround(const Chunk* chunk) const;
-  void MeshWaiting(int budget);
+  ChunkCoord AnchorChunk() const;
   void GenerateAround(int budget);
-  // A rendered neighbour's border faces and light changed: refreshed now, or
-  // with the view area once it is complete while GenerateAround fills it.
-  void RefreshNeighbour(Chunk* chunk);
   void ComputeLight(Chunk& chunk);
   // After ComputeLight of each: light crosses the borders between the batch's chunks.
   void SpreadLightAcross(const std::vector<Chunk*>& batch);
@@ -280,14 +267,23 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   int companion_id_ = 0;
   engine::KeyValueStore* companion_store_ = nullptr;
   std::uint64_t revision_counter_ = 0;
-  std::vector<Chunk*> refresh_;
-  std::vector<Chunk*> evaluate_;
-  bool generating_ = false;    // inside GenerateAround's generation
-  std::vector<Chunk*> held_;   // rendered chunks waiting for the view area to complete
-  std::unordered_set<Chunk*> mesh_later_;  // brought by the view area, lit or to be, not yet meshed
-  std::vector<Chunk*> light_later_;        // the group still to light, the next one last
-  std::unordered_set<const Chunk*> light_waiting_;  // the same chunks, for lookups
-  std::unordered_set<const Chunk*> group_lit_;      // the group's chunks lit so far
+  // The scheduler's view of the world: its terrain, light and meshes.
+  struct RefreshWork final : ChunkRefreshWork {
+    explicit RefreshWork(VoxelWorld& w) : world(w) {}
+    void Populate(Chunk& chunk) override { world.EnsurePopulated(chunk); }
+    void Light(Chunk& chunk) override { world.ComputeLight(chunk); }
+    void SpreadLight(const std::vector<Chunk*>& from, const std::unordered_set<const Chunk*>& members) override {
+      world.SpreadLightAcross(from, members);
+    }
+    void Mesh(Chunk& chunk) override { world.MeshChunk(&chunk); }
+    VoxelWorld& world;
+  };
+  RefreshWork refresh_work_{*this};
+  ChunkRefreshScheduler refresh_{map_, refresh_work_};
+  // Chunk offsets within the view distance, nearest first, for the radii in
+  // `view_offsets_radius_` (made again only when the settings change).
+  std::vector<glm::ivec3> view_offsets_;
+  glm::ivec2 view_offsets_radius_{-1, -1};
   std::vector<const VoxelBody*> bodies_;
   std::mt19937 random_;
   engine::Ref<engine::Transform> anchor_;

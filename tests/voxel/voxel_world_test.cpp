@@ -79,7 +79,7 @@ TEST_F(WorldTest, ABlockOnAChunkBorderRefreshesEveryChunkWhoseFacesItShades) {
   for (int y = 0; y <= 1; ++y)
     for (int z = 0; z <= 1; ++z)
       for (int x = 0; x <= 1; ++x) world->GetChunkUnpopulated({x * 16.0f, y * 16.0f, z * 16.0f});
-  for (Chunk* c : world->map().All()) world->ChunkRequestRefresh(c);
+  for (Chunk* c : world->map().All()) world->RequestRefresh(c);
   Tick();
   const VoxelDefinition* brick = world->GetVoxelDefinition("Brick");
   struct Case {

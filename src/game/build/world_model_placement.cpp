@@ -39,12 +39,12 @@ void RequestChunkWork(voxel::VoxelWorld& w, voxel::Chunk* chunk, int voxelIndex,
   w.SetChunkModified(chunk);
   w.SetChunkWithoutTrees(chunk);
   if (useUnpopulatedChunks) return;
-  // The evaluation below reaches the chunks across the faces; a cell on an
-  // edge or corner shades faces in the chunks beyond it too.
-  w.RefreshNeighboursOf(chunk, voxel::LocalOfIndex(voxelIndex));
+  // The request with face neighbours below reaches the chunks across the
+  // faces; a cell on an edge or corner shades faces in the chunks beyond it too.
+  w.RequestRefreshBeyond(chunk, voxel::LocalOfIndex(voxelIndex));
   if (chunk->inqueue()) return;
-  w.ChunkFlagForEvaluation(chunk);
-  if (refreshChunks) w.ChunkRequestRefresh(chunk);
+  w.RequestRefreshWithFaceNeighbours(chunk);
+  if (refreshChunks) w.RequestRefresh(chunk);
 }
 
 }  // namespace
@@ -232,8 +232,8 @@ void WorldModelPlacement::FillGround(voxel::VoxelWorld& w, glm::vec3 from, const
     w.VoxelSet(chunk, voxelIndex, type, color);
     w.SetChunkModified(chunk);
     if (useUnpopulatedChunks) continue;
-    w.ChunkRequestRefresh(chunk);
-    w.RefreshNeighboursOf(chunk, voxel::LocalOfIndex(voxelIndex));
+    w.RequestRefresh(chunk);
+    w.RequestRefreshBeyond(chunk, voxel::LocalOfIndex(voxelIndex));
   }
 }
 
