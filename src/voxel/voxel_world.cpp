@@ -132,18 +132,18 @@ void VoxelWorld::AddVoxelDefinitions(const ModelDefinition& model) {
 
 // ---------------------------------------------------------------- lookups
 
-bool VoxelWorld::GetChunk(glm::vec3 position, Chunk*& chunk, bool forceCreation) {
-  const ChunkCoord coord = ChunkOf(CellOf(position));
+Chunk* VoxelWorld::GetOrGenerateChunk(glm::vec3 position) {
   bool created = false;
-  chunk = forceCreation ? map_.GetOrCreateChunk(coord, &created) : map_.GetChunk(coord);
+  Chunk* chunk = map_.GetOrCreateChunk(ChunkOf(CellOf(position)), &created);
   if (created) EnsurePopulated(*chunk);
-  return chunk != nullptr;
+  return chunk;
 }
 
-Chunk* VoxelWorld::GetChunkUnpopulated(glm::vec3 position) { return map_.GetOrCreateChunk(ChunkOf(CellOf(position))); }
+Chunk* VoxelWorld::GetOrCreateEmptyChunk(glm::vec3 position) { return map_.GetOrCreateChunk(ChunkOf(CellOf(position))); }
 
 bool VoxelWorld::GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists) {
-  if (!GetChunk(position, chunk, createChunkIfNotExists)) {
+  chunk = createChunkIfNotExists ? GetOrGenerateChunk(position) : GetChunk(position);
+  if (!chunk) {
     voxelIndex = -1;
     return false;
   }

@@ -106,11 +106,12 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // ---- chunks and lookups
   VoxelMap& map() { return map_; }
   const VoxelMap& map() const { return map_; }
-  // The chunk holding `position`; with forceCreation a missing chunk is made
-  // and its terrain generated.
-  bool GetChunk(glm::vec3 position, Chunk*& chunk, bool forceCreation);
-  // The chunk holding `position`, made without terrain when missing.
-  Chunk* GetChunkUnpopulated(glm::vec3 position);
+  // The chunk holding `position`, or nullptr when it does not exist.
+  Chunk* GetChunk(glm::vec3 position) const { return map_.ChunkAt(position); }
+  // The chunk holding `position`, made and its terrain generated when missing.
+  Chunk* GetOrGenerateChunk(glm::vec3 position);
+  // The chunk holding `position`, made empty (without terrain) when missing.
+  Chunk* GetOrCreateEmptyChunk(glm::vec3 position);
   // Chunk and voxel index of `position`; a chunk made here gets its terrain.
   bool GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists = true);
   void EnsurePopulated(Chunk& chunk);

@@ -126,7 +126,7 @@ void BuildGameScene() {
   for (int cx = -1; cx <= 1; ++cx)
     for (int cy = -1; cy <= 1; ++cy)
       for (int cz = -1; cz <= 1; ++cz)
-        if (voxel::Chunk* chunk = world->GetChunkUnpopulated(glm::vec3(cx * 16, cy * 16, cz * 16));
+        if (voxel::Chunk* chunk = world->GetOrCreateEmptyChunk(glm::vec3(cx * 16, cy * 16, cz * 16));
             chunk && !chunk->Has(voxel::ChunkFlags::Populated))
           world->SetChunkWithoutTrees(chunk);
   const glm::vec3 spawn(0.0f, static_cast<float>(world->TerrainHeight(0, 0)) + 1.0f, 0.0f);

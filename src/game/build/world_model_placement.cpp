@@ -194,7 +194,7 @@ void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::Model
   for (int i = indexStart; i <= indexEnd; ++i) {
     const voxel::ModelCell& cell = model->cells[static_cast<std::size_t>(i)];
     const glm::vec3 at = ModelCellPosition(*model, cell.cellIndex, rotationDegrees, position);
-    if (useUnpopulatedChunks) w->GetChunkUnpopulated(at);
+    if (useUnpopulatedChunks) w->GetOrCreateEmptyChunk(at);
     voxel::Chunk* chunk = nullptr;
     int voxelIndex = -1;
     if (!w->GetVoxelIndex(at, chunk, voxelIndex, true)) continue;
