@@ -30,7 +30,7 @@
 #include "engine/transform.h"
 #include "voxel/chunk_refresh_scheduler.h"
 #include "voxel/chunk_store.h"
-#include "voxel/event.h"
+#include "engine/event.h"
 #include "voxel/item_definition.h"
 #include "voxel/mesh_renderer.h"
 #include "voxel/model_definition.h"
@@ -182,12 +182,12 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees);
   std::shared_ptr<Material> previewMaterial;  // one colour shared by every preview
   static constexpr float kPreviewOpacity = 0.7f;  // the preview shows the ground through it
-  Event<const ModelDefinition*, glm::vec3> OnModelBuildStart;
-  Event<const ModelDefinition*, glm::vec3> OnModelBuildEnd;
+  engine::Event<const ModelDefinition*, glm::vec3> OnModelBuildStart;
+  engine::Event<const ModelDefinition*, glm::vec3> OnModelBuildEnd;
   // Raised when the application goes to the background or quits, just before
   // the world saves: work spread over frames that would leave the save
   // half-done (a house being laid in) finishes here.
-  Event<> OnBeforeAppSave;
+  engine::Event<> OnBeforeAppSave;
 
   // ---- items
   std::vector<std::shared_ptr<ItemDefinition>> items;
@@ -195,7 +195,7 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   std::shared_ptr<ItemDefinition> ItemForVoxel(const VoxelDefinition* type) const;
 
   // ---- sound: names and places; the host plays them
-  Event<const std::string&, glm::vec3> OnSound;
+  engine::Event<const std::string&, glm::vec3> OnSound;
   void PlaySound(const std::string& name, glm::vec3 position);
 
   // ---- damage, placeholders, dynamic voxels
@@ -226,7 +226,7 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // within the view distance (start-up, tests).
   void GenerateAroundAnchorNow();
 
-  Event<Chunk*> OnChunkRendered;
+  engine::Event<Chunk*> OnChunkRendered;
 
  protected:
   void Awake() override;

@@ -75,7 +75,7 @@ TEST(ScriptRunTest, TapsAWidgetByNameAndFailsOnAMissingOne) {
   auto* canvas = engine::CreateCanvas("Canvas");
   auto* button = engine::CreateButton("btn_Play", canvas->transform(), engine::UiLayout::At({0.5f, 0.5f}, {0, 0}, {200, 80}), "Play");
   int clicks = 0;
-  button->onClick.AddListener([&] { ++clicks; });
+  button->onClick.Add([&] { ++clicks; });
   std::ostringstream out;
   app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
   runner.Run(app::ParseScript("frames 1\ntap btn_Play\n", "s"));

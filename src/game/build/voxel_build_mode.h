@@ -28,7 +28,7 @@
 #include "game/data/data_value.h"
 #include "game/data/player_records.h"
 #include "game/frame/singleton.h"
-#include "voxel/event.h"
+#include "engine/event.h"
 
 namespace engine {
 class GameObject;
@@ -39,9 +39,9 @@ class Transform;
 
 namespace tombeck {
 
-using OnBuildMode = voxel::Event<>;
-using OnNormalMode = voxel::Event<>;
-using OnBuildModeUpdate = voxel::Event<>;
+using OnBuildMode = engine::Event<>;
+using OnNormalMode = engine::Event<>;
+using OnBuildModeUpdate = engine::Event<>;
 
 class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<VoxelBuildMode>, public BuildProgress {
  public:

@@ -28,6 +28,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "voxel/model_definition.h"
@@ -150,7 +151,7 @@ class WorldModelPlacement : public engine::Component {
 
   std::vector<std::shared_ptr<Running>> running_;
   engine::Ref<voxel::VoxelWorld> listened_;
-  int saveListener_ = 0;
+  engine::ListenerId saveListener_ = 0;
 };
 
 }  // namespace tombeck
