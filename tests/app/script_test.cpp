@@ -42,6 +42,17 @@ TEST(ScriptParseTest, ReadsEveryCommandAndSkipsComments) {
   EXPECT_EQ(commands[9].op, ScriptOp::Quit);
 }
 
+TEST(ScriptParseTest, EachTouchPhaseNameGivesItsPhase) {
+  const auto commands = app::ParseScript(
+      "touch 0 began 1 1\ntouch 0 moved 1 1\ntouch 0 stationary 1 1\ntouch 0 ended 1 1\ntouch 0 cancelled 1 1\n",
+      "t.script");
+  ASSERT_EQ(commands.size(), 5u);
+  const engine::TouchPhase expected[] = {engine::TouchPhase::Began, engine::TouchPhase::Moved,
+                                         engine::TouchPhase::Stationary, engine::TouchPhase::Ended,
+                                         engine::TouchPhase::Canceled};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(commands[i].phase, expected[i]) << commands[i].text;
+}
+
 TEST(ScriptParseTest, ErrorsNameTheLineAndTheFault) {
   struct Case {
     const char* text;

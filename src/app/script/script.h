@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
+
 namespace app {
 
 enum class ScriptOp {
@@ -28,9 +30,10 @@ enum class ScriptOp {
 struct ScriptCommand {
   ScriptOp op;
   int line = 0;
-  std::string text;             // NAME, FILE, or the touch phase
+  std::string text;             // NAME, FILE, or the touch phase's name
   std::vector<double> numbers;  // in the order they appear
   bool flag = false;            // ads fill on
+  engine::TouchPhase phase = engine::TouchPhase::Began;  // touch
 };
 
 class ScriptError : public std::runtime_error {

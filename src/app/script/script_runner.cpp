@@ -21,16 +21,6 @@ void WriteFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
-constexpr engine::TouchPhase kPhaseByIndex[] = {engine::TouchPhase::Began, engine::TouchPhase::Moved,
-                                                engine::TouchPhase::Stationary, engine::TouchPhase::Ended,
-                                                engine::TouchPhase::Canceled};
-int PhaseIndex(const std::string& name) {
-  const char* names[] = {"began", "moved", "stationary", "ended", "cancelled"};
-  for (int i = 0; i < 5; ++i)
-    if (name == names[i]) return i;
-  return 0;
-}
-
 }  // namespace
 
 ScriptRunner::ScriptRunner(engine::Engine& engine, std::function<bool()> frame, double step, ScriptHooks hooks,
@@ -70,8 +60,8 @@ glm::vec2 ScriptRunner::WidgetCentre(const ScriptCommand& c) const {
   return ActiveWidget(c)->GetComponent<engine::RectTransform>()->ScreenRect().center();
 }
 
-void ScriptRunner::Touch(int finger, int phase, glm::vec2 at) {
-  engine_.input().QueueTouch(finger, kPhaseByIndex[phase], at);
+void ScriptRunner::Touch(int finger, engine::TouchPhase phase, glm::vec2 at) {
+  engine_.input().QueueTouch(finger, phase, at);
 }
 
 void ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
@@ -103,33 +93,34 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case ScriptOp::Tap:
     case ScriptOp::Hold: {
       const glm::vec2 at = WidgetCentre(c);
-      Touch(kScriptFinger, 0, at);
+      Touch(kScriptFinger, engine::TouchPhase::Began, at);
       Frame();
       if (c.op == ScriptOp::Hold) Frames(std::max(0L, FramesFor(n[0]) - 1));
-      Touch(kScriptFinger, 3, at);
+      Touch(kScriptFinger, engine::TouchPhase::Ended, at);
       Frame();
       break;
     }
     case ScriptOp::Touch:
-      Touch(static_cast<int>(n[0]), PhaseIndex(c.text), {n[1], n[2]});
+      Touch(static_cast<int>(n[0]), c.phase, {n[1], n[2]});
       Frame();
       break;
     case ScriptOp::TapScreen:
-      Touch(kScriptFinger, 0, {n[0], n[1]});
+      Touch(kScriptFinger, engine::TouchPhase::Began, {n[0], n[1]});
       Frame();
-      Touch(kScriptFinger, 3, {n[0], n[1]});
+      Touch(kScriptFinger, engine::TouchPhase::Ended, {n[0], n[1]});
       Frame();
       break;
     case ScriptOp::Drag: {
       const glm::vec2 from(n[0], n[1]), to(n[2], n[3]);
       const long steps = std::max(1L, FramesFor(n[4]));
-      Touch(kScriptFinger, 0, from);
+      Touch(kScriptFinger, engine::TouchPhase::Began, from);
       Frame();
       for (long i = 1; i <= steps; ++i) {
-        Touch(kScriptFinger, 1, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        Touch(kScriptFinger, engine::TouchPhase::Moved, from + (to - from) * t);
         Frame();
       }
-      Touch(kScriptFinger, 3, to);
+      Touch(kScriptFinger, engine::TouchPhase::Ended, to);
       Frame();
       break;
     }
