@@ -56,7 +56,7 @@ void StockInventory(voxel::VoxelWorld& world, voxel::VoxelPlayer& player) {
 
 void BuildGameScene() {
   engine::Engine& engine = engine::Engine::Current();
-  tombeck::VoxelBuildMode::ResetBuildModeForTests();  // every visit to the scene starts in normal mode
+  tombeck::VoxelBuildMode::ResetToNormalMode();  // every visit to the scene starts in normal mode
 
   auto* world_object = engine.CreateGameObject("VoxelWorld");
   auto* world = world_object->AddComponent<voxel::VoxelWorld>();

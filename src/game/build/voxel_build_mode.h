@@ -86,8 +86,9 @@ class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   // The finish-now price the last SetupBuildOption computed.
   int finishPrice() const { return finishPrice_; }
 
-  // Tests and a fresh game scene start outside build mode.
-  static void ResetBuildModeForTests() { isBuildMode = false; }
+  // The mode is shared by every instance and outlives the scene: each visit
+  // to the game scene (and each test's fixture) starts in normal mode.
+  static void ResetToNormalMode() { isBuildMode = false; }
 
  protected:
   void Start() override;

@@ -97,14 +97,14 @@ class BuildScene {
   static void ResetClassWideState() {
     engine::Debug::Clear();
     tombeck::DataTrigger::ClearForTests();
-    tombeck::VoxelBuildMode::ResetBuildModeForTests();
+    tombeck::VoxelBuildMode::ResetToNormalMode();
     tombeck::BuildHud::E_OnShow_GeneralShop.Clear();
     tombeck::BuildHud::E_OnShow_CompleteBuild.Clear();
   }
   void Stop() {
     engine_.reset();
     tombeck::DataTrigger::ClearForTests();
-    tombeck::VoxelBuildMode::ResetBuildModeForTests();
+    tombeck::VoxelBuildMode::ResetToNormalMode();
   }
 
   // Models added before the scene wakes (AddModel) are appended to the
