@@ -9,6 +9,9 @@
 //   ads fill on|off | ads close | ads reward
 //   quit | die
 //
+// tap and hold touch the centre of the active widget NAME, and fail unless the
+// widget (or a part of it) is the topmost touch target there: a row scrolled
+// out of its list, a clipped or covered widget is an error, not a silent miss.
 // look_at_next turns the view to the next cell to build (the outline cube).
 // player prints the first-person player's feet, view angles and camera; text prints
 // what the active widget NAME shows (its own label, else its first one inside).

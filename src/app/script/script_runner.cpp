@@ -6,11 +6,13 @@
 #include <fstream>
 #include <ostream>
 
+#include "engine/application.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_tree.h"
 
 namespace app {
 namespace {
@@ -19,6 +21,17 @@ void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw ScriptError("cannot write " + path);
   out << text;
+}
+
+bool IsAtOrBelow(const engine::GameObject* object, const engine::GameObject* root) {
+  for (const engine::Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject() == root) return true;
+  return false;
+}
+
+std::string Point(glm::vec2 p) {
+  return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+         std::to_string(static_cast<int>(std::lround(p.y))) + ")";
 }
 
 }  // namespace
@@ -56,8 +69,23 @@ engine::GameObject* ScriptRunner::ActiveWidget(const ScriptCommand& c) const {
   Fail(c, "no active widget named '" + c.text + "'");
 }
 
-glm::vec2 ScriptRunner::WidgetCentre(const ScriptCommand& c) const {
-  return ActiveWidget(c)->GetComponent<engine::RectTransform>()->ScreenRect().center();
+glm::vec2 ScriptRunner::TapPoint(const ScriptCommand& c) const {
+  // A touch goes to the topmost raycast target under it, so a tap at a
+  // widget's centre that is scrolled out of its list, clipped or covered
+  // would land on something else (or nothing) and the script go on as if it
+  // had tapped the widget.
+  engine::GameObject* widget = ActiveWidget(c);
+  const glm::vec2 at = widget->GetComponent<engine::RectTransform>()->ScreenRect().center();
+  if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(engine::Screen::width()) ||
+      at.y >= static_cast<float>(engine::Screen::height()))
+    Fail(c, "cannot tap '" + c.text + "': its centre " + Point(at) + " is off the " +
+                std::to_string(engine::Screen::width()) + "x" + std::to_string(engine::Screen::height()) + " screen");
+  engine::GameObject* top = engine::RaycastTop(at);
+  if (!IsAtOrBelow(top, widget))
+    Fail(c, "cannot tap '" + c.text + "': at its centre " + Point(at) + " " +
+                (top ? "'" + top->name() + "' takes the touch (covered, clipped or scrolled out of view)"
+                     : "nothing takes a touch (clipped, scrolled out of view or not a touch target)"));
+  return at;
 }
 
 void ScriptRunner::Touch(int finger, engine::TouchPhase phase, glm::vec2 at) {
@@ -92,7 +120,7 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case ScriptOp::Tap:
     case ScriptOp::Hold: {
-      const glm::vec2 at = WidgetCentre(c);
+      const glm::vec2 at = TapPoint(c);
       Touch(kScriptFinger, engine::TouchPhase::Began, at);
       Frame();
       if (c.op == ScriptOp::Hold) Frames(std::max(0L, FramesFor(n[0]) - 1));

@@ -48,7 +48,9 @@ class ScriptRunner {
   void Frames(long count);
   long FramesFor(double seconds) const;
   engine::GameObject* ActiveWidget(const ScriptCommand& c) const;
-  glm::vec2 WidgetCentre(const ScriptCommand& c) const;
+  // The centre of the widget NAME; fails unless the widget (or a part of it)
+  // is the topmost touch target there.
+  glm::vec2 TapPoint(const ScriptCommand& c) const;
   void Touch(int finger, engine::TouchPhase phase, glm::vec2 at);
   [[noreturn]] void Fail(const ScriptCommand& c, const std::string& why) const;
   template <class Hook>
