@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "game/config/config_tables.h"
 #include "support/temp_dir.h"
+#include "voxel/model_loader.h"
 
 namespace {
 
@@ -49,7 +50,11 @@ TEST_F(ConfigMgrTest, TheShippedContentIsASensibleProgression) {
   Frames(3);
   ASSERT_NE(mgr->_ConfigHouse(), nullptr);
   const auto& houses = mgr->_ConfigHouse()->GetAllRecord();
-  ASSERT_GE(houses.size(), 6u);
+  ASSERT_FALSE(houses.empty());
+  // Row i is the house of line i of the model list: the two grow together.
+  EXPECT_EQ(houses.size(), voxel::LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt",
+                                                voxel::VoxelDefinitions::WithDefaults())
+                               .size());
   for (std::size_t i = 0; i < houses.size(); ++i) {
     EXPECT_FALSE(houses[i]->Name().empty());
     EXPECT_GT(houses[i]->Gold(), 0);

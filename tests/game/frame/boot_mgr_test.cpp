@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@
 #include "support/temp_dir.h"
 
 namespace {
+
+// The data rows of the shipped house table (its lines but the header).
+int ShippedHouseRows() {
+  std::ifstream in(std::string(TOMBECK_ASSETS_DIR) + "/DataTable/ConfigHouse.csv");
+  int rows = -1;
+  for (std::string line; std::getline(in, line);) rows += !line.empty();
+  return rows;
+}
 
 using namespace tombeck;
 
@@ -141,7 +150,7 @@ TEST_F(BootChainTest, AFirstLaunchRunsTheStepsInOrderAndReachesTheStartScene) {
   EXPECT_EQ(ads_backend->InitializeCount(), 1);
   EXPECT_TRUE(engine::Screen::fullScreen());
   EXPECT_EQ(DataAPIController::Instance()->GetPlayerInventory()->level, 1);
-  EXPECT_EQ(ConfigMgr::Instance()->_ConfigHouse()->GetLenghtRecord(), 6);
+  EXPECT_EQ(ConfigMgr::Instance()->_ConfigHouse()->GetLenghtRecord(), ShippedHouseRows()) << "every row loaded";
 }
 
 TEST_F(BootChainTest, ASecondLaunchLoadsTheDocumentAndRemovedAdsSkipTheInterstitial) {
