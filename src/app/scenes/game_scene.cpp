@@ -14,6 +14,7 @@
 #include "game/build/world_model_placement.h"
 #include "game/config/config_house.h"
 #include "game/config/config_mgr.h"
+#include "game/config/starting_stock.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/ui/game_scene_screens.h"
 #include "game/ui/general_building_view.h"
@@ -42,15 +43,6 @@ class SiteProbe : public engine::Component {
     if (auto* c = control.Get(); c && c->modelBuildPreview) transform()->SetPosition(c->modelBuildPreviewPosition);
   }
 };
-
-// The blocks a new player holds: enough kinds to build any house, and a torch.
-void StockInventory(voxel::VoxelWorld& world, voxel::VoxelPlayer& player) {
-  const char* kinds[] = {"Planks", "Brick", "Stone", "Plaster", "RoofTile", "Glass", "Wood", "Cobblestone", "Torch"};
-  for (const char* name : kinds)
-    for (const auto& item : world.items)
-      if (item->name == name) player.AddInventoryItem(item, 9999);
-  player.SelectItem(0);
-}
 
 }  // namespace
 
@@ -132,7 +124,8 @@ void BuildGameScene() {
   const glm::vec3 spawn(0.0f, static_cast<float>(world->TerrainHeight(0, 0)) + 1.0f, 0.0f);
   player_object->transform()->SetPosition(spawn);
   world->SetAnchor(player_object->transform());
-  StockInventory(*world, *player);
+  tombeck::GiveStartingStock(*world, *player);
+  player->SelectItem(0);
   if (auto* config = engine.FindObjectOfType<tombeck::ConfigMgr>())
     if (auto table = config->_ConfigHouse()) tombeck::HouseIcons::Attach(*table, world->models);
 }
