@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/transform.h"
+#include "support/engine_fixture.h"
 #include "support/fake_world.h"
 #include "voxel/first_person_controller.h"
 #include "voxel/third_person_controller.h"
@@ -90,7 +91,7 @@ class ControllerTest : public ::testing::Test {
     return c;
   }
   void Tick(int frames) {
-    for (int i = 0; i < frames; ++i) engine.Tick(1.0 / 60);
+    testsupport::Tick(engine, frames);
   }
 };
 

@@ -8,6 +8,7 @@
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "game/config/config_tables.h"
+#include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "voxel/model_loader.h"
 
@@ -24,7 +25,7 @@ class ConfigMgrTest : public ::testing::Test {
     mgr = engine_->CreateGameObject("Config")->AddComponent<ConfigMgr>();
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine_->Tick(1.0 / 60);
+    testsupport::Tick(*engine_, n);
   }
 
   std::unique_ptr<engine::Engine> engine_;
@@ -99,10 +100,7 @@ TEST_F(ConfigMgrTest, AMissingFileNamesThePath) {
   Boot(assets.str());
   mgr->Init({});
   Frames(2);
-  bool named = false;
-  for (const auto& line : engine::Debug::Lines())
-    named |= line.text.find("DataTable/ConfigHouse.csv") != std::string::npos;
-  EXPECT_TRUE(named);
+  EXPECT_TRUE(testsupport::LogHas("DataTable/ConfigHouse.csv"));
 }
 
 }  // namespace

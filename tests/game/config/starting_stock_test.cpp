@@ -5,28 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/debug_log.h"
-#include "engine/engine.h"
+#include "support/engine_fixture.h"
 #include "voxel/voxel_player.h"
 #include "voxel/voxel_world.h"
 
 namespace {
 
-class StartingStockTest : public ::testing::Test {
+class StartingStockTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With("", TOMBECK_ASSETS_DIR));
-    engine_->BeginBatch();
-    auto* go = engine_->CreateGameObject("World");
+    engine->BeginBatch();
+    auto* go = engine->CreateGameObject("World");
     world = go->AddComponent<voxel::VoxelWorld>();
     world->settings.MakeBareFlat();
     world->settings.saveFileName.clear();
     player = go->AddComponent<voxel::VoxelPlayer>();
-    engine_->EndBatch();
+    engine->EndBatch();
     engine::Debug::Clear();
   }
   std::vector<std::string> Held() const {
@@ -34,13 +32,6 @@ class StartingStockTest : public ::testing::Test {
     for (const auto& i : player->items) names.push_back(i.item->name);
     return names;
   }
-  static std::vector<std::string> Errors() {
-    std::vector<std::string> out;
-    for (const auto& l : engine::Debug::Lines())
-      if (l.level == engine::LogLevel::Error) out.push_back(l.text);
-    return out;
-  }
-  std::unique_ptr<engine::Engine> engine_;
   voxel::VoxelWorld* world = nullptr;
   voxel::VoxelPlayer* player = nullptr;
 };
@@ -49,7 +40,7 @@ TEST_F(StartingStockTest, EveryShippedRowNamesAnItemOfTheWorld) {
   const auto rows = tombeck::StartingStock();
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(tombeck::GiveStartingStock(*world, *player), static_cast<int>(rows.size()));
-  EXPECT_EQ(Errors(), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::LogErrors(), std::vector<std::string>{});
   ASSERT_EQ(player->items.size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_EQ(player->items[i].item->name, rows[i].item);
@@ -62,7 +53,7 @@ TEST_F(StartingStockTest, ARowNamingNoItemIsLoggedAndTheOthersAreGivenInOrder) {
   EXPECT_EQ(tombeck::GiveStartingStock(*world, *player, rows), 3);
   EXPECT_EQ(Held(), (std::vector<std::string>{"Brick", "Torch"}));
   EXPECT_EQ(player->GetItemQuantity(world->GetItemDefinition("Brick").get()), 6);
-  EXPECT_EQ(Errors(), std::vector<std::string>{
+  EXPECT_EQ(testsupport::LogErrors(), std::vector<std::string>{
                           "starting stock, row 2: no item named 'NoSuchBlock'; the player does not get it"});
 }
 

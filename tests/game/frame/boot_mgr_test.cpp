@@ -20,6 +20,7 @@
 #include "game/frame/loading_scene_mgr.h"
 #include "game/services/ads_control.h"
 #include "game/services/remote_controller.h"
+#include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -107,7 +108,7 @@ class BootChainTest : public ::testing::Test {
   // Runs frames until the start scene is up (or a limit); notes the frame the remote fetch began.
   void RunUntilStartScene() {
     for (int frame = 0; frame < 600 && engine_->activeScene() != 1; ++frame) {
-      engine_->Tick(1.0 / 60);
+      testsupport::Tick(*engine_);
       if (remote_frame < 0 && engine::Debug::Contains(kRemoteStarted)) remote_frame = engine::Time::frameCount();
     }
   }
@@ -191,7 +192,7 @@ TEST_F(BootChainTest, ASecondBootMgrFromReloadingTheBootSceneStartsNoChain) {
   ASSERT_EQ(engine_->activeScene(), 1);
   engine::Application::SetTargetFrameRate(30);
   engine_->LoadScene(0);
-  for (int i = 0; i < 10; ++i) engine_->Tick(1.0 / 60);
+  testsupport::Tick(*engine_, 10);
   EXPECT_EQ(engine::Application::targetFrameRate(), 30) << "the copy's chain would set 60 first";
   EXPECT_EQ(engine_->FindObjectsOfType<BootMgr>().size(), 1u);
   EXPECT_EQ(ads_backend->InitializeCount(), 1);
@@ -203,10 +204,7 @@ TEST_F(BootChainTest, AMissingManagerEndsTheChainWithItsName) {
   RunUntilStartScene();
   EXPECT_NE(engine_->activeScene(), 1);
   EXPECT_TRUE(engine::Debug::Contains("ConfigMgr == null."));
-  bool named = false;
-  for (const auto& line : engine::Debug::Lines())
-    named |= line.text.find("the boot chain needs ConfigMgr") != std::string::npos;
-  EXPECT_TRUE(named);
+  EXPECT_TRUE(testsupport::LogHas("the boot chain needs ConfigMgr"));
 }
 
 }  // namespace
