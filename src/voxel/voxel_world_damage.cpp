@@ -1,4 +1,4 @@
-// Hits, placeholders, dynamic (loose) voxels and thrown items.
+// VoxelWorld: hits, placeholders, dynamic (loose) voxels and thrown items.
 #include <algorithm>
 
 #include "engine/engine.h"

@@ -1,4 +1,4 @@
-// Writing voxels: set, hole, place, destroy, the overlap test and torches.
+// VoxelWorld: writing voxels (set, hole, place, destroy), the overlap test, torches.
 #include <algorithm>
 #include <cmath>
 
