@@ -1,11 +1,11 @@
-// The static facades over the running engine.
+// The static facades over the running engine (PlayerPrefs's are in
+// player_prefs.cpp, beside the store they reach).
 #include <functional>
 
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/event_system.h"
 #include "engine/input.h"
-#include "engine/player_prefs.h"
 #include "engine/resources.h"
 #include "engine/time.h"
 
@@ -61,18 +61,6 @@ std::function<bool(int)>& PointerQuery() {
 }  // namespace
 bool EventSystem::IsPointerOverGameObject(int finger_id) { return PointerQuery() && PointerQuery()(finger_id); }
 void EventSystem::SetPointerOverQuery(std::function<bool(int)> query) { PointerQuery() = std::move(query); }
-
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Store().SetString(key, value); }
-void PlayerPrefs::SetInt(const std::string& key, int value) { Store().SetInt(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { Store().SetFloat(key, value); }
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& fallback) {
-  return Store().GetString(key, fallback);
-}
-int PlayerPrefs::GetInt(const std::string& key, int fallback) { return Store().GetInt(key, fallback); }
-float PlayerPrefs::GetFloat(const std::string& key, float fallback) { return Store().GetFloat(key, fallback); }
-bool PlayerPrefs::HasKey(const std::string& key) { return Store().HasKey(key); }
-void PlayerPrefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
-KeyValueStore& PlayerPrefs::Store() { return Engine::Current().prefs(); }
 
 GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {
   return Registry().Instantiate(path, parent);

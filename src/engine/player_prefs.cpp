@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+#include "engine/engine.h"
+
 namespace engine {
 
 KeyValueStore::KeyValueStore(Database& db) : db_(db) {
@@ -78,5 +80,19 @@ void KeyValueStore::RemoveCompanionWriter(int id) {
   companions_.erase(std::remove_if(companions_.begin(), companions_.end(), [id](const auto& c) { return c.first == id; }),
                     companions_.end());
 }
+
+// ---- the facade over the running engine's store
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { Store().SetString(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) { Store().SetInt(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { Store().SetFloat(key, value); }
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& fallback) {
+  return Store().GetString(key, fallback);
+}
+int PlayerPrefs::GetInt(const std::string& key, int fallback) { return Store().GetInt(key, fallback); }
+float PlayerPrefs::GetFloat(const std::string& key, float fallback) { return Store().GetFloat(key, fallback); }
+bool PlayerPrefs::HasKey(const std::string& key) { return Store().HasKey(key); }
+void PlayerPrefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
+KeyValueStore& PlayerPrefs::Store() { return Engine::Current().prefs(); }
 
 }  // namespace engine

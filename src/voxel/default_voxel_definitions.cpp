@@ -1,5 +1,6 @@
-// The built-in voxel types. Colours stand in for textures: the mesher multiplies
-// a face's base colour by the voxel's own colour (its tint when placed).
+// VoxelDefinitions::WithDefaults: the built-in voxel types (the block kinds).
+// Colours stand in for textures: the mesher multiplies a face's base colour by
+// the voxel's own colour (its tint when placed).
 #include "voxel/voxel_definition.h"
 
 namespace voxel {

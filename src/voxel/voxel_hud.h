@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/event.h"
 
 namespace voxel {
 
@@ -36,7 +37,7 @@ class VoxelHud : public engine::Component {
  private:
   void PlaceMarker();
   int shown_selection_ = -2;
-  int items_listener_ = 0, selection_listener_ = 0;
+  engine::ListenerId items_listener_ = 0, selection_listener_ = 0;
   bool dirty_ = true;
 };
 

@@ -53,8 +53,8 @@ void VoxelPlaceholder::CancelDynamic() {
 engine::Routine VoxelPlaceholder::Consolidate() {
   VoxelWorld* world = VoxelWorld::instance();
   if (!world || !gameObject()) co_return;
-  Chunk* at = nullptr;
-  if (!world->GetChunk(transform()->position(), at, false)) co_return;
+  Chunk* at = world->GetChunk(transform()->position());
+  if (!at) co_return;
   for (;;) {
     VoxelCamera* cam = VoxelCamera::main();
     const glm::vec3 d = at->position() - (cam ? cam->position() : at->position() + glm::vec3(1e4f));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "voxel/event.h"
+#include "engine/event.h"
 #include "voxel/item_definition.h"
 
 namespace voxel {
@@ -32,8 +32,8 @@ class VoxelPlayer : public engine::Component {
   // Entry `number` of the world's ordered model list, or nullptr.
   const InventoryItem* ModelItem(int number) const;
 
-  Event<> OnItemsChanged;
-  Event<> OnSelectedItemChanged;
+  engine::Event<> OnItemsChanged;
+  engine::Event<> OnSelectedItemChanged;
 
  protected:
   void Awake() override;

@@ -132,18 +132,18 @@ void VoxelWorld::AddVoxelDefinitions(const ModelDefinition& model) {
 
 // ---------------------------------------------------------------- lookups
 
-bool VoxelWorld::GetChunk(glm::vec3 position, Chunk*& chunk, bool forceCreation) {
-  const ChunkCoord coord = ChunkOf(CellOf(position));
+Chunk* VoxelWorld::GetOrGenerateChunk(glm::vec3 position) {
   bool created = false;
-  chunk = forceCreation ? map_.GetOrCreateChunk(coord, &created) : map_.GetChunk(coord);
+  Chunk* chunk = map_.GetOrCreateChunk(ChunkOf(CellOf(position)), &created);
   if (created) EnsurePopulated(*chunk);
-  return chunk != nullptr;
+  return chunk;
 }
 
-Chunk* VoxelWorld::GetChunkUnpopulated(glm::vec3 position) { return map_.GetOrCreateChunk(ChunkOf(CellOf(position))); }
+Chunk* VoxelWorld::GetOrCreateEmptyChunk(glm::vec3 position) { return map_.GetOrCreateChunk(ChunkOf(CellOf(position))); }
 
 bool VoxelWorld::GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists) {
-  if (!GetChunk(position, chunk, createChunkIfNotExists)) {
+  chunk = createChunkIfNotExists ? GetOrGenerateChunk(position) : GetChunk(position);
+  if (!chunk) {
     voxelIndex = -1;
     return false;
   }
@@ -156,15 +156,7 @@ void VoxelWorld::EnsurePopulated(Chunk& chunk) {
   terrain_->Generate(chunk);
   // Neighbours meshed before this chunk existed showed their border faces.
   for (const glm::ivec3& n : kFaceNormals)
-    if (Chunk* other = map_.GetChunk(chunk.coord() + n); other && other->isRendered()) RefreshNeighbour(other);
-}
-
-void VoxelWorld::RefreshNeighbour(Chunk* chunk) {
-  if (!generating_) {
-    ChunkRequestRefresh(chunk);
-  } else if (std::find(held_.begin(), held_.end(), chunk) == held_.end()) {
-    held_.push_back(chunk);
-  }
+    if (Chunk* other = map_.GetChunk(chunk.coord() + n); other && other->isRendered()) refresh_.RequestBorder(other);
 }
 
 VoxelSample VoxelWorld::Sample(Cell cell) const {
@@ -219,160 +211,61 @@ void VoxelWorld::Update() {
 
 void VoxelWorld::LateUpdate() { ProcessRefreshes(settings.maxChunksPerFrame); }
 
+ChunkCoord VoxelWorld::AnchorChunk() const {
+  const engine::Transform* a = anchor_.Get();
+  return a ? ChunkOf(CellOf(a->position())) : ChunkCoord(0);
+}
+
 void VoxelWorld::GenerateAround(int budget) {
   engine::Transform* a = anchor_.Get();
   if (!a || budget == 0) return;
   const ChunkCoord centre = ChunkOf(CellOf(a->position()));
   const int r = settings.viewDistance, rv = settings.viewDistanceVertical;
-  struct Want {
-    int d2;
-    ChunkCoord c;
-  };
-  std::vector<Want> missing;
+  if (view_offsets_radius_ != glm::ivec2(r, rv)) {
+    view_offsets_.clear();
+    for (int dy = -rv; dy <= rv; ++dy)
+      for (int dz = -r; dz <= r; ++dz)
+        for (int dx = -r; dx <= r; ++dx) view_offsets_.emplace_back(dx, dy, dz);
+    auto d2 = [](glm::ivec3 d) { return d.x * d.x + d.y * d.y * 4 + d.z * d.z; };
+    std::stable_sort(view_offsets_.begin(), view_offsets_.end(),
+                     [&](glm::ivec3 x, glm::ivec3 y) { return d2(x) < d2(y); });
+    view_offsets_radius_ = {r, rv};
+  }
+  std::vector<ChunkCoord> missing;  // nearest first
   std::vector<Chunk*> unrendered;
-  for (int dy = -rv; dy <= rv; ++dy)
-    for (int dz = -r; dz <= r; ++dz)
-      for (int dx = -r; dx <= r; ++dx) {
-        const ChunkCoord c = centre + glm::ivec3(dx, dy, dz);
-        Chunk* chunk = map_.GetChunk(c);
-        if (!chunk || !chunk->isPopulated())
-          missing.push_back({dx * dx + dy * dy * 4 + dz * dz, c});
-        else if (!chunk->isRendered() && !chunk->inqueue() && !mesh_later_.count(chunk))
-          unrendered.push_back(chunk);
-      }
-  std::sort(missing.begin(), missing.end(), [](const Want& x, const Want& y) { return x.d2 < y.d2; });
+  for (const glm::ivec3& d : view_offsets_) {
+    const ChunkCoord c = centre + d;
+    Chunk* chunk = map_.GetChunk(c);
+    if (!chunk || !chunk->isPopulated())
+      missing.push_back(c);
+    else if (!chunk->isRendered() && !refresh_.Scheduled(chunk))
+      unrendered.push_back(chunk);
+  }
   std::size_t made = 0;
-  generating_ = true;
+  refresh_.SetGenerating(true);
   for (; made < missing.size() && (budget < 0 || static_cast<int>(made) < budget); ++made) {
-    Chunk* chunk = map_.GetOrCreateChunk(missing[made].c);
+    Chunk* chunk = map_.GetOrCreateChunk(missing[made]);
     EnsurePopulated(*chunk);
     unrendered.push_back(chunk);
   }
-  generating_ = false;
+  refresh_.SetGenerating(false);
   // A chunk lit and meshed before its neighbours exist would be done again
-  // when they come: nothing is refreshed until the view area is complete, and
-  // a group joins no other (its order is what keeps each chunk lit once).
-  if (made < missing.size() || !light_later_.empty()) return;
-  std::vector<Chunk*> group = std::move(unrendered);
-  for (Chunk* chunk : std::exchange(held_, {}))
-    if (!mesh_later_.count(chunk)) group.push_back(chunk);
-  // Top layer first (light comes from above, and a chunk lit before the one
-  // over it would take open sky for its light), nearest first in a layer.
-  auto order = [&](const Chunk* c) {
-    const glm::ivec3 d = c->coord() - centre;
-    return std::make_tuple(-c->coord().y, d.x * d.x + d.z * d.z, c->coord().z, c->coord().x);
-  };
-  std::sort(group.begin(), group.end(), [&](const Chunk* x, const Chunk* y) { return order(x) > order(y); });
-  for (Chunk* chunk : group) {
-    mesh_later_.insert(chunk);
-    light_waiting_.insert(chunk);
-  }
-  light_later_ = std::move(group);
+  // when they come: nothing is refreshed until the view area is complete.
+  if (made < missing.size() || refresh_.GroupLighting()) return;
+  refresh_.FormGroup(std::move(unrendered), centre);
 }
 
 void VoxelWorld::GenerateAroundAnchorNow() {
-  LightWaiting(-1);  // a group still being lit first: the new one waits for it
+  refresh_.LightGroup(-1);  // a group still being lit first: the new one waits for it
   GenerateAround(-1);
   ProcessRefreshes(-1);
 }
 
-void VoxelWorld::ChunkRequestRefresh(Chunk* chunk, bool /*clearLightmap*/, bool /*refreshMesh*/) {
-  // Light and mesh are always recomputed together; a chunk is cheap enough.
-  if (!chunk || chunk->inqueue()) return;
-  chunk->Set(ChunkFlags::InQueue);
-  refresh_.push_back(chunk);
-}
-
-void VoxelWorld::ChunkFlagForEvaluation(Chunk* chunk) {
-  if (!chunk || chunk->Has(ChunkFlags::NeedsEvaluation)) return;
-  chunk->Set(ChunkFlags::NeedsEvaluation);
-  evaluate_.push_back(chunk);
-}
-
 void VoxelWorld::ProcessRefreshes(int meshBudget) {
-  for (Chunk* chunk : std::exchange(evaluate_, {})) {
-    chunk->Set(ChunkFlags::NeedsEvaluation, false);
-    ChunkRequestRefresh(chunk);
-    for (const glm::ivec3& n : kFaceNormals)
-      if (Chunk* other = map_.GetChunk(chunk->coord() + n); other && other->isRendered()) ChunkRequestRefresh(other);
-  }
-  if (!refresh_.empty()) {
-    // Top chunks first: light comes from above. A chunk the view area's group
-    // has still to light is lit there, with what was asked of it.
-    std::vector<Chunk*> batch = std::exchange(refresh_, {});
-    std::erase_if(batch, [&](Chunk* chunk) {
-      if (!light_waiting_.count(chunk)) return false;
-      chunk->Set(ChunkFlags::InQueue, false);
-      return true;
-    });
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const Chunk* a, const Chunk* b) { return a->coord().y > b->coord().y; });
-    for (Chunk* chunk : batch) {
-      EnsurePopulated(*chunk);
-      ComputeLight(*chunk);
-    }
-    SpreadLightAcross(batch);
-    for (Chunk* chunk : batch) {
-      chunk->Set(ChunkFlags::InQueue, false);
-      if (!mesh_later_.count(chunk)) MeshChunk(chunk);
-    }
-  }
-  LightWaiting(meshBudget < 0 ? -1 : settings.maxChunksLitPerFrame);
-  MeshWaiting(meshBudget);
-}
-
-void VoxelWorld::LightWaiting(int budget) {
-  for (int lit = 0; !light_later_.empty() && (budget < 0 || lit < budget); ++lit) {
-    Chunk* chunk = light_later_.back();
-    light_later_.pop_back();
-    light_waiting_.erase(chunk);
-    EnsurePopulated(*chunk);
-    // Settled inside against the group's chunks lit before it; its light then
-    // brightens theirs, and what that brightens, until nothing does.
-    ComputeLight(*chunk);
-    group_lit_.insert(chunk);
-    SpreadLightAcross({chunk}, group_lit_);
-  }
-  if (light_later_.empty()) group_lit_.clear();
-}
-
-bool VoxelWorld::LightSettledAround(const Chunk* chunk) const {
-  // The group is lit a layer at a time, top first. Lighting a chunk changes
-  // the light of the group's chunks only in its own layer and the one above,
-  // no farther sideways than the next chunk: what leaves it loses one a cell
-  // except falling, and falling leads into layers not lit yet. So a chunk's
-  // light is final once the layer below it is lit, and its mesh, which reads
-  // one cell into the chunks around it, those below too, once the layer two
-  // below is.
-  return light_later_.empty() || light_later_.back()->coord().y < chunk->coord().y - 2;
-}
-
-void VoxelWorld::MeshWaiting(int budget) {
-  if (mesh_later_.empty() || budget == 0) return;
-  std::vector<Chunk*> lit;
-  for (Chunk* chunk : mesh_later_)
-    if (chunk->isLit() && !chunk->inqueue() && !light_waiting_.count(chunk) && LightSettledAround(chunk))
-      lit.push_back(chunk);
-  const engine::Transform* a = anchor_.Get();
-  const ChunkCoord centre = a ? ChunkOf(CellOf(a->position())) : ChunkCoord(0);
-  auto distance = [&](const Chunk* c) {
-    const glm::ivec3 d = c->coord() - centre;
-    return std::make_tuple(d.x * d.x + d.y * d.y * 4 + d.z * d.z, c->coord().y, c->coord().z, c->coord().x);
-  };
-  std::sort(lit.begin(), lit.end(), [&](const Chunk* x, const Chunk* y) { return distance(x) < distance(y); });
-  if (budget > 0 && lit.size() > static_cast<std::size_t>(budget)) lit.resize(static_cast<std::size_t>(budget));
-  for (Chunk* chunk : lit) MeshChunk(chunk);
-}
-
-void VoxelWorld::ChunkRefreshNow(Chunk* chunk) {
-  EnsurePopulated(*chunk);
-  ComputeLight(*chunk);
-  MeshChunk(chunk);
+  refresh_.Run(meshBudget, meshBudget < 0 ? -1 : settings.maxChunksLitPerFrame, AnchorChunk());
 }
 
 void VoxelWorld::MeshChunk(Chunk* chunk) {
-  chunk->Set(ChunkFlags::InQueue, false);
-  mesh_later_.erase(chunk);
   auto mesh = chunk->CountSolid() == 0 && chunk->torches().empty()
                   ? std::make_shared<const ChunkMesh>()
                   : std::make_shared<const ChunkMesh>(MeshGreedy(BuildChunkVolume(map_, types_, *chunk)));
@@ -412,7 +305,7 @@ int VoxelWorld::LoadGame() {
     chunk->SetRevision(revision);
     chunk->SetSavedRevision(revision);
     chunk->writtenRevision = revision;
-    if (chunk->isRendered()) ChunkRequestRefresh(chunk);
+    if (chunk->isRendered()) RequestRefresh(chunk);
   });
   for (const auto& bad : result.bad)
     engine::Debug::LogError("voxel save '" + store_->saveName() + "': chunk (" + std::to_string(bad.coord.x) + ", " +

@@ -11,16 +11,9 @@
 // all of them are lit first, then meshed, so each mesh sees its neighbours'
 // final light. The application pausing or quitting saves the modified chunks.
 //
-// Chunks generated around the anchor are not refreshed one frame at a time:
-// while any chunk within the view distance is still missing, the new chunks
-// and the rendered chunks beside them wait. Once the view area is complete
-// they form a group that is lit maxChunksLitPerFrame a frame, top layer first,
-// each chunk's light spreading into the group's chunks lit before it; a chunk
-// is meshed (nearest first, maxChunksPerFrame a frame) once its light and its
-// neighbours' can no longer change. So at the start every chunk is lit and
-// meshed once, no frame lights the whole view area, and a step over a chunk
-// border refreshes each chunk it touches once.
-//
+// When chunks are lit and meshed (requests merged per frame, the view area's
+// group) is the ChunkRefreshScheduler's to decide; the world does the work.
+
 // Grid: voxel centres at integer coordinates, cell (i, j, k) spans
 // [i - 0.5, i + 0.5) on each axis (see grid.h).
 #include <cstdint>
@@ -35,8 +28,9 @@
 #include "engine/component.h"
 #include "engine/player_prefs.h"
 #include "engine/transform.h"
+#include "voxel/chunk_refresh_scheduler.h"
 #include "voxel/chunk_store.h"
-#include "voxel/event.h"
+#include "engine/event.h"
 #include "voxel/item_definition.h"
 #include "voxel/mesh_renderer.h"
 #include "voxel/model_definition.h"
@@ -112,11 +106,12 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // ---- chunks and lookups
   VoxelMap& map() { return map_; }
   const VoxelMap& map() const { return map_; }
-  // The chunk holding `position`; with forceCreation a missing chunk is made
-  // and its terrain generated.
-  bool GetChunk(glm::vec3 position, Chunk*& chunk, bool forceCreation);
-  // The chunk holding `position`, made without terrain when missing.
-  Chunk* GetChunkUnpopulated(glm::vec3 position);
+  // The chunk holding `position`, or nullptr when it does not exist.
+  Chunk* GetChunk(glm::vec3 position) const { return map_.ChunkAt(position); }
+  // The chunk holding `position`, made and its terrain generated when missing.
+  Chunk* GetOrGenerateChunk(glm::vec3 position);
+  // The chunk holding `position`, made empty (without terrain) when missing.
+  Chunk* GetOrCreateEmptyChunk(glm::vec3 position);
   // Chunk and voxel index of `position`; a chunk made here gets its terrain.
   bool GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists = true);
   void EnsurePopulated(Chunk& chunk);
@@ -133,19 +128,20 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void VoxelSetHole(Chunk* chunk, int voxelIndex);
   void SetChunkModified(Chunk* chunk);
   void SetChunkWithoutTrees(Chunk* chunk) { chunk->Set(ChunkFlags::WithoutTrees); }
-  // Re-evaluation: the chunk's neighbours are refreshed too (faces on the border).
-  void ChunkFlagForEvaluation(Chunk* chunk);
-  // Refreshes the chunks a change of the cell at `local` in `chunk` shows in:
-  // those across its faces, edges and corners when it lies on them.
-  void RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local);
-  // Merged per chunk; performed once, at the end of the frame.
-  void ChunkRequestRefresh(Chunk* chunk, bool clearLightmap = true, bool refreshMesh = true);
+  // Refreshing (lighting and meshing) is merged per chunk and done once, at
+  // the end of the frame; see ChunkRefreshScheduler.
+  void RequestRefresh(Chunk* chunk) { refresh_.Request(chunk); }
+  // The chunk and the rendered chunks across its faces (their border faces).
+  void RequestRefreshWithFaceNeighbours(Chunk* chunk) { refresh_.RequestWithFaceNeighbours(chunk); }
+  // The chunks beyond the cell at `local` in `chunk` that a change of it shows
+  // in: those across its faces, edges and corners when it lies on them.
+  void RequestRefreshBeyond(Chunk* chunk, glm::ivec3 local);
   // Lighting and meshing of this chunk alone now, against its neighbours as
   // they stand, outside the frame loop (tools, tests).
-  void ChunkRefreshNow(Chunk* chunk);
-  int PendingRefreshCount() const { return static_cast<int>(refresh_.size()); }
+  void RefreshNow(Chunk* chunk) { refresh_.RefreshNow(chunk); }
+  int PendingRefreshCount() const { return refresh_.PendingRequestCount(); }
   // Chunks the view area brought that are still to light or to mesh.
-  int PendingViewAreaCount() const { return static_cast<int>(light_later_.size() + mesh_later_.size()); }
+  int PendingViewAreaCount() const { return refresh_.PendingGroupCount(); }
 
   // ---- placing and removing, refreshed
   // Sets the voxel with a tint and a rotation (quarter turns, upper flag bits).
@@ -186,12 +182,12 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees);
   std::shared_ptr<Material> previewMaterial;  // one colour shared by every preview
   static constexpr float kPreviewOpacity = 0.7f;  // the preview shows the ground through it
-  Event<const ModelDefinition*, glm::vec3> OnModelBuildStart;
-  Event<const ModelDefinition*, glm::vec3> OnModelBuildEnd;
+  engine::Event<const ModelDefinition*, glm::vec3> OnModelBuildStart;
+  engine::Event<const ModelDefinition*, glm::vec3> OnModelBuildEnd;
   // Raised when the application goes to the background or quits, just before
   // the world saves: work spread over frames that would leave the save
   // half-done (a house being laid in) finishes here.
-  Event<> OnBeforeAppSave;
+  engine::Event<> OnBeforeAppSave;
 
   // ---- items
   std::vector<std::shared_ptr<ItemDefinition>> items;
@@ -199,7 +195,7 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   std::shared_ptr<ItemDefinition> ItemForVoxel(const VoxelDefinition* type) const;
 
   // ---- sound: names and places; the host plays them
-  Event<const std::string&, glm::vec3> OnSound;
+  engine::Event<const std::string&, glm::vec3> OnSound;
   void PlaySound(const std::string& name, glm::vec3 position);
 
   // ---- damage, placeholders, dynamic voxels
@@ -230,7 +226,7 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // within the view distance (start-up, tests).
   void GenerateAroundAnchorNow();
 
-  Event<Chunk*> OnChunkRendered;
+  engine::Event<Chunk*> OnChunkRendered;
 
  protected:
   void Awake() override;
@@ -247,19 +243,11 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void InitModels();
   void InitStore();
   void Touch(Chunk* chunk) { chunk->SetRevision(++revision_counter_); }
-  // Lights and meshes the requested chunks, and first meshes up to
-  // `meshBudget` (all when negative) of those the view area brought.
+  // The frame's refresh work; the view area's group meshed up to
+  // `meshBudget` (all when negative).
   void ProcessRefreshes(int meshBudget);
-  // The view area's group: the next `budget` chunks lit (all when negative).
-  void LightWaiting(int budget);
-  // Whether nothing the group has still to light can change the light of
-  // this chunk or of a neighbour its mesh reads.
-  bool LightSettledAround(const Chunk* chunk) const;
-  void MeshWaiting(int budget);
+  ChunkCoord AnchorChunk() const;
   void GenerateAround(int budget);
-  // A rendered neighbour's border faces and light changed: refreshed now, or
-  // with the view area once it is complete while GenerateAround fills it.
-  void RefreshNeighbour(Chunk* chunk);
   void ComputeLight(Chunk& chunk);
   // After ComputeLight of each: light crosses the borders between the batch's chunks.
   void SpreadLightAcross(const std::vector<Chunk*>& batch);
@@ -280,14 +268,23 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   int companion_id_ = 0;
   engine::KeyValueStore* companion_store_ = nullptr;
   std::uint64_t revision_counter_ = 0;
-  std::vector<Chunk*> refresh_;
-  std::vector<Chunk*> evaluate_;
-  bool generating_ = false;    // inside GenerateAround's generation
-  std::vector<Chunk*> held_;   // rendered chunks waiting for the view area to complete
-  std::unordered_set<Chunk*> mesh_later_;  // brought by the view area, lit or to be, not yet meshed
-  std::vector<Chunk*> light_later_;        // the group still to light, the next one last
-  std::unordered_set<const Chunk*> light_waiting_;  // the same chunks, for lookups
-  std::unordered_set<const Chunk*> group_lit_;      // the group's chunks lit so far
+  // The scheduler's view of the world: its terrain, light and meshes.
+  struct RefreshWork final : ChunkRefreshWork {
+    explicit RefreshWork(VoxelWorld& w) : world(w) {}
+    void Populate(Chunk& chunk) override { world.EnsurePopulated(chunk); }
+    void Light(Chunk& chunk) override { world.ComputeLight(chunk); }
+    void SpreadLight(const std::vector<Chunk*>& from, const std::unordered_set<const Chunk*>& members) override {
+      world.SpreadLightAcross(from, members);
+    }
+    void Mesh(Chunk& chunk) override { world.MeshChunk(&chunk); }
+    VoxelWorld& world;
+  };
+  RefreshWork refresh_work_{*this};
+  ChunkRefreshScheduler refresh_{map_, refresh_work_};
+  // Chunk offsets within the view distance, nearest first, for the radii in
+  // `view_offsets_radius_` (made again only when the settings change).
+  std::vector<glm::ivec3> view_offsets_;
+  glm::ivec2 view_offsets_radius_{-1, -1};
   std::vector<const VoxelBody*> bodies_;
   std::mt19937 random_;
   engine::Ref<engine::Transform> anchor_;

@@ -1,4 +1,4 @@
-// Hits, placeholders, dynamic (loose) voxels and thrown items.
+// VoxelWorld: hits, placeholders, dynamic (loose) voxels and thrown items.
 #include <algorithm>
 
 #include "engine/engine.h"
@@ -98,8 +98,8 @@ VoxelPlaceholder* VoxelWorld::VoxelGetDynamic(glm::vec3 position) {
   ph->dynamicVoxel = v;
   VoxelSet(chunk, index, nullptr, kWhite);
   SetChunkModified(chunk);
-  ChunkRequestRefresh(chunk);
-  RefreshNeighboursOf(chunk, LocalOfIndex(index));
+  RequestRefresh(chunk);
+  RequestRefreshBeyond(chunk, LocalOfIndex(index));
   // The loose block is its own object now; its cell no longer keys it.
   placeholders_.erase(PlaceholderKey(chunk, index));
   auto* r = ph->gameObject()->AddComponent<VoxelMeshRenderer>();
@@ -124,8 +124,8 @@ bool VoxelWorld::VoxelCancelDynamic(VoxelPlaceholder* ph) {
     VoxelSet(chunk, index, TypeOf(v), v.color);
     chunk->voxel(index).flags = v.flags;
     SetChunkModified(chunk);
-    ChunkRequestRefresh(chunk);
-    RefreshNeighboursOf(chunk, LocalOf(cell));
+    RequestRefresh(chunk);
+    RequestRefreshBeyond(chunk, LocalOf(cell));
   }
   engine::Destroy(ph->gameObject());
   return true;

@@ -1,4 +1,4 @@
-// Writing voxels: set, hole, place, destroy, the overlap test and torches.
+// VoxelWorld: writing voxels (set, hole, place, destroy), the overlap test, torches.
 #include <algorithm>
 #include <cmath>
 
@@ -46,7 +46,7 @@ void VoxelWorld::SetChunkModified(Chunk* chunk) {
   Touch(chunk);
 }
 
-void VoxelWorld::RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local) {
+void VoxelWorld::RequestRefreshBeyond(Chunk* chunk, glm::ivec3 local) {
   // Faces reach one cell into the chunks across the cell's borders, and corner
   // shading one cell diagonally too: a cell on an edge or corner of its chunk
   // shades faces in the chunks beyond that edge or corner as well.
@@ -59,7 +59,7 @@ void VoxelWorld::RefreshNeighboursOf(Chunk* chunk, glm::ivec3 local) {
     for (int dz = lo[2]; dz <= hi[2]; ++dz)
       for (int dx = lo[0]; dx <= hi[0]; ++dx)
         if (dx | dy | dz)
-          if (Chunk* other = map_.GetChunk(chunk->coord() + glm::ivec3(dx, dy, dz))) ChunkRequestRefresh(other);
+          if (Chunk* other = map_.GetChunk(chunk->coord() + glm::ivec3(dx, dy, dz))) RequestRefresh(other);
 }
 
 bool VoxelWorld::VoxelPlace(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor,
@@ -79,8 +79,8 @@ bool VoxelWorld::VoxelPlace(glm::vec3 position, const VoxelDefinition* type, boo
   }
   SetChunkModified(chunk);
   if (refresh) {
-    ChunkRequestRefresh(chunk);
-    RefreshNeighboursOf(chunk, LocalOf(cell));
+    RequestRefresh(chunk);
+    RequestRefreshBeyond(chunk, LocalOf(cell));
   }
   if (playSound) PlaySound(type->placeSound, glm::vec3(cell));
   return true;
@@ -108,8 +108,8 @@ bool VoxelWorld::VoxelDestroy(glm::vec3 position, bool playSound) {
       if (it != ts.end()) TorchRemove(cell + n, true);
     }
   SetChunkModified(chunk);
-  ChunkRequestRefresh(chunk);
-  RefreshNeighboursOf(chunk, LocalOf(cell));
+  RequestRefresh(chunk);
+  RequestRefreshBeyond(chunk, LocalOf(cell));
   if (playSound && type) PlaySound(type->breakSound, glm::vec3(cell));
   return true;
 }
@@ -154,8 +154,8 @@ bool VoxelWorld::TorchAttach(const VoxelHitInfo& hit, bool refreshChunks) {
   chunk->torches().push_back({cell, normal});
   SetChunkModified(chunk);
   if (refreshChunks) {
-    ChunkRequestRefresh(chunk);
-    RefreshNeighboursOf(chunk, LocalOf(cell));
+    RequestRefresh(chunk);
+    RequestRefreshBeyond(chunk, LocalOf(cell));
   }
   return true;
 }
@@ -169,8 +169,8 @@ bool VoxelWorld::TorchRemove(Cell cell, bool refreshChunks) {
   ts.erase(it);
   SetChunkModified(chunk);
   if (refreshChunks) {
-    ChunkRequestRefresh(chunk);
-    RefreshNeighboursOf(chunk, LocalOf(cell));
+    RequestRefresh(chunk);
+    RequestRefreshBeyond(chunk, LocalOf(cell));
   }
   return true;
 }
@@ -205,8 +205,8 @@ void VoxelWorld::ModelPlace(glm::vec3 position, const ModelDefinition* model, in
     }
     SetChunkModified(chunk);
     SetChunkWithoutTrees(chunk);
-    ChunkRequestRefresh(chunk);
-    RefreshNeighboursOf(chunk, LocalOf(CellOf(at)));
+    RequestRefresh(chunk);
+    RequestRefreshBeyond(chunk, LocalOf(CellOf(at)));
   }
   ModelPlaceTorches(position, model, rotationDegrees);
 }

@@ -45,7 +45,7 @@ class DesktopAdViewTest : public ::testing::Test {
 TEST_F(DesktopAdViewTest, CoversTheScreenCountsDownAndClosesFromItsButton) {
   InterstitialAd ad("unit");
   bool closed = false;
-  ad.OnAdClosed += [&] { closed = true; };
+  ad.OnAdClosed.Add([&] { closed = true; });
   ad.LoadAd(AdRequest{});
   Run(0.5);
   ASSERT_TRUE(ad.IsLoaded());

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "app/script/script_runner.h"
 #include "engine/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_list.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_factory.h"
 #include "platform/headless/headless_host.h"
@@ -40,6 +44,17 @@ TEST(ScriptParseTest, ReadsEveryCommandAndSkipsComments) {
   EXPECT_EQ(commands[7].op, ScriptOp::AdsFill);
   EXPECT_FALSE(commands[7].flag);
   EXPECT_EQ(commands[9].op, ScriptOp::Quit);
+}
+
+TEST(ScriptParseTest, EachTouchPhaseNameGivesItsPhase) {
+  const auto commands = app::ParseScript(
+      "touch 0 began 1 1\ntouch 0 moved 1 1\ntouch 0 stationary 1 1\ntouch 0 ended 1 1\ntouch 0 cancelled 1 1\n",
+      "t.script");
+  ASSERT_EQ(commands.size(), 5u);
+  const engine::TouchPhase expected[] = {engine::TouchPhase::Began, engine::TouchPhase::Moved,
+                                         engine::TouchPhase::Stationary, engine::TouchPhase::Ended,
+                                         engine::TouchPhase::Canceled};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(commands[i].phase, expected[i]) << commands[i].text;
 }
 
 TEST(ScriptParseTest, ErrorsNameTheLineAndTheFault) {
@@ -76,12 +91,63 @@ TEST(ScriptRunTest, TapsAWidgetByNameAndFailsOnAMissingOne) {
   auto* canvas = engine::CreateCanvas("Canvas");
   auto* button = engine::CreateButton("btn_Play", canvas->transform(), engine::UiLayout::At({0.5f, 0.5f}, {0, 0}, {200, 80}), "Play");
   int clicks = 0;
-  button->onClick.AddListener([&] { ++clicks; });
+  button->onClick.Add([&] { ++clicks; });
   std::ostringstream out;
   app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
   runner.Run(app::ParseScript("frames 1\ntap btn_Play\n", "s"));
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(host.quit()) << "a script that ends takes the normal quit path";
+}
+
+// A tap at a widget's centre that another touch target would take fails and
+// says why; a tap that lands on the widget or a part of it goes through.
+TEST(ScriptRunTest, ATapFailsUnlessTheWidgetIsTheTopmostTouchTargetAtItsCentre) {
+  const struct Case {
+    const char* widget;
+    const char* error;  // empty: the tap goes through
+  } cases[] = {
+      {"btn_Open", ""},
+      {"row_0", ""},
+      {"btn_Covered", "line 2: cannot tap 'btn_Covered': at its centre (640, 360) 'img_Cover' takes the touch"},
+      {"row_5", "line 2: cannot tap 'row_5': at its centre (952, 128) nothing takes a touch"},
+      {"btn_Offscreen", "line 2: cannot tap 'btn_Offscreen': its centre (2640, 360) is off the 1280x720 screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.widget);
+    engine::Engine engine;
+    platform::HeadlessHost host(engine);
+    engine::CreateEventSystem();
+    auto* canvas = engine::CreateCanvas("Canvas");
+    std::map<std::string, int> clicks;
+    auto button = [&](const std::string& name, engine::Transform* parent, const engine::UiLayout& layout) {
+      engine::CreateButton(name, parent, layout, name)->onClick.Add([&clicks, name] { ++clicks[name]; });
+    };
+    button("btn_Open", canvas->transform(), engine::UiLayout::At({0.2f, 0.5f}, {0, 0}, {200, 80}));
+    button("btn_Covered", canvas->transform(), engine::UiLayout::At({0.5f, 0.5f}, {0, 0}, {200, 80}));
+    engine::CreateImage("img_Cover", canvas->transform(), engine::UiLayout::At({0.5f, 0.5f}, {0, 0}, {300, 100}));
+    button("btn_Offscreen", canvas->transform(), engine::UiLayout::At({0.5f, 0.5f}, {2000, 0}, {200, 80}));
+    // A list showing about two rows of six; the others are scrolled out of view.
+    auto* list = engine::CreateScrollList("lst_Rows", canvas->transform(),
+                                          engine::UiLayout::At({0.8f, 0.8f}, {0, 0}, {240, 200}));
+    for (int i = 0; i < 6; ++i)
+      button("row_" + std::to_string(i), list->content->transform(), engine::UiLayout::At({0, 1}, {0, 0}, {240, 80}));
+
+    std::ostringstream out;
+    app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+    std::string error;
+    try {
+      runner.Run(app::ParseScript(std::string("frames 1\ntap ") + c.widget + "\n", "s"));
+    } catch (const app::ScriptError& e) {
+      error = e.what();
+    }
+    if (*c.error) {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+      EXPECT_EQ(clicks[c.widget], 0);
+    } else {
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(clicks[c.widget], 1);
+    }
+  }
 }
 
 TEST(ScriptRunTest, MissingWidgetAndMissingHookAreClearErrors) {

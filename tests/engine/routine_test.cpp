@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(RoutineTest, DelayedCallsRunOnceAndCancelByName) {
   host->Invoke("B", 0.5f, [&] { ++b; });
   EXPECT_TRUE(host->IsInvoking("A"));
   host->CancelInvoke("B");
-  for (int i = 0; i < 40; ++i) engine.Tick(1.0 / 60);
+  testsupport::Tick(engine, 40);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 0);
   EXPECT_FALSE(host->IsInvoking("A"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(TweenTest, UnscaledTweensRunAtTimeScaleZero) {
   engine::Tween::Float(0, 1, 0.25f, [&](float v) { scaled = v; });
   engine::Tween::Float(0, 1, 0.25f, [&](float v) { unscaled = v; })->SetUpdate(true);
   engine::Time::SetTimeScale(0);
-  for (int i = 0; i < 30; ++i) engine.Tick(1.0 / 60);
+  testsupport::Tick(engine, 30);
   EXPECT_FLOAT_EQ(scaled, 0);
   EXPECT_FLOAT_EQ(unscaled, 1);
 }

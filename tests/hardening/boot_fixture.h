@@ -17,6 +17,7 @@
 #include "engine/player_prefs.h"
 #include "game/data/data_trigger.h"
 #include "hardening/fault_vfs.h"
+#include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
 namespace hardening {
@@ -53,7 +54,7 @@ class BootFixture : public ::testing::Test {
     if (!withWorld) engine_->RegisterScene(1, "Start", [] {});
     engine_->LoadScene(0);
     for (int i = 0; i < maxFrames; ++i) {
-      engine_->Tick(1.0 / 60);
+      testsupport::Tick(*engine_);
       if (engine::Debug::Contains("Loading Scene Complete!")) return engine_->activeScene() == 1;
     }
     return false;
@@ -76,12 +77,7 @@ class BootFixture : public ::testing::Test {
     return store.HasKey(key) ? store.GetString(key) : "<none>";
   }
 
-  static std::vector<std::string> Errors() {
-    std::vector<std::string> out;
-    for (const auto& line : engine::Debug::Lines())
-      if (line.level == engine::LogLevel::Error) out.push_back(line.text);
-    return out;
-  }
+  static std::vector<std::string> Errors() { return testsupport::LogErrors(); }
 
   std::unique_ptr<testsupport::TempDir> data_ = std::make_unique<testsupport::TempDir>();
   std::string assets_ = TOMBECK_ASSETS_DIR;

@@ -93,7 +93,7 @@ TEST_F(DamagedAssetsTest, ADamagedTableIsNamedByTableLineAndColumnAndTheGameStar
 
 TEST_F(DamagedAssetsTest, ADamagedHouseModelIsNamedByFileAndLineAndTheGameStartsWithoutHouses) {
   for (const Damage& d : std::vector<Damage>{
-           {"models/house_1.txt", 6, "key C Marble", "house_1.txt:6: unknown voxel type 'Marble'"},
+           {"models/house_1.txt", 6, "key C NoSuchBlock", "house_1.txt:6: unknown voxel type 'NoSuchBlock'"},
            {"models/house_2.txt", 13, "FF", "house_2.txt:13: row 1 of layer 0 has 2 cells, expected"},
            {"models/index.txt", 5, "house_9.txt", "house_9.txt:0: cannot open the file"},
        })

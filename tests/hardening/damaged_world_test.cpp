@@ -61,13 +61,14 @@ std::vector<DamagedRow> DamagedRows() {
   short_payload.resize(short_payload.size() / 2);
   Blob long_payload = Payload(good);
   long_payload.insert(long_payload.end(), 10, 0);
-  auto with_marble = types;
-  auto marble = std::make_shared<voxel::VoxelDefinition>();
-  marble->name = "Marble";
-  const std::uint16_t marble_index = with_marble.Add(marble);
-  voxel::Chunk marbled = SampleChunk(with_marble);
-  marbled.voxel(0).typeIndex = marble_index;
-  marbled.voxel(0).hasContent = 1;
+  // A type only the writer's table has (a name no shipped table may take).
+  auto with_unknown = types;
+  auto unknown = std::make_shared<voxel::VoxelDefinition>();
+  unknown->name = "NoSuchBlock";
+  const std::uint16_t unknown_index = with_unknown.Add(unknown);
+  voxel::Chunk with_unknown_cell = SampleChunk(with_unknown);
+  with_unknown_cell.voxel(0).typeIndex = unknown_index;
+  with_unknown_cell.voxel(0).hasContent = 1;
   return {
       {"a newer format", newer, "format version 2 is not 1"},
       {"a truncated blob", truncated, "compressed data is damaged"},
@@ -75,7 +76,8 @@ std::vector<DamagedRow> DamagedRows() {
       {"a payload too short", Row(short_payload), "data ends early"},
       {"a payload too long", Row(long_payload), "unexpected data after the chunk"},
       {"not a chunk at all", Blob{'h', 'e', 'l', 'l', 'o'}, "not a chunk record"},
-      {"a type this build does not know", voxel::EncodeChunk(marbled, with_marble), "unknown voxel type 'Marble'"},
+      {"a type this build does not know", voxel::EncodeChunk(with_unknown_cell, with_unknown),
+       "unknown voxel type 'NoSuchBlock'"},
   };
 }
 

@@ -19,6 +19,7 @@
 #include "game/data/data_base_model.h"
 #include "game/data/data_trigger.h"
 #include "hardening/fault_vfs.h"
+#include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "voxel/voxel_world.h"
 
@@ -86,7 +87,7 @@ class SaveFixture : public ::testing::Test {
     return v && world->TypeOf(*v) == world->GetVoxelDefinition("Brick");
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine_->Tick(1.0 / 60);
+    testsupport::Tick(*engine_, n);
   }
 
   DiskState Snapshot() const {

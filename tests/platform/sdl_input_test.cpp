@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "platform/sdl/sdl_input.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class SdlInputTest : public ::testing::Test {
  protected:
   SdlInputTest() { input.SetSizes({640, 360}, {1280, 720}); }
   const std::vector<engine::Touch>& Step() {
-    engine.Tick(1.0 / 60);
+    testsupport::Tick(engine);
     return engine.input().touches();
   }
   engine::Engine engine;

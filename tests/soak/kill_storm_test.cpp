@@ -30,14 +30,14 @@
 #include <sstream>
 #include <thread>
 
-#include "soak/game_process.h"
 #include "soak/saved_game.h"
 #include "soak/storm_plan.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using soaktest::GameProcess;
+using testsupport::ChildProcess;
 using soaktest::SavedGame;
 using soaktest::StormPlan;
 using Clock = std::chrono::steady_clock;
@@ -138,8 +138,8 @@ class Storm {
     const double fraction = std::uniform_real_distribution<double>(0, 1)(rng_);
     Clock::duration killAfter = std::chrono::microseconds(static_cast<long>(fraction * 1.3e6));
 
-    GameProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", {"--headless", "--data-dir", dir_, "--script", script},
-                     errors);
+    ChildProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", {"--headless", "--data-dir", dir_, "--script", script},
+                      ChildProcess::Options::Lines(errors));
     Clock::time_point killAt = atStartUp ? game.started() + killAfter : Clock::time_point::max();
     const Clock::time_point giveUp = game.started() + std::chrono::seconds(120);
     Clock::time_point markerSeen{};
@@ -182,7 +182,7 @@ class Storm {
     for (const auto& l : out.lines) EXPECT_NE(l.rfind("tombeck: script ", 0), 0u) << "run " << run << ": " << l;
     if (!killed) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << "run " << run << " ended with " << soaktest::DescribeStatus(status) << ":\n" << stderrText;
+          << "run " << run << " ended with " << testsupport::DescribeStatus(status) << ":\n" << stderrText;
     }
     return killed;
   }

@@ -31,13 +31,13 @@
 #include <sstream>
 
 #include "engine/net/test_http_server.h"
-#include "soak/game_process.h"
 #include "soak/saved_game.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using soaktest::GameProcess;
+using testsupport::ChildProcess;
 using soaktest::SavedGame;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
@@ -114,7 +114,8 @@ class RemoteConfigKillTest : public ::testing::Test {
   std::vector<std::string> PlayToTheEnd(const std::string& what, const std::string& host = {},
                                         const std::string& extra = {}) {
     const std::string script = WriteScript("start.script", "wait 2.5\ntext btnStart\n" + extra + "quit\n");
-    GameProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", Args(script, host), ErrorsPath());
+    ChildProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", Args(script, host),
+                      ChildProcess::Options::Lines(ErrorsPath()));
     std::vector<std::string> lines;
     const auto giveUp = game.started() + std::chrono::seconds(60);
     while (auto line = game.ReadLine(giveUp)) lines.push_back(*line);
@@ -123,7 +124,7 @@ class RemoteConfigKillTest : public ::testing::Test {
     std::string printed;
     for (const auto& l : lines) printed += l + "\n";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << what << " ended with " << soaktest::DescribeStatus(status) << ":\n" << printed << ReadFile(ErrorsPath());
+        << what << " ended with " << testsupport::DescribeStatus(status) << ":\n" << printed << ReadFile(ErrorsPath());
     EXPECT_NE(std::find(lines.begin(), lines.end(), kStartScreen), lines.end())
         << what << " did not reach the start screen:\n" << printed;
     for (const auto& l : lines) EXPECT_NE(l.rfind("tombeck: script ", 0), 0u) << what << ": " << l;
@@ -164,7 +165,9 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
   SavedGame before = Saved("the first start");
   ASSERT_TRUE(before.exists && before.doc.contains("appinfor"));
   ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::string holdOn = WriteScript("hold.script", "wait 60\nquit\n");
+  // The headless host runs game time as fast as it can (a minute in about
+  // half a second here): the game must outlast the latest kill by far.
+  const std::string holdOn = WriteScript("hold.script", "wait 3600\nquit\n");
   int keptOld = 0, keptNew = 0;
 
   for (int run = 0; run < kills; ++run) {
@@ -179,7 +182,8 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
         std::chrono::microseconds(run == 0 ? late(rng) : rng() % 4 != 0 ? nearTheSave(rng) : anywhere(rng));
 
     {
-      GameProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", Args(holdOn, server.http.Base()), ErrorsPath());
+      ChildProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", Args(holdOn, server.http.Base()),
+                        ChildProcess::Options::Lines(ErrorsPath()));
       const auto giveUp = game.started() + std::chrono::seconds(30);
       std::optional<Clock::time_point> sent;
       while (!(sent = server.served()) && !game.ended() && Clock::now() < giveUp)
@@ -187,7 +191,7 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
       ASSERT_TRUE(sent) << "the game never fetched the record";
       while (game.ReadLine(*sent + delay)) {
       }
-      ASSERT_TRUE(game.Kill()) << "the game ended before the kill: " << soaktest::DescribeStatus(game.status());
+      ASSERT_TRUE(game.Kill()) << "the game ended before the kill: " << testsupport::DescribeStatus(game.status());
       ExpectNoSanitizerReport("the killed start");
     }
 

@@ -6,27 +6,17 @@
 #include <filesystem>
 #include <map>
 
+#include "support/temp_dir.h"
 #include "voxel/terrain_generator.h"
 
 namespace voxel {
 namespace {
 
 struct Store : ::testing::Test {
-  std::filesystem::path dir;
-  std::unique_ptr<engine::Database> db;
+  testsupport::TempDir dir;  // outlives the database
+  std::unique_ptr<engine::Database> db = std::make_unique<engine::Database>((dir.path() / "tombeck.db").string());
   VoxelDefinitions types = VoxelDefinitions::WithDefaults();
 
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("voxel_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    db = std::make_unique<engine::Database>((dir / "tombeck.db").string());
-  }
-  void TearDown() override {
-    db.reset();
-    std::filesystem::remove_all(dir);
-  }
   std::unique_ptr<Chunk> Generated(ChunkCoord c) {
     auto chunk = std::make_unique<Chunk>(c);
     TerrainGenerator({.seed = 9}, types).Generate(*chunk);

@@ -8,6 +8,8 @@
 
 #include "engine/engine.h"
 #include "engine/transform.h"
+#include "support/engine_fixture.h"
+#include "support/fake_world.h"
 #include "voxel/first_person_controller.h"
 #include "voxel/third_person_controller.h"
 #include "voxel/voxel_player.h"
@@ -15,21 +17,9 @@
 namespace voxel {
 namespace {
 
-class FakeWorld : public VoxelQuery {
- public:
-  FakeWorld() {
-    stone.name = "Stone";
-    water.name = "Water";
-    water.renderType = RenderKind::Water;
-  }
-  void Put(Cell c, const VoxelDefinition* t) { cells[{c.x, c.y, c.z}] = t; }
-  VoxelSample Sample(Cell c) const override {
-    if (c.y <= 0) return {VoxelContent::Solid, &stone};  // the ground: top face at y = 0.5
-    auto it = cells.find({c.x, c.y, c.z});
-    return it == cells.end() ? VoxelSample{} : VoxelSample{VoxelContent::Solid, it->second};
-  }
-  std::map<std::tuple<int, int, int>, const VoxelDefinition*> cells;
-  VoxelDefinition stone, water;
+// The ground's top face at y = 0.5.
+struct GroundWorld : testsupport::FakeWorld {
+  GroundWorld() { groundTop = 0; }
 };
 
 // An input controller whose step plays a script: frame number -> what to press.
@@ -85,7 +75,7 @@ class GatedController : public FirstPersonController {
 class ControllerTest : public ::testing::Test {
  protected:
   engine::Engine engine{engine::EngineOptions{}};
-  FakeWorld fake;
+  GroundWorld fake;
   ScriptedInput* input = nullptr;
 
   template <class T = GatedController>
@@ -101,7 +91,7 @@ class ControllerTest : public ::testing::Test {
     return c;
   }
   void Tick(int frames) {
-    for (int i = 0; i < frames; ++i) engine.Tick(1.0 / 60);
+    testsupport::Tick(engine, frames);
   }
 };
 

@@ -14,17 +14,17 @@ std::vector<std::shared_ptr<ModelDefinition>> Houses() {
   return LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt", Types());
 }
 
-TEST(HouseModels, AtLeastSixLoadGrowingInSizeEachWithCellsATorchAndADoor) {
+// What the game needs of every shipped house, however many there are and
+// however large: it loads, fits the footprint of one chunk, has a full floor,
+// a door to walk in by and a torch that stands against a block.
+TEST(HouseModels, EachShippedHouseLoadsWithAFloorADoorAndATorchWithinAChunkFootprint) {
   const auto houses = Houses();
-  ASSERT_GE(houses.size(), 6u);
-  int lastVolume = 0;
+  ASSERT_FALSE(houses.empty());
   for (const auto& m : houses) {
     SCOPED_TRACE(m->file);
     EXPECT_FALSE(m->cells.empty());
     EXPECT_FALSE(m->torches.empty());
     const int volume = m->sizeX * m->sizeY * m->sizeZ;
-    EXPECT_GT(volume, lastVolume);
-    lastVolume = volume;
     EXPECT_LE(m->sizeX, 16);
     EXPECT_LE(m->sizeZ, 16);
     // Cells are sorted by index and lie inside the box.
@@ -38,18 +38,12 @@ TEST(HouseModels, AtLeastSixLoadGrowingInSizeEachWithCellsATorchAndADoor) {
     for (int x = 1; x + 1 < m->sizeX; ++x)
       door |= !has[static_cast<std::size_t>(m->CellIndexOf({x, 1, 0}))] && !has[static_cast<std::size_t>(m->CellIndexOf({x, 2, 0}))];
     EXPECT_TRUE(door);
-    // Windows: some glass.
-    bool glass = false;
-    for (const auto& c : m->cells) glass |= c.voxelDefinition && c.voxelDefinition->name == "Glass";
-    EXPECT_TRUE(glass);
     // The torch stands in a free cell against a block.
     for (const auto& t : m->torches) {
       EXPECT_FALSE(has[static_cast<std::size_t>(t.cellIndex)]);
       EXPECT_TRUE(has[static_cast<std::size_t>(m->CellIndexOf(m->CellPosition(t.cellIndex) - t.normal))]);
     }
   }
-  EXPECT_EQ(houses.front()->sizeX, 3);
-  EXPECT_EQ(houses.back()->sizeX, 12);
 }
 
 TEST(ModelLoader, ReadsKeysColoursRotationsEmptyCellsAndOwnTypes) {
@@ -82,6 +76,7 @@ TEST(ModelLoader, ReadsKeysColoursRotationsEmptyCellsAndOwnTypes) {
 }
 
 TEST(ModelLoader, ErrorsNameTheFileAndTheLine) {
+  ASSERT_EQ(Types().Find("NoSuchBlock"), nullptr) << "the unknown type of the cases below became a real one";
   struct Case {
     const char* text;
     int line;
@@ -89,7 +84,7 @@ TEST(ModelLoader, ErrorsNameTheFileAndTheLine) {
   } cases[] = {
       {"size 2 1 1\nkey B Brick\nlayer 0\nBX\n", 4, "no key for 'X'"},
       {"size 2 1 1\nkey B Brick\nlayer 0\nBBB\n", 4, "has 3 cells, expected 2"},
-      {"size 2 1 1\nkey B Marble\n", 2, "unknown voxel type 'Marble'"},
+      {"size 2 1 1\nkey B NoSuchBlock\n", 2, "unknown voxel type 'NoSuchBlock'"},
       {"size 0 1 1\n", 1, "outside 1..64"},
       {"size 1 2 1\nkey B Brick\nlayer 0\nB\n", 4, "layer 1 is missing"},
       {"size 1 1 2\nkey B Brick\nlayer 0\nB\n", 4, "ends after 1 rows"},

@@ -2,27 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include "support/fake_world.h"
 
 namespace voxel {
 namespace {
 
-// A handful of cells, enough for rays.
-class FakeWorld : public VoxelQuery {
- public:
-  FakeWorld() {
-    water.name = "Water";
-    water.renderType = RenderKind::Water;
-  }
-  void Put(Cell c, const VoxelDefinition* type = nullptr) { cells[{c.x, c.y, c.z}] = type; }
-  VoxelSample Sample(Cell c) const override {
-    auto it = cells.find({c.x, c.y, c.z});
-    if (it == cells.end()) return {};
-    return {VoxelContent::Solid, it->second};
-  }
-  std::map<std::tuple<int, int, int>, const VoxelDefinition*> cells;
-  VoxelDefinition water;
-};
+using testsupport::FakeWorld;
 
 TEST(RayCast, HitsFacesWithPointCentreAndNormal) {
   FakeWorld w;

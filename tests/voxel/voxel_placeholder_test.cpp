@@ -25,8 +25,7 @@ class PlaceholderTest : public testing::WorldTest {
 TEST_F(PlaceholderTest, TwoHitsHalfASecondApartHealTwoPointOneSecondsAfterTheSecond) {
   MakeWorld([](WorldSettings& s) { s.damageDuration = 2; });
   const Cell cell(2, 4, 2);
-  Chunk* chunk;
-  world->GetChunk(glm::vec3(cell), chunk, true);
+  Chunk* chunk = world->GetOrGenerateChunk(glm::vec3(cell));
   const int full = world->GetVoxelDefinition("Grass")->resistancePoints;
   world->VoxelDamage(HitAt(cell), 3);
   VoxelPlaceholder* ph = world->GetVoxelPlaceholder(chunk, VoxelIndex(LocalOf(cell)), false);
@@ -51,8 +50,7 @@ TEST_F(PlaceholderTest, TwoHitsHalfASecondApartHealTwoPointOneSecondsAfterTheSec
 TEST_F(PlaceholderTest, EnoughDamageBreaksTheVoxel) {
   MakeWorld();
   const Cell cell(1, 4, 1);
-  Chunk* chunk;
-  world->GetChunk(glm::vec3(cell), chunk, true);
+  Chunk* chunk = world->GetOrGenerateChunk(glm::vec3(cell));
   EXPECT_EQ(world->VoxelDamage(HitAt(cell), 1000), 1000);
   EXPECT_TRUE(At(cell)->IsEmpty());
   EXPECT_TRUE(chunk->modified());
@@ -62,9 +60,8 @@ TEST_F(PlaceholderTest, DynamicVoxelFarAwayIsConsolidatedAtOnceOneInViewStays) {
   MakeWorld();
   MakeCamera({0, 6, 0}, {0, 0, 0});  // looking along +z
   const Cell far(0, 4, 150), near(0, 4, 50);
-  Chunk* chunk;
-  world->GetChunk(glm::vec3(far), chunk, true);
-  world->GetChunk(glm::vec3(near), chunk, true);
+  world->GetOrGenerateChunk(glm::vec3(far));
+  world->GetOrGenerateChunk(glm::vec3(near));
   const std::uint16_t grass = world->voxelDefinitions().FindIndex("Grass");
 
   VoxelPlaceholder* a = world->VoxelGetDynamic(glm::vec3(far));
@@ -88,8 +85,7 @@ TEST_F(PlaceholderTest, DynamicVoxelFarAwayIsConsolidatedAtOnceOneInViewStays) {
 
 TEST_F(PlaceholderTest, ProbeBecomesOneDebugCubeReportingVoxel291) {
   MakeWorld();
-  Chunk* chunk;
-  world->GetChunk({0, 0, 0}, chunk, true);
+  world->GetOrGenerateChunk({0, 0, 0});
   auto* probe = engine->CreateGameObject("Probe");
   probe->transform()->SetPosition({3, 1, 2});  // index 1*256 + 2*16 + 3 = 291
   probe->AddComponent<DebugPosition>();

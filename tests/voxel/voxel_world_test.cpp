@@ -24,7 +24,7 @@ struct Box : VoxelBody {
 TEST_F(WorldTest, HoleVoxelStaysEmptyThroughTerrainGeneration) {
   MakeWorld();
   const glm::vec3 p(3, 2, -5);  // underground on flat terrain
-  Chunk* chunk = world->GetChunkUnpopulated(p);
+  Chunk* chunk = world->GetOrCreateEmptyChunk(p);
   EXPECT_FALSE(chunk->isPopulated());
   int index;
   ASSERT_TRUE(world->GetVoxelIndex(p, chunk, index, true));
@@ -52,12 +52,11 @@ TEST_F(WorldTest, PlaceSetsTintRotationModifiedAndRefreshesEachChunkOncePerFrame
   EXPECT_EQ(world->TypeOf(*v), brick);
   EXPECT_EQ(v->color, Color32(10, 20, 30));
   EXPECT_EQ(v->flags >> 4, 3);
-  Chunk* chunk;
-  ASSERT_TRUE(world->GetChunk({5, 5, 5}, chunk, false));
+  Chunk* chunk = world->GetChunk({5, 5, 5});
+  ASSERT_NE(chunk, nullptr);
   EXPECT_TRUE(chunk->modified());
   EXPECT_EQ(sounds, std::vector<std::string>(3, brick->placeSound));
-  Chunk* east;
-  world->GetChunk({16, 5, 5}, east, true);
+  world->GetOrGenerateChunk({16, 5, 5});
   const auto before = chunk->meshRevision;
   Tick();
   EXPECT_EQ(chunk->meshRevision, before + 1);
@@ -78,8 +77,8 @@ TEST_F(WorldTest, ABlockOnAChunkBorderRefreshesEveryChunkWhoseFacesItShades) {
   MakeWorld();
   for (int y = 0; y <= 1; ++y)
     for (int z = 0; z <= 1; ++z)
-      for (int x = 0; x <= 1; ++x) world->GetChunkUnpopulated({x * 16.0f, y * 16.0f, z * 16.0f});
-  for (Chunk* c : world->map().All()) world->ChunkRequestRefresh(c);
+      for (int x = 0; x <= 1; ++x) world->GetOrCreateEmptyChunk({x * 16.0f, y * 16.0f, z * 16.0f});
+  for (Chunk* c : world->map().All()) world->RequestRefresh(c);
   Tick();
   const VoxelDefinition* brick = world->GetVoxelDefinition("Brick");
   struct Case {
@@ -115,8 +114,7 @@ TEST_F(WorldTest, DestroyEmptiesAndPlantsNeverOverlap) {
   world->UnregisterBody(&body);
   EXPECT_FALSE(world->VoxelOverlaps({5, 5, 5}, world->GetVoxelDefinition("Stone"), 0));
 
-  Chunk* chunk;
-  world->GetChunk({1, 4, 1}, chunk, true);
+  world->GetOrGenerateChunk({1, 4, 1});
   EXPECT_TRUE(world->VoxelDestroy({1, 4, 1}));
   EXPECT_TRUE(At({1, 4, 1})->IsEmpty());
   EXPECT_FALSE(world->VoxelDestroy({1, 4, 1}));
@@ -124,8 +122,7 @@ TEST_F(WorldTest, DestroyEmptiesAndPlantsNeverOverlap) {
 
 TEST_F(WorldTest, TorchesAttachToFacesAndModelTorchesFollowTheRotation) {
   MakeWorld();
-  Chunk* chunk;
-  world->GetChunk({0, 4, 0}, chunk, true);
+  world->GetOrGenerateChunk({0, 4, 0});
   VoxelHitInfo hit;
   ASSERT_TRUE(world->RayCast({2, 8, 2}, {0, -1, 0}, 10, hit));
   EXPECT_TRUE(world->TorchAttach(hit));
@@ -202,8 +199,7 @@ TEST_F(WorldTest, SavedChunksReloadAndUnmodifiedOnesAreNotStored) {
   const VoxelDefinition* glass = world->GetVoxelDefinition("Glass");
   world->VoxelPlace({-3, 6, -40}, glass, false, Color32(1, 2, 3, 4), 1, 2);
   world->VoxelPlace({30, 5, 2}, glass, false, kWhite);
-  Chunk* untouched;
-  world->GetChunk({100, 5, 100}, untouched, true);
+  world->GetOrGenerateChunk({100, 5, 100});
   Tick();
   ASSERT_TRUE(world->SaveGame());
   EXPECT_EQ(world->store()->RowCount(), 2);
@@ -242,8 +238,7 @@ TEST_F(WorldTest, CorruptChunkRowIsReportedAndTheChunkRegenerated) {
   EXPECT_TRUE(LogHas("chunk (0, 0, 0) is unreadable"));
   EXPECT_EQ(world->map().GetChunk({0, 0, 0}), nullptr);  // not half-applied
   EXPECT_EQ(world->TypeOf(*At({1, 4, 40})), world->GetVoxelDefinition("Brick"));
-  Chunk* chunk;
-  world->GetChunk({1, 4, 1}, chunk, true);
+  world->GetOrGenerateChunk({1, 4, 1});
   EXPECT_EQ(world->TypeOf(*At({1, 4, 1})), world->GetVoxelDefinition("Grass"));  // the terrain again
 }
 

@@ -2,39 +2,22 @@
 // A headless engine with a voxel world on flat terrain, in a fresh data folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
-#include <memory>
 
-#include "engine/debug_log.h"
-#include "engine/engine.h"
 #include "engine/transform.h"
+#include "support/engine_fixture.h"
 #include "voxel/voxel_world.h"
 
 namespace voxel::testing {
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public testsupport::EngineTest {
  protected:
-  std::filesystem::path dir;
-  std::unique_ptr<engine::Engine> engine;
   VoxelWorld* world = nullptr;
 
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("voxel_world_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    StartEngine();
-    engine::Debug::Clear();
-  }
-  void TearDown() override {
-    engine.reset();
-    std::filesystem::remove_all(dir);
-  }
+  // A new engine on the same data folder; make the world again after it.
   void StartEngine() {
     world = nullptr;
-    engine.reset();
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions{dir.string(), TOMBECK_ASSETS_DIR});
+    EngineTest::StartEngine();
   }
   // Flat ground: the top solid cells are at y = 4 (grass), so feet stand at 4.5.
   VoxelWorld* MakeWorld(const std::function<void(WorldSettings&)>& tweak = {}) {
@@ -46,19 +29,8 @@ class WorldTest : public ::testing::Test {
     engine->EndBatch();
     return world;
   }
-  void Tick(int frames = 1) {
-    for (int i = 0; i < frames; ++i) engine->Tick(1.0 / 60);
-  }
-  void TickSeconds(double seconds) {
-    const int frames = static_cast<int>(seconds * 60 + 0.5);
-    Tick(frames);
-  }
   const Voxel* At(Cell c) { return world->map().VoxelAt(c); }
-  static bool LogHas(const std::string& part) {
-    for (const auto& l : engine::Debug::Lines())
-      if (l.text.find(part) != std::string::npos) return true;
-    return false;
-  }
+  static bool LogHas(const std::string& part) { return testsupport::LogHas(part); }
 };
 
 }  // namespace voxel::testing

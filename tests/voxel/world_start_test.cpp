@@ -135,7 +135,7 @@ class WorldStartTest : public WorldTest {
     std::sort(chunks.begin(), chunks.end(), [](const Chunk* a, const Chunk* b) {
       return a->coord().y != b->coord().y ? a->coord().y > b->coord().y : CoordLess{}(a->coord(), b->coord());
     });
-    for (Chunk* c : chunks) world->ChunkRefreshNow(c);
+    for (Chunk* c : chunks) world->RefreshNow(c);
     const WorldLook swept = Look(*world);
     EXPECT_EQ(LightDiff(before, swept), std::vector<std::string>{});
     for (const auto& [coord, look] : before)

@@ -78,7 +78,7 @@ DesktopAdView* BuildDesktopAdView(engine::Transform* parent) {
                                      UiLayout::At({rect.x + rect.width / 2, 1 - rect.y - rect.height / 2}, {0, 0},
                                                   {90, 90}),
                                      "X");
-  close->onClick.AddListener([] {
+  close->onClick.Add([] {
     if (auto* backend = DesktopBackend()) backend->PressClose();
   });
   view->closeButton = close;

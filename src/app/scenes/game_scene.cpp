@@ -16,6 +16,7 @@
 #include "game/build/world_model_placement.h"
 #include "game/config/config_house.h"
 #include "game/config/config_mgr.h"
+#include "game/config/starting_stock.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
 #include "game/ui/game_scene_screens.h"
@@ -46,20 +47,11 @@ class SiteProbe : public engine::Component {
   }
 };
 
-// The blocks a new player holds: enough kinds to build any house, and a torch.
-void StockInventory(voxel::VoxelWorld& world, voxel::VoxelPlayer& player) {
-  const char* kinds[] = {"Planks", "Brick", "Stone", "Plaster", "RoofTile", "Glass", "Wood", "Cobblestone", "Torch"};
-  for (const char* name : kinds)
-    for (const auto& item : world.items)
-      if (item->name == name) player.AddInventoryItem(item, 9999);
-  player.SelectItem(0);
-}
-
 }  // namespace
 
 void BuildGameScene() {
   engine::Engine& engine = engine::Engine::Current();
-  tombeck::VoxelBuildMode::ResetBuildModeForTests();  // every visit to the scene starts in normal mode
+  tombeck::VoxelBuildMode::ResetToNormalMode();  // every visit to the scene starts in normal mode
 
   auto* world_object = engine.CreateGameObject("VoxelWorld");
   auto* world = world_object->AddComponent<voxel::VoxelWorld>();
@@ -144,13 +136,14 @@ void BuildGameScene() {
   for (int cx = -1; cx <= 1; ++cx)
     for (int cy = -1; cy <= 1; ++cy)
       for (int cz = -1; cz <= 1; ++cz)
-        if (voxel::Chunk* chunk = world->GetChunkUnpopulated(glm::vec3(cx * 16, cy * 16, cz * 16));
+        if (voxel::Chunk* chunk = world->GetOrCreateEmptyChunk(glm::vec3(cx * 16, cy * 16, cz * 16));
             chunk && !chunk->Has(voxel::ChunkFlags::Populated))
           world->SetChunkWithoutTrees(chunk);
   const glm::vec3 spawn(0.0f, static_cast<float>(world->TerrainHeight(0, 0)) + 1.0f, 0.0f);
   player_object->transform()->SetPosition(spawn);
   world->SetAnchor(player_object->transform());
-  StockInventory(*world, *player);
+  tombeck::GiveStartingStock(*world, *player);
+  player->SelectItem(0);
   if (auto* config = engine.FindObjectOfType<tombeck::ConfigMgr>())
     if (auto table = config->_ConfigHouse()) tombeck::HouseIcons::Attach(*table, world->models);
 }

@@ -1,8 +1,10 @@
 #include "app/script/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -45,7 +47,15 @@ bool ParseNumber(const std::string& word, double& out) {
 
 constexpr double kMaxScriptNumber = 1e7;
 
-const char* kPhases[] = {"began", "moved", "stationary", "ended", "cancelled"};
+struct PhaseName {
+  const char* name;
+  engine::TouchPhase phase;
+};
+constexpr PhaseName kPhases[] = {{"began", engine::TouchPhase::Began},
+                                 {"moved", engine::TouchPhase::Moved},
+                                 {"stationary", engine::TouchPhase::Stationary},
+                                 {"ended", engine::TouchPhase::Ended},
+                                 {"cancelled", engine::TouchPhase::Canceled}};
 const char* kKeys[] = {"escape", "space", "shift", "w", "a", "s", "d"};
 
 }  // namespace
@@ -96,9 +106,10 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
       }
     }
     if (c.op == ScriptOp::Touch) {
-      bool known = false;
-      for (const char* p : kPhases) known = known || c.text == p;
-      if (!known) throw ScriptError(where + "unknown touch phase '" + c.text + "'");
+      const auto* p = std::find_if(std::begin(kPhases), std::end(kPhases),
+                                   [&](const PhaseName& known) { return c.text == known.name; });
+      if (p == std::end(kPhases)) throw ScriptError(where + "unknown touch phase '" + c.text + "'");
+      c.phase = p->phase;
     }
     if (c.op == ScriptOp::Key) {
       bool known = false;

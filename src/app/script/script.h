@@ -10,6 +10,9 @@
 //   ads fill on|off | ads close | ads reward
 //   quit | die
 //
+// tap and hold touch the centre of the active widget NAME, and fail unless the
+// widget (or a part of it) is the topmost touch target there: a row scrolled
+// out of its list, a clipped or covered widget is an error, not a silent miss.
 // look_at_next turns the view to the next cell to build (the outline cube).
 // player prints the first-person player's feet, view angles and camera; text prints
 // what the active widget NAME shows (its own label, else its first one inside).
@@ -18,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "engine/input.h"
 
 namespace app {
 
@@ -29,9 +34,10 @@ enum class ScriptOp {
 struct ScriptCommand {
   ScriptOp op;
   int line = 0;
-  std::string text;             // NAME, FILE, the touch phase or the key
+  std::string text;             // NAME, FILE, the touch phase's name or the key
   std::vector<double> numbers;  // in the order they appear
   bool flag = false;            // ads fill on
+  engine::TouchPhase phase = engine::TouchPhase::Began;  // touch
 };
 
 class ScriptError : public std::runtime_error {

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <ostream>
 
+#include "engine/application.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_tree.h"
 
 namespace app {
 namespace {
@@ -21,14 +23,15 @@ void WriteFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
-constexpr engine::TouchPhase kPhaseByIndex[] = {engine::TouchPhase::Began, engine::TouchPhase::Moved,
-                                                engine::TouchPhase::Stationary, engine::TouchPhase::Ended,
-                                                engine::TouchPhase::Canceled};
-int PhaseIndex(const std::string& name) {
-  const char* names[] = {"began", "moved", "stationary", "ended", "cancelled"};
-  for (int i = 0; i < 5; ++i)
-    if (name == names[i]) return i;
-  return 0;
+bool IsAtOrBelow(const engine::GameObject* object, const engine::GameObject* root) {
+  for (const engine::Transform* t = object ? object->transform() : nullptr; t; t = t->parent())
+    if (t->gameObject() == root) return true;
+  return false;
+}
+
+std::string Point(glm::vec2 p) {
+  return "(" + std::to_string(static_cast<int>(std::lround(p.x))) + ", " +
+         std::to_string(static_cast<int>(std::lround(p.y))) + ")";
 }
 
 engine::Key KeyNamed(const std::string& name) {
@@ -76,12 +79,27 @@ engine::GameObject* ScriptRunner::ActiveWidget(const ScriptCommand& c) const {
   Fail(c, "no active widget named '" + c.text + "'");
 }
 
-glm::vec2 ScriptRunner::WidgetCentre(const ScriptCommand& c) const {
-  return ActiveWidget(c)->GetComponent<engine::RectTransform>()->ScreenRect().center();
+glm::vec2 ScriptRunner::TapPoint(const ScriptCommand& c) const {
+  // A touch goes to the topmost raycast target under it, so a tap at a
+  // widget's centre that is scrolled out of its list, clipped or covered
+  // would land on something else (or nothing) and the script go on as if it
+  // had tapped the widget.
+  engine::GameObject* widget = ActiveWidget(c);
+  const glm::vec2 at = widget->GetComponent<engine::RectTransform>()->ScreenRect().center();
+  if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(engine::Screen::width()) ||
+      at.y >= static_cast<float>(engine::Screen::height()))
+    Fail(c, "cannot tap '" + c.text + "': its centre " + Point(at) + " is off the " +
+                std::to_string(engine::Screen::width()) + "x" + std::to_string(engine::Screen::height()) + " screen");
+  engine::GameObject* top = engine::RaycastTop(at);
+  if (!IsAtOrBelow(top, widget))
+    Fail(c, "cannot tap '" + c.text + "': at its centre " + Point(at) + " " +
+                (top ? "'" + top->name() + "' takes the touch (covered, clipped or scrolled out of view)"
+                     : "nothing takes a touch (clipped, scrolled out of view or not a touch target)"));
+  return at;
 }
 
-void ScriptRunner::Touch(int finger, int phase, glm::vec2 at) {
-  engine_.input().QueueTouch(finger, kPhaseByIndex[phase], at);
+void ScriptRunner::Touch(int finger, engine::TouchPhase phase, glm::vec2 at) {
+  engine_.input().QueueTouch(finger, phase, at);
 }
 
 void ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
@@ -112,34 +130,35 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     case ScriptOp::Tap:
     case ScriptOp::Hold: {
-      const glm::vec2 at = WidgetCentre(c);
-      Touch(kScriptFinger, 0, at);
+      const glm::vec2 at = TapPoint(c);
+      Touch(kScriptFinger, engine::TouchPhase::Began, at);
       Frame();
       if (c.op == ScriptOp::Hold) Frames(std::max(0L, FramesFor(n[0]) - 1));
-      Touch(kScriptFinger, 3, at);
+      Touch(kScriptFinger, engine::TouchPhase::Ended, at);
       Frame();
       break;
     }
     case ScriptOp::Touch:
-      Touch(static_cast<int>(n[0]), PhaseIndex(c.text), {n[1], n[2]});
+      Touch(static_cast<int>(n[0]), c.phase, {n[1], n[2]});
       Frame();
       break;
     case ScriptOp::TapScreen:
-      Touch(kScriptFinger, 0, {n[0], n[1]});
+      Touch(kScriptFinger, engine::TouchPhase::Began, {n[0], n[1]});
       Frame();
-      Touch(kScriptFinger, 3, {n[0], n[1]});
+      Touch(kScriptFinger, engine::TouchPhase::Ended, {n[0], n[1]});
       Frame();
       break;
     case ScriptOp::Drag: {
       const glm::vec2 from(n[0], n[1]), to(n[2], n[3]);
       const long steps = std::max(1L, FramesFor(n[4]));
-      Touch(kScriptFinger, 0, from);
+      Touch(kScriptFinger, engine::TouchPhase::Began, from);
       Frame();
       for (long i = 1; i <= steps; ++i) {
-        Touch(kScriptFinger, 1, from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        Touch(kScriptFinger, engine::TouchPhase::Moved, from + (to - from) * t);
         Frame();
       }
-      Touch(kScriptFinger, 3, to);
+      Touch(kScriptFinger, engine::TouchPhase::Ended, to);
       Frame();
       break;
     }

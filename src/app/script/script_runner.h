@@ -48,8 +48,10 @@ class ScriptRunner {
   void Frames(long count);
   long FramesFor(double seconds) const;
   engine::GameObject* ActiveWidget(const ScriptCommand& c) const;
-  glm::vec2 WidgetCentre(const ScriptCommand& c) const;
-  void Touch(int finger, int phase, glm::vec2 at);
+  // The centre of the widget NAME; fails unless the widget (or a part of it)
+  // is the topmost touch target there.
+  glm::vec2 TapPoint(const ScriptCommand& c) const;
+  void Touch(int finger, engine::TouchPhase phase, glm::vec2 at);
   [[noreturn]] void Fail(const ScriptCommand& c, const std::string& why) const;
   template <class Hook>
   const Hook& Need(const ScriptCommand& c, const Hook& hook, const char* what) const;

@@ -6,15 +6,6 @@
 
 namespace engine::ads {
 
-const char* ToString(AdFormat format) {
-  switch (format) {
-    case AdFormat::Banner: return "banner";
-    case AdFormat::Interstitial: return "interstitial";
-    case AdFormat::Rewarded: return "rewarded";
-  }
-  return "unknown";
-}
-
 std::shared_ptr<AdSlot> AdBackend::NewSlot(AdFormat format, std::string unit_id, AdSize size, AdPosition position) {
   auto slot = std::make_shared<AdSlot>();
   slot->id = next_id_++;

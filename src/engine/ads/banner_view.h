@@ -17,11 +17,11 @@ class BannerView : public AdObject {
   AdSize size() const { return slot_->size; }
   bool visible() const { return slot_->visible; }
 
-  AdEvent<> OnAdLoaded;
-  AdEvent<AdErrorEventArgs> OnAdFailedToLoad;
-  AdEvent<> OnAdOpening;
-  AdEvent<> OnAdClosed;
-  AdEvent<> OnAdLeavingApplication;
+  engine::Event<> OnAdLoaded;
+  engine::Event<AdErrorEventArgs> OnAdFailedToLoad;
+  engine::Event<> OnAdOpening;
+  engine::Event<> OnAdClosed;
+  engine::Event<> OnAdLeavingApplication;
 
  private:
   void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;

@@ -14,12 +14,12 @@ class InterstitialAd : public AdObject {
   // is never left waiting.
   void Show();
 
-  AdEvent<> OnAdLoaded;
-  AdEvent<AdErrorEventArgs> OnAdFailedToLoad;
-  AdEvent<> OnAdOpening;
-  AdEvent<> OnAdClosed;
-  AdEvent<> OnAdLeavingApplication;
-  AdEvent<AdErrorEventArgs> OnAdFailedToShow;
+  engine::Event<> OnAdLoaded;
+  engine::Event<AdErrorEventArgs> OnAdFailedToLoad;
+  engine::Event<> OnAdOpening;
+  engine::Event<> OnAdClosed;
+  engine::Event<> OnAdLeavingApplication;
+  engine::Event<AdErrorEventArgs> OnAdFailedToShow;
 
  private:
   void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;

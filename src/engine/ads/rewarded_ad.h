@@ -12,12 +12,12 @@ class RewardedAd : public AdObject {
   // A show that cannot happen (not loaded, another ad on screen) raises OnAdFailedToShow.
   void Show();
 
-  AdEvent<> OnAdLoaded;
-  AdEvent<AdErrorEventArgs> OnAdFailedToLoad;
-  AdEvent<> OnAdOpening;
-  AdEvent<AdErrorEventArgs> OnAdFailedToShow;
-  AdEvent<Reward> OnUserEarnedReward;
-  AdEvent<> OnAdClosed;
+  engine::Event<> OnAdLoaded;
+  engine::Event<AdErrorEventArgs> OnAdFailedToLoad;
+  engine::Event<> OnAdOpening;
+  engine::Event<AdErrorEventArgs> OnAdFailedToShow;
+  engine::Event<Reward> OnUserEarnedReward;
+  engine::Event<> OnAdClosed;
 
  private:
   void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;

@@ -1,13 +1,13 @@
 #pragma once
 // Button: runs its click listeners when a touch begins and ends on it.
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_event.h"
+#include "engine/event.h"
 
 namespace engine {
 
 class Button : public Selectable {
  public:
-  UIEvent<> onClick;
+  Event<> onClick;
 
   void OnPointerClick(const PointerEventData&) override {
     if (IsInteractable()) onClick.Invoke();

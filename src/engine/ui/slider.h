@@ -8,13 +8,13 @@
 #include "engine/object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_event.h"
+#include "engine/event.h"
 
 namespace engine {
 
 class Slider : public Selectable {
  public:
-  UIEvent<float> onValueChanged;
+  Event<float> onValueChanged;
   Ref<RectTransform> fillRect;
   Ref<RectTransform> handleRect;
 

@@ -6,13 +6,13 @@
 #include "engine/object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
-#include "engine/ui/ui_event.h"
+#include "engine/event.h"
 
 namespace engine {
 
 class Toggle : public Selectable {
  public:
-  UIEvent<bool> onValueChanged;
+  Event<bool> onValueChanged;
   Ref<Graphic> graphic;
 
   bool isOn() const { return is_on_; }

@@ -6,11 +6,11 @@
 // "VoxelUISetting == null." when there is none.
 #include <glm/vec3.hpp>
 
-#include "voxel/event.h"
+#include "engine/event.h"
 
 namespace tombeck {
 
-using OnShow_GeneralShop = voxel::Event<>;
+using OnShow_GeneralShop = engine::Event<>;
 
 class BuildHud {
  public:

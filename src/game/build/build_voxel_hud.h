@@ -5,6 +5,7 @@
 //
 // The two notifications are the HUD's class-wide events (BuildHud); the
 // subscriptions last as long as this object.
+#include "engine/event.h"
 #include "engine/object.h"
 #include "voxel/voxel_hud.h"
 
@@ -23,8 +24,8 @@ class BuildVoxelHud : public voxel::VoxelHud {
  private:
   void OnShowGeneralShop();
   void OnShowCompleteBuild();
-  int shop_listener_ = 0;
-  int complete_listener_ = 0;
+  engine::ListenerId shop_listener_ = 0;
+  engine::ListenerId complete_listener_ = 0;
 };
 
 }  // namespace tombeck

@@ -28,7 +28,7 @@
 #include "game/data/data_value.h"
 #include "game/data/player_records.h"
 #include "game/frame/singleton.h"
-#include "voxel/event.h"
+#include "engine/event.h"
 #include "voxel/model_definition.h"
 
 namespace engine {
@@ -40,9 +40,9 @@ class Transform;
 
 namespace tombeck {
 
-using OnBuildMode = voxel::Event<>;
-using OnNormalMode = voxel::Event<>;
-using OnBuildModeUpdate = voxel::Event<>;
+using OnBuildMode = engine::Event<>;
+using OnNormalMode = engine::Event<>;
+using OnBuildModeUpdate = engine::Event<>;
 
 class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<VoxelBuildMode>, public BuildProgress {
  public:
@@ -93,8 +93,9 @@ class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   // The finish-now price the last SetupBuildOption computed.
   int finishPrice() const { return finishPrice_; }
 
-  // Tests and a fresh game scene start outside build mode.
-  static void ResetBuildModeForTests() { isBuildMode = false; }
+  // The mode is shared by every instance and outlives the scene: each visit
+  // to the game scene (and each test's fixture) starts in normal mode.
+  static void ResetToNormalMode() { isBuildMode = false; }
 
  protected:
   void Start() override;

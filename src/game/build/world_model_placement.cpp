@@ -40,12 +40,12 @@ void RequestChunkWork(voxel::VoxelWorld& w, voxel::Chunk* chunk, int voxelIndex,
   w.SetChunkModified(chunk);
   w.SetChunkWithoutTrees(chunk);
   if (useUnpopulatedChunks) return;
-  // The evaluation below reaches the chunks across the faces; a cell on an
-  // edge or corner shades faces in the chunks beyond it too.
-  w.RefreshNeighboursOf(chunk, voxel::LocalOfIndex(voxelIndex));
+  // The request with face neighbours below reaches the chunks across the
+  // faces; a cell on an edge or corner shades faces in the chunks beyond it too.
+  w.RequestRefreshBeyond(chunk, voxel::LocalOfIndex(voxelIndex));
   if (chunk->inqueue()) return;
-  w.ChunkFlagForEvaluation(chunk);
-  if (refreshChunks) w.ChunkRequestRefresh(chunk);
+  w.RequestRefreshWithFaceNeighbours(chunk);
+  if (refreshChunks) w.RequestRefresh(chunk);
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::Model
       }
       continue;
     }
-    if (useUnpopulatedChunks) w->GetChunkUnpopulated(at);
+    if (useUnpopulatedChunks) w->GetOrCreateEmptyChunk(at);
     voxel::Chunk* chunk = nullptr;
     int voxelIndex = -1;
     if (!w->GetVoxelIndex(at, chunk, voxelIndex, true)) continue;
@@ -246,8 +246,8 @@ void WorldModelPlacement::FillGround(voxel::VoxelWorld& w, glm::vec3 from, const
     w.VoxelSet(chunk, voxelIndex, type, color);
     w.SetChunkModified(chunk);
     if (useUnpopulatedChunks) continue;
-    w.ChunkRequestRefresh(chunk);
-    w.RefreshNeighboursOf(chunk, voxel::LocalOfIndex(voxelIndex));
+    w.RequestRefresh(chunk);
+    w.RequestRefreshBeyond(chunk, voxel::LocalOfIndex(voxelIndex));
   }
 }
 

@@ -33,6 +33,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 #include "game/data/player_records.h"
@@ -159,7 +160,7 @@ class WorldModelPlacement : public engine::Component {
 
   std::vector<std::shared_ptr<Running>> running_;
   engine::Ref<voxel::VoxelWorld> listened_;
-  int saveListener_ = 0;
+  engine::ListenerId saveListener_ = 0;
   bool warnedKeep_ = false;  // one warning per reservation
 };
 

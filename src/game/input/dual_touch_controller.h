@@ -27,6 +27,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/event.h"
 #include "engine/object.h"
 #include "game/input/keyboard_controls.h"
 #include "voxel/input_controller.h"
@@ -116,8 +117,8 @@ class DualTouchController : public voxel::InputController {
   void SetShown(const engine::Ref<engine::RectTransform>& rect, bool shown);
   void Unsubscribe();
 
-  int shop_listener_ = 0;
-  int complete_listener_ = 0;
+  engine::ListenerId shop_listener_ = 0;
+  engine::ListenerId complete_listener_ = 0;
 };
 
 }  // namespace tombeck

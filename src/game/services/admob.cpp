@@ -74,13 +74,13 @@ void Admob::RequestBanner() {
 }
 
 void Admob::SubscribeBanner(engine::ads::BannerView& banner) {
-  banner.OnAdLoaded += [] { Debug::Log("HandleAdLoaded event received"); };
-  banner.OnAdFailedToLoad += [](const AdErrorEventArgs& e) {
+  banner.OnAdLoaded.Add([] { Debug::Log("HandleAdLoaded event received"); });
+  banner.OnAdFailedToLoad.Add([](const AdErrorEventArgs& e) {
     Debug::Log("HandleFailedToReceiveAd event received with message: " + e.Message);
-  };
-  banner.OnAdOpening += [] { Debug::Log("HandleAdOpened event received"); };
-  banner.OnAdClosed += [] { Debug::Log("HandleAdClosed event received"); };
-  banner.OnAdLeavingApplication += [] { Debug::Log("HandleAdLeftApplication event received"); };
+  });
+  banner.OnAdOpening.Add([] { Debug::Log("HandleAdOpened event received"); });
+  banner.OnAdClosed.Add([] { Debug::Log("HandleAdClosed event received"); });
+  banner.OnAdLeavingApplication.Add([] { Debug::Log("HandleAdLeftApplication event received"); });
 }
 
 void Admob::Show_Banner_OnGame() {
@@ -116,20 +116,20 @@ void Admob::RequestInterstitial() {
 }
 
 void Admob::SubscribeInterstitial(engine::ads::InterstitialAd& ad) {
-  ad.OnAdLoaded += [] { Debug::Log("HandleInterstitialLoaded event received"); };
-  ad.OnAdFailedToLoad += [](const AdErrorEventArgs& e) {
+  ad.OnAdLoaded.Add([] { Debug::Log("HandleInterstitialLoaded event received"); });
+  ad.OnAdFailedToLoad.Add([](const AdErrorEventArgs& e) {
     Debug::Log("HandleInterstitialFailedToLoad event received with message: " + e.Message);
-  };
-  ad.OnAdOpening += [] { Debug::Log("HandleInterstitialOpened event received"); };
-  ad.OnAdClosed += [this] { HandleInterstitialClosed(); };
-  ad.OnAdLeavingApplication += [] { Debug::Log("HandleInterstitialLeftApplication event received"); };
+  });
+  ad.OnAdOpening.Add([] { Debug::Log("HandleInterstitialOpened event received"); });
+  ad.OnAdClosed.Add([this] { HandleInterstitialClosed(); });
+  ad.OnAdLeavingApplication.Add([] { Debug::Log("HandleInterstitialLeftApplication event received"); });
   // Not an AdMob event of the original design: without it a show that cannot
   // happen would leave the caller's continuation waiting for ever.
-  ad.OnAdFailedToShow += [this](const AdErrorEventArgs& e) {
+  ad.OnAdFailedToShow.Add([this](const AdErrorEventArgs& e) {
     Debug::Log("HandleInterstitialFailedToShow event received with message: " + e.Message);
     FinishInterstitial();
     RequestInterstitial();
-  };
+  });
 }
 
 bool Admob::IsInterReady() { return m_interstitial && m_interstitial->IsLoaded(); }
@@ -192,19 +192,19 @@ void Admob::Request_Reward_Reward() {
 }
 
 void Admob::SubscribeRewarded(engine::ads::RewardedAd& ad) {
-  ad.OnAdLoaded += [] {};
-  ad.OnAdFailedToLoad += [this](const AdErrorEventArgs&) { isRequestReward = false; };
-  ad.OnAdOpening += [this] {
+  ad.OnAdLoaded.Add([] {});
+  ad.OnAdFailedToLoad.Add([this](const AdErrorEventArgs&) { isRequestReward = false; });
+  ad.OnAdOpening.Add([this] {
     isRequestReward = false;
     Request_Reward_Reward();
-  };
-  ad.OnAdFailedToShow += [this](const AdErrorEventArgs&) {
+  });
+  ad.OnAdFailedToShow.Add([this](const AdErrorEventArgs&) {
     rewardedOnScreen_ = false;
     isRequestReward = false;
     Request_Reward_Reward();
-  };
-  ad.OnUserEarnedReward += [this](const engine::ads::Reward&) { engine::Call(m_actionCallBack); };
-  ad.OnAdClosed += [this] { rewardedOnScreen_ = false; };
+  });
+  ad.OnUserEarnedReward.Add([this](const engine::ads::Reward&) { engine::Call(m_actionCallBack); });
+  ad.OnAdClosed.Add([this] { rewardedOnScreen_ = false; });
 }
 
 }  // namespace tombeck

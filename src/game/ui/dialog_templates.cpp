@@ -35,7 +35,7 @@ engine::GameObject* BuildDialog(DialogIndex index, const std::string& title, eng
   engine::Text* caption = engine::CreateText("_txt_Title", root->transform(), UiLayout::At({0.5f, 1}, {0, -30}, {600, 70}), title, 40);
   caption->color = glm::vec4(1);
   engine::Button* close = engine::CreateButton("btn_Close", root->transform(), UiLayout::At({0.5f, 0}, {0, 30}, {240, 80}), "Close");
-  close->onClick.AddListener([index] {
+  close->onClick.Add([index] {
     if (DialogManager* manager = DialogManager::Instance()) manager->HideDialog(index);
   });
   return root;

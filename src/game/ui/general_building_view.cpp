@@ -36,7 +36,7 @@ const ConfigHouseRecord* House(int k) {
 }
 
 void Wire(engine::Button* button, GeneralBuildingView* view, void (GeneralBuildingView::*handler)()) {
-  if (button) button->onClick.AddListener([view, handler] { (view->*handler)(); });
+  if (button) button->onClick.Add([view, handler] { (view->*handler)(); });
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void GeneralBuildingView::OnSetup(engine::Callback /*callBack*/) {
       if (auto* icon = children.front()->gameObject()->GetComponent<engine::Image>()) icon->sprite = row.SpriteIcon();
     if (auto* label = item->GetComponentInChildren<engine::Text>(true)) label->text = row.Name();
     if (auto* button = item->GetComponent<engine::Button>())
-      button->onClick.AddListener([this, k] { OnClick_Item(k); });
+      button->onClick.Add([this, k] { OnClick_Item(k); });
   }
   numberNowClick = 0;
   ShowPreview(0);

@@ -90,7 +90,7 @@ void InventoryBar::Rebuild() {
     count->alignment = engine::TextAnchor::LowerRight;
     engine::GameObject* frame_object = frame->gameObject();
     auto* button = frame_object->AddComponent<engine::Button>();
-    button->onClick.AddListener([this, i] {
+    button->onClick.Add([this, i] {
       if (auto* owner = player.Get()) owner->SelectItem(i);
     });
     slots_.push_back(Slot{engine::Ref<engine::Image>(frame), engine::Ref<engine::Text>(count)});

@@ -23,15 +23,15 @@ void SettingView::Awake() {
 
 void SettingView::Start() {
   if (btn_Close)
-    btn_Close->onClick.AddListener([] {
+    btn_Close->onClick.Add([] {
       if (ViewMgr* views = ViewMgr::Instance()) views->SwitchView(ViewIndex::HomeView, nullptr, {});
     });
-  if (_Toggle_DayNight) _Toggle_DayNight->onValueChanged.AddListener([this](bool v) { OnChange_DayNight(v); });
+  if (_Toggle_DayNight) _Toggle_DayNight->onValueChanged.Add([this](bool v) { OnChange_DayNight(v); });
   if (_Toggle_Notification)
-    _Toggle_Notification->onValueChanged.AddListener([this](bool v) { OnChange_Notification(v); });
-  if (_Toggle_Sound) _Toggle_Sound->onValueChanged.AddListener([this](bool v) { OnChange_Sound(v); });
+    _Toggle_Notification->onValueChanged.Add([this](bool v) { OnChange_Notification(v); });
+  if (_Toggle_Sound) _Toggle_Sound->onValueChanged.Add([this](bool v) { OnChange_Sound(v); });
   if (_Slider_Sensitivity)
-    _Slider_Sensitivity->onValueChanged.AddListener([this](float v) { OnChange_Sensitivity(v); });
+    _Slider_Sensitivity->onValueChanged.Add([this](float v) { OnChange_Sensitivity(v); });
 }
 
 void SettingView::On_Setup(std::shared_ptr<ParamView> /*param*/) {

@@ -12,9 +12,9 @@
 namespace tombeck {
 
 void StartView::Start() {
-  if (btnStart) btnStart->onClick.AddListener([this] { OnClick_Start(); });
-  if (btnSetting) btnSetting->onClick.AddListener([this] { OnClick_Setting(); });
-  if (btnRate) btnRate->onClick.AddListener([this] { OnClick_Rate(); });
+  if (btnStart) btnStart->onClick.Add([this] { OnClick_Start(); });
+  if (btnSetting) btnSetting->onClick.Add([this] { OnClick_Setting(); });
+  if (btnRate) btnRate->onClick.Add([this] { OnClick_Rate(); });
 }
 
 void StartView::OnClick_Start() {

@@ -37,7 +37,7 @@ DelegateValueChange GoldListener(VoxelUISetting* self) {
 }
 
 void Wire(engine::Button* button, VoxelUISetting* hud, void (VoxelUISetting::*handler)()) {
-  if (button) button->onClick.AddListener([hud, handler] { (hud->*handler)(); });
+  if (button) button->onClick.Add([hud, handler] { (hud->*handler)(); });
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(HeadlessAds, EventsArriveOnTheNextUpdateNeverInsideTheCall) {
 
   backend->SetFill(true);
   InterstitialAd ad("unit-inter");
-  ad.OnAdLoaded += [&] { seen.push_back("loaded"); };
+  ad.OnAdLoaded.Add([&] { seen.push_back("loaded"); });
   ad.LoadAd(AdRequest{});
   EXPECT_FALSE(ad.IsLoaded());
   EXPECT_TRUE(seen.empty());
@@ -46,8 +46,8 @@ TEST_F(HeadlessAds, EventsArriveOnTheNextUpdateNeverInsideTheCall) {
   EXPECT_TRUE(ad.IsLoaded());
   EXPECT_EQ(seen, std::vector<std::string>{"loaded"});
 
-  ad.OnAdOpening += [&] { seen.push_back("opening"); };
-  ad.OnAdClosed += [&] { seen.push_back("closed"); };
+  ad.OnAdOpening.Add([&] { seen.push_back("opening"); });
+  ad.OnAdClosed.Add([&] { seen.push_back("closed"); });
   ad.Show();
   EXPECT_FALSE(ad.IsLoaded()) << "a shown interstitial is used up";
   EXPECT_EQ(backend->OnScreen(), AdFormat::Interstitial);
@@ -61,7 +61,7 @@ TEST_F(HeadlessAds, EventsArriveOnTheNextUpdateNeverInsideTheCall) {
 TEST_F(HeadlessAds, FillOffFailsEveryLoadWithAMessage) {
   BannerView banner("unit-banner", AdSize::Banner(), AdPosition::TopRight);
   std::string message;
-  banner.OnAdFailedToLoad += [&](const AdErrorEventArgs& e) { message = e.Message; };
+  banner.OnAdFailedToLoad.Add([&](const AdErrorEventArgs& e) { message = e.Message; });
   banner.LoadAd(AdRequest{});
   Frame();
   EXPECT_FALSE(banner.IsLoaded());
@@ -72,8 +72,8 @@ TEST_F(HeadlessAds, HandlerMayDestroyTheAdThatRaisedTheEvent) {
   backend->SetFill(true);
   auto ad = std::make_unique<InterstitialAd>("unit-inter");
   int after = 0;
-  ad->OnAdLoaded += [&] { ad.reset(); };
-  ad->OnAdLoaded += [&] { ++after; };
+  ad->OnAdLoaded.Add([&] { ad.reset(); });
+  ad->OnAdLoaded.Add([&] { ++after; });
   ad->LoadAd(AdRequest{});
   Frame();
   EXPECT_EQ(ad, nullptr);
@@ -81,7 +81,7 @@ TEST_F(HeadlessAds, HandlerMayDestroyTheAdThatRaisedTheEvent) {
 
   auto late = std::make_unique<RewardedAd>("unit-reward");
   int events = 0;
-  late->OnAdLoaded += [&] { ++events; };
+  late->OnAdLoaded.Add([&] { ++events; });
   late->LoadAd(AdRequest{});
   late->Destroy();
   Frame();
@@ -91,10 +91,10 @@ TEST_F(HeadlessAds, HandlerMayDestroyTheAdThatRaisedTheEvent) {
 
 TEST_F(HeadlessAds, RewardedShowFailsUntilLoadedAndPaysOnlyWhenTold) {
   RewardedAd ad("unit-reward");
-  ad.OnAdFailedToShow += [&](const AdErrorEventArgs&) { seen.push_back("failed to show"); };
-  ad.OnAdOpening += [&] { seen.push_back("opening"); };
-  ad.OnUserEarnedReward += [&](const Reward&) { seen.push_back("reward"); };
-  ad.OnAdClosed += [&] { seen.push_back("closed"); };
+  ad.OnAdFailedToShow.Add([&](const AdErrorEventArgs&) { seen.push_back("failed to show"); });
+  ad.OnAdOpening.Add([&] { seen.push_back("opening"); });
+  ad.OnUserEarnedReward.Add([&](const Reward&) { seen.push_back("reward"); });
+  ad.OnAdClosed.Add([&] { seen.push_back("closed"); });
   ad.Show();
   Frame();
   EXPECT_EQ(seen, std::vector<std::string>{"failed to show"});
@@ -124,7 +124,7 @@ TEST_F(HeadlessAds, ScriptCommands) {
   backend->SetFill(true);
   RewardedAd ad("unit-reward");
   int rewards = 0;
-  ad.OnUserEarnedReward += [&](const Reward&) { ++rewards; };
+  ad.OnUserEarnedReward.Add([&](const Reward&) { ++rewards; });
   ad.LoadAd(AdRequest{});
   Frame();
   ad.Show();
@@ -199,7 +199,7 @@ TEST_F(DesktopAds, LoadsFillAfterTheDelayAtTheFillRate) {
   Use({.fillRate = 0.0, .loadDelaySeconds = 0.5});
   InterstitialAd none("unit");
   bool failed = false;
-  none.OnAdFailedToLoad += [&](const AdErrorEventArgs&) { failed = true; };
+  none.OnAdFailedToLoad.Add([&](const AdErrorEventArgs&) { failed = true; });
   none.LoadAd(AdRequest{});
   RunFor(1.0);
   EXPECT_TRUE(failed);
@@ -209,7 +209,7 @@ TEST_F(DesktopAds, LoadsFillAfterTheDelayAtTheFillRate) {
   std::vector<std::unique_ptr<InterstitialAd>> ads;
   for (int i = 0; i < 200; ++i) {
     ads.push_back(std::make_unique<InterstitialAd>("unit"));
-    ads.back()->OnAdLoaded += [&] { ++filled; };
+    ads.back()->OnAdLoaded.Add([&] { ++filled; });
     ads.back()->LoadAd(AdRequest{});
   }
   RunFor(0.2);
@@ -221,7 +221,7 @@ TEST_F(DesktopAds, InterstitialPlaceholderClosesOnlyAfterItsCountdown) {
   Use({.fillRate = 1.0, .loadDelaySeconds = 0, .countdownSeconds = 3});
   InterstitialAd ad("unit-inter");
   int closed = 0;
-  ad.OnAdClosed += [&] { ++closed; };
+  ad.OnAdClosed.Add([&] { ++closed; });
   ad.LoadAd(AdRequest{});
   RunFor(0.1);
   ad.Show();
@@ -244,8 +244,8 @@ TEST_F(DesktopAds, RewardedPlaceholderPaysAtTheEndOfItsCountdownOnly) {
     SCOPED_TRACE(wait ? "watched" : "closed early");
     RewardedAd ad("unit-reward");
     int rewards = 0, closed = 0;
-    ad.OnUserEarnedReward += [&](const Reward&) { ++rewards; };
-    ad.OnAdClosed += [&] { ++closed; };
+    ad.OnUserEarnedReward.Add([&](const Reward&) { ++rewards; });
+    ad.OnAdClosed.Add([&] { ++closed; });
     ad.LoadAd(AdRequest{});
     RunFor(0.1);
     ad.Show();

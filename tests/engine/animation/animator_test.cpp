@@ -8,6 +8,7 @@
 #include "engine/animation/animator.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas_group.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ class AnimatorTest : public ::testing::Test {
     recorder = view->AddComponent<Recorder>();
   }
   void Seconds(double s) {
-    for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) engine_.Tick(1.0 / 60);
+    testsupport::Tick(engine_, testsupport::FramesFor(s));
   }
   void Play(std::shared_ptr<engine::AnimatorController> c) {
     animator->controller = std::move(c);

@@ -22,7 +22,7 @@ class EventSystemTest : public ui_test::UiFixture {
   engine::Button* MakeButton(const std::string& name, glm::vec2 corner = {100, 100}) {
     auto* b = engine::CreateButton(name, root(), UiLayout::At({0, 0}, corner, {200, 100}), name);
     b->GetComponent<engine::RectTransform>()->pivot = {0, 0};
-    b->onClick.AddListener([this, name] { clicks.push_back(name); });
+    b->onClick.Add([this, name] { clicks.push_back(name); });
     return b;
   }
   std::vector<std::string> clicks;
@@ -144,7 +144,7 @@ class ScrollListTest : public ui_test::UiFixture {
     for (int i = 0; i < 10; ++i) {
       auto* row = engine::CreateButton("HouseItem_" + std::to_string(i), list->content->transform(),
                                        UiLayout::At({0, 1}, {0, 0}, {0, 100}), "row");
-      row->onClick.AddListener([this, i] { clicked.push_back(i); });
+      row->onClick.Add([this, i] { clicked.push_back(i); });
     }
     Frame();
   }

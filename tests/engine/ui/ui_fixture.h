@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_factory.h"
+#include "support/engine_fixture.h"
 
 namespace ui_test {
 
@@ -21,7 +22,7 @@ class UiFixture : public ::testing::Test {
   }
 
   engine::Transform* root() const { return canvas_->transform(); }
-  void Frame() { engine_.Tick(1.0 / 60); }
+  void Frame() { testsupport::Tick(engine_); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }

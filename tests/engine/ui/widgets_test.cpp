@@ -19,7 +19,7 @@ class WidgetsTest : public ui_test::UiFixture {};
 TEST_F(WidgetsTest, ToggleNotifiesOnlyWhenItsValueChanges) {
   engine::Toggle* toggle = engine::CreateToggle("_Toggle_Sound", root(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {300, 60}), "Sound");
   std::vector<bool> seen;
-  toggle->onValueChanged.AddListener([&](bool v) { seen.push_back(v); });
+  toggle->onValueChanged.Add([&](bool v) { seen.push_back(v); });
 
   toggle->SetIsOn(false);  // already off
   toggle->SetIsOn(true);
@@ -40,7 +40,7 @@ TEST_F(WidgetsTest, ToggleNotifiesOnlyWhenItsValueChanges) {
 TEST_F(WidgetsTest, SliderClampsToItsRangeAndNotifiesOnlyOnChange) {
   engine::Slider* slider = engine::CreateSlider("_Slider_Sensitivity", root(), UiLayout::At({0, 0}, {100, 100}, {400, 40}), 0.1f, 1.0f);
   std::vector<float> seen;
-  slider->onValueChanged.AddListener([&](float v) { seen.push_back(v); });
+  slider->onValueChanged.Add([&](float v) { seen.push_back(v); });
   EXPECT_FLOAT_EQ(slider->value(), 0.1f);  // the initial 0 was clamped into the range
 
   struct Case {
@@ -74,7 +74,7 @@ TEST_F(WidgetsTest, SliderClampsToItsRangeAndNotifiesOnlyOnChange) {
 TEST_F(WidgetsTest, SliderFollowsAPressAndADrag) {
   engine::Slider* slider = engine::CreateSlider("Slider", root(), UiLayout::At({0, 0}, {100, 100}, {400, 40}), 0, 1);
   int changes = 0;
-  slider->onValueChanged.AddListener([&](float) { ++changes; });
+  slider->onValueChanged.Add([&](float) { ++changes; });
   Down(0, {200, 120});
   EXPECT_FLOAT_EQ(slider->value(), 0.25f);
   MoveTo(0, {403, 118});  // a small move drags a slider at once

@@ -33,6 +33,7 @@
 #include "game/data/data_trigger.h"
 #include "game/services/ads_control.h"
 #include "game/services/analytics_mgr.h"
+#include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "voxel/input_controller.h"
 #include "voxel/model_loader.h"
@@ -99,14 +100,14 @@ class BuildScene {
   static void ResetClassWideState() {
     engine::Debug::Clear();
     tombeck::DataTrigger::ClearForTests();
-    tombeck::VoxelBuildMode::ResetBuildModeForTests();
+    tombeck::VoxelBuildMode::ResetToNormalMode();
     tombeck::BuildHud::E_OnShow_GeneralShop.Clear();
     tombeck::BuildHud::E_OnShow_CompleteBuild.Clear();
   }
   void Stop() {
     engine_.reset();
     tombeck::DataTrigger::ClearForTests();
-    tombeck::VoxelBuildMode::ResetBuildModeForTests();
+    tombeck::VoxelBuildMode::ResetToNormalMode();
   }
 
   // Models added before the scene wakes (AddModel) are appended to the
@@ -213,10 +214,8 @@ class BuildScene {
     player->AddInventoryItem(def, quantity);
   }
 
-  void Tick(int frames = 1) {
-    for (int i = 0; i < frames; ++i) engine_->Tick(1.0 / 60);
-  }
-  void TickSeconds(double seconds) { Tick(static_cast<int>(seconds * 60 + 0.5)); }
+  void Tick(int frames = 1) { testsupport::Tick(*engine_, frames); }
+  void TickSeconds(double seconds) { Tick(testsupport::FramesFor(seconds)); }
 
   // The voxel at p, its chunk made (with terrain) when missing.
   const voxel::Voxel* At(glm::vec3 p) {
@@ -224,11 +223,7 @@ class BuildScene {
     int index = -1;
     return world->GetVoxelIndex(p, chunk, index, true) ? &chunk->voxel(index) : nullptr;
   }
-  static bool LogHas(const std::string& part) {
-    for (const auto& l : engine::Debug::Lines())
-      if (l.text.find(part) != std::string::npos) return true;
-    return false;
-  }
+  static bool LogHas(const std::string& part) { return testsupport::LogHas(part); }
   bool Solid(glm::vec3 p) {
     const voxel::Voxel* v = At(p);
     return v && !v->IsEmpty();

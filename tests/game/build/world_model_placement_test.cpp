@@ -172,8 +172,8 @@ TEST_F(PlacementTest, AHouseOnAChunkCornerLeavesNoChunkAroundItStale) {
   const int index = AddModel(kFiveByFour);
   Start();
   for (int z = -1; z <= 1; ++z)
-    for (int x = -1; x <= 1; ++x) world->GetChunkUnpopulated({x * 16.0f, 0, z * 16.0f});
-  for (voxel::Chunk* c : world->map().All()) world->ChunkRequestRefresh(c);
+    for (int x = -1; x <= 1; ++x) world->GetOrCreateEmptyChunk({x * 16.0f, 0, z * 16.0f});
+  for (voxel::Chunk* c : world->map().All()) world->RequestRefresh(c);
   Tick();
   // Cells x 11..15 and z 12..15, one above the ground: the corner cell is (15, 5, 15).
   placement->ModelPlaceComplete({13, 5, 14}, Model(index), {}, 0.5f, 0, 1, true, [](auto*, glm::vec3) {});

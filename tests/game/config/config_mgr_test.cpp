@@ -8,7 +8,9 @@
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "game/config/config_tables.h"
+#include "support/engine_fixture.h"
 #include "support/temp_dir.h"
+#include "voxel/model_loader.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ class ConfigMgrTest : public ::testing::Test {
     mgr = engine_->CreateGameObject("Config")->AddComponent<ConfigMgr>();
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) engine_->Tick(1.0 / 60);
+    testsupport::Tick(*engine_, n);
   }
 
   std::unique_ptr<engine::Engine> engine_;
@@ -49,7 +51,11 @@ TEST_F(ConfigMgrTest, TheShippedContentIsASensibleProgression) {
   Frames(3);
   ASSERT_NE(mgr->_ConfigHouse(), nullptr);
   const auto& houses = mgr->_ConfigHouse()->GetAllRecord();
-  ASSERT_GE(houses.size(), 6u);
+  ASSERT_FALSE(houses.empty());
+  // Row i is the house of line i of the model list: the two grow together.
+  EXPECT_EQ(houses.size(), voxel::LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt",
+                                                voxel::VoxelDefinitions::WithDefaults())
+                               .size());
   for (std::size_t i = 0; i < houses.size(); ++i) {
     EXPECT_FALSE(houses[i]->Name().empty());
     EXPECT_GT(houses[i]->Gold(), 0);
@@ -94,10 +100,7 @@ TEST_F(ConfigMgrTest, AMissingFileNamesThePath) {
   Boot(assets.str());
   mgr->Init({});
   Frames(2);
-  bool named = false;
-  for (const auto& line : engine::Debug::Lines())
-    named |= line.text.find("DataTable/ConfigHouse.csv") != std::string::npos;
-  EXPECT_TRUE(named);
+  EXPECT_TRUE(testsupport::LogHas("DataTable/ConfigHouse.csv"));
 }
 
 }  // namespace

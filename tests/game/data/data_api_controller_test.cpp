@@ -6,6 +6,7 @@
 
 #include "game/data/data_fixture.h"
 #include "game/data/build_progress.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(DataAPIControllerTest, RemovePointBuilderWithNothingNearChangesNothing) {
 TEST_F(DataAPIControllerTest, RemovePointBuilderWithoutABuildModeControllerFailsBeforeChangingTheRecord) {
   Points({{1, 0, 0}, {2, 0, 0}});
   engine_->Destroy(build->gameObject());
-  engine_->Tick(1.0 / 60);
+  testsupport::Tick(*engine_);
   EXPECT_THROW(api->RemovePointBuilder({1, 0, 0}), tombeck::DataError);
   EXPECT_EQ(api->GetPlayerBuilder()->posBuilder.size(), 2u);
   EXPECT_TRUE(api->GetPlayerBuilder()->posComplete.empty());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,18 @@
 #include "game/frame/loading_scene_mgr.h"
 #include "game/services/ads_control.h"
 #include "game/services/remote_controller.h"
+#include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+// The data rows of the shipped house table (its lines but the header).
+int ShippedHouseRows() {
+  std::ifstream in(std::string(TOMBECK_ASSETS_DIR) + "/DataTable/ConfigHouse.csv");
+  int rows = -1;
+  for (std::string line; std::getline(in, line);) rows += !line.empty();
+  return rows;
+}
 
 using namespace tombeck;
 
@@ -98,7 +108,7 @@ class BootChainTest : public ::testing::Test {
   // Runs frames until the start scene is up (or a limit); notes the frame the remote fetch began.
   void RunUntilStartScene() {
     for (int frame = 0; frame < 600 && engine_->activeScene() != 1; ++frame) {
-      engine_->Tick(1.0 / 60);
+      testsupport::Tick(*engine_);
       if (remote_frame < 0 && engine::Debug::Contains(kRemoteStarted)) remote_frame = engine::Time::frameCount();
     }
   }
@@ -141,7 +151,7 @@ TEST_F(BootChainTest, AFirstLaunchRunsTheStepsInOrderAndReachesTheStartScene) {
   EXPECT_EQ(ads_backend->InitializeCount(), 1);
   EXPECT_TRUE(engine::Screen::fullScreen());
   EXPECT_EQ(DataAPIController::Instance()->GetPlayerInventory()->level, 1);
-  EXPECT_EQ(ConfigMgr::Instance()->_ConfigHouse()->GetLenghtRecord(), 6);
+  EXPECT_EQ(ConfigMgr::Instance()->_ConfigHouse()->GetLenghtRecord(), ShippedHouseRows()) << "every row loaded";
 }
 
 TEST_F(BootChainTest, ASecondLaunchLoadsTheDocumentAndRemovedAdsSkipTheInterstitial) {
@@ -182,7 +192,7 @@ TEST_F(BootChainTest, ASecondBootMgrFromReloadingTheBootSceneStartsNoChain) {
   ASSERT_EQ(engine_->activeScene(), 1);
   engine::Application::SetTargetFrameRate(30);
   engine_->LoadScene(0);
-  for (int i = 0; i < 10; ++i) engine_->Tick(1.0 / 60);
+  testsupport::Tick(*engine_, 10);
   EXPECT_EQ(engine::Application::targetFrameRate(), 30) << "the copy's chain would set 60 first";
   EXPECT_EQ(engine_->FindObjectsOfType<BootMgr>().size(), 1u);
   EXPECT_EQ(ads_backend->InitializeCount(), 1);
@@ -194,10 +204,7 @@ TEST_F(BootChainTest, AMissingManagerEndsTheChainWithItsName) {
   RunUntilStartScene();
   EXPECT_NE(engine_->activeScene(), 1);
   EXPECT_TRUE(engine::Debug::Contains("ConfigMgr == null."));
-  bool named = false;
-  for (const auto& line : engine::Debug::Lines())
-    named |= line.text.find("the boot chain needs ConfigMgr") != std::string::npos;
-  EXPECT_TRUE(named);
+  EXPECT_TRUE(testsupport::LogHas("the boot chain needs ConfigMgr"));
 }
 
 }  // namespace

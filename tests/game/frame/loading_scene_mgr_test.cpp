@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class LoadingSceneMgrTest : public ::testing::Test {
     engine.RegisterScene(1, "Start", [this] { engine.CreateGameObject("StartScreen"); });
     engine.LoadScene(0);
   }
-  void Frame() { engine.Tick(1.0 / 60); }
+  void Frame() { testsupport::Tick(engine); }
 
   engine::Engine engine;
   LoadingSceneMgr* loader = nullptr;

@@ -8,6 +8,7 @@
 
 #include "engine/debug_log.h"
 #include "engine/transform.h"
+#include "support/engine_fixture.h"
 #include "touch_fixture.h"
 
 namespace {
@@ -163,10 +164,7 @@ TEST_F(CameraControllerTest, AMissingTargetIsReportedNotACrash) {
   orbit_->target = nullptr;
   engine::Debug::Clear();
   Frame();
-  bool reported = false;
-  for (const auto& line : engine::Debug::Lines())
-    reported |= line.text.find("target is not set") != std::string::npos;
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(testsupport::LogHas("target is not set"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/data/app_infor.h"
+#include "support/engine_fixture.h"
 
 namespace servicestest {
 
@@ -30,7 +31,7 @@ class ServicesFixture : public datatest::DataFixture {
   }
   std::string StoredText() const { return tombeck::ToJson(*api->GetAppInfo()); }
 
-  void Frame() { engine_->Tick(1.0 / 60); }
+  void Frame() { testsupport::Tick(*engine_); }
   void RunFor(double seconds) {
     for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) Frame();
   }

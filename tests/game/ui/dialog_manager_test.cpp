@@ -18,6 +18,7 @@
 #include "game/ui/dialog_config.h"
 #include "game/ui/dialog_manager.h"
 #include "game/ui/dialog_templates.h"
+#include "support/engine_fixture.h"
 
 namespace {
 using namespace tombeck;
@@ -57,7 +58,7 @@ class DialogManagerTest : public ::testing::Test {
   }
   double SecondsUntil(const std::function<bool()>& done, double limit = 3) {
     for (int frame = 1; frame <= limit * 60; ++frame) {
-      engine_.Tick(1.0 / 60);
+      testsupport::Tick(engine_);
       if (done()) return frame / 60.0;
     }
     return -1;

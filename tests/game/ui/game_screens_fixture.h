@@ -49,7 +49,7 @@ class GameScreensFixture : public ScreensFixture {
     ScreensFixture::ClearStatics();
     tombeck::BuildHud::E_OnShow_GeneralShop.Clear();
     tombeck::BuildHud::E_OnShow_CompleteBuild.Clear();
-    tombeck::VoxelBuildMode::ResetBuildModeForTests();
+    tombeck::VoxelBuildMode::ResetToNormalMode();
   }
   void TearDown() override {
     ClearStatics();

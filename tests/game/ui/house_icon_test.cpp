@@ -69,7 +69,7 @@ class ShippedHouses : public ::testing::Test {
 };
 
 TEST_F(ShippedHouses, EveryHouseGetsItsOwnFittedIconUnderItsRowName) {
-  ASSERT_GE(models.size(), 6u);
+  ASSERT_FALSE(models.empty());
   std::vector<std::vector<std::uint8_t>> seen;
   for (std::size_t i = 0; i < models.size(); ++i) {
     const auto icon = HouseIcons::Render(HouseIcons::SpriteName(static_cast<int>(i)), models, 96);

@@ -20,6 +20,7 @@
 #include "game/data/data_fixture.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/i_analytics.h"
+#include "support/engine_fixture.h"
 
 namespace screenstest {
 
@@ -86,7 +87,7 @@ class ScreensFixture : public datatest::DataFixture {
     engine::CreateEventSystem();
   }
 
-  void Frame() { engine_->Tick(1.0 / 60); }
+  void Frame() { testsupport::Tick(*engine_); }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }

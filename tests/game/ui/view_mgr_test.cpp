@@ -17,6 +17,7 @@
 #include "game/ui/base_view.h"
 #include "game/ui/garage_view_animation.h"
 #include "game/ui/view_mgr.h"
+#include "support/engine_fixture.h"
 
 namespace {
 using namespace tombeck;
@@ -103,7 +104,7 @@ class ViewMgrTest : public ::testing::Test {
   // Seconds of frames until `done` holds (checked after each frame), or -1.
   double SecondsUntil(const std::function<bool()>& done, double limit = 3) {
     for (int frame = 1; frame <= limit * 60; ++frame) {
-      engine_.Tick(1.0 / 60);
+      testsupport::Tick(engine_);
       if (done()) return frame / 60.0;
     }
     return -1;

@@ -27,7 +27,7 @@ TEST(WidgetCopyTest, CopiesTheTreeFieldByFieldWithoutListenersAndLeavesTheSource
                                             glm::vec4(0.1f, 0.2f, 0.3f, 1), "UISprite");
   auto* button = root->gameObject()->AddComponent<engine::Button>();
   int clicks = 0;
-  button->onClick.AddListener([&] { ++clicks; });
+  button->onClick.Add([&] { ++clicks; });
   engine::Image* icon = engine::CreateImage("Icon", root->transform(), UiLayout::At({0, 0.5f}, {8, 0}, {80, 80}));
   icon->fillMethod = engine::FillMethod::Radial360;
   icon->SetFillAmount(0.25f);
@@ -56,7 +56,7 @@ TEST(WidgetCopyTest, CopiesTheTreeFieldByFieldWithoutListenersAndLeavesTheSource
   EXPECT_EQ(name_copy->GetComponent<engine::Text>()->text, "Hut");
   EXPECT_EQ(name_copy->GetComponent<engine::Text>()->fontSize, 33);
   EXPECT_EQ(name_copy->GetComponent<engine::Text>()->alignment, engine::TextAnchor::MiddleLeft);
-  EXPECT_EQ(copy->GetComponent<engine::Button>()->onClick.ListenerCount(), 0u);
+  EXPECT_EQ(copy->GetComponent<engine::Button>()->onClick.Count(), 0u);
   name_copy->GetComponent<engine::Text>()->text = "Cabin";
   EXPECT_EQ(name->text, "Hut");
 }
