@@ -17,6 +17,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "voxel/chunk_mesher.h"
@@ -26,8 +27,6 @@
 namespace voxel {
 namespace {
 
-using detail::AxesOf;
-using detail::FaceAxes;
 
 // How the mesher reads chunk storage: the one place that knows the voxel
 // record. What it needs of a cell is whether it holds a block, its type, its
@@ -36,11 +35,11 @@ struct StoredCell {
   std::uint16_t type;
   bool solid;
   std::uint8_t light;
-  Color32 tint;
+  std::uint32_t tint;  // Color32::Packed
 };
 inline StoredCell ReadStored(const Chunk& chunk, int index) {
   const Voxel& v = chunk.voxel(index);
-  return {v.typeIndex, !v.IsEmpty(), std::max(v.light, v.torchLight), v.color};
+  return {v.typeIndex, !v.IsEmpty(), std::max(v.light, v.torchLight), v.color.Packed()};
 }
 
 // Cell classes with a mask set of their own.
@@ -75,7 +74,7 @@ constexpr std::array<std::uint8_t, 512> kAoTable = MakeAoTable();
 // What one voxel type gives a cell: its class for meshing and face colours.
 struct TypeLook {
   MeshKind kind;
-  Color32 side, top;
+  std::uint32_t side, top;  // Color32::Packed
 };
 
 // The gathered volume. Interior sizes n[] up to kMaxBitmaskSide; padded
@@ -88,6 +87,9 @@ struct Grid {
   // the faces whose first in-plane axis is u.
   std::vector<std::uint64_t> rows[kClasses][3];
   bool any[kClasses] = {false, false, false};
+  // The light of a cell. With a chunk to read, its own cells' light is read
+  // from it where a face needs it; `light` then holds the border only.
+  const Chunk* center = nullptr;
   std::vector<std::uint8_t> light;   // padded, (P.y * p[2] + P.z) * p[0] + P.x
   std::vector<std::uint16_t> type;   // padded, written for transparent cells only
   std::vector<std::uint32_t> side;   // interior, (y * n[2] + z) * n[0] + x; written for non-empty cells
@@ -111,21 +113,38 @@ struct Grid {
     if (side.size() < interior) side.resize(interior), top.resize(interior);
     cutouts.clear();
     torches.clear();
+    center = nullptr;
   }
   std::size_t Padded(int X, int Y, int Z) const {
     return (static_cast<std::size_t>(Y) * static_cast<std::size_t>(p[2]) + static_cast<std::size_t>(Z)) *
                static_cast<std::size_t>(p[0]) + static_cast<std::size_t>(X);
   }
-  void Mark(int c, int X, int Y, int Z) {
-    rows[c][0][static_cast<std::size_t>(Z * p[1] + Y)] |= std::uint64_t{1} << X;
-    rows[c][1][static_cast<std::size_t>(X * p[2] + Z)] |= std::uint64_t{1} << Y;
-    rows[c][2][static_cast<std::size_t>(Y * p[0] + X)] |= std::uint64_t{1} << Z;
-    any[c] = true;
+};
+
+// Writes cells into a grid through plain pointers taken once: the byte
+// stores into the light array could alias the grid's own vectors, and would
+// make every store reload them.
+class GridWriter {
+ public:
+  explicit GridWriter(Grid& g) : g_(g), light_(g.light.data()), type_(g.type.data()), side_(g.side.data()),
+                                 top_(g.top.data()), px_(g.p[0]), py_(g.p[1]), pz_(g.p[2]) {
+    for (int c = 0; c < kClasses; ++c)
+      for (int u = 0; u < 3; ++u) rows_[c][u] = g.rows[c][u].data();
   }
+  ~GridWriter() {
+    for (int c = 0; c < kClasses; ++c) g_.any[c] = g_.any[c] || any_[c];
+  }
+  GridWriter(const GridWriter&) = delete;
+  GridWriter& operator=(const GridWriter&) = delete;
+
+  std::size_t Padded(int X, int Y, int Z) const {
+    return static_cast<std::size_t>((Y * pz_ + Z) * px_ + X);
+  }
+  void Light(int X, int Y, int Z, std::uint8_t cellLight) { light_[Padded(X, Y, Z)] = cellLight; }
   // A cell at padded (X, Y, Z); `interior` is its interior index or -1 on the border.
   void Put(int X, int Y, int Z, MeshKind kind, std::uint16_t cellType, std::uint8_t cellLight, int interior,
            std::uint32_t sideColour, std::uint32_t topColour) {
-    light[Padded(X, Y, Z)] = cellLight;
+    light_[Padded(X, Y, Z)] = cellLight;
     switch (kind) {
       case MeshKind::Empty:
         return;
@@ -134,20 +153,37 @@ struct Grid {
         break;
       case MeshKind::Transparent:
         Mark(kTransparent, X, Y, Z);
-        type[Padded(X, Y, Z)] = cellType;
+        type_[Padded(X, Y, Z)] = cellType;
         break;
       case MeshKind::Water:
         Mark(kWater, X, Y, Z);
         break;
       case MeshKind::Cutout:
-        if (interior >= 0) cutouts.push_back(interior);
+        if (interior >= 0) g_.cutouts.push_back(interior);
         break;
     }
     if (interior >= 0) {
-      side[static_cast<std::size_t>(interior)] = sideColour;
-      top[static_cast<std::size_t>(interior)] = topColour;
+      side_[interior] = sideColour;
+      top_[interior] = topColour;
     }
   }
+
+ private:
+  void Mark(int c, int X, int Y, int Z) {
+    rows_[c][0][Z * py_ + Y] |= std::uint64_t{1} << X;
+    rows_[c][1][X * pz_ + Z] |= std::uint64_t{1} << Y;
+    rows_[c][2][Y * px_ + X] |= std::uint64_t{1} << Z;
+    any_[c] = true;
+  }
+
+  Grid& g_;
+  std::uint64_t* rows_[kClasses][3];
+  bool any_[kClasses] = {false, false, false};
+  std::uint8_t* light_;
+  std::uint16_t* type_;
+  std::uint32_t* side_;
+  std::uint32_t* top_;
+  int px_, py_, pz_;
 };
 
 // The type table of one meshing: index by type, the last entry for types the
@@ -156,7 +192,7 @@ void LookUpTypes(const VoxelDefinitions& types, std::vector<TypeLook>& out) {
   out.clear();
   for (std::size_t i = 0; i <= types.Count(); ++i) {
     const VoxelDefinition* def = i < types.Count() ? types.Get(static_cast<std::uint16_t>(i)) : nullptr;
-    out.push_back({KindOf(def), def ? def->color : kWhite, def ? def->topColor : kWhite});
+    out.push_back({KindOf(def), (def ? def->color : kWhite).Packed(), (def ? def->topColor : kWhite).Packed()});
   }
 }
 
@@ -166,23 +202,66 @@ void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
   const std::size_t unknown = looks.size() - 1;
   auto lookOf = [&](std::uint16_t t) -> const TypeLook& { return looks[std::min<std::size_t>(t, unknown)]; };
   g.Reset(kChunkSize, kChunkSize, kChunkSize);
-  // The chunk itself, in storage order.
-  int index = 0;
-  for (int y = 0; y < kChunkSize; ++y)
-    for (int z = 0; z < kChunkSize; ++z)
-      for (int x = 0; x < kChunkSize; ++x, ++index) {
-        const StoredCell c = ReadStored(chunk, index);
-        if (!c.solid) {
-          g.light[g.Padded(x + 1, y + 1, z + 1)] = c.light;
-          continue;
+  g.center = &chunk;
+  // The chunk itself, in storage order: a row along x at a time, its
+  // x-row masks kept in registers.
+  {
+    std::uint64_t* rows[kClasses][3];
+    for (int c = 0; c < kClasses; ++c)
+      for (int u = 0; u < 3; ++u) rows[c][u] = g.rows[c][u].data();
+    std::uint16_t* const type = g.type.data();
+    std::uint32_t* const side = g.side.data();
+    std::uint32_t* const top = g.top.data();
+    constexpr int P = kChunkSize + 2;
+    constexpr std::uint32_t kWhitePacked = kWhite.Packed();
+    std::uint64_t seen[kClasses] = {0, 0, 0};
+    int index = 0;
+    for (int y = 0; y < kChunkSize; ++y)
+      for (int z = 0; z < kChunkSize; ++z) {
+        const int Y = y + 1, Z = z + 1;
+        std::uint64_t rowBits[kClasses] = {0, 0, 0};
+        for (int x = 0; x < kChunkSize; ++x, ++index) {
+          const StoredCell c = ReadStored(chunk, index);
+          if (!c.solid) continue;
+          const TypeLook& look = lookOf(c.type);
+          // Most voxels are untinted, and white leaves a colour as it is.
+          if (c.tint == kWhitePacked) {
+            side[index] = look.side;
+            top[index] = look.top;
+          } else {
+            const Color32 tint = Color32::FromPacked(c.tint);
+            side[index] = Multiply(Color32::FromPacked(look.side), tint).Packed();
+            top[index] = Multiply(Color32::FromPacked(look.top), tint).Packed();
+          }
+          int cls;
+          switch (look.kind) {
+            case MeshKind::Opaque:
+              cls = kOpaque;
+              break;
+            case MeshKind::Transparent:
+              cls = kTransparent;
+              type[(Y * P + Z) * P + x + 1] = c.type;
+              break;
+            case MeshKind::Water:
+              cls = kWater;
+              break;
+            default:
+              g.cutouts.push_back(index);
+              continue;
+          }
+          const int X = x + 1;
+          rowBits[cls] |= std::uint64_t{1} << X;
+          rows[cls][1][X * P + Z] |= std::uint64_t{1} << Y;
+          rows[cls][2][Y * P + X] |= std::uint64_t{1} << Z;
         }
-        const TypeLook& look = lookOf(c.type);
-        // Most voxels are untinted, and white leaves a colour as it is.
-        const bool tinted = !(c.tint == kWhite);
-        const Color32 side = tinted ? Multiply(look.side, c.tint) : look.side;
-        const Color32 top = tinted ? Multiply(look.top, c.tint) : look.top;
-        g.Put(x + 1, y + 1, z + 1, look.kind, c.type, c.light, index, side.Packed(), top.Packed());
+        for (int c = 0; c < kClasses; ++c) {
+          rows[c][0][Z * P + Y] = rowBits[c];
+          seen[c] |= rowBits[c];
+        }
       }
+    for (int c = 0; c < kClasses; ++c) g.any[c] = seen[c] != 0;
+  }
+  GridWriter put(g);
   // The one-cell rim from each of the 26 chunks around it.
   struct Span {
     int from, to;  // interior coordinates
@@ -201,7 +280,7 @@ void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
               const StoredCell c =
                   ReadStored(*nb, VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize));
               const MeshKind kind = c.solid ? lookOf(c.type).kind : MeshKind::Empty;
-              g.Put(x + 1, y + 1, z + 1, kind, c.type, c.light, -1, 0, 0);
+              put.Put(x + 1, y + 1, z + 1, kind, c.type, c.light, -1, 0, 0);
             }
       }
   const Cell origin = chunk.origin();
@@ -210,13 +289,14 @@ void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
 
 void GatherVolume(const MeshVolume& vol, Grid& g) {
   g.Reset(vol.sizeX(), vol.sizeY(), vol.sizeZ());
+  GridWriter put(g);
   for (int y = -1; y <= vol.sizeY(); ++y)
     for (int z = -1; z <= vol.sizeZ(); ++z)
       for (int x = -1; x <= vol.sizeX(); ++x) {
         const MeshCell& c = vol.at(x, y, z);
         const bool inside = x >= 0 && y >= 0 && z >= 0 && x < vol.sizeX() && y < vol.sizeY() && z < vol.sizeZ();
         const int interior = inside ? (y * vol.sizeZ() + z) * vol.sizeX() + x : -1;
-        g.Put(x + 1, y + 1, z + 1, c.kind, c.type, c.light, interior, c.side.Packed(), c.top.Packed());
+        put.Put(x + 1, y + 1, z + 1, c.kind, c.type, c.light, interior, c.side.Packed(), c.top.Packed());
       }
   g.torches = vol.torches;
 }
@@ -232,149 +312,208 @@ struct Out {
   }
 };
 
-struct FaceFrame {
-  FaceAxes ax;
-  std::int8_t nx, ny, nz;
-  std::size_t interiorStride[3];  // per axis, in the interior colour arrays
-  std::size_t paddedStride[3];    // per axis, in the padded light array
+// Face directions as compile-time constants: axis a, in-plane axes u and v,
+// and the sign, so indexing by axis folds away.
+template <int kFace>
+struct Face {
+  static constexpr int a = kFace / 2, u = (a + 1) % 3, v = (a + 2) % 3;
+  static constexpr int sign = kFace % 2 == 0 ? 1 : -1;
+  static constexpr std::int8_t n[3] = {static_cast<std::int8_t>(a == 0 ? sign : 0),
+                                       static_cast<std::int8_t>(a == 1 ? sign : 0),
+                                       static_cast<std::int8_t>(a == 2 ? sign : 0)};
 };
 
-void EmitMerged(Out& out, const FaceFrame& f, const int cell[3], int w, int h, FaceKey key) {
-  const float plane = static_cast<float>(cell[f.ax.a]) + 0.5f * static_cast<float>(f.ax.sign);
-  const float u0 = static_cast<float>(cell[f.ax.u]) - 0.5f, v0 = static_cast<float>(cell[f.ax.v]) - 0.5f;
-  const float us[4] = {u0, u0 + static_cast<float>(w), u0 + static_cast<float>(w), u0};
-  const float vs[4] = {v0, v0, v0 + static_cast<float>(h), v0 + static_cast<float>(h)};
-  static constexpr int kPositive[4] = {0, 1, 2, 3};
-  static constexpr int kNegative[4] = {0, 3, 2, 1};
-  const int* order = f.ax.sign > 0 ? kPositive : kNegative;
-  const Color32 colour = Color32::FromPacked(static_cast<std::uint32_t>(key));
-  const auto light = static_cast<std::uint8_t>(key >> 32);
+// The rectangle of w x h faces whose first cell is `cell`, as the
+// cell-by-cell mesher writes it (corners (0,0) (1,0) (1,1) (0,1) in (u, v),
+// wound the other way on negative faces).
+template <int kFace>
+void EmitMerged(Out& out, const int cell[3], int w, int h, FaceKey key) {
+  using F = Face<kFace>;
+  const float plane = static_cast<float>(cell[F::a]) + 0.5f * static_cast<float>(F::sign);
+  const float u0 = static_cast<float>(cell[F::u]) - 0.5f, v0 = static_cast<float>(cell[F::v]) - 0.5f;
+  const float u1 = u0 + static_cast<float>(w), v1 = v0 + static_cast<float>(h);
   const std::uint32_t ao = AoOf(key);
-  MeshVertex* v = out.Reserve(4);
-  for (int i = 0; i < 4; ++i) {
-    const int k = order[i];
+  MeshVertex* out4 = out.Reserve(4);
+  // A vertex is written as three words built in registers: the normal,
+  // colour and light are the same in all four, bytes 16-23 (colour, light,
+  // zero padding) straight from the key.
+  static_assert(std::endian::native == std::endian::little && sizeof(MeshVertex) == 24);
+  const std::uint64_t normal = std::uint64_t{static_cast<std::uint8_t>(F::n[0])} |
+                               std::uint64_t{static_cast<std::uint8_t>(F::n[1])} << 8 |
+                               std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
+  const std::uint64_t tail = key & 0xFF'FFFFFFFFu;
+  auto put = [&](int slot, int k, float cu, float cv) {
     float pos[3];
-    pos[f.ax.a] = plane;
-    pos[f.ax.u] = us[k];
-    pos[f.ax.v] = vs[k];
-    v[i] = MeshVertex{pos[0], pos[1], pos[2], f.nx, f.ny, f.nz, static_cast<std::uint8_t>((ao >> (2 * k)) & 3u),
-                      colour, light};
+    pos[F::a] = plane;
+    pos[F::u] = cu;
+    pos[F::v] = cv;
+    const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
+    const std::uint64_t w0 =
+        std::uint64_t{std::bit_cast<std::uint32_t>(pos[0])} | std::uint64_t{std::bit_cast<std::uint32_t>(pos[1])} << 32;
+    const std::uint64_t w1 = std::uint64_t{std::bit_cast<std::uint32_t>(pos[2])} | (normal | shade) << 32;
+    // Three separate word stores: one copy of all three would go through the
+    // stack and stall on reading back what was just stored.
+    auto* to = reinterpret_cast<unsigned char*>(&out4[slot]);
+    std::memcpy(to, &w0, 8);
+    std::memcpy(to + 8, &w1, 8);
+    std::memcpy(to + 16, &tail, 8);
+  };
+  put(0, 0, u0, v0);
+  if constexpr (F::sign > 0) {
+    put(1, 1, u1, v0);
+    put(2, 2, u1, v1);
+    put(3, 3, u0, v1);
+  } else {
+    put(1, 3, u0, v1);
+    put(2, 2, u1, v1);
+    put(3, 1, u1, v0);
   }
   out.used += 4;
 }
 
 struct Scratch {
   Grid grid;
-  Out out[5];                        // by MeshKind
-  std::vector<FaceKey> keys;         // of the slice, j * n[u] + i
+  Out out[5];                          // by MeshKind
+  std::vector<FaceKey> keys;           // of the slice, j * n[u] + i
   std::vector<std::uint64_t> pending;  // of the slice, row j: bit i
-  ChunkMesh extras;                  // cutouts and torches, through the shared emitters
+  ChunkMesh extras;                    // cutouts and torches, through the shared emitters
 };
 
-void MeshFacesOf(Scratch& s, bool merge) {
+template <int kFace>
+void MeshFace(Scratch& s, bool merge) {
+  using F = Face<kFace>;
+  constexpr int a = F::a, u = F::u, v = F::v, sign = F::sign;
   Grid& g = s.grid;
-  for (Out& o : s.out) o.used = 0;
-  for (int face = 0; face < 6; ++face) {
-    FaceFrame f;
-    f.ax = AxesOf(face);
-    const glm::ivec3 normal = kFaceNormals[face];
-    f.nx = static_cast<std::int8_t>(normal.x);
-    f.ny = static_cast<std::int8_t>(normal.y);
-    f.nz = static_cast<std::int8_t>(normal.z);
-    const std::size_t is[3] = {1, static_cast<std::size_t>(g.n[0] * g.n[2]), static_cast<std::size_t>(g.n[0])};
-    const std::size_t ps[3] = {1, static_cast<std::size_t>(g.p[0] * g.p[2]), static_cast<std::size_t>(g.p[0])};
-    for (int k = 0; k < 3; ++k) f.interiorStride[k] = is[k], f.paddedStride[k] = ps[k];
-    const int a = f.ax.a, u = f.ax.u, v = f.ax.v, sign = f.ax.sign;
-    const int nu = g.n[u], nv = g.n[v], pv = g.p[v];
-    const std::uint64_t inner = ((std::uint64_t{1} << nu) - 1) << 1;
-    const std::uint64_t* opaque = g.rows[kOpaque][u].data();
-    const std::uint64_t* trans = g.rows[kTransparent][u].data();
-    const std::uint64_t* water = g.rows[kWater][u].data();
-    const bool anyTrans = g.any[kTransparent], anyWater = g.any[kWater];
-    const std::uint32_t* colours = face == 2 ? g.top.data() : g.side.data();
-    s.keys.resize(static_cast<std::size_t>(nu) * static_cast<std::size_t>(nv));
-    s.pending.resize(static_cast<std::size_t>(nv));
-    for (int sl = 0; sl < g.n[a]; ++sl) {
-      const std::size_t here = static_cast<std::size_t>((sl + 1) * pv), front = static_cast<std::size_t>((sl + 1 + sign) * pv);
-      bool anyFace = false;
+  const std::size_t is[3] = {1, static_cast<std::size_t>(g.n[0] * g.n[2]), static_cast<std::size_t>(g.n[0])};
+  const std::size_t ps[3] = {1, static_cast<std::size_t>(g.p[0] * g.p[2]), static_cast<std::size_t>(g.p[0])};
+  const int nu = g.n[u], nv = g.n[v], pv = g.p[v];
+  const std::uint64_t inner = ((std::uint64_t{1} << nu) - 1) << 1;
+  const std::uint64_t* opaque = g.rows[kOpaque][u].data();
+  const std::uint64_t* trans = g.rows[kTransparent][u].data();
+  const std::uint64_t* water = g.rows[kWater][u].data();
+  const bool anyTrans = g.any[kTransparent], anyWater = g.any[kWater];
+  const std::uint32_t* colours = kFace == 2 ? g.top.data() : g.side.data();
+  const std::uint8_t* light = g.light.data();
+  const std::uint16_t* types = g.type.data();
+  s.keys.resize(static_cast<std::size_t>(nu) * static_cast<std::size_t>(nv));
+  s.pending.resize(static_cast<std::size_t>(nv));
+  FaceKey* const allKeys = s.keys.data();
+  std::uint64_t* const pending = s.pending.data();
+  std::uint64_t opaqueFaces[kMaxBitmaskSide], waterFaces[kMaxBitmaskSide], transFaces[kMaxBitmaskSide];
+  for (int sl = 0; sl < g.n[a]; ++sl) {
+    const std::uint64_t* const opaqueHere = opaque + (sl + 1) * pv + 1;
+    const std::uint64_t* const opaqueFront = opaque + (sl + 1 + sign) * pv + 1;
+    // The faces of the slice that show, row by row, in straight loops the
+    // compiler turns into vector code.
+    std::uint64_t anyFace = 0;
+    for (int j = 0; j < nv; ++j) {
+      opaqueFaces[j] = opaqueHere[j] & ~opaqueFront[j] & inner;
+      anyFace |= opaqueFaces[j];
+    }
+    if (anyWater) {
+      const std::uint64_t* const here = water + (sl + 1) * pv + 1;
+      const std::uint64_t* const ahead = water + (sl + 1 + sign) * pv + 1;
       for (int j = 0; j < nv; ++j) {
-        const std::size_t r = static_cast<std::size_t>(j + 1);
-        const std::uint64_t opaqueFront = opaque[front + r];
-        const std::uint64_t opaqueFaces = opaque[here + r] & ~opaqueFront & inner;
-        std::uint64_t waterFaces = 0, transFaces = 0;
-        if (anyWater) waterFaces = water[here + r] & ~(opaqueFront | water[front + r]) & inner;
-        if (anyTrans) {
-          transFaces = trans[here + r] & ~opaqueFront & inner;
-          // Glass against glass of the same type shows no face between them.
-          for (std::uint64_t both = transFaces & trans[front + r]; both; both &= both - 1) {
-            const int bit = std::countr_zero(both);
-            int at[3];
-            at[a] = sl + 1, at[u] = bit, at[v] = j + 1;
-            int ahead[3] = {at[0], at[1], at[2]};
-            ahead[a] += sign;
-            if (g.type[g.Padded(at[0], at[1], at[2])] == g.type[g.Padded(ahead[0], ahead[1], ahead[2])])
-              transFaces &= ~(std::uint64_t{1} << bit);
-          }
-        }
-        const std::uint64_t shown = opaqueFaces | waterFaces | transFaces;
-        s.pending[static_cast<std::size_t>(j)] = shown >> 1;
-        if (!shown) continue;
-        anyFace = true;
-        // The merge key of each face that shows.
-        const std::uint64_t r0 = opaque[front + r - 1], r1 = opaqueFront, r2 = opaque[front + r + 1];
-        int cell[3];
-        cell[a] = sl, cell[v] = j, cell[u] = 0;
-        const std::size_t rowColour = static_cast<std::size_t>(cell[0]) * is[0] + static_cast<std::size_t>(cell[1]) * is[1] +
-                                      static_cast<std::size_t>(cell[2]) * is[2];
-        const std::size_t rowLight = static_cast<std::size_t>(sl + 1 + sign) * ps[a] + static_cast<std::size_t>(j + 1) * ps[v] +
-                                     ps[u];
-        FaceKey* keys = s.keys.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
-        for (std::uint64_t bits = shown >> 1; bits; bits &= bits - 1) {
-          const int i = std::countr_zero(bits);
-          const std::uint64_t bit = std::uint64_t{2} << i;
-          const MeshKind kind = (opaqueFaces & bit) ? MeshKind::Opaque
-                                : (waterFaces & bit) ? MeshKind::Water
-                                                     : MeshKind::Transparent;
-          const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
-          keys[i] = FaceKey{colours[rowColour + static_cast<std::size_t>(i) * is[u]]} |
-                    FaceKey{g.light[rowLight + static_cast<std::size_t>(i) * ps[u]]} << 32 |
-                    FaceKey{static_cast<std::uint8_t>(kind)} << 40 | FaceKey{kAoTable[around]} << kAoShift;
-        }
+        waterFaces[j] = here[j] & ~(opaqueFront[j] | ahead[j]) & inner;
+        anyFace |= waterFaces[j];
       }
-      if (!anyFace) continue;
-      // Merge by runs: at the first face still pending, widen along u while
-      // the keys match, then take whole rows along v.
+    }
+    if (anyTrans) {
+      const std::uint64_t* const here = trans + (sl + 1) * pv + 1;
+      const std::uint64_t* const ahead = trans + (sl + 1 + sign) * pv + 1;
       for (int j = 0; j < nv; ++j) {
-        std::uint64_t& row = s.pending[static_cast<std::size_t>(j)];
-        const FaceKey* keys = s.keys.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
-        while (row) {
-          const int i = std::countr_zero(row);
-          const FaceKey key = keys[i];
-          int w = 1, h = 1;
-          if (merge && UniformAo(AoOf(key))) {
-            const int run = std::countr_one(row >> i);
-            while (w < run && keys[i + w] == key) ++w;
-            const std::uint64_t span = (w == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << w) - 1) << i;
-            for (; j + h < nv; ++h) {
-              const std::uint64_t next = s.pending[static_cast<std::size_t>(j + h)];
-              if ((next & span) != span) break;
-              const FaceKey* nextKeys = keys + static_cast<std::size_t>(h) * static_cast<std::size_t>(nu);
-              bool same = true;
-              for (int k = i; k < i + w && same; ++k) same = nextKeys[k] == key;
-              if (!same) break;
-            }
-            for (int y = 1; y < h; ++y) s.pending[static_cast<std::size_t>(j + y)] &= ~span;
-            row &= ~span;
-          } else {
-            row &= row - 1;
-          }
-          int cell[3];
-          cell[a] = sl, cell[u] = i, cell[v] = j;
-          EmitMerged(s.out[static_cast<int>((key >> 40) & 0xFFu)], f, cell, w, h, key);
+        transFaces[j] = here[j] & ~opaqueFront[j] & inner;
+        // Glass against glass of the same type shows no face between them.
+        for (std::uint64_t both = transFaces[j] & ahead[j]; both; both &= both - 1) {
+          const int bit = std::countr_zero(both);
+          const std::size_t at = static_cast<std::size_t>(sl + 1) * ps[a] + static_cast<std::size_t>(bit) * ps[u] +
+                                 static_cast<std::size_t>(j + 1) * ps[v];
+          const std::size_t next = sign > 0 ? at + ps[a] : at - ps[a];
+          if (types[at] == types[next]) transFaces[j] &= ~(std::uint64_t{1} << bit);
         }
+        anyFace |= transFaces[j];
+      }
+    }
+    if (!anyFace) continue;
+    const bool frontInChunk = g.center && sl + sign >= 0 && sl + sign < g.n[a];
+    // Beside the keys, which faces have the key of the face before them in
+    // the row (sameLeft) and of the face below them in the slice (sameUp):
+    // equal keys chain, so runs of these bits are runs of one key.
+    std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide];
+    for (int j = 0; j < nv; ++j) {
+      const std::uint64_t water_j = anyWater ? waterFaces[j] : 0, trans_j = anyTrans ? transFaces[j] : 0;
+      const std::uint64_t shown = opaqueFaces[j] | water_j | trans_j;
+      pending[j] = shown >> 1;
+      sameLeft[j] = sameUp[j] = 0;
+      if (!shown) continue;
+      const std::uint64_t below = j > 0 ? pending[j - 1] : 0;
+      const FaceKey* belowKeys = allKeys + static_cast<std::size_t>(j > 0 ? j - 1 : 0) * static_cast<std::size_t>(nu);
+      std::uint64_t left = 0, up = 0;
+      FaceKey previous = 0;
+      int previousAt = -2;
+      // The merge key of each face that shows.
+      const std::uint64_t r0 = opaqueFront[j - 1], r1 = opaqueFront[j], r2 = opaqueFront[j + 1];
+      const std::size_t rowColour = static_cast<std::size_t>(sl) * is[a] + static_cast<std::size_t>(j) * is[v];
+      const std::size_t rowLight = static_cast<std::size_t>(sl + 1 + sign) * ps[a] + static_cast<std::size_t>(j + 1) * ps[v] + ps[u];
+      const int rowFront = (sl + sign) * static_cast<int>(is[a]) + j * static_cast<int>(is[v]);
+      FaceKey* keys = allKeys + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
+      for (std::uint64_t bits = shown >> 1; bits; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        const std::uint64_t bit = std::uint64_t{2} << i;
+        const FaceKey kind = (opaqueFaces[j] & bit) ? FaceKey{static_cast<std::uint8_t>(MeshKind::Opaque)}
+                             : (water_j & bit)      ? FaceKey{static_cast<std::uint8_t>(MeshKind::Water)}
+                                                    : FaceKey{static_cast<std::uint8_t>(MeshKind::Transparent)};
+        const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
+        const std::uint8_t frontLight = frontInChunk
+                                            ? ReadStored(*g.center, rowFront + i * static_cast<int>(is[u])).light
+                                            : light[rowLight + static_cast<std::size_t>(i) * ps[u]];
+        const FaceKey key = FaceKey{colours[rowColour + static_cast<std::size_t>(i) * is[u]]} |
+                            FaceKey{frontLight} << 32 | kind << 40 | FaceKey{kAoTable[around]} << kAoShift;
+        keys[i] = key;
+        left |= std::uint64_t{previousAt == i - 1 && previous == key} << i;
+        up |= std::uint64_t{((below >> i) & 1u) != 0 && belowKeys[i] == key} << i;
+        previous = key;
+        previousAt = i;
+      }
+      sameLeft[j] = left;
+      sameUp[j] = up;
+    }
+    // Merge by runs: at the first face still pending, widen along u while
+    // the keys match, then take whole rows along v.
+    for (int j = 0; j < nv; ++j) {
+      std::uint64_t row = pending[j];
+      const FaceKey* keys = allKeys + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
+      while (row) {
+        const int i = std::countr_zero(row);
+        const FaceKey key = keys[i];
+        int w = 1, h = 1;
+        if (merge && UniformAo(AoOf(key))) {
+          w += std::countr_one((row & sameLeft[j]) >> (i + 1));
+          const std::uint64_t span = ((std::uint64_t{1} << w) - 1) << i;
+          // A row above continues the quad when the whole span is pending
+          // there and each face has the key of the one below it.
+          while (j + h < nv && (pending[j + h] & sameUp[j + h] & span) == span) ++h;
+          for (int y = 1; y < h; ++y) pending[j + y] &= ~span;
+          row &= ~span;
+        } else {
+          row &= row - 1;
+        }
+        int cell[3];
+        cell[a] = sl, cell[u] = i, cell[v] = j;
+        EmitMerged<kFace>(s.out[(key >> 40) & 0xFFu], cell, w, h, key);
       }
     }
   }
+}
+
+void MeshFacesOf(Scratch& s, bool merge) {
+  for (Out& o : s.out) o.used = 0;
+  MeshFace<0>(s, merge);
+  MeshFace<1>(s, merge);
+  MeshFace<2>(s, merge);
+  MeshFace<3>(s, merge);
+  MeshFace<4>(s, merge);
+  MeshFace<5>(s, merge);
 }
 
 ChunkMesh Finish(Scratch& s) {
@@ -386,7 +525,7 @@ ChunkMesh Finish(Scratch& s) {
     MeshCell cell;
     cell.kind = MeshKind::Cutout;
     cell.side = Color32::FromPacked(g.side[static_cast<std::size_t>(index)]);
-    cell.light = g.light[g.Padded(p.x + 1, p.y + 1, p.z + 1)];
+    cell.light = g.center ? ReadStored(*g.center, index).light : g.light[g.Padded(p.x + 1, p.y + 1, p.z + 1)];
     detail::EmitCutout(s.extras, p, cell);
   }
   for (const TorchInstance& t : g.torches) detail::EmitTorch(s.extras, t);
