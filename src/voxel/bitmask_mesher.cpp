@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -41,6 +42,7 @@ inline StoredCell ReadStored(const Chunk& chunk, int index) {
   const Voxel& v = chunk.voxel(index);
   return {v.typeIndex, !v.IsEmpty(), std::max(v.light, v.torchLight), v.color.Packed()};
 }
+inline bool StoredSolid(const Chunk& chunk, int index) { return !chunk.voxel(index).IsEmpty(); }
 
 // Cell classes with a mask set of their own.
 enum Class : int { kOpaque, kTransparent, kWater, kClasses };
@@ -87,9 +89,23 @@ struct Grid {
   // the faces whose first in-plane axis is u.
   std::vector<std::uint64_t> rows[kClasses][3];
   bool any[kClasses] = {false, false, false};
-  // The light of a cell. With a chunk to read, its own cells' light is read
-  // from it where a face needs it; `light` then holds the border only.
+  // With a chunk to read, the light and colours of its own cells are read
+  // from it where a face needs them: `light` then holds the border only and
+  // `side` and `top` are not written.
   const Chunk* center = nullptr;
+  const Chunk* beside[6] = {};      // its neighbours across each face (face order), or null
+  const TypeLook* looks = nullptr;  // by type, the last entry for unknown types
+  std::size_t unknownType = 0;
+  // The face colours of the chunk's cell at `index`: its type's colours
+  // times its tint.
+  std::uint32_t StoredColour(int index, bool topFace) const {
+    const StoredCell c = ReadStored(*center, index);
+    const TypeLook& look = looks[std::min<std::size_t>(c.type, unknownType)];
+    const std::uint32_t base = topFace ? look.top : look.side;
+    // Most voxels are untinted, and white leaves a colour as it is.
+    if (c.tint == kWhite.Packed()) return base;
+    return Multiply(Color32::FromPacked(base), Color32::FromPacked(c.tint)).Packed();
+  }
   std::vector<std::uint8_t> light;   // padded, (P.y * p[2] + P.z) * p[0] + P.x
   std::vector<std::uint16_t> type;   // padded, written for transparent cells only
   std::vector<std::uint32_t> side;   // interior, (y * n[2] + z) * n[0] + x; written for non-empty cells
@@ -106,14 +122,16 @@ struct Grid {
     }
     std::fill(std::begin(any), std::end(any), false);
     const std::size_t padded = static_cast<std::size_t>(p[0]) * static_cast<std::size_t>(p[1]) * static_cast<std::size_t>(p[2]);
-    // A cell no source writes (a missing neighbour chunk) is empty and in full light.
-    light.assign(padded, 15);
+    // Written whole by a volume; a chunk's faces read light from storage.
+    if (light.size() < padded) light.resize(padded);
     if (type.size() < padded) type.resize(padded);
     const std::size_t interior = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
     if (side.size() < interior) side.resize(interior), top.resize(interior);
     cutouts.clear();
     torches.clear();
     center = nullptr;
+    std::fill(std::begin(beside), std::end(beside), nullptr);
+    looks = nullptr;
   }
   std::size_t Padded(int X, int Y, int Z) const {
     return (static_cast<std::size_t>(Y) * static_cast<std::size_t>(p[2]) + static_cast<std::size_t>(Z)) *
@@ -200,9 +218,12 @@ void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
   thread_local std::vector<TypeLook> looks;
   LookUpTypes(types, looks);
   const std::size_t unknown = looks.size() - 1;
-  auto lookOf = [&](std::uint16_t t) -> const TypeLook& { return looks[std::min<std::size_t>(t, unknown)]; };
+  const TypeLook* const lookTable = looks.data();
+  auto lookOf = [=](std::uint16_t t) -> const TypeLook& { return lookTable[std::min<std::size_t>(t, unknown)]; };
   g.Reset(kChunkSize, kChunkSize, kChunkSize);
   g.center = &chunk;
+  g.looks = lookTable;
+  g.unknownType = unknown;
   // The chunk itself, in storage order: a row along x at a time, its
   // x-row masks kept in registers.
   {
@@ -210,29 +231,23 @@ void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
     for (int c = 0; c < kClasses; ++c)
       for (int u = 0; u < 3; ++u) rows[c][u] = g.rows[c][u].data();
     std::uint16_t* const type = g.type.data();
-    std::uint32_t* const side = g.side.data();
-    std::uint32_t* const top = g.top.data();
     constexpr int P = kChunkSize + 2;
-    constexpr std::uint32_t kWhitePacked = kWhite.Packed();
     std::uint64_t seen[kClasses] = {0, 0, 0};
     int index = 0;
     for (int y = 0; y < kChunkSize; ++y)
       for (int z = 0; z < kChunkSize; ++z) {
         const int Y = y + 1, Z = z + 1;
+        // Which cells of the row hold a block, without a branch per cell.
+        const int rowStart = index;
+        index += kChunkSize;
+        std::uint32_t solid = 0;
+        for (int x = 0; x < kChunkSize; ++x) solid |= std::uint32_t{StoredSolid(chunk, rowStart + x)} << x;
+        if (!solid) continue;
         std::uint64_t rowBits[kClasses] = {0, 0, 0};
-        for (int x = 0; x < kChunkSize; ++x, ++index) {
-          const StoredCell c = ReadStored(chunk, index);
-          if (!c.solid) continue;
+        for (; solid; solid &= solid - 1) {
+          const int x = std::countr_zero(solid);
+          const StoredCell c = ReadStored(chunk, rowStart + x);
           const TypeLook& look = lookOf(c.type);
-          // Most voxels are untinted, and white leaves a colour as it is.
-          if (c.tint == kWhitePacked) {
-            side[index] = look.side;
-            top[index] = look.top;
-          } else {
-            const Color32 tint = Color32::FromPacked(c.tint);
-            side[index] = Multiply(Color32::FromPacked(look.side), tint).Packed();
-            top[index] = Multiply(Color32::FromPacked(look.top), tint).Packed();
-          }
           int cls;
           switch (look.kind) {
             case MeshKind::Opaque:
@@ -246,7 +261,7 @@ void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
               cls = kWater;
               break;
             default:
-              g.cutouts.push_back(index);
+              g.cutouts.push_back(rowStart + x);
               continue;
           }
           const int X = x + 1;
@@ -273,14 +288,20 @@ void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
         if ((dx | dy | dz) == 0) continue;
         const Chunk* nb = map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
         if (!nb) continue;
+        if (std::abs(dx) + std::abs(dy) + std::abs(dz) == 1) {
+          const int face = dx ? (dx > 0 ? 0 : 1) : dy ? (dy > 0 ? 2 : 3) : (dz > 0 ? 4 : 5);
+          g.beside[face] = nb;
+        }
+        // Only which rim cells hold what: the light in front of a face is
+        // read from storage, and a rim cell has no faces of its own here.
         const Span sx = kSpans[dx + 1], sy = kSpans[dy + 1], sz = kSpans[dz + 1];
         for (int y = sy.from; y <= sy.to; ++y)
           for (int z = sz.from; z <= sz.to; ++z)
             for (int x = sx.from; x <= sx.to; ++x) {
-              const StoredCell c =
-                  ReadStored(*nb, VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize));
-              const MeshKind kind = c.solid ? lookOf(c.type).kind : MeshKind::Empty;
-              put.Put(x + 1, y + 1, z + 1, kind, c.type, c.light, -1, 0, 0);
+              const int at = VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize);
+              if (!StoredSolid(*nb, at)) continue;
+              const StoredCell c = ReadStored(*nb, at);
+              put.Put(x + 1, y + 1, z + 1, lookOf(c.type).kind, c.type, c.light, -1, 0, 0);
             }
       }
   const Cell origin = chunk.origin();
@@ -435,7 +456,13 @@ void MeshFace(Scratch& s, bool merge) {
       }
     }
     if (!anyFace) continue;
-    const bool frontInChunk = g.center && sl + sign >= 0 && sl + sign < g.n[a];
+    const bool fromChunk = g.center != nullptr;
+    // The cells in front of the slice: the chunk's own, the neighbour's
+    // across the face (its cells at the wrapped coordinate), or none: a
+    // missing chunk is empty and fully lit.
+    const bool frontInside = sl + sign >= 0 && sl + sign < g.n[a];
+    const Chunk* frontChunk = fromChunk ? (frontInside ? g.center : g.beside[kFace]) : nullptr;
+    const bool frontMissing = fromChunk && !frontChunk;
     // Beside the keys, which faces have the key of the face before them in
     // the row (sameLeft) and of the face below them in the slice (sameUp):
     // equal keys chain, so runs of these bits are runs of one key.
@@ -455,19 +482,23 @@ void MeshFace(Scratch& s, bool merge) {
       const std::uint64_t r0 = opaqueFront[j - 1], r1 = opaqueFront[j], r2 = opaqueFront[j + 1];
       const std::size_t rowColour = static_cast<std::size_t>(sl) * is[a] + static_cast<std::size_t>(j) * is[v];
       const std::size_t rowLight = static_cast<std::size_t>(sl + 1 + sign) * ps[a] + static_cast<std::size_t>(j + 1) * ps[v] + ps[u];
-      const int rowFront = (sl + sign) * static_cast<int>(is[a]) + j * static_cast<int>(is[v]);
+      const int rowFront = ((sl + sign + kChunkSize) % kChunkSize) * static_cast<int>(is[a]) + j * static_cast<int>(is[v]);
       FaceKey* keys = allKeys + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
       for (std::uint64_t bits = shown >> 1; bits; bits &= bits - 1) {
         const int i = std::countr_zero(bits);
-        const std::uint64_t bit = std::uint64_t{2} << i;
-        const FaceKey kind = (opaqueFaces[j] & bit) ? FaceKey{static_cast<std::uint8_t>(MeshKind::Opaque)}
-                             : (water_j & bit)      ? FaceKey{static_cast<std::uint8_t>(MeshKind::Water)}
-                                                    : FaceKey{static_cast<std::uint8_t>(MeshKind::Transparent)};
+        // The classes are exclusive: Opaque 1, Transparent 2, Water 4.
+        static_assert(static_cast<int>(MeshKind::Opaque) == 1 && static_cast<int>(MeshKind::Transparent) == 2 &&
+                      static_cast<int>(MeshKind::Water) == 4);
+        const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
         const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
-        const std::uint8_t frontLight = frontInChunk
-                                            ? ReadStored(*g.center, rowFront + i * static_cast<int>(is[u])).light
-                                            : light[rowLight + static_cast<std::size_t>(i) * ps[u]];
-        const FaceKey key = FaceKey{colours[rowColour + static_cast<std::size_t>(i) * is[u]]} |
+        const std::uint8_t frontLight =
+            frontChunk     ? ReadStored(*frontChunk, rowFront + i * static_cast<int>(is[u])).light
+            : frontMissing ? std::uint8_t{15}
+                           : light[rowLight + static_cast<std::size_t>(i) * ps[u]];
+        const std::size_t self = rowColour + static_cast<std::size_t>(i) * is[u];
+        const std::uint32_t colour =
+            fromChunk ? g.StoredColour(static_cast<int>(self), kFace == 2) : colours[self];
+        const FaceKey key = FaceKey{colour} |
                             FaceKey{frontLight} << 32 | kind << 40 | FaceKey{kAoTable[around]} << kAoShift;
         keys[i] = key;
         left |= std::uint64_t{previousAt == i - 1 && previous == key} << i;
@@ -524,7 +555,7 @@ ChunkMesh Finish(Scratch& s) {
     const glm::ivec3 p(index % g.n[0], index / nxz, (index % nxz) / g.n[0]);
     MeshCell cell;
     cell.kind = MeshKind::Cutout;
-    cell.side = Color32::FromPacked(g.side[static_cast<std::size_t>(index)]);
+    cell.side = Color32::FromPacked(g.center ? g.StoredColour(index, false) : g.side[static_cast<std::size_t>(index)]);
     cell.light = g.center ? ReadStored(*g.center, index).light : g.light[g.Padded(p.x + 1, p.y + 1, p.z + 1)];
     detail::EmitCutout(s.extras, p, cell);
   }
