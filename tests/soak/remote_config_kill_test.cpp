@@ -164,7 +164,10 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
   SavedGame before = Saved("the first start");
   ASSERT_TRUE(before.exists && before.doc.contains("appinfor"));
   ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::string holdOn = WriteScript("hold.script", "wait 60\nquit\n");
+  // Every run ends in a kill at most 300 ms after the response: the script
+  // holds the game far longer than that in game time, however fast the
+  // headless frames go (a minute of game time once passed within it).
+  const std::string holdOn = WriteScript("hold.script", "wait 36000\nquit\n");
   int keptOld = 0, keptNew = 0;
 
   for (int run = 0; run < kills; ++run) {
