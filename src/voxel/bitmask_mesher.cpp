@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -27,7 +27,6 @@
 
 namespace voxel {
 namespace {
-
 
 // How the mesher reads chunk storage: the one place that knows the voxel
 // record. What it needs of a cell is whether it holds a block, its type, its
@@ -89,9 +88,9 @@ struct Grid {
   // the faces whose first in-plane axis is u.
   std::vector<std::uint64_t> rows[kClasses][3];
   bool any[kClasses] = {false, false, false};
-  // With a chunk to read, the light and colours of its own cells are read
-  // from it where a face needs them: `light` then holds the border only and
-  // `side` and `top` are not written.
+  // With a chunk to read, light and colours are read from its storage (and
+  // its face neighbours') where a face needs them; `light`, `side` and `top`
+  // serve a volume only.
   const Chunk* center = nullptr;
   const Chunk* beside[6] = {};      // its neighbours across each face (face order), or null
   const TypeLook* looks = nullptr;  // by type, the last entry for unknown types
@@ -108,7 +107,7 @@ struct Grid {
   }
   std::vector<std::uint8_t> light;   // padded, (P.y * p[2] + P.z) * p[0] + P.x
   std::vector<std::uint16_t> type;   // padded, written for transparent cells only
-  std::vector<std::uint32_t> side;   // interior, (y * n[2] + z) * n[0] + x; written for non-empty cells
+  std::vector<std::uint32_t> side;   // interior, (y * n[2] + z) * n[0] + x; written for a volume's non-empty cells
   std::vector<std::uint32_t> top;
   std::vector<int> cutouts;          // interior indices, in storage order
   std::vector<TorchInstance> torches;
@@ -158,7 +157,6 @@ class GridWriter {
   std::size_t Padded(int X, int Y, int Z) const {
     return static_cast<std::size_t>((Y * pz_ + Z) * px_ + X);
   }
-  void Light(int X, int Y, int Z, std::uint8_t cellLight) { light_[Padded(X, Y, Z)] = cellLight; }
   // A cell at padded (X, Y, Z); `interior` is its interior index or -1 on the border.
   void Put(int X, int Y, int Z, MeshKind kind, std::uint16_t cellType, std::uint8_t cellLight, int interior,
            std::uint32_t sideColour, std::uint32_t topColour) {
