@@ -15,6 +15,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/scenes/world_settings.h"
 #include "engine/database.h"
@@ -143,13 +146,15 @@ void BM_MeshVolume(benchmark::State& state) {
   state.counters["quads"] = static_cast<double>(quads);
 }
 
-#define TOMBECK_MESH_BENCHMARKS(Scene, name)                                                                      \
-  BENCHMARK(BM_MeshChunk<Scene, GreedyFromStorage>)->Name("Mesh/" name "/greedy")->Unit(benchmark::kMicrosecond); \
-  BENCHMARK(BM_MeshVolume<Scene, MeshGreedyByCell>)                                                              \
-      ->Name("Mesh/" name "/greedy_by_cell")                                                                     \
-      ->Unit(benchmark::kMicrosecond);                                                                           \
-  BENCHMARK(BM_MeshChunk<Scene, FacesFromStorage>)->Name("Mesh/" name "/faces")->Unit(benchmark::kMicrosecond);  \
-  BENCHMARK(BM_MeshVolume<Scene, MeshNaive>)->Name("Mesh/" name "/naive")->Unit(benchmark::kMicrosecond)
+// Medians of five runs each: the ratios between them are the figures to read.
+void MeshRuns(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+#define TOMBECK_MESH_BENCHMARKS(Scene, name)                                                        \
+  BENCHMARK(BM_MeshChunk<Scene, GreedyFromStorage>)->Name("Mesh/" name "/greedy")->Apply(MeshRuns); \
+  BENCHMARK(BM_MeshVolume<Scene, MeshGreedyByCell>)->Name("Mesh/" name "/greedy_by_cell")->Apply(MeshRuns); \
+  BENCHMARK(BM_MeshChunk<Scene, FacesFromStorage>)->Name("Mesh/" name "/faces")->Apply(MeshRuns);   \
+  BENCHMARK(BM_MeshVolume<Scene, MeshNaive>)->Name("Mesh/" name "/naive")->Apply(MeshRuns)
 TOMBECK_MESH_BENCHMARKS(TerrainScene, "terrain");
 TOMBECK_MESH_BENCHMARKS(HouseScene, "house");
 TOMBECK_MESH_BENCHMARKS(CheckerScene, "checkerboard");
@@ -175,7 +180,9 @@ void BM_TerrainPerChunk(benchmark::State& state) {
 BENCHMARK(BM_TerrainPerChunk)->Unit(benchmark::kMicrosecond);
 
 struct SaveFixture {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tombeck_voxel_bench";
+  // One folder per process: two benchmark runs at once must not share a database.
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tombeck_voxel_bench." + std::to_string(::getpid()));
   std::unique_ptr<engine::Database> db;
   std::vector<std::unique_ptr<Chunk>> chunks;
   std::vector<Chunk*> raw;

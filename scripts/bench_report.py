@@ -6,6 +6,7 @@ usage: bench_report.py RESULTS_DIR OUTPUT.md
 RESULTS_DIR holds one <program>.json per benchmark program. Each topic below
 picks its rows by program and name; whatever no topic claims is listed under
 "Other measurements", so a new benchmark shows up without a change here.
+A benchmark repeated with aggregates is reported by its median.
 A topic may name a baseline: a regular expression and its replacement that
 turn a row's name into the name of the row it is measured against. Its table
 then has a `ratio` column (time against the baseline's, same run) and one
@@ -112,6 +113,25 @@ def counters_of(b):
     return [k for k in b if k not in STANDARD and not k.endswith("_per_second")]
 
 
+def reported(data):
+    """The (index, row) pairs a program's results report: each benchmark once,
+    as the median of its repetitions where it was repeated."""
+    benchmarks = data.get("benchmarks", [])
+    repeated = {b.get("run_name") for b in benchmarks
+                if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median"}
+    for i, b in enumerate(benchmarks):
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") != "median":
+                continue
+            name = re.sub(r"/repeats:\d+$", "", b["run_name"])
+            b = dict(b, name=name, run_name=name)
+            b["label"] = (b.get("label", "") + " " if b.get("label") else "") + \
+                f"median of {b.get('repetitions', '?')}"
+        elif b.get("run_name") in repeated:
+            continue
+        yield i, b
+
+
 def add_ratios(rows, baseline):
     """Adds the ratio columns of a topic with a baseline; returns their names."""
     pattern, replacement, counters = baseline
@@ -181,9 +201,7 @@ def main():
         for prog, data in runs.items():
             if program and prog != program:
                 continue
-            for i, b in enumerate(data.get("benchmarks", [])):
-                if b.get("run_type") == "aggregate":
-                    continue
+            for i, b in reported(data):
                 if re.search(pattern, b["name"]):
                     rows.append(dict(b))
                     claimed.add((prog, i))
@@ -193,8 +211,8 @@ def main():
         lines += [table(rows, columns) if rows else "_not measured in this run_", ""]
     rest = []
     for prog, data in runs.items():
-        for i, b in enumerate(data.get("benchmarks", [])):
-            if (prog, i) not in claimed and b.get("run_type") != "aggregate":
+        for i, b in reported(data):
+            if (prog, i) not in claimed:
                 b = dict(b)
                 b["run_name"] = f"{prog}: {b.get('run_name', b['name'])}"
                 rest.append(b)
