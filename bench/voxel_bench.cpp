@@ -1,5 +1,8 @@
-// Voxel layer costs: greedy meshing against the naive one-quad-per-face mesher
-// on the same chunks (terrain, a house, a checkerboard worst case), terrain
+// Voxel layer costs: the game's greedy mesher (bitmask, from chunk storage)
+// against the references on the same chunks (terrain, a house, a checkerboard
+// worst case): the cell-by-cell greedy mesher it replaced and the naive
+// one-quad-per-face mesher, both on a chunk volume built beforehand, and the
+// one-quad-per-face output from the bitmask masks; terrain
 // generation, saving and loading 100 modified chunks, and the world's start.
 // Time per iteration is per chunk; "quads" counts what a mesher produced.
 // The world's start is timed whole: the game's world on the headless engine,
@@ -12,6 +15,9 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/scenes/world_settings.h"
 #include "engine/database.h"
@@ -41,9 +47,15 @@ void Light(VoxelMap& map) {
   });
 }
 
+// A chunk to mesh and the map around it.
+struct MeshScene {
+  const VoxelMap* map;
+  const Chunk* chunk;
+};
+
 // The busiest surface chunk of the default terrain near the origin (hills,
 // shore, trees), with its neighbours generated.
-MeshVolume TerrainVolume() {
+MeshScene TerrainScene() {
   static VoxelMap map;
   static ChunkCoord pick{0, 0, 0};
   static bool made = false;
@@ -61,11 +73,11 @@ MeshVolume TerrainVolume() {
       }
     made = true;
   }
-  return BuildChunkVolume(map, Types(), *map.GetChunk(pick));
+  return {&map, map.GetChunk(pick)};
 }
 
 // The largest house, written into one chunk.
-MeshVolume HouseVolume() {
+MeshScene HouseScene() {
   static VoxelMap map;
   static bool made = false;
   if (!made) {
@@ -85,10 +97,10 @@ MeshVolume HouseVolume() {
     Light(map);
     made = true;
   }
-  return BuildChunkVolume(map, Types(), *map.GetChunk({0, 0, 0}));
+  return {&map, map.GetChunk({0, 0, 0})};
 }
 
-MeshVolume CheckerVolume() {
+MeshScene CheckerScene() {
   static VoxelMap map;
   static bool made = false;
   if (!made) {
@@ -101,12 +113,30 @@ MeshVolume CheckerVolume() {
     }
     made = true;
   }
-  return BuildChunkVolume(map, Types(), *map.GetChunk({0, 0, 0}));
+  return {&map, map.GetChunk({0, 0, 0})};
 }
 
-template <MeshVolume (*Volume)(), ChunkMesh (*Mesher)(const MeshVolume&)>
-void BM_Mesh(benchmark::State& state) {
-  const MeshVolume vol = Volume();
+// Meshers that read the chunk's storage themselves, and meshers of a chunk
+// volume (built before the clock starts).
+ChunkMesh GreedyFromStorage(const MeshScene& s) { return MeshGreedy(*s.map, Types(), *s.chunk); }
+ChunkMesh FacesFromStorage(const MeshScene& s) { return MeshFacesBitmask(*s.map, Types(), *s.chunk); }
+
+template <MeshScene (*Scene)(), ChunkMesh (*Mesher)(const MeshScene&)>
+void BM_MeshChunk(benchmark::State& state) {
+  const MeshScene scene = Scene();
+  std::size_t quads = 0;
+  for (auto _ : state) {
+    ChunkMesh m = Mesher(scene);
+    quads = m.quadCount();
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["quads"] = static_cast<double>(quads);
+}
+
+template <MeshScene (*Scene)(), ChunkMesh (*Mesher)(const MeshVolume&)>
+void BM_MeshVolume(benchmark::State& state) {
+  const MeshScene scene = Scene();
+  const MeshVolume vol = BuildChunkVolume(*scene.map, Types(), *scene.chunk);
   std::size_t quads = 0;
   for (auto _ : state) {
     ChunkMesh m = Mesher(vol);
@@ -115,16 +145,25 @@ void BM_Mesh(benchmark::State& state) {
   }
   state.counters["quads"] = static_cast<double>(quads);
 }
-BENCHMARK(BM_Mesh<TerrainVolume, MeshGreedy>)->Name("Mesh/terrain/greedy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Mesh<TerrainVolume, MeshNaive>)->Name("Mesh/terrain/naive")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Mesh<HouseVolume, MeshGreedy>)->Name("Mesh/house/greedy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Mesh<HouseVolume, MeshNaive>)->Name("Mesh/house/naive")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Mesh<CheckerVolume, MeshGreedy>)->Name("Mesh/checkerboard/greedy")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Mesh<CheckerVolume, MeshNaive>)->Name("Mesh/checkerboard/naive")->Unit(benchmark::kMicrosecond);
 
-// Gathering a chunk and its border from the map, the step before meshing.
+// Medians of five runs each: the ratios between them are the figures to read.
+void MeshRuns(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+#define TOMBECK_MESH_BENCHMARKS(Scene, name)                                                        \
+  BENCHMARK(BM_MeshChunk<Scene, GreedyFromStorage>)->Name("Mesh/" name "/greedy")->Apply(MeshRuns); \
+  BENCHMARK(BM_MeshVolume<Scene, MeshGreedyByCell>)->Name("Mesh/" name "/greedy_by_cell")->Apply(MeshRuns); \
+  BENCHMARK(BM_MeshChunk<Scene, FacesFromStorage>)->Name("Mesh/" name "/faces")->Apply(MeshRuns);   \
+  BENCHMARK(BM_MeshVolume<Scene, MeshNaive>)->Name("Mesh/" name "/naive")->Apply(MeshRuns)
+TOMBECK_MESH_BENCHMARKS(TerrainScene, "terrain");
+TOMBECK_MESH_BENCHMARKS(HouseScene, "house");
+TOMBECK_MESH_BENCHMARKS(CheckerScene, "checkerboard");
+
+// Gathering a chunk and its border from the map, the step before the
+// cell-by-cell meshers.
 void BM_BuildChunkVolume(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(TerrainVolume());
+  const MeshScene scene = TerrainScene();
+  for (auto _ : state) benchmark::DoNotOptimize(BuildChunkVolume(*scene.map, Types(), *scene.chunk));
 }
 BENCHMARK(BM_BuildChunkVolume)->Unit(benchmark::kMicrosecond);
 
@@ -141,7 +180,9 @@ void BM_TerrainPerChunk(benchmark::State& state) {
 BENCHMARK(BM_TerrainPerChunk)->Unit(benchmark::kMicrosecond);
 
 struct SaveFixture {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tombeck_voxel_bench";
+  // One folder per process: two benchmark runs at once must not share a database.
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("tombeck_voxel_bench." + std::to_string(::getpid()));
   std::unique_ptr<engine::Database> db;
   std::vector<std::unique_ptr<Chunk>> chunks;
   std::vector<Chunk*> raw;

@@ -6,6 +6,11 @@ usage: bench_report.py RESULTS_DIR OUTPUT.md
 RESULTS_DIR holds one <program>.json per benchmark program. Each topic below
 picks its rows by program and name; whatever no topic claims is listed under
 "Other measurements", so a new benchmark shows up without a change here.
+A benchmark repeated with aggregates is reported by its median.
+A topic may name a baseline: a regular expression and its replacement that
+turn a row's name into the name of the row it is measured against. Its table
+then has a `ratio` column (time against the baseline's, same run) and one
+`<counter>_ratio` column for each counter it lists.
 """
 import datetime
 import json
@@ -21,10 +26,16 @@ STANDARD = {
     "error_occurred", "error_message", "aggregate_name", "aggregate_unit", "skipped", "skip_message",
 }
 
+# A baseline: (pattern, replacement, counters compared too).
+MESH_BASELINE = (r"/[a-z_]+$", "/naive", ["quads"])
+
 TOPICS = [
     ("Meshing: greedy against the naive mesher",
-     "Per chunk, on the same chunks. `quads` is what each mesher produced.",
-     "voxel_bench", r"^Mesh/", ["quads"]),
+     "Per chunk, on the same chunks. `greedy` is the game's bitmask mesher reading the chunk and its "
+     "neighbours from their storage; `greedy_by_cell` (the cell-by-cell greedy mesher it replaced) and "
+     "`naive` (one quad per face) mesh a chunk volume built beforehand; `faces` is one quad per face from "
+     "the bitmask masks. `quads` is what each produced; the ratios are against `naive` on the same chunk.",
+     "voxel_bench", r"^Mesh/", ["quads"], MESH_BASELINE),
     ("Chunks re-meshed per placed block",
      "A block inside a chunk, on a chunk face, at a chunk corner, and a house's blocks placed in one frame "
      "(refresh requests merge per chunk). Time includes the lighting and meshing of the frame.",
@@ -102,6 +113,41 @@ def counters_of(b):
     return [k for k in b if k not in STANDARD and not k.endswith("_per_second")]
 
 
+def reported(data):
+    """The (index, row) pairs a program's results report: each benchmark once,
+    as the median of its repetitions where it was repeated."""
+    benchmarks = data.get("benchmarks", [])
+    repeated = {b.get("run_name") for b in benchmarks
+                if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median"}
+    for i, b in enumerate(benchmarks):
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") != "median":
+                continue
+            name = re.sub(r"/repeats:\d+$", "", b["run_name"])
+            b = dict(b, name=name, run_name=name)
+            b["label"] = (b.get("label", "") + " " if b.get("label") else "") + \
+                f"median of {b.get('repetitions', '?')}"
+        elif b.get("run_name") in repeated:
+            continue
+        yield i, b
+
+
+def add_ratios(rows, baseline):
+    """Adds the ratio columns of a topic with a baseline; returns their names."""
+    pattern, replacement, counters = baseline
+    by_name = {b["name"]: b for b in rows}
+    for b in rows:
+        base = by_name.get(re.sub(pattern, replacement, b["name"]))
+        if not base or b.get("error_occurred") or base.get("error_occurred"):
+            continue
+        if base.get("time_unit") == b.get("time_unit") and base.get("real_time"):
+            b["ratio"] = round(b["real_time"] / base["real_time"], 3)
+        for c in counters:
+            if isinstance(b.get(c), (int, float)) and base.get(c):
+                b[c + "_ratio"] = round(b[c] / base[c], 3)
+    return ["ratio"] + [c + "_ratio" for c in counters]
+
+
 def table(rows, columns):
     if columns is None:
         columns = []
@@ -150,23 +196,23 @@ def main():
         f"load average {', '.join(fmt(x) for x in ctx.get('load_avg', []))}",
         "",
     ]
-    for title, text, program, pattern, columns in TOPICS:
+    for title, text, program, pattern, columns, *baseline in TOPICS:
         rows = []
         for prog, data in runs.items():
             if program and prog != program:
                 continue
-            for i, b in enumerate(data.get("benchmarks", [])):
-                if b.get("run_type") == "aggregate":
-                    continue
+            for i, b in reported(data):
                 if re.search(pattern, b["name"]):
-                    rows.append(b)
+                    rows.append(dict(b))
                     claimed.add((prog, i))
+        if baseline and rows:
+            columns = columns + add_ratios(rows, baseline[0])
         lines += [f"## {title}", "", text, ""]
         lines += [table(rows, columns) if rows else "_not measured in this run_", ""]
     rest = []
     for prog, data in runs.items():
-        for i, b in enumerate(data.get("benchmarks", [])):
-            if (prog, i) not in claimed and b.get("run_type") != "aggregate":
+        for i, b in reported(data):
+            if (prog, i) not in claimed:
                 b = dict(b)
                 b["run_name"] = f"{prog}: {b.get('run_name', b['name'])}"
                 rest.append(b)

@@ -223,7 +223,7 @@ void CopyOut(const SubMesh& from, SubMesh& to) { to.vertices.assign(from.vertice
 
 }  // namespace
 
-ChunkMesh MeshGreedy(const MeshVolume& vol) {
+ChunkMesh MeshGreedyByCell(const MeshVolume& vol) {
   thread_local ShownFaces shown;
   thread_local ChunkMesh scratch;
   thread_local std::vector<FaceLook> mask;

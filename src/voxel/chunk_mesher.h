@@ -9,12 +9,34 @@
 // emits one quad per visible face and exists to measure the greedy one against.
 // Vertex positions are in the volume's interior coordinates: cell (x, y, z) is
 // centred on (x, y, z), so a chunk mesh sits at the chunk's origin cell.
+//
+// The game's greedy mesher works on bit masks (bitmask_mesher.cpp): a row of
+// cells is one 64-bit word per cell class, faces are culled and merged a row
+// at a time. It reads a chunk and its neighbours straight from their storage.
+// Its output is the same, vertex for vertex and in the same order, as the
+// cell-by-cell greedy mesher, which stays as its reference and meshes volumes
+// wider than kMaxBitmaskSide cells.
 #include "voxel/mesh.h"
 #include "voxel/mesh_volume.h"
 
 namespace voxel {
 
+class VoxelMap;
+
+// The widest volume (cells per axis) the bitmask mesher takes: a row and its
+// two border cells fill one 64-bit word.
+inline constexpr int kMaxBitmaskSide = 62;
+
+// A chunk with the border cells of the chunks around it (missing ones read as
+// empty and fully lit), as BuildChunkVolume would give it, without building it.
+ChunkMesh MeshGreedy(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk);
 ChunkMesh MeshGreedy(const MeshVolume& volume);
+// One quad per visible face from the same masks: MeshNaive's quads, each of
+// them, in the order the greedy passes visit faces.
+ChunkMesh MeshFacesBitmask(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk);
+
+// The references: merging cell by cell, and one quad per face cell by cell.
+ChunkMesh MeshGreedyByCell(const MeshVolume& volume);
 ChunkMesh MeshNaive(const MeshVolume& volume);
 
 }  // namespace voxel

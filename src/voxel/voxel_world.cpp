@@ -268,7 +268,7 @@ void VoxelWorld::ProcessRefreshes(int meshBudget) {
 void VoxelWorld::MeshChunk(Chunk* chunk) {
   auto mesh = chunk->CountSolid() == 0 && chunk->torches().empty()
                   ? std::make_shared<const ChunkMesh>()
-                  : std::make_shared<const ChunkMesh>(MeshGreedy(BuildChunkVolume(map_, types_, *chunk)));
+                  : std::make_shared<const ChunkMesh>(MeshGreedy(map_, types_, *chunk));
   chunk->mesh = mesh;
   ++chunk->meshRevision;
   chunk->Set(ChunkFlags::Rendered);

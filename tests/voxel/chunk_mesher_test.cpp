@@ -164,9 +164,14 @@ TEST_F(Mesher, MeshingAgainAndAgainHoldsNoMoreMemory) {
     for (int x = 0; x < 16; ++x)
       for (int y = 0; y <= (x * 7 + z * 3) % 5; ++y) Put({x, y, z}, (x + z) % 3 ? "Stone" : "Glass");
   const MeshVolume vol = Volume();
+  const Chunk& chunk = *map.GetChunk({0, 0, 0});
   const std::size_t quads = MeshGreedy(vol).quadCount();
+  ASSERT_EQ(MeshGreedy(map, types, chunk).quadCount(), quads);
   const std::size_t before = testsupport::HeapBytes();
-  for (int i = 0; i < 300; ++i) ASSERT_EQ(MeshGreedy(vol).quadCount(), quads);
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(MeshGreedy(vol).quadCount(), quads);
+    ASSERT_EQ(MeshGreedy(map, types, chunk).quadCount(), quads);
+  }
   // A mesh of this chunk is some tens of kilobytes; 300 of them kept would be megabytes.
   EXPECT_LT(testsupport::HeapBytes(), before + 256 * 1024);
 }

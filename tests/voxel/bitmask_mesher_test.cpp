@@ -1,0 +1,323 @@
+// The bitmask greedy mesher against the two cell-by-cell meshers it replaces:
+// the same vertices in the same order as the cell-by-cell greedy mesher, and
+// the same faces as the naive mesher once its rectangles are cut into cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "voxel/chunk_mesher.h"
+#include "voxel/model_loader.h"
+#include "voxel/model_math.h"
+#include "voxel/terrain_generator.h"
+#include "voxel/voxel_map.h"
+
+namespace voxel {
+namespace {
+
+constexpr SubMesh ChunkMesh::*kParts[] = {&ChunkMesh::opaque, &ChunkMesh::transparent, &ChunkMesh::water,
+                                           &ChunkMesh::cutout};
+constexpr const char* kPartNames[] = {"opaque", "transparent", "water", "cutout"};
+
+// Empty when equal, else where the first difference is.
+std::string Difference(const ChunkMesh& got, const ChunkMesh& want) {
+  for (int p = 0; p < 4; ++p) {
+    const auto &x = (got.*kParts[p]).vertices, &y = (want.*kParts[p]).vertices;
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i)
+      if (std::memcmp(&x[i], &y[i], sizeof(MeshVertex)) != 0)
+        return std::string(kPartNames[p]) + ": vertex " + std::to_string(i) + " differs (at " +
+               std::to_string(y[i].x) + "," + std::to_string(y[i].y) + "," + std::to_string(y[i].z) + ")";
+    if (x.size() != y.size())
+      return std::string(kPartNames[p]) + ": " + std::to_string(x.size()) + " vertices, want " +
+             std::to_string(y.size());
+  }
+  return {};
+}
+
+// One cell's face: where, which way, and how it looks at each corner.
+using UnitFace = std::tuple<std::array<int, 3>, std::array<int, 3>, std::uint32_t, int, std::array<int, 4>>;
+
+// Every quad cut into the unit faces it covers, sorted. A quad wider than
+// one cell must be evenly shaded, or cutting it would change the picture.
+std::vector<UnitFace> UnitFaces(const SubMesh& sub, std::string& problem) {
+  std::vector<UnitFace> out;
+  for (std::size_t q = 0; q + 4 <= sub.vertices.size(); q += 4) {
+    const MeshVertex* v = &sub.vertices[q];
+    const std::array<int, 3> n = {v[0].nx, v[0].ny, v[0].nz};
+    const int a = n[0] ? 0 : n[1] ? 1 : 2, u = (a + 1) % 3, w = (a + 2) % 3;
+    auto pos = [&](int k, int axis) { return axis == 0 ? v[k].x : axis == 1 ? v[k].y : v[k].z; };
+    float lo[3] = {pos(0, 0), pos(0, 1), pos(0, 2)}, hi[3] = {lo[0], lo[1], lo[2]};
+    for (int k = 1; k < 4; ++k)
+      for (int ax = 0; ax < 3; ++ax) lo[ax] = std::min(lo[ax], pos(k, ax)), hi[ax] = std::max(hi[ax], pos(k, ax));
+    std::array<int, 4> ao{};
+    for (int k = 0; k < 4; ++k) {
+      const bool du = pos(k, u) > lo[u], dv = pos(k, w) > lo[w];
+      ao[static_cast<std::size_t>(du ? (dv ? 2 : 1) : (dv ? 3 : 0))] = v[k].ao;
+    }
+    const int cu = static_cast<int>(hi[u] - lo[u]), cv = static_cast<int>(hi[w] - lo[w]);
+    if (cu * cv > 1 && !(ao[0] == ao[1] && ao[1] == ao[2] && ao[2] == ao[3]))
+      problem = "a merged quad with uneven corner shading";
+    for (int i = 0; i < cu; ++i)
+      for (int j = 0; j < cv; ++j) {
+        std::array<int, 3> c2{};
+        c2[static_cast<std::size_t>(a)] = static_cast<int>(2 * lo[a]) - n[static_cast<std::size_t>(a)];
+        c2[static_cast<std::size_t>(u)] = static_cast<int>(2 * lo[u]) + 2 * i + 1;
+        c2[static_cast<std::size_t>(w)] = static_cast<int>(2 * lo[w]) + 2 * j + 1;
+        out.emplace_back(c2, n, v[0].color.Packed(), v[0].light, ao);
+      }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The quads of a submesh as byte strings, sorted: the same quads in any order.
+std::vector<std::string> SortedQuads(const SubMesh& sub) {
+  std::vector<std::string> out;
+  for (std::size_t q = 0; q + 4 <= sub.vertices.size(); q += 4)
+    out.emplace_back(reinterpret_cast<const char*>(&sub.vertices[q]), 4 * sizeof(MeshVertex));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct World {
+  VoxelDefinitions types = VoxelDefinitions::WithDefaults();
+  VoxelMap map;
+
+  Voxel& At(Cell c) {
+    Chunk* chunk;
+    int index;
+    map.GetVoxelIndex(c, chunk, index, true);
+    return chunk->voxel(index);
+  }
+  void Put(Cell c, const char* type, Color32 tint = kWhite) {
+    Voxel& v = At(c);
+    v.typeIndex = types.FindIndex(type);
+    v.hasContent = static_cast<std::uint8_t>(VoxelContent::Solid);
+    v.color = tint;
+  }
+  void LightAll(int sky, int ground) {
+    map.ForEach([&](Chunk& c) {
+      for (Voxel& v : c.voxels()) v.light = static_cast<std::uint8_t>(v.IsEmpty() ? sky : ground);
+    });
+  }
+};
+
+// Cells of every kind the mesher tells apart: types of each render kind, a
+// top colour unlike the sides, tints, a type the registry does not know, a
+// solid cell without a type, holes, uneven sun and torch light.
+void RandomFill(World& w, glm::ivec3 lo, glm::ivec3 hi, double density, unsigned seed, bool unevenLight) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const char* names[] = {"Stone", "Grass", "Glass", "Leaves", "Water", "TallGrass", "CobbleSlab", "Stone"};
+  const Color32 tints[] = {kWhite, kWhite, kWhite, Color32(200, 40, 40), Color32(10, 250, 90, 128)};
+  for (int y = lo.y; y <= hi.y; ++y)
+    for (int z = lo.z; z <= hi.z; ++z)
+      for (int x = lo.x; x <= hi.x; ++x) {
+        Voxel& v = w.At({x, y, z});
+        v = Voxel{};
+        v.light = static_cast<std::uint8_t>(unevenLight ? rng() % 16 : 15);
+        if (unevenLight && unit(rng) < 0.2) v.torchLight = static_cast<std::uint8_t>(rng() % 16);
+        if (unit(rng) >= density) continue;
+        const double r = unit(rng);
+        if (r < 0.02) {
+          v.typeIndex = 999;  // unknown: meshed as a plain cube
+          v.hasContent = 1;
+        } else if (r < 0.04) {
+          v.hasContent = 1;  // solid without a type
+        } else if (r < 0.06) {
+          v.typeIndex = w.types.FindIndex("Stone");
+          v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
+        } else {
+          v.typeIndex = w.types.FindIndex(names[rng() % std::size(names)]);
+          v.hasContent = 1;
+          v.color = tints[rng() % std::size(tints)];
+        }
+      }
+}
+
+struct Scene {
+  const char* name;
+  std::function<void(World&)> build;
+  std::vector<ChunkCoord> chunks;  // the chunks to mesh
+};
+
+// The middle chunk of a 3 x 3 x 3 box, chunks on its faces, edges and
+// corners (the box's own border: neighbours missing on the outer sides).
+const std::vector<ChunkCoord> kBoxChunks = {{1, 1, 1}, {0, 0, 0}, {2, 2, 2}, {1, 1, 0}, {2, 1, 1},
+                                            {1, 0, 1}, {0, 1, 0}, {2, 0, 2}};
+
+std::vector<Scene> Scenes() {
+  return {
+      {"terrain",
+       [](World& w) {
+         TerrainGenerator gen({.seed = 1}, w.types);
+         for (int y = -1; y <= 1; ++y)
+           for (int z = -2; z <= 2; ++z)
+             for (int x = -2; x <= 2; ++x) gen.Generate(*w.map.GetOrCreateChunk({x, y, z}));
+         w.LightAll(15, 0);
+       },
+       {{0, 0, 0}, {1, 0, 0}, {-1, 0, 1}, {0, -1, 0}, {2, 0, 2}}},
+      {"house across chunk borders",
+       [](World& w) {
+         auto houses = LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt", w.types);
+         const ModelDefinition& m = *houses.back();
+         for (const ModelCell& cell : m.cells) {
+           const glm::vec3 at = ModelCellWorldPosition(m, m.CellPosition(cell.cellIndex), 0, {10, 2, 10});
+           Chunk* chunk;
+           int index;
+           w.map.GetVoxelIndex(at, chunk, index, true);
+           Voxel& v = chunk->voxel(index);
+           v.typeIndex = w.types.FindIndex(cell.voxelDefinition ? cell.voxelDefinition->name : "Dirt");
+           v.hasContent = 1;
+           v.color = cell.finalColor;
+         }
+         for (int z = 0; z < 32; ++z)
+           for (int x = 0; x < 32; ++x) w.Put({x, 1, z}, "Grass");
+         w.LightAll(15, 0);
+         w.map.GetOrCreateChunk({0, 0, 0})->torches().push_back({{12, 2, 11}, {0, 1, 0}});
+         w.map.GetOrCreateChunk({0, 0, 0})->torches().push_back({{13, 3, 11}, {1, 0, 0}});
+       },
+       {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}},
+      {"checkerboard",
+       [](World& w) {
+         for (int y = 0; y < 48; ++y)
+           for (int z = 0; z < 48; ++z)
+             for (int x = 0; x < 48; ++x)
+               if ((x + y + z) % 2 == 0) w.Put({x, y, z}, (x / 3 + z) % 5 ? "Stone" : "Glass");
+         w.LightAll(15, 0);
+       },
+       {{1, 1, 1}, {0, 0, 0}}},
+      {"sparse random cells, even light",
+       [](World& w) { RandomFill(w, {0, 0, 0}, {47, 47, 47}, 0.15, 11, false); }, kBoxChunks},
+      {"dense random cells, uneven light",
+       [](World& w) { RandomFill(w, {0, 0, 0}, {47, 47, 47}, 0.7, 12, true); }, kBoxChunks},
+      {"a full chunk among random neighbours, some missing",
+       [](World& w) {
+         RandomFill(w, {0, 0, 0}, {47, 47, 47}, 0.5, 13, false);
+         for (int y = 16; y < 32; ++y)
+           for (int z = 16; z < 32; ++z)
+             for (int x = 16; x < 32; ++x) w.Put({x, y, z}, y == 31 ? "Grass" : "Stone");
+         w.map.Remove({2, 1, 1});
+         w.map.Remove({1, 0, 0});
+         w.map.Remove({0, 2, 2});
+       },
+       {{1, 1, 1}, {1, 2, 1}, {0, 1, 1}}},
+      {"water and glass at chunk faces",
+       [](World& w) {
+         for (int z = 0; z < 32; ++z)
+           for (int x = 0; x < 32; ++x) {
+             w.Put({x, 15, z}, "Water");
+             w.Put({x, 16, z}, x % 7 ? "Water" : "Glass");
+             w.Put({15, 17 + x % 3, z}, "Glass");
+             w.Put({16, 17 + x % 3, z}, "Leaves");
+           }
+         w.LightAll(12, 3);
+       },
+       {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 1, 1}}},
+  };
+}
+
+TEST(BitmaskMesher, MatchesTheCellByCellMeshersOnEveryScene) {
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
+    World w;
+    scene.build(w);
+    std::size_t greedyQuads = 0, naiveQuads = 0;
+    for (ChunkCoord c : scene.chunks) {
+      SCOPED_TRACE(testing::Message() << "chunk " << c.x << "," << c.y << "," << c.z);
+      const Chunk* chunk = w.map.GetChunk(c);
+      ASSERT_NE(chunk, nullptr);
+      const MeshVolume vol = BuildChunkVolume(w.map, w.types, *chunk);
+      const ChunkMesh bitmask = MeshGreedy(w.map, w.types, *chunk);
+      EXPECT_EQ(Difference(bitmask, MeshGreedyByCell(vol)), "");
+      EXPECT_EQ(Difference(MeshGreedy(vol), MeshGreedyByCell(vol)), "");
+      const ChunkMesh naive = MeshNaive(vol);
+      const ChunkMesh faces = MeshFacesBitmask(w.map, w.types, *chunk);
+      for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(kPartNames[p]);
+        std::string problem;
+        EXPECT_EQ(UnitFaces(bitmask.*kParts[p], problem), UnitFaces(naive.*kParts[p], problem));
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(SortedQuads(faces.*kParts[p]), SortedQuads(naive.*kParts[p]));
+      }
+      greedyQuads += bitmask.quadCount();
+      naiveQuads += naive.quadCount();
+    }
+    // Every scene shows faces; the comparison above is not between empty meshes.
+    EXPECT_GT(naiveQuads, 0u);
+    EXPECT_LE(greedyQuads, naiveQuads);
+  }
+}
+
+// The preview and the loose cubes mesh a volume of their own size, up to the
+// widest the masks hold; wider volumes go cell by cell.
+TEST(BitmaskMesher, VolumesOfAnySizeMatchTheCellByCellMesher) {
+  const VoxelDefinitions types = VoxelDefinitions::WithDefaults();
+  const char* names[] = {"Stone", "Grass", "Glass", "Leaves", "Water", "TallGrass"};
+  const glm::ivec3 sizes[] = {{1, 1, 1}, {7, 5, 9}, {62, 3, 2}, {2, 62, 3}, {3, 2, 62}, {63, 2, 2}, {16, 16, 16}};
+  unsigned seed = 1;
+  for (const glm::ivec3 size : sizes) {
+    for (const double density : {1.0, 0.6}) {
+      SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << "x" << size.z << " density " << density);
+      std::mt19937 rng(seed++);
+      MeshVolume vol(size.x, size.y, size.z);
+      // The border too: its cells hide faces and shade corners.
+      for (int y = -1; y <= size.y; ++y)
+        for (int z = -1; z <= size.z; ++z)
+          for (int x = -1; x <= size.x; ++x) {
+            Voxel v;
+            v.light = static_cast<std::uint8_t>(rng() % 4 ? 15 : rng() % 16);
+            if (rng() % 1000 < density * 1000) {
+              v.hasContent = 1;
+              v.typeIndex = types.FindIndex(names[rng() % std::size(names)]);
+              if (rng() % 5 == 0) v.color = Color32(90, 200, 30);
+            }
+            vol.at(x, y, z) = MakeMeshCell(v, types.Get(v.typeIndex));
+          }
+      vol.torches.push_back({{0, 0, 0}, {0, 1, 0}});
+      const ChunkMesh want = MeshGreedyByCell(vol);
+      EXPECT_GT(want.quadCount(), 0u);
+      EXPECT_EQ(Difference(MeshGreedy(vol), want), "");
+    }
+  }
+}
+
+// A shade that differs in only one corner, a light or a colour one step
+// apart: each must split a flat floor exactly where the cell-by-cell mesher
+// splits it.
+TEST(BitmaskMesher, EveryPartOfTheLookSplitsAMerge) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](World&) {}},
+      {"a block on the floor (corner shades)", [](World& w) { w.Put({5, 1, 7}, "Stone"); }},
+      {"a block diagonal to one cell only", [](World& w) { w.Put({15, 1, 15}, "Stone"); }},
+      {"one cell lit one step less", [](World& w) { w.At({9, 1, 3}).light = 14; }},
+      {"one cell tinted", [](World& w) { w.At({2, 0, 12}).color = Color32(254, 255, 255); }},
+      {"one cell of another type", [](World& w) { w.Put({0, 0, 0}, "Dirt"); }},
+      {"one water cell", [](World& w) { w.Put({8, 0, 8}, "Water"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    for (int z = 0; z < 16; ++z)
+      for (int x = 0; x < 16; ++x) w.Put({x, 0, z}, "Stone");
+    w.LightAll(15, 0);
+    c.change(w);
+    const Chunk& chunk = *w.map.GetChunk({0, 0, 0});
+    const ChunkMesh mesh = MeshGreedy(w.map, w.types, chunk);
+    EXPECT_EQ(Difference(mesh, MeshGreedyByCell(BuildChunkVolume(w.map, w.types, chunk))), "");
+  }
+}
+
+}  // namespace
+}  // namespace voxel
