@@ -1,5 +1,6 @@
 // The built-in voxel types. Colours stand in for textures: the mesher multiplies
 // a face's base colour by the voxel's own colour (its tint when placed).
+#include "voxel/block_tiles.h"
 #include "voxel/voxel_definition.h"
 
 namespace voxel {
@@ -52,6 +53,7 @@ std::vector<VoxelDefinition> Build() {
     d.placeFacingPlayer = row.facing;
     d.color = row.color;
     d.topColor = row.top;
+    d.tiles = TileSetOf(row.name);
     d.placeSound = row.placeSound;
     d.breakSound = row.breakSound;
     out.push_back(std::move(d));

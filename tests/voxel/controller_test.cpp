@@ -21,6 +21,8 @@ class FakeWorld : public VoxelQuery {
     stone.name = "Stone";
     water.name = "Water";
     water.renderType = RenderKind::Water;
+    plant.name = "TallGrass";
+    plant.renderType = RenderKind::Cutout;
   }
   void Put(Cell c, const VoxelDefinition* t) { cells[{c.x, c.y, c.z}] = t; }
   VoxelSample Sample(Cell c) const override {
@@ -29,7 +31,7 @@ class FakeWorld : public VoxelQuery {
     return it == cells.end() ? VoxelSample{} : VoxelSample{VoxelContent::Solid, it->second};
   }
   std::map<std::tuple<int, int, int>, const VoxelDefinition*> cells;
-  VoxelDefinition stone, water;
+  VoxelDefinition stone, water, plant;
 };
 
 // An input controller whose step plays a script: frame number -> what to press.
@@ -246,6 +248,39 @@ TEST_F(ControllerTest, CrosshairFollowsThePointerInFreeModeExceptWhenTheGameSays
   Tick(1);
   EXPECT_EQ(c->crosshairHitInfo.cell, centre);
   EXPECT_EQ(c->crosshairHitInfo.normal, glm::vec3(0, 1, 0));
+}
+
+TEST_F(ControllerTest, TheCrosshairAndAHitLookThroughPlantsToTheBlockBehind) {
+  // The player looks along +z at a wall two cells ahead, over a plant in the
+  // cell before it; on the ground at the wall's foot stands another plant.
+  auto* c = Make({0, 0.5f, 0});
+  c->pitch = 0;
+  Tick(1);
+  const Cell eye = CellOf(c->cameraPosition());
+  const glm::vec3 ahead = c->cameraForward();
+  ASSERT_GT(ahead.z, 0.9f) << "the fixture expects the player to face +z";
+  struct Case {
+    const char* what;
+    std::vector<Cell> plants;
+    Cell wall;
+  };
+  const Case cases[] = {
+      {"no plant", {}, eye + Cell(0, 0, 3)},
+      {"a plant right before the wall", {eye + Cell(0, 0, 2)}, eye + Cell(0, 0, 3)},
+      {"plants all the way", {eye + Cell(0, 0, 1), eye + Cell(0, 0, 2)}, eye + Cell(0, 0, 3)},
+  };
+  for (const Case& k : cases) {
+    fake.cells.clear();
+    fake.Put(k.wall, &fake.stone);
+    for (Cell p : k.plants) fake.Put(p, &fake.plant);
+    Tick(1);
+    ASSERT_TRUE(c->crosshairOnBlock) << k.what;
+    EXPECT_EQ(c->crosshairHitInfo.cell, k.wall) << k.what;
+    EXPECT_EQ(c->crosshairHitInfo.normal, glm::vec3(0, 0, -1)) << k.what << ": a build goes before the wall";
+    VoxelHitInfo hit;
+    ASSERT_TRUE(c->HitWithDamage(1, hit)) << k.what;
+    EXPECT_EQ(hit.cell, k.wall) << k.what << ": the hit wears the wall, not the plant";
+  }
 }
 
 class CountingThirdPerson : public ThirdPersonController {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "engine/tween.h"
@@ -75,6 +76,7 @@ void VoxelUISetting::OnTrigger_DataChange_Experience(const DataValue& value) {
   OnTrigger_DataChange_Level(progress.level);
   if (progress.level == current_Level) return;
   if (DataAPIController* api = DataAPIController::Instance()) api->UpdateLevel(progress.level);
+  if (progress.level > current_Level) engine::Audio::Play("levelup");
   if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) analytics->Analytics_SendEvent_LevelUp("Player", progress.level);
   current_Level = progress.level;
 }
@@ -178,6 +180,7 @@ void VoxelUISetting::OnClick_Reward() {
 }
 
 void VoxelUISetting::ShowBuildComplete(glm::vec3 position) {
+  engine::Audio::Play("complete");
   E_OnShow_CompleteBuild.Invoke();
   if (buildCompletePanel_) buildCompletePanel_->SetActive(true);
   if (cameraEffect) {

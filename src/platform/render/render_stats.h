@@ -9,6 +9,7 @@ struct RenderStats {
   int chunksDrawn = 0;
   int chunksResident = 0;
   long quadsDrawn = 0;
+  int uniformWrites = 0;  // GL uniform calls of the world pass
   double cpuMs = 0;       // CPU time of Render, this frame
   double frameMs = 0;     // smoothed time between frames
   double fps = 0;

@@ -2,9 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"
@@ -82,8 +84,16 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   last_frame_ = start;
   has_last_frame_ = true;
 
-  EnsureTarget({engine.app().screen_width, engine.app().screen_height});
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  const glm::ivec2 size = glm::max(glm::ivec2(engine.app().screen_width, engine.app().screen_height), glm::ivec2(1));
+  direct_ = !keep_frames_ && pending_shots_.empty() && size == window_size_;
+  GLuint target = 0;
+  if (direct_) {
+    frame_size_ = size;
+  } else {
+    EnsureTarget(size);
+    target = fbo_;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, frame_size_.x, frame_size_.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -96,13 +106,21 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   // Sprites are resolved before the pass starts: a resolver may render icons.
   for (const engine::UiDrawItem& item : items)
     if (item.kind == engine::UiDrawItem::Kind::Image) sprites_->Find(item.sprite);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, frame_size_.x, frame_size_.y);
   ui_->Begin(frame_size_, &current_);
   ui_->DrawItems(items);
   if (scene.crosshair) DrawCrosshair();
   if (overlay_) DrawOverlay();
   ui_->Finish();
+
+  for (const std::string& path : std::exchange(pending_shots_, {})) {
+    const std::string error = SaveScreenshot(path);
+    if (error.empty())
+      engine::Debug::Log("Screenshot saved to " + path);
+    else
+      engine::Debug::LogError(error);
+  }
 
   current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   last_ = current_;
@@ -142,6 +160,7 @@ void Renderer::DrawOverlay() {
 }
 
 void Renderer::Present(int drawable_width, int drawable_height) {
+  if (direct_ && frame_size_ == glm::ivec2(drawable_width, drawable_height)) return;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, drawable_width, drawable_height);
   glDisable(GL_SCISSOR_TEST);
@@ -156,11 +175,12 @@ void Renderer::Present(int drawable_width, int drawable_height) {
 
 FrameImage Renderer::ReadFrame() {
   FrameImage image;
-  if (!fbo_) return image;
+  if (!fbo_ && !direct_) return image;
   image.width = frame_size_.x;
   image.height = frame_size_.y;
   image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : fbo_);
+  if (direct_) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -173,6 +193,21 @@ std::string Renderer::SaveScreenshot(const std::string& path) {
 }
 
 std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
+  const std::string path = NewScreenshotPath(folder);
+  if (direct_) {
+    pending_shots_.push_back(path);
+    return path;
+  }
+  const std::string error = SaveScreenshot(path);
+  if (!error.empty()) {
+    engine::Debug::LogError(error);
+    return {};
+  }
+  engine::Debug::Log("Screenshot saved to " + path);
+  return path;
+}
+
+std::string Renderer::NewScreenshotPath(const std::string& folder) const {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -182,14 +217,10 @@ std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
   for (int n = 0;; ++n) {
     const std::string name = "screenshot-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png";
     path = (std::filesystem::path(folder) / name).string();
-    if (!std::filesystem::exists(path)) break;
+    if (!std::filesystem::exists(path) &&
+        std::find(pending_shots_.begin(), pending_shots_.end(), path) == pending_shots_.end())
+      break;
   }
-  const std::string error = SaveScreenshot(path);
-  if (!error.empty()) {
-    engine::Debug::LogError(error);
-    return {};
-  }
-  engine::Debug::Log("Screenshot saved to " + path);
   return path;
 }
 

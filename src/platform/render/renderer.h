@@ -1,9 +1,11 @@
 #pragma once
 // The renderer: one frame is the world (RenderScene), then the engine's
-// interface widgets in draw order, then the crosshair and the F3 overlay. It
-// renders into its own frame target at the engine's screen size, so the last
-// frame can be saved or read back at any time (screenshots from scripts) and
-// shown in a window of any size (Present).
+// interface widgets in draw order, then the crosshair and the F3 overlay.
+// When the engine's screen size is the window's drawable size, a frame is
+// drawn straight into the window: a software GL then rasterizes while the
+// frame is recorded instead of all at once in a final copy. Otherwise (the
+// height cap, or SetKeepFrames) it renders into its own frame target, which
+// Present scales into the window and which stays readable at any time.
 //
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0) context for its whole
 // life; everything it draws stays within what GLES 3.0 offers.
@@ -56,13 +58,24 @@ class Renderer {
   // Draws a frame at the engine's screen size. Call it from the engine's
   // render hook, so the interface shows this frame's state.
   void Render(engine::Engine& engine, const RenderScene& scene);
-  // Copies the last frame into the window's framebuffer, scaled to fill it.
+  // Copies the last frame into the window's framebuffer, scaled to fill it
+  // (nothing to do when it was drawn there).
   void Present(int drawable_width, int drawable_height);
+  // The window's drawable size in pixels; the host keeps it current.
+  void SetWindowSize(glm::ivec2 drawable) { window_size_ = drawable; }
+  // Always render into the frame target, so that the last frame can still be
+  // read after the window swapped (scripts that take pictures between frames).
+  void SetKeepFrames(bool keep) { keep_frames_ = keep; }
+  // Whether the last frame went straight into the window.
+  bool drewIntoWindow() const { return direct_; }
 
   // The last frame as PNG; empty on success, else the error (naming the file).
+  // A frame drawn into the window is readable only until the window swaps.
   std::string SaveScreenshot(const std::string& path);
   // Into `folder` as "screenshot-YYYYMMDD-HHMMSS[-N].png"; returns the path
-  // written, or empty after logging why not.
+  // written, or empty after logging why not. A frame drawn into the window may
+  // already be gone: the picture is then the next frame, drawn into the frame
+  // target and written at the end of its Render (errors are logged then).
   std::string SaveScreenshotInFolder(const std::string& folder);
   FrameImage ReadFrame();
   glm::ivec2 frameSize() const { return frame_size_; }
@@ -88,6 +101,7 @@ class Renderer {
 
  private:
   void EnsureTarget(glm::ivec2 size);
+  std::string NewScreenshotPath(const std::string& folder) const;
   void DrawCrosshair();
   void DrawOverlay();
 
@@ -97,6 +111,10 @@ class Renderer {
   std::unique_ptr<UiPass> ui_;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
   glm::ivec2 frame_size_{0};
+  glm::ivec2 window_size_{0};
+  bool keep_frames_ = false;
+  bool direct_ = false;
+  std::vector<std::string> pending_shots_;  // written at the end of the next Render
   bool overlay_ = false;
   RenderStats current_, last_;
   std::chrono::steady_clock::time_point last_frame_{};
