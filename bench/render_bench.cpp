@@ -65,6 +65,8 @@ void BM_RenderCameraPath(benchmark::State& state) {
   world->GenerateAroundAnchorNow();
 
   double render_ms = 0, tick_ms = 0, present_ms = 0, frame_ms = 0, longest_ms = 0;
+  int longest_at = 0;
+  long slow_frames = 0;
   long draw_calls = 0, chunks_drawn = 0, chunks_meshed = 0, uniform_calls = 0;
   double render_this = 0;
   engine.SetRenderHook([&] {
@@ -81,7 +83,11 @@ void BM_RenderCameraPath(benchmark::State& state) {
       host->Present();
       const auto f2 = Clock::now();
       frame_ms += Ms(f2 - f0);
-      longest_ms = std::max(longest_ms, Ms(f2 - f0));
+      if (Ms(f2 - f0) > longest_ms) {
+        longest_ms = Ms(f2 - f0);
+        longest_at = frame;
+      }
+      slow_frames += Ms(f2 - f0) > 33.0;
       present_ms += Ms(f2 - f1);
       render_ms += render_this;
       tick_ms += Ms(f1 - f0) - render_this;
@@ -103,6 +109,9 @@ void BM_RenderCameraPath(benchmark::State& state) {
   state.counters["frame_ms"] = frame_ms / frames;
   // The longest frame of the path (the last run's when iterating).
   state.counters["max_frame_ms"] = longest_ms;
+  state.counters["max_frame_at"] = longest_at;
+  // Frames over 33 ms (under 30 fps), over all runs.
+  state.counters["frames_over_33ms"] = static_cast<double>(slow_frames);
   // The frame's engine work outside Render: chunk generation, lighting, meshing.
   state.counters["mesh_ms"] = tick_ms / frames;
   // Render's CPU time: uploads, culling, GL calls, interface.
