@@ -3,6 +3,7 @@
 // interface panel; pixels of the frame and of the saved PNG are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -24,6 +25,7 @@
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_tree.h"
 #include "platform/gl_session.h"
+#include "platform/render/chunk_cache.h"
 #include "platform/test_world.h"
 #include "support/temp_dir.h"
 
@@ -282,6 +284,45 @@ TEST_F(RendererTest, TheNightSkyHasStarsAndTheDaySkyNone) {
   EXPECT_GT(points(platform::SkyAt(0.0)), 10) << "midnight";
   EXPECT_EQ(points(platform::SkyAt(0.5)), 0) << "noon";
   EXPECT_EQ(points(platform::DaySky()), 0);
+}
+
+// A world that appears at once is uploaded over several frames, nearest
+// chunk first, so that no frame stalls on all of it.
+TEST_F(RendererTest, ChunkUploadsAreSpreadOverFramesNearestFirst) {
+  OPEN_HOST_OR_SKIP(host, engine, 320, 180);
+  platform::Renderer& renderer = host->renderer();
+  platform::RenderScene scene = Scene(16.0f / 9.0f);
+  scene.meshes.clear();
+  scene.outlineCell.reset();
+  // Far out along -z with a narrow view: of four chunks in a row along +x
+  // only the first, the nearest, is in sight.
+  scene.viewDistance = 400;
+  scene.view = glm::lookAt(glm::vec3(8, 8, -200), glm::vec3(8, 8, 8), glm::vec3(0, 1, 0));
+  scene.projection = glm::perspective(glm::radians(4.0f), 16.0f / 9.0f, 0.1f, 500.0f);
+  renderer.Render(engine, scene);
+  const int sky_only = renderer.stats().drawCalls;
+
+  world.Generate({0, 0, 0}, {3, 0, 0});
+  renderer.SetChunkUploadBudget(1);  // one chunk a frame
+  for (int frame = 0; frame < 4; ++frame) {
+    renderer.Render(engine, scene);
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(renderer.stats().chunksMeshed, 1);
+    EXPECT_EQ(renderer.stats().chunksWaiting, 3 - frame);
+    EXPECT_GT(renderer.stats().drawCalls, sky_only) << "the chunk in sight came first";
+  }
+  const int all_in = renderer.stats().drawCalls;
+  // Changed meshes: the near one goes first, the far one keeps its old mesh
+  // meanwhile (nothing in sight goes missing).
+  world.Remesh(*world.map.GetChunk({3, 0, 0}));
+  world.Remesh(*world.map.GetChunk({0, 0, 0}));
+  renderer.Render(engine, scene);
+  EXPECT_EQ(renderer.stats().chunksWaiting, 1);
+  EXPECT_EQ(renderer.stats().drawCalls, all_in);
+  renderer.SetChunkUploadBudget(platform::ChunkCache::kDefaultByteBudget);
+  renderer.Render(engine, scene);
+  EXPECT_EQ(renderer.stats().chunksMeshed, 1);
+  EXPECT_EQ(renderer.stats().chunksWaiting, 0);
 }
 
 TEST_F(RendererTest, WithoutAWorldClearsToTheBackgroundUnderTheInterface) {

@@ -5,6 +5,7 @@ namespace platform {
 struct RenderStats {
   int drawCalls = 0;
   int chunksMeshed = 0;   // chunk meshes uploaded this frame (new or changed)
+  int chunksWaiting = 0;  // changed chunk meshes left for the next frames
   long chunksMeshedTotal = 0;
   int chunksDrawn = 0;
   int chunksResident = 0;

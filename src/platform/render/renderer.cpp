@@ -224,6 +224,8 @@ std::string Renderer::NewScreenshotPath(const std::string& folder) const {
   return path;
 }
 
+void Renderer::SetChunkUploadBudget(std::size_t bytes) { world_->SetUploadBudget(bytes); }
+
 void Renderer::RegisterSprite(const std::string& name, const SpriteImage& image) { sprites_->Register(name, image); }
 
 void Renderer::SetSpriteResolver(std::function<void(const std::string&)> resolver) {

@@ -80,6 +80,8 @@ class Renderer {
   FrameImage ReadFrame();
   glm::ivec2 frameSize() const { return frame_size_; }
 
+  // About how many bytes of chunk meshes a frame uploads (nearest first).
+  void SetChunkUploadBudget(std::size_t bytes);
   void SetOverlayVisible(bool visible) { overlay_ = visible; }
   void ToggleOverlay() { overlay_ = !overlay_; }
   bool overlayVisible() const { return overlay_; }

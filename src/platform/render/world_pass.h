@@ -29,6 +29,8 @@ class WorldPass {
   static constexpr float kPreviewTileMix = 0.45f;
 
   ChunkCache& chunks() { return chunks_; }
+  // Vertex bytes of chunk meshes uploaded a frame, about (ChunkCache::Sync).
+  void SetUploadBudget(std::size_t bytes) { uploadBudget_ = bytes; }
 
  private:
   struct Frame {
@@ -55,6 +57,7 @@ class WorldPass {
   int outline_vertices_ = 0;
   QuadIndexBuffer indices_;
   ChunkCache chunks_;
+  std::size_t uploadBudget_ = ChunkCache::kDefaultByteBudget;
   // Scene meshes stay uploaded while the same mesh object is shown; entries
   // follow the order of RenderScene::meshes after SyncMeshes.
   struct MeshEntry {
