@@ -65,6 +65,7 @@ void BM_RenderCameraPath(benchmark::State& state) {
   world->GenerateAroundAnchorNow();
 
   double render_ms = 0, tick_ms = 0, present_ms = 0, frame_ms = 0, longest_ms = 0;
+  double longest_after_first_ms = 0;
   int longest_at = 0;
   long slow_frames = 0;
   long draw_calls = 0, chunks_drawn = 0, chunks_meshed = 0, uniform_calls = 0;
@@ -88,6 +89,8 @@ void BM_RenderCameraPath(benchmark::State& state) {
         longest_at = frame;
       }
       slow_frames += Ms(f2 - f0) > 33.0;
+      // The first frame also pays for the driver's first use of each shader and state.
+      if (frame > 0) longest_after_first_ms = std::max(longest_after_first_ms, Ms(f2 - f0));
       present_ms += Ms(f2 - f1);
       render_ms += render_this;
       tick_ms += Ms(f1 - f0) - render_this;
@@ -110,6 +113,7 @@ void BM_RenderCameraPath(benchmark::State& state) {
   // The longest frame of the path (the last run's when iterating).
   state.counters["max_frame_ms"] = longest_ms;
   state.counters["max_frame_at"] = longest_at;
+  state.counters["max_later_frame_ms"] = longest_after_first_ms;
   // Frames over 33 ms (under 30 fps), over all runs.
   state.counters["frames_over_33ms"] = static_cast<double>(slow_frames);
   // The frame's engine work outside Render: chunk generation, lighting, meshing.
