@@ -9,6 +9,7 @@
 // is drawn.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -72,8 +73,11 @@ void BM_RenderCameraPath(benchmark::State& state) {
   pose(0);
   world->GenerateAroundAnchorNow();
 
-  double render_ms = 0, tick_ms = 0, present_ms = 0, frame_ms = 0;
-  long draw_calls = 0, chunks_drawn = 0, chunks_meshed = 0;
+  double render_ms = 0, tick_ms = 0, present_ms = 0, frame_ms = 0, longest_ms = 0;
+  double longest_after_first_ms = 0;
+  int longest_at = 0;
+  long slow_frames = 0;
+  long draw_calls = 0, chunks_drawn = 0, chunks_meshed = 0, uniform_calls = 0;
   double render_this = 0;
   engine.SetRenderHook([&] {
     const auto r0 = Clock::now();
@@ -89,20 +93,38 @@ void BM_RenderCameraPath(benchmark::State& state) {
       host->Present();
       const auto f2 = Clock::now();
       frame_ms += Ms(f2 - f0);
+      if (Ms(f2 - f0) > longest_ms) {
+        longest_ms = Ms(f2 - f0);
+        longest_at = frame;
+      }
+      slow_frames += Ms(f2 - f0) > 33.0;
+      // The first frame also pays for the driver's first use of each shader and state.
+      if (frame > 0) longest_after_first_ms = std::max(longest_after_first_ms, Ms(f2 - f0));
       present_ms += Ms(f2 - f1);
       render_ms += render_this;
       tick_ms += Ms(f1 - f0) - render_this;
       const platform::RenderStats& s = host->renderer().stats();
       draw_calls += s.drawCalls;
+      uniform_calls += s.uniformWrites;
       chunks_drawn += s.chunksDrawn;
       chunks_meshed += s.chunksMeshed;
     }
   }
-  // TOMBECK_BENCH_SHOT=file.png keeps the last frame, to look at.
-  if (const char* shot = std::getenv("TOMBECK_BENCH_SHOT")) host->renderer().SaveScreenshot(shot);
+  // TOMBECK_BENCH_SHOT=file.png keeps one more frame, to look at: read
+  // before the window swaps, as the frame may be drawn straight into it.
+  if (const char* shot = std::getenv("TOMBECK_BENCH_SHOT")) {
+    engine.Tick(1.0 / 60);
+    host->renderer().SaveScreenshot(shot);
+  }
   const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
   state.counters["fps"] = 1000.0 * frames / frame_ms;
   state.counters["frame_ms"] = frame_ms / frames;
+  // The longest frame of the path (the last run's when iterating).
+  state.counters["max_frame_ms"] = longest_ms;
+  state.counters["max_frame_at"] = longest_at;
+  state.counters["max_later_frame_ms"] = longest_after_first_ms;
+  // Frames over 33 ms (under 30 fps), over all runs.
+  state.counters["frames_over_33ms"] = static_cast<double>(slow_frames);
   // The frame's engine work outside Render: chunk generation, lighting, meshing.
   state.counters["mesh_ms"] = tick_ms / frames;
   // Render's CPU time: uploads, culling, GL calls, interface.
@@ -110,6 +132,7 @@ void BM_RenderCameraPath(benchmark::State& state) {
   // Blit and swap: where a software GL finishes rasterizing the frame.
   state.counters["present_ms"] = present_ms / frames;
   state.counters["draw_calls"] = static_cast<double>(draw_calls) / frames;
+  state.counters["uniform_calls"] = static_cast<double>(uniform_calls) / frames;
   state.counters["chunks_drawn"] = static_cast<double>(chunks_drawn) / frames;
   state.counters["chunks_uploaded"] = static_cast<double>(chunks_meshed);
   state.SetLabel(state.range(0) == 1 ? "2560x1440 window, world capped at 1280x720" : "1280x720 window");

@@ -25,7 +25,12 @@ namespace {
 // the sound switch mutes, the day-night switch turns the sky.
 class DesktopFrame {
  public:
-  DesktopFrame(engine::Engine& engine, platform::SdlHost& host) : engine_(engine), host_(host) {}
+  DesktopFrame(engine::Engine& engine, platform::SdlHost& host) : engine_(engine), host_(host) {
+    engine_.app().play_sound_hook = [this](const std::string& name) { sound_.Play(name); };
+  }
+  ~DesktopFrame() { engine_.app().play_sound_hook = nullptr; }
+  DesktopFrame(const DesktopFrame&) = delete;
+  DesktopFrame& operator=(const DesktopFrame&) = delete;
 
   void Render() {
     auto* api = engine_.FindObjectOfType<tombeck::DataAPIController>();
@@ -84,6 +89,8 @@ int RunDesktop(engine::Engine& engine, const Options& options, std::ostream& out
     host.Run();
     return 0;
   }
+  // Pictures are taken between frames, after the window swapped.
+  host.renderer().SetKeepFrames(true);
   ScriptHooks hooks = GameScriptHooks();
   const std::string shots = options.screenshots_dir.empty() ? engine.app().data_dir : options.screenshots_dir;
   std::filesystem::create_directories(shots);

@@ -1,6 +1,6 @@
 #pragma once
 // Application-wide state: screen size, resolution, frame rate, quit and pause,
-// open-URL, and the data folder. Hosts install the hooks that reach the real
+// open-URL, sounds, and the data folder. Hosts install the hooks that reach the real
 // platform; the defaults record what was asked, which is what tests read.
 #include <functional>
 #include <string>
@@ -20,6 +20,10 @@ struct ApplicationState {
   std::vector<std::string> opened_urls;
   std::function<void(int, int, bool)> set_resolution_hook;
   std::function<void(const std::string&)> open_url_hook;
+  // The last sounds asked for, oldest first, at most kKeptSounds of them.
+  static constexpr std::size_t kKeptSounds = 32;
+  std::vector<std::string> played_sounds;
+  std::function<void(const std::string&)> play_sound_hook;
 };
 
 class Screen {
@@ -41,6 +45,14 @@ class Application {
   static bool isQuitting();
   static const std::string& persistentDataPath();
   static const std::string& assetsPath();
+};
+
+// Named interface and game sounds ("click", "reserve", "miss", "complete",
+// "levelup"); the host plays them unless the player muted sound.
+class Audio {
+ public:
+  static void Play(const std::string& name);
+  static const std::vector<std::string>& Played();
 };
 
 }  // namespace engine

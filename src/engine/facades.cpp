@@ -39,6 +39,14 @@ void Application::OpenURL(const std::string& url) {
   app.opened_urls.push_back(url);
   if (app.open_url_hook) app.open_url_hook(url);
 }
+void Audio::Play(const std::string& name) {
+  auto& app = Engine::Current().app();
+  if (app.played_sounds.size() >= ApplicationState::kKeptSounds) app.played_sounds.erase(app.played_sounds.begin());
+  app.played_sounds.push_back(name);
+  if (app.play_sound_hook) app.play_sound_hook(name);
+}
+const std::vector<std::string>& Audio::Played() { return Engine::Current().app().played_sounds; }
+
 const std::vector<std::string>& Application::OpenedUrls() { return Engine::Current().app().opened_urls; }
 void Application::Quit() { Engine::Current().app().quit_requested = true; }
 bool Application::isQuitting() { return Engine::Current().app().quit_requested; }

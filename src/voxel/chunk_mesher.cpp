@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "voxel/block_tiles.h"
 #include "voxel/mesh_faces.h"
 
 namespace voxel {
@@ -19,6 +20,8 @@ void ShadeFace(const MeshVolume& vol, std::size_t self, int face, FaceLook& look
   look.kind = static_cast<std::uint8_t>(cell.kind);
   look.color = (face == 2 ? cell.top : cell.side).Packed();
   look.light = vol.atIndex(front).light;
+  look.torchLight = vol.atIndex(front).torchLight;
+  look.tile = static_cast<std::uint8_t>(FaceTile(cell.tiles, face));
   const std::ptrdiff_t su = vol.Stride(ax.u), sv = vol.Stride(ax.v);
   auto occludes = [&](std::ptrdiff_t d) { return Occludes(vol.atIndex(front + static_cast<std::size_t>(d))); };
   // The cells beside and diagonal to each corner, in front of the face.
@@ -52,7 +55,8 @@ SubMesh& SubMeshFor(ChunkMesh& mesh, MeshKind kind) {
 
 namespace {
 
-MeshVertex Vertex(glm::vec3 p, glm::ivec3 n, std::uint8_t ao, Color32 color, std::uint8_t light) {
+MeshVertex Vertex(glm::vec3 p, glm::ivec3 n, std::uint8_t ao, Color32 color, std::uint8_t light, Tile tile,
+                  std::uint8_t torchLight, std::uint8_t look) {
   MeshVertex v;
   v.x = p.x;
   v.y = p.y;
@@ -63,11 +67,23 @@ MeshVertex Vertex(glm::vec3 p, glm::ivec3 n, std::uint8_t ao, Color32 color, std
   v.ao = ao;
   v.color = color;
   v.light = light;
+  v.tile = static_cast<std::uint8_t>(tile);
+  v.torchLight = torchLight;
+  v.look = look;
   return v;
 }
 
-// An axis-aligned box given by its min and max corners, five or six faces.
-void EmitBox(SubMesh& sub, glm::vec3 lo, glm::vec3 hi, Color32 color, bool bottom) {
+// The tile corner (0,0) (1,0) (1,1) (0,1) of quad corner k, for quads that
+// carry their own texture coordinates.
+std::uint8_t OwnCorner(int k, std::uint8_t extra = 0) {
+  using namespace MeshVertexLook;
+  static constexpr std::uint8_t kCorner[4] = {0, kCornerU, kCornerU | kCornerV, kCornerV};
+  return static_cast<std::uint8_t>(kOwnCorner | kCorner[k] | extra);
+}
+
+// An axis-aligned box given by its min and max corners, five or six faces,
+// each face the whole tile.
+void EmitBox(SubMesh& sub, glm::vec3 lo, glm::vec3 hi, Color32 color, bool bottom, Tile tile, std::uint8_t look) {
   for (int face = 0; face < 6; ++face) {
     if (face == 3 && !bottom) continue;
     const FaceAxes ax = AxesOf(face);
@@ -81,10 +97,12 @@ void EmitBox(SubMesh& sub, glm::vec3 lo, glm::vec3 hi, Color32 color, bool botto
       c[k] = p;
     }
     const glm::ivec3 n = kFaceNormals[face];
+    // Side faces keep the tile upright: v runs up the post.
+    auto corner = [&](int k) { return ax.v == 1 || ax.a == 1 ? k : (k == 1 ? 3 : k == 3 ? 1 : k); };
     if (ax.sign > 0)
-      for (int k : {0, 1, 2, 3}) sub.vertices.push_back(Vertex(c[k], n, 3, color, 15));
+      for (int k : {0, 1, 2, 3}) sub.vertices.push_back(Vertex(c[k], n, 3, color, 15, tile, 0, OwnCorner(corner(k), look)));
     else
-      for (int k : {0, 3, 2, 1}) sub.vertices.push_back(Vertex(c[k], n, 3, color, 15));
+      for (int k : {0, 3, 2, 1}) sub.vertices.push_back(Vertex(c[k], n, 3, color, 15, tile, 0, OwnCorner(corner(k), look)));
   }
 }
 
@@ -110,19 +128,24 @@ void EmitQuad(ChunkMesh& mesh, glm::ivec3 p, int face, int w, int h, const FaceL
   const int* order = ax.sign > 0 ? kPositive : kNegative;
   for (int i = 0; i < 4; ++i) {
     const int k = order[i];
-    sub.vertices.push_back(Vertex(plane * A + us[k] * U + vs[k] * V, n, look.ao[k], color, look.light));
+    sub.vertices.push_back(Vertex(plane * A + us[k] * U + vs[k] * V, n, look.ao[k], color, look.light,
+                                  static_cast<Tile>(look.tile), look.torchLight, 0));
   }
 }
 
 void EmitCutout(ChunkMesh& mesh, glm::ivec3 p, const MeshCell& cell) {
+  // A low tuft, not a card the height of a block: at the player's feet a
+  // full-height plant fills the foreground.
   const glm::vec3 c(p);
-  const float r = 0.45f;
+  const float r = 0.3f, height = 0.55f;
   const glm::vec3 ends[2][2] = {{c + glm::vec3(-r, 0, -r), c + glm::vec3(r, 0, r)},
                                 {c + glm::vec3(-r, 0, r), c + glm::vec3(r, 0, -r)}};
+  const Tile tile = FaceTile(cell.tiles, 0);
   for (const auto& e : ends) {
-    const glm::vec3 lo(0, -0.5f, 0), hi(0, 0.5f, 0);
-    for (glm::vec3 q : {e[0] + lo, e[1] + lo, e[1] + hi, e[0] + hi})
-      mesh.cutout.vertices.push_back(Vertex(q, {0, 1, 0}, 3, cell.side, cell.light));
+    const glm::vec3 lo(0, -0.5f, 0), hi(0, -0.5f + height, 0);
+    const glm::vec3 q[4] = {e[0] + lo, e[1] + lo, e[1] + hi, e[0] + hi};
+    for (int k = 0; k < 4; ++k)
+      mesh.cutout.vertices.push_back(Vertex(q[k], {0, 1, 0}, 3, cell.side, cell.light, tile, cell.torchLight, OwnCorner(k)));
   }
 }
 
@@ -132,7 +155,7 @@ void EmitTorch(ChunkMesh& mesh, const TorchInstance& torch) {
   c -= glm::vec3(torch.normal) * (torch.normal.y == 0 ? 0.38f : 0.0f);
   const glm::vec3 lo = c + glm::vec3(-0.06f, -0.5f + (torch.normal.y == 0 ? 0.2f : 0.0f), -0.06f);
   const glm::vec3 hi = glm::vec3(c.x + 0.06f, lo.y + 0.55f, c.z + 0.06f);
-  EmitBox(mesh.opaque, lo, hi, Color32(255, 204, 96), true);
+  EmitBox(mesh.opaque, lo, hi, Color32(255, 204, 96), true, Tile::Torch, MeshVertexLook::kGlows);
 }
 
 }  // namespace detail

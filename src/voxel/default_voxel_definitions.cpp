@@ -1,6 +1,7 @@
 // VoxelDefinitions::WithDefaults: the built-in voxel types (the block kinds).
-// Colours stand in for textures: the mesher multiplies a face's base colour by
-// the voxel's own colour (its tint when placed).
+// The mesher multiplies a face's base colour by the voxel's own colour (its
+// tint when placed); the block's tiles (block_tiles.h) draw its texture over it.
+#include "voxel/block_tiles.h"
 #include "voxel/voxel_definition.h"
 
 namespace voxel {
@@ -53,6 +54,7 @@ std::vector<VoxelDefinition> Build() {
     d.placeFacingPlayer = row.facing;
     d.color = row.color;
     d.topColor = row.top;
+    d.tiles = TileSetOf(row.name);
     d.placeSound = row.placeSound;
     d.breakSound = row.breakSound;
     out.push_back(std::move(d));

@@ -188,10 +188,12 @@ void FirstPersonController::UpdateCrosshair() {
   const Ray ray = GetAimRay();
   VoxelHitInfo hit;
   bool onBlock = false;
+  // Plants are looked through: a tuft in front of a block never takes the
+  // tap or the hit meant for the block.
   if (VoxelWorld* w = world())
-    onBlock = w->RayCast(ray.origin, ray.direction, crosshairMaxDistance, hit);
+    onBlock = w->RayCast(ray.origin, ray.direction, crosshairMaxDistance, hit, RayFilter::IgnorePlants);
   else if (const VoxelQuery* q = worldQuery())
-    onBlock = voxel::RayCast(*q, ray.origin, ray.direction, crosshairMaxDistance, hit);
+    onBlock = voxel::RayCast(*q, ray.origin, ray.direction, crosshairMaxDistance, hit, RayFilter::IgnorePlants);
   crosshairOnBlock = onBlock;
   if (onBlock) crosshairHitInfo = hit;
   ItemObject* item = ItemObject::UnderRay(ray, onBlock ? hit.distance : crosshairMaxDistance);
@@ -207,12 +209,13 @@ bool FirstPersonController::HitWithDamage(int damage, VoxelHitInfo& hit) {
   if (VoxelPlayer* player = VoxelPlayer::instance())
     if (InventoryItem* held = player->GetSelectedItem(); held && held->item) PlaySound(held->item->useSound);
   if (VoxelWorld* w = world()) {
-    if (!w->RayCast(ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater)) return false;
+    if (!w->RayCast(ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants))
+      return false;
     w->VoxelDamage(hit, damage);
     return true;
   }
   const VoxelQuery* q = worldQuery();
-  return q && voxel::RayCast(*q, ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater);
+  return q && voxel::RayCast(*q, ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants);
 }
 
 void FirstPersonController::DoHit(int damage) {

@@ -19,9 +19,21 @@ struct MeshVertex {
   std::uint8_t ao;     // 0 (fully occluded corner) .. 3 (open)
   Color32 color;       // base colour times the voxel's own colour
   std::uint8_t light;  // 0..15, the brighter of sunlight and torch light in front of the face
-  std::uint8_t pad[3] = {0, 0, 0};
+  std::uint8_t tile = 0;        // voxel::Tile of block_tiles.h
+  std::uint8_t torchLight = 0;  // 0..15, the torch light alone, which night does not dim
+  std::uint8_t look = 0;        // MeshVertexLook bits
 };
 static_assert(sizeof(MeshVertex) == 24);
+
+// MeshVertex::look. A face's texture coordinates follow from its position
+// (one tile per cell, repeating over merged faces) unless the vertex names
+// its corner of the tile (plants, torches).
+namespace MeshVertexLook {
+inline constexpr std::uint8_t kGlows = 1;       // lit by itself: a torch's flame
+inline constexpr std::uint8_t kOwnCorner = 2;   // the tile corner is in bits 2 (u) and 3 (v)
+inline constexpr std::uint8_t kCornerU = 4;
+inline constexpr std::uint8_t kCornerV = 8;
+}  // namespace MeshVertexLook
 
 struct SubMesh {
   std::vector<MeshVertex> vertices;  // 4 per quad

@@ -41,12 +41,15 @@ struct FaceLook {
   std::uint32_t color = 0;
   std::uint8_t ao[4] = {0, 0, 0, 0};  // corners (0,0) (1,0) (1,1) (0,1) in (u, v)
   std::uint8_t light = 0;
+  std::uint8_t torchLight = 0;
+  std::uint8_t tile = 0;  // faces of different tiles never merge
   std::uint8_t kind = 0;  // MeshKind, picks the submesh
   bool visible = false;
 
   bool UniformAo() const { return ao[0] == ao[1] && ao[1] == ao[2] && ao[2] == ao[3]; }
   friend bool operator==(const FaceLook& x, const FaceLook& y) {
     return x.visible == y.visible && x.color == y.color && x.light == y.light && x.kind == y.kind &&
+           x.tile == y.tile && x.torchLight == y.torchLight &&
            x.ao[0] == y.ao[0] && x.ao[1] == y.ao[1] && x.ao[2] == y.ao[2] && x.ao[3] == y.ao[3];
   }
 };

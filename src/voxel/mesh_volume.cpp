@@ -30,8 +30,10 @@ MeshKind KindOf(const VoxelDefinition* def) {
 MeshCell MakeMeshCell(const Voxel& v, const VoxelDefinition* def) {
   MeshCell c;
   c.light = std::max(v.light, v.torchLight);
+  c.torchLight = v.torchLight;
   if (v.IsEmpty()) return c;
   c.kind = KindOf(def);
+  c.tiles = def ? def->tiles : 0;
   c.type = v.typeIndex;
   const Color32 side = def ? def->color : kWhite, top = def ? def->topColor : kWhite;
   // Most voxels are untinted, and white leaves a colour as it is.

@@ -21,6 +21,8 @@ enum class MeshKind : std::uint8_t { Empty, Opaque, Transparent, Cutout, Water }
 struct MeshCell {
   MeshKind kind = MeshKind::Empty;
   std::uint8_t light = 15;
+  std::uint8_t torchLight = 0;
+  std::uint8_t tiles = 0;  // the type's tile set
   std::uint16_t type = 0;
   Color32 side;  // face colours: the type's colours times the voxel's colour
   Color32 top;

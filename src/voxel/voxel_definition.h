@@ -34,6 +34,7 @@ struct VoxelDefinition {
   Color32 tintColor = kWhite;  // the colour a placement gives the voxel
   Color32 color = kWhite;      // base colour of the sides and bottom
   Color32 topColor = kWhite;   // base colour of the top face
+  std::uint8_t tiles = 0;      // its faces' textures: a tile set of block_tiles.h
   std::string placeSound;      // sound names, played by the host
   std::string breakSound;
 

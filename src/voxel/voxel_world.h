@@ -151,6 +151,8 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // A type without sound, in its own tint.
   bool VoxelSetType(glm::vec3 position, const VoxelDefinition* type, bool refresh = true);
   bool VoxelDestroy(glm::vec3 position, bool playSound = true);
+  // A placement made with its sound, one the player sees happen (BlockPopIn).
+  engine::Event<Cell> OnBlockPlaced;
   // Would a voxel of this type, turned `rotation` quarter turns, overlap a body?
   bool VoxelOverlaps(glm::vec3 position, const VoxelDefinition* type, int rotation) const;
   void RegisterBody(const VoxelBody* body);

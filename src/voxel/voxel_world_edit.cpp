@@ -82,7 +82,10 @@ bool VoxelWorld::VoxelPlace(glm::vec3 position, const VoxelDefinition* type, boo
     RequestRefresh(chunk);
     RequestRefreshBeyond(chunk, LocalOf(cell));
   }
-  if (playSound) PlaySound(type->placeSound, glm::vec3(cell));
+  if (playSound) {
+    PlaySound(type->placeSound, glm::vec3(cell));
+    OnBlockPlaced.Invoke(cell);
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 // interface panel; pixels of the frame and of the saved PNG are checked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -24,6 +25,7 @@
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_tree.h"
 #include "platform/gl_session.h"
+#include "platform/render/chunk_cache.h"
 #include "platform/test_world.h"
 #include "support/temp_dir.h"
 
@@ -196,6 +198,131 @@ TEST_F(RendererTest, UploadsOnlyChunksWhoseMeshChanged) {
   EXPECT_EQ(renderer.stats().chunksMeshed, 0);
   EXPECT_EQ(renderer.stats().chunksResident, 5);
   EXPECT_GT(renderer.stats().drawCalls, 0);
+}
+
+// A frame of the window's size is drawn into the window itself; one kept in
+// the frame target (SetKeepFrames) is the same picture. A second frame of
+// the same scene sets nothing but each chunk's place, and a picture asked
+// for while frames go straight to the window is the next frame's.
+TEST_F(RendererTest, DrawsIntoTheWindowWhenSizesMatchWithTheSamePictureAndFewUniformCalls) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  world.Generate({-1, -1, -1}, {2, 1, 2});
+  BuildUi();
+  platform::Renderer& renderer = host->renderer();
+  const glm::ivec2 size = host->renderSize();
+  const platform::RenderScene scene = Scene(static_cast<float>(size.x) / static_cast<float>(size.y));
+
+  renderer.Render(engine, scene);
+  ASSERT_TRUE(renderer.drewIntoWindow());
+  const platform::FrameImage direct = renderer.ReadFrame();
+  const platform::RenderStats& stats = renderer.stats();
+  ASSERT_GT(stats.chunksDrawn, 10);
+  renderer.Render(engine, scene);
+  EXPECT_GT(stats.uniformWrites, 0);
+  EXPECT_LE(stats.uniformWrites, stats.drawCalls + 12)
+      << "an unchanged frame writes the place of each mesh it draws and little else (" << stats.drawCalls
+      << " draws of " << stats.chunksDrawn << " chunks)";
+
+  renderer.SetKeepFrames(true);
+  renderer.Render(engine, scene);
+  EXPECT_FALSE(renderer.drewIntoWindow());
+  const platform::FrameImage kept = renderer.ReadFrame();
+  ASSERT_EQ(glm::ivec2(kept.width, kept.height), glm::ivec2(direct.width, direct.height));
+  int differing = 0;
+  for (int y = 0; y < kept.height; ++y)
+    for (int x = 0; x < kept.width; ++x) {
+      const glm::ivec4 d = glm::abs(glm::ivec4(kept.Pixel(x, y)) - glm::ivec4(direct.Pixel(x, y)));
+      differing += std::max({d.r, d.g, d.b}) > 2;
+    }
+  EXPECT_LE(differing, kept.width * kept.height / 1000) << "the two targets drew different pictures";
+
+  renderer.SetKeepFrames(false);
+  renderer.Render(engine, scene);
+  ASSERT_TRUE(renderer.drewIntoWindow());
+  testsupport::TempDir dir;
+  const std::string first = renderer.SaveScreenshotInFolder(dir.str());
+  const std::string second = renderer.SaveScreenshotInFolder(dir.str());
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(first, second) << "two pictures in one second get their own names";
+  EXPECT_FALSE(std::filesystem::exists(first)) << "the frame in the window may be gone: the next one is taken";
+  renderer.Render(engine, scene);
+  EXPECT_FALSE(renderer.drewIntoWindow()) << "the pictured frame goes through the frame target";
+  for (const std::string& path : {first, second}) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr) << path;
+    EXPECT_EQ(glm::ivec2(w, h), size);
+    stbi_image_free(png);
+  }
+  renderer.Render(engine, scene);
+  EXPECT_TRUE(renderer.drewIntoWindow()) << "and the frames after it go straight to the window again";
+}
+
+// Stars at night and none by day: isolated bright points over the sky.
+TEST_F(RendererTest, TheNightSkyHasStarsAndTheDaySkyNone) {
+  OPEN_HOST_OR_SKIP(host, engine, 320, 180);
+  world.Generate({0, 0, 0}, {0, 0, 0});
+  platform::Renderer& renderer = host->renderer();
+  platform::RenderScene scene = Scene(16.0f / 9.0f);
+  scene.meshes.clear();
+  scene.crosshair = false;
+  scene.outlineCell.reset();
+  // High above the world, looking up and away from the noon sun and the moon.
+  scene.view = glm::lookAt(glm::vec3(8, 300, 8), glm::vec3(8, 300.6f, 7.2f), glm::vec3(0, 1, 0));
+  auto points = [&](platform::SkyState sky) {
+    scene.sky = sky;
+    renderer.Render(engine, scene);
+    const platform::FrameImage img = renderer.ReadFrame();
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 1; x < img.width; ++x) {
+        const glm::ivec4 a(img.Pixel(x, y)), b(img.Pixel(x - 1, y));
+        n += (a.r + a.g + a.b) - (b.r + b.g + b.b) > 150;
+      }
+    return n;
+  };
+  EXPECT_GT(points(platform::SkyAt(0.0)), 10) << "midnight";
+  EXPECT_EQ(points(platform::SkyAt(0.5)), 0) << "noon";
+  EXPECT_EQ(points(platform::DaySky()), 0);
+}
+
+// A world that appears at once is uploaded over several frames, nearest
+// chunk first, so that no frame stalls on all of it.
+TEST_F(RendererTest, ChunkUploadsAreSpreadOverFramesNearestFirst) {
+  OPEN_HOST_OR_SKIP(host, engine, 320, 180);
+  platform::Renderer& renderer = host->renderer();
+  platform::RenderScene scene = Scene(16.0f / 9.0f);
+  scene.meshes.clear();
+  scene.outlineCell.reset();
+  // Far out along -z with a narrow view: of four chunks in a row along +x
+  // only the first, the nearest, is in sight.
+  scene.viewDistance = 400;
+  scene.view = glm::lookAt(glm::vec3(8, 8, -200), glm::vec3(8, 8, 8), glm::vec3(0, 1, 0));
+  scene.projection = glm::perspective(glm::radians(4.0f), 16.0f / 9.0f, 0.1f, 500.0f);
+  renderer.Render(engine, scene);
+  const int sky_only = renderer.stats().drawCalls;
+
+  world.Generate({0, 0, 0}, {3, 0, 0});
+  renderer.SetChunkUploadBudget(1);  // one chunk a frame
+  for (int frame = 0; frame < 4; ++frame) {
+    renderer.Render(engine, scene);
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(renderer.stats().chunksMeshed, 1);
+    EXPECT_EQ(renderer.stats().chunksWaiting, 3 - frame);
+    EXPECT_GT(renderer.stats().drawCalls, sky_only) << "the chunk in sight came first";
+  }
+  const int all_in = renderer.stats().drawCalls;
+  // Changed meshes: the near one goes first, the far one keeps its old mesh
+  // meanwhile (nothing in sight goes missing).
+  world.Remesh(*world.map.GetChunk({3, 0, 0}));
+  world.Remesh(*world.map.GetChunk({0, 0, 0}));
+  renderer.Render(engine, scene);
+  EXPECT_EQ(renderer.stats().chunksWaiting, 1);
+  EXPECT_EQ(renderer.stats().drawCalls, all_in);
+  renderer.SetChunkUploadBudget(platform::ChunkCache::kDefaultByteBudget);
+  renderer.Render(engine, scene);
+  EXPECT_EQ(renderer.stats().chunksMeshed, 1);
+  EXPECT_EQ(renderer.stats().chunksWaiting, 0);
 }
 
 TEST_F(RendererTest, WithoutAWorldClearsToTheBackgroundUnderTheInterface) {

@@ -13,12 +13,21 @@ namespace {
 constexpr int kRate = 48000;
 
 TEST(SoundSynthTest, EveryNameTheGamePlaysIsShortLoudEnoughAndEndsSilent) {
-  for (const char* name : {"click", "hit", "pickup", "place", "break", "place_stone", "place_wood", "break_glass",
-                           "break_leaves", "place_water", "place_marble"}) {
+  // Block and interface sounds stay under a quarter second; the build loop's
+  // chimes may ring up to a second.
+  struct Case {
+    const char* name;
+    double maxSeconds;
+  };
+  const Case cases[] = {{"click", 0.25},       {"hit", 0.25},          {"pickup", 0.25},       {"place", 0.25},
+                        {"break", 0.25},       {"place_stone", 0.25},  {"place_wood", 0.25},   {"break_glass", 0.25},
+                        {"break_leaves", 0.25}, {"place_water", 0.25}, {"place_marble", 0.25}, {"reserve", 1.0},
+                        {"miss", 1.0},         {"complete", 1.0},      {"levelup", 1.0}};
+  for (const auto& [name, max_seconds] : cases) {
     const auto s = platform::SynthesizeSound(name, kRate);
     ASSERT_TRUE(s.has_value()) << name;
     ASSERT_FALSE(s->empty()) << name;
-    EXPECT_LE(s->size(), static_cast<std::size_t>(kRate / 4)) << name;
+    EXPECT_LE(s->size(), static_cast<std::size_t>(kRate * max_seconds)) << name;
     float peak = 0;
     for (float v : *s) peak = std::max(peak, std::abs(v));
     EXPECT_NEAR(peak, 0.8f, 0.01f) << name;
@@ -27,6 +36,14 @@ TEST(SoundSynthTest, EveryNameTheGamePlaysIsShortLoudEnoughAndEndsSilent) {
   EXPECT_FALSE(platform::SynthesizeSound("boom", kRate).has_value());
   EXPECT_EQ(*platform::SynthesizeSound("place_stone", kRate), *platform::SynthesizeSound("place_stone", kRate));
   EXPECT_NE(*platform::SynthesizeSound("place_stone", kRate), *platform::SynthesizeSound("place_wood", kRate));
+  // Each cue must be told apart by ear: no two chimes share their samples.
+  const char* cues[] = {"reserve", "miss", "complete", "levelup", "click"};
+  for (const char* a : cues)
+    for (const char* b : cues) {
+      if (a != b) {
+        EXPECT_NE(*platform::SynthesizeSound(a, kRate), *platform::SynthesizeSound(b, kRate)) << a << " " << b;
+      }
+    }
 }
 
 TEST(SoundMixerTest, VoicesSumClipAndEnd) {

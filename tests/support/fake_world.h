@@ -16,6 +16,8 @@ class FakeWorld : public voxel::VoxelQuery {
     stone.name = "Stone";
     water.name = "Water";
     water.renderType = voxel::RenderKind::Water;
+    plant.name = "TallGrass";
+    plant.renderType = voxel::RenderKind::Cutout;
   }
   // A solid cell of `type` (none: a solid cell without a type).
   void Put(voxel::Cell c, const voxel::VoxelDefinition* type = nullptr) { cells[{c.x, c.y, c.z}] = type; }
@@ -27,7 +29,7 @@ class FakeWorld : public voxel::VoxelQuery {
 
   std::optional<int> groundTop;  // cells at this height and below are stone
   std::map<std::tuple<int, int, int>, const voxel::VoxelDefinition*> cells;
-  voxel::VoxelDefinition stone, water;
+  voxel::VoxelDefinition stone, water, plant;
 };
 
 }  // namespace testsupport

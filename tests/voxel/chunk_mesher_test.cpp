@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/heap_bytes.h"
+#include "voxel/block_tiles.h"
 #include "voxel/model_loader.h"
 #include "voxel/voxel_map.h"
 
@@ -135,6 +136,90 @@ TEST_F(Mesher, ModelPreviewMeshCoversTheModelBox) {
       EXPECT_GE(v.y, -0.5f - 0.01f);
       EXPECT_LE(v.y, model->sizeY - 0.5f + 0.01f);
     }
+}
+
+// The face index of a quad from its normal (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z).
+int FaceOf(const MeshVertex& v) {
+  const glm::ivec3 n(v.nx, v.ny, v.nz);
+  for (int f = 0; f < 6; ++f)
+    if (n == kFaceNormals[f]) return f;
+  return -1;
+}
+
+TEST_F(Mesher, EveryFaceCarriesItsTypesTileAndBothMeshersAgree) {
+  // A grass block wears three tiles; plaster and brick one each.
+  Put({2, 2, 2}, "Grass");
+  Put({6, 2, 2}, "Plaster");
+  Put({10, 2, 2}, "Brick");
+  for (const ChunkMesh& m : {MeshGreedy(Volume()), MeshNaive(Volume())}) {
+    ASSERT_EQ(m.opaque.quadCount(), 18u);
+    for (const MeshVertex& v : m.opaque.vertices) {
+      const char* type = v.x < 4 ? "Grass" : v.x < 8 ? "Plaster" : "Brick";
+      const int face = FaceOf(v);
+      SCOPED_TRACE(std::string(type) + " face " + std::to_string(face));
+      EXPECT_EQ(v.tile, static_cast<int>(FaceTile(types.Find(type)->tiles, face)));
+      EXPECT_EQ(v.look, 0) << "block faces take their tile coordinates from their position";
+    }
+  }
+  const std::uint8_t grass = types.Find("Grass")->tiles;
+  EXPECT_EQ(FaceTile(grass, 2), Tile::GrassTop);
+  EXPECT_EQ(FaceTile(grass, 3), Tile::Dirt);
+  for (int side : {0, 1, 4, 5}) EXPECT_EQ(FaceTile(grass, side), Tile::GrassSide);
+}
+
+TEST_F(Mesher, FacesOfOneColourButDifferentTilesNeverMerge) {
+  // Two types alike in everything but their tiles, in a row: A A B B.
+  for (const char* name : {"TileA", "TileB"}) {
+    auto d = std::make_shared<VoxelDefinition>(*types.Find("Stone"));
+    d->name = name;
+    d->tiles = TileSetOf(std::string_view(name) == "TileA" ? "Stone" : "Cobblestone");
+    types.Add(d);
+  }
+  for (int x = 0; x < 4; ++x) Put({x, 0, 0}, x < 2 ? "TileA" : "TileB");
+  const ChunkMesh greedy = MeshGreedy(Volume());
+  // Top, bottom and both long sides split in two, plus the two ends.
+  EXPECT_EQ(greedy.opaque.quadCount(), 10u);
+  EXPECT_DOUBLE_EQ(Area(greedy.opaque), Area(MeshNaive(Volume()).opaque));
+  for (std::size_t q = 0; q < greedy.opaque.vertices.size(); q += 4) {
+    const MeshVertex* v = &greedy.opaque.vertices[q];
+    const float lo = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), hi = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+    const Tile expected = hi <= 1.5f + 1e-4f ? Tile::Stone : Tile::Cobblestone;
+    EXPECT_TRUE(hi <= 1.5f + 1e-4f || lo >= 1.5f - 1e-4f) << "a quad spans both types";
+    EXPECT_EQ(v[0].tile, static_cast<int>(expected));
+  }
+}
+
+TEST_F(Mesher, TorchLightFromTheCellInFrontPlantsAndTorchesNameTheirTileCorners) {
+  Put({4, 0, 4}, "Stone");
+  Chunk* chunk;
+  int index;
+  map.GetVoxelIndex(Cell(4, 1, 4), chunk, index, true);
+  chunk->voxel(index).torchLight = 11;  // above the stone only
+  Put({8, 0, 8}, "TallGrass");
+  chunk->torches().push_back({Cell(12, 1, 12), glm::ivec3(0, 1, 0)});
+  for (const ChunkMesh& m : {MeshGreedy(Volume()), MeshNaive(Volume())}) {
+    bool saw_top = false;
+    for (const MeshVertex& v : m.opaque.vertices) {
+      if (v.tile == static_cast<int>(Tile::Torch)) {
+        EXPECT_TRUE(v.look & MeshVertexLook::kGlows);
+        EXPECT_TRUE(v.look & MeshVertexLook::kOwnCorner);
+        continue;
+      }
+      const bool top = FaceOf(v) == 2;
+      saw_top |= top;
+      EXPECT_EQ(v.torchLight, top ? 11 : 0) << "face " << FaceOf(v);
+    }
+    EXPECT_TRUE(saw_top);
+    ASSERT_EQ(m.cutout.quadCount(), 2u);
+    int corners = 0;
+    for (const MeshVertex& v : m.cutout.vertices) {
+      EXPECT_EQ(v.tile, static_cast<int>(Tile::GrassTuft));
+      EXPECT_TRUE(v.look & MeshVertexLook::kOwnCorner);
+      corners |= 1 << ((v.look & MeshVertexLook::kCornerU ? 1 : 0) | (v.look & MeshVertexLook::kCornerV ? 2 : 0));
+      EXPECT_LE(v.y, 0.1f) << "a tuft stays well below the top of its cell";
+    }
+    EXPECT_EQ(corners, 0b1111) << "each card spans the whole tile";
+  }
 }
 
 // Volumes wider than a chunk (a model's box): merging runs across the 64-cell

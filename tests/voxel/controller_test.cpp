@@ -238,6 +238,39 @@ TEST_F(ControllerTest, CrosshairFollowsThePointerInFreeModeExceptWhenTheGameSays
   EXPECT_EQ(c->crosshairHitInfo.normal, glm::vec3(0, 1, 0));
 }
 
+TEST_F(ControllerTest, TheCrosshairAndAHitLookThroughPlantsToTheBlockBehind) {
+  // The player looks along +z at a wall two cells ahead, over a plant in the
+  // cell before it; on the ground at the wall's foot stands another plant.
+  auto* c = Make({0, 0.5f, 0});
+  c->pitch = 0;
+  Tick(1);
+  const Cell eye = CellOf(c->cameraPosition());
+  const glm::vec3 ahead = c->cameraForward();
+  ASSERT_GT(ahead.z, 0.9f) << "the fixture expects the player to face +z";
+  struct Case {
+    const char* what;
+    std::vector<Cell> plants;
+    Cell wall;
+  };
+  const Case cases[] = {
+      {"no plant", {}, eye + Cell(0, 0, 3)},
+      {"a plant right before the wall", {eye + Cell(0, 0, 2)}, eye + Cell(0, 0, 3)},
+      {"plants all the way", {eye + Cell(0, 0, 1), eye + Cell(0, 0, 2)}, eye + Cell(0, 0, 3)},
+  };
+  for (const Case& k : cases) {
+    fake.cells.clear();
+    fake.Put(k.wall, &fake.stone);
+    for (Cell p : k.plants) fake.Put(p, &fake.plant);
+    Tick(1);
+    ASSERT_TRUE(c->crosshairOnBlock) << k.what;
+    EXPECT_EQ(c->crosshairHitInfo.cell, k.wall) << k.what;
+    EXPECT_EQ(c->crosshairHitInfo.normal, glm::vec3(0, 0, -1)) << k.what << ": a build goes before the wall";
+    VoxelHitInfo hit;
+    ASSERT_TRUE(c->HitWithDamage(1, hit)) << k.what;
+    EXPECT_EQ(hit.cell, k.wall) << k.what << ": the hit wears the wall, not the plant";
+  }
+}
+
 class CountingThirdPerson : public ThirdPersonController {
  public:
   int groundSteps = 0;

@@ -1,6 +1,8 @@
 #include "voxel/voxel_world.h"
 
 #include "engine/player_prefs.h"
+#include "voxel/block_pop_in.h"
+#include "voxel/mesh_renderer.h"
 #include "voxel/chunk_mesher.h"
 #include "voxel/first_person_controller.h"
 #include "voxel/model_math.h"
@@ -118,6 +120,64 @@ TEST_F(WorldTest, DestroyEmptiesAndPlantsNeverOverlap) {
   EXPECT_TRUE(world->VoxelDestroy({1, 4, 1}));
   EXPECT_TRUE(At({1, 4, 1})->IsEmpty());
   EXPECT_FALSE(world->VoxelDestroy({1, 4, 1}));
+}
+
+// A copy of the placed block, scaled about the cell, as drawn this frame.
+struct PoppingCopy {
+  bool drawn = false;
+  float scale = 0;
+};
+PoppingCopy CopyOver(engine::Engine& engine, Cell cell) {
+  for (VoxelMeshRenderer* r : engine.FindObjectsOfType<VoxelMeshRenderer>())
+    if (r->gameObject()->name() == "BlockPopIn" && CellOf(r->transform()->position()) == cell)
+      return {r->mesh && !r->mesh->empty(), r->transform()->localScale().x};
+  return {};
+}
+
+TEST_F(WorldTest, APlacedBlockPopsInAndAStruckOneLeavesAtOnce) {
+  MakeWorld();
+  auto* pop = world->gameObject()->AddComponent<BlockPopIn>();
+  const VoxelDefinition* stone = world->GetVoxelDefinition("Stone");
+  const Cell a(3, 5, 3), b(6, 5, 3), quiet(9, 5, 3);
+  ASSERT_TRUE(world->VoxelPlace(glm::vec3(a), stone, true, stone->tintColor));
+  ASSERT_TRUE(world->VoxelPlace(glm::vec3(quiet), stone, false, stone->tintColor));
+  Tick();
+  // The world's mesh has the block at once; the copy over it starts larger.
+  EXPECT_FALSE(At(a)->IsEmpty());
+  const PoppingCopy first = CopyOver(*engine, a);
+  EXPECT_TRUE(first.drawn);
+  EXPECT_GT(first.scale, 1.05f);
+  EXPECT_LE(first.scale, BlockPopIn::kStartScale);
+  EXPECT_FALSE(CopyOver(*engine, quiet).drawn) << "a placement without its sound (a house laid in) does not pop";
+  Tick(3);
+  const PoppingCopy later = CopyOver(*engine, a);
+  EXPECT_LT(later.scale, first.scale) << "it settles";
+  EXPECT_GT(later.scale, 1.0f);
+  TickSeconds(BlockPopIn::kSeconds + 0.05);
+  EXPECT_FALSE(CopyOver(*engine, a).drawn) << "the copy goes when it has settled";
+  EXPECT_EQ(pop->popping(), 0);
+
+  // Struck while it pops: no copy is drawn in the very frame the block went.
+  ASSERT_TRUE(world->VoxelPlace(glm::vec3(b), stone, true, stone->tintColor));
+  Tick();
+  ASSERT_TRUE(CopyOver(*engine, b).drawn);
+  engine->SetRenderHook([&] {
+    if (At(b)->IsEmpty()) {
+      EXPECT_FALSE(CopyOver(*engine, b).drawn) << "the struck block's copy is still drawn";
+    }
+  });
+  struct Striker : engine::Component {
+    std::function<void()> strike;
+    void Update() override {
+      if (strike) std::exchange(strike, nullptr)();
+    }
+  };
+  auto* striker = engine->CreateGameObject("Striker")->AddComponent<Striker>();
+  striker->strike = [&] { world->VoxelDestroy(glm::vec3(b)); };
+  Tick();
+  EXPECT_TRUE(At(b)->IsEmpty());
+  EXPECT_EQ(pop->popping(), 0);
+  engine->SetRenderHook(nullptr);
 }
 
 TEST_F(WorldTest, TorchesAttachToFacesAndModelTorchesFollowTheRotation) {

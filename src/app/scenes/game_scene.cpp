@@ -24,6 +24,7 @@
 #include "game/ui/house_icon.h"
 #include "game/ui/inventory_bar.h"
 #include "game/ui/voxel_ui_setting.h"
+#include "voxel/block_pop_in.h"
 #include "voxel/voxel_camera.h"
 #include "voxel/voxel_player.h"
 #include "voxel/voxel_world.h"
@@ -59,6 +60,7 @@ void BuildGameScene() {
   // Building consumes nothing: a house is limited by the player's patience, not a stock.
   world->settings.unlimitedBuilding = true;
   world_object->AddComponent<tombeck::WorldModelPlacement>();
+  world_object->AddComponent<voxel::BlockPopIn>();
 
   // The player: feet on the ground at the spawn, the camera pivot that build
   // mode moves between its two poses, and the camera posed by the controller.

@@ -17,11 +17,15 @@ namespace {
 // Dark enough under a white label over the brightest sky.
 constexpr glm::vec4 kButton{0.1f, 0.12f, 0.16f, 0.7f};
 constexpr glm::vec4 kLabel{1, 1, 1, 0.95f};
+constexpr glm::vec4 kRim{1, 1, 1, 0.5f};
 
 // A round touch button anchored to the bottom-right corner (or another corner).
 engine::Image* RoundButton(const std::string& name, engine::Transform* parent, glm::vec2 anchor, glm::vec2 offset,
                            float size, const std::string& label) {
   auto* image = engine::CreateImage(name, parent, engine::UiLayout::At(anchor, offset, {size, size}), kButton, "circle");
+  // A light rim keeps the see-through button in sight over a dark night.
+  auto* rim = engine::CreateImage("Rim", image->transform(), engine::UiLayout::Fill(), kRim, "ring");
+  rim->raycastTarget = false;
   auto* text = engine::CreateText("Label", image->transform(), engine::UiLayout::Fill(), label, size * 0.24f);
   text->color = kLabel;
   return image;

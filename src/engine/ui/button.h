@@ -1,5 +1,7 @@
 #pragma once
-// Button: runs its click listeners when a touch begins and ends on it.
+// Button: runs its click listeners when a touch begins and ends on it, with
+// the "click" sound.
+#include "engine/application.h"
 #include "engine/ui/selectable.h"
 #include "engine/event.h"
 
@@ -10,7 +12,9 @@ class Button : public Selectable {
   Event<> onClick;
 
   void OnPointerClick(const PointerEventData&) override {
-    if (IsInteractable()) onClick.Invoke();
+    if (!IsInteractable()) return;
+    Audio::Play("click");
+    onClick.Invoke();
   }
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/application.h"
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
@@ -139,6 +140,8 @@ void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, co
         if (BuildHud* hud = BuildHud::Find()) hud->ShowTapFoundNoCell();
     }
   }
+  // A tap at the site that found no cell to fill still answers.
+  if (targeting && !target) engine::Audio::Play("miss");
 
   // 3: the cell and type, as in free building.
   const voxel::VoxelHitInfo& hit = crosshairHitInfo;

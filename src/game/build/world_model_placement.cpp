@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/application.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/time.h"
@@ -60,6 +61,7 @@ voxel::VoxelWorld* WorldModelPlacement::world() const {
 void WorldModelPlacement::ModelPlace(glm::vec3 position, voxel::ModelDefinition* model, glm::vec3 modelPreviewPos,
                                      float buildDuration, int rotationDegrees, float colorBrightness, bool fitTerrain,
                                      ModelBuildEvent callback) {
+  engine::Audio::Play("reserve");
   StartCoroutine(ModelPlaceWithDuration(position, model, modelPreviewPos, buildDuration, rotationDegrees,
                                         colorBrightness, fitTerrain, std::move(callback)));
 }

@@ -10,6 +10,7 @@
 
 #include "engine/debug_log.h"
 #include "game/config/config_house.h"
+#include "voxel/block_tiles.h"
 #include "voxel/model_definition.h"
 
 namespace tombeck {
@@ -38,16 +39,17 @@ View MakeView() {
 // One visible face of a block: corner `origin`, spanned by `a` and `b` (cell units).
 struct FaceKind {
   glm::ivec3 normal;
-  glm::vec3 origin, a, b;
+  glm::vec3 origin, a, b;  // a and b run along the face's tile u and v
   float shade;
   bool top;
+  int face;  // the meshers' face index, for its tile
 };
 
 // The three faces a camera above the front-left corner sees.
 const std::array<FaceKind, 3> kFaces{{
-    {{0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 1.0f, true},
-    {{0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.82f, false},
-    {{-1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0.64f, false},
+    {{0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 1.0f, true, 2},
+    {{0, 0, -1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 0.82f, false, 5},
+    {{-1, 0, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 0}, 0.64f, false, 1},
 }};
 
 struct Canvas {
@@ -66,8 +68,28 @@ struct Projector {
   }
 };
 
-// Fills the parallelogram origin + s·a + t·b (s, t in 0..1), given projected.
-void FillFace(Canvas& c, glm::vec3 o, glm::vec3 a, glm::vec3 b, glm::vec3 rgb, float alpha, bool write_depth) {
+// The blocks' tiles, as the world draws them (block_tiles.h).
+const std::vector<std::uint8_t>& TileTexels(voxel::Tile tile) {
+  static const std::vector<std::vector<std::uint8_t>> tiles = [] {
+    std::vector<std::vector<std::uint8_t>> all;
+    for (int t = 0; t < voxel::kTileCount; ++t) all.push_back(voxel::TileImage(static_cast<voxel::Tile>(t)));
+    return all;
+  }();
+  return tiles[static_cast<std::size_t>(tile)];
+}
+
+// The tile's factor on a face colour at (s, t) across the face.
+glm::vec3 TileFactor(const std::vector<std::uint8_t>& tile, float s, float t) {
+  constexpr int n = voxel::kTilePixels;
+  const int x = std::clamp(static_cast<int>(s * n), 0, n - 1), y = std::clamp(static_cast<int>(t * n), 0, n - 1);
+  const std::uint8_t* p = &tile[static_cast<std::size_t>((y * n + x) * 4)];
+  return glm::vec3(p[0], p[1], p[2]) / 128.0f;
+}
+
+// Fills the parallelogram origin + s·a + t·b (s, t in 0..1), given projected,
+// in `rgb` times the tile.
+void FillFace(Canvas& c, glm::vec3 o, glm::vec3 a, glm::vec3 b, glm::vec3 rgb, const std::vector<std::uint8_t>& tile,
+              float alpha, bool write_depth) {
   const glm::vec2 p0(o), p1 = glm::vec2(o + a), p2 = glm::vec2(o + a + b), p3 = glm::vec2(o + b);
   const glm::vec2 lo = glm::min(glm::min(p0, p1), glm::min(p2, p3));
   const glm::vec2 hi = glm::max(glm::max(p0, p1), glm::max(p2, p3));
@@ -87,7 +109,8 @@ void FillFace(Canvas& c, glm::vec3 o, glm::vec3 a, glm::vec3 b, glm::vec3 rgb, f
       const std::size_t i = static_cast<std::size_t>(y) * c.size + x;
       if (z >= c.depth[i]) continue;
       const bool edge = s < kEdgeWidth || s > 1 - kEdgeWidth || t < kEdgeWidth || t > 1 - kEdgeWidth;
-      const glm::vec3 shaded = rgb * (edge ? kEdgeShade : 1.0f);
+      const glm::vec3 shaded =
+          glm::min(rgb * TileFactor(tile, s, t) * (edge ? kEdgeShade : 1.0f), glm::vec3(1.0f));
       const glm::vec4 src(shaded * alpha, alpha);
       c.color[i] = src + c.color[i] * (1 - alpha);
       if (write_depth) c.depth[i] = z;
@@ -164,7 +187,8 @@ IconImage RenderHouseIcon(const voxel::ModelDefinition& model, int pixels) {
       const glm::vec3 a = proj.Project(base + face.a) - o;
       const glm::vec3 b = proj.Project(base + face.b) - o;
       const glm::vec3 rgb = Rgb(face.top ? top : side) * face.shade;
-      FillFace(canvas, o, a, b, rgb, block.seeThrough ? kGlassAlpha : 1.0f, !block.seeThrough);
+      const voxel::Tile tile = voxel::FaceTile(type ? type->tiles : 0, face.face);
+      FillFace(canvas, o, a, b, rgb, TileTexels(tile), block.seeThrough ? kGlassAlpha : 1.0f, !block.seeThrough);
     }
   }
 

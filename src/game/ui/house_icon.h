@@ -2,8 +2,8 @@
 // Shop icons drawn from the house models themselves: a small software render
 // of a model's cells, seen from above its front-left corner (the front, z = 0,
 // where the door is, on the left; the left side on the right), every block
-// with its top and side colours, the faces shaded by direction and edged so
-// single blocks read. Runs anywhere, headless included; the renderer turns
+// with its top and side colours and the world's tiles (block_tiles.h), the
+// faces shaded by direction and edged so single blocks read. Runs anywhere, headless included; the renderer turns
 // the picture into a sprite under the row's icon name.
 #include <cstdint>
 #include <memory>

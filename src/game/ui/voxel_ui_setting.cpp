@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/application.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "engine/transform.h"
@@ -85,6 +86,7 @@ void VoxelUISetting::OnTrigger_DataChange_Experience(const DataValue& value) {
   }
   if (progress.level == current_Level) return;
   if (DataAPIController* api = DataAPIController::Instance()) api->UpdateLevel(progress.level);
+  if (progress.level > current_Level) engine::Audio::Play("levelup");
   if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) analytics->Analytics_SendEvent_LevelUp("Player", progress.level);
   current_Level = progress.level;
 }
@@ -248,7 +250,10 @@ void VoxelUISetting::ShowBuildComplete(glm::vec3 position) {
   // and one closing per panel shown.
   const bool wasOpen = buildCompleteOpen;
   buildCompleteOpen = true;
-  if (!wasOpen) E_OnShow_CompleteBuild.Invoke();
+  if (!wasOpen) {
+    engine::Audio::Play("complete");
+    E_OnShow_CompleteBuild.Invoke();
+  }
   if (buildCompletePanel_) buildCompletePanel_->SetActive(true);
   if (cameraEffect) {
     cameraEffect->transform()->SetPosition(position);

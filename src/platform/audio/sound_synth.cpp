@@ -37,10 +37,72 @@ constexpr Material kMaterials[] = {
     {"leaves", 1.3f, 0.8f, 0}, {"glass", 2.2f, 0.9f, 2400}, {"water", 0.5f, 0.3f, 0},
 };
 
+// Cues of the build loop: short runs of soft bell notes. A note is a
+// frequency and its start; each rings for `ring` seconds, a fifth above it
+// quietly in the same voice.
+struct Note {
+  float hz;
+  float at;
+};
+struct Chime {
+  const char* name;
+  Note notes[5];
+  int count;
+  float ring;
+};
+
+constexpr Chime kChimes[] = {
+    // the site is taken: a rising fourth
+    {"reserve", {{523.3f, 0}, {698.5f, 0.09f}}, 2, 0.30f},
+    // a tap that found nothing to fill: one low, dull note
+    {"miss", {{196.0f, 0}}, 1, 0.16f},
+    // a finished house: a major arpeggio up to the octave
+    {"complete", {{523.3f, 0}, {659.3f, 0.11f}, {784.0f, 0.22f}, {1046.5f, 0.33f}}, 4, 0.55f},
+    // a new level: quick steps up, the top held longer
+    {"levelup", {{392.0f, 0}, {523.3f, 0.07f}, {659.3f, 0.14f}, {784.0f, 0.21f}, {1046.5f, 0.28f}}, 5, 0.7f},
+};
+
+std::vector<float> SynthesizeChime(const Chime& chime, int sample_rate) {
+  const float rate = static_cast<float>(sample_rate);
+  const float length = chime.notes[chime.count - 1].at + chime.ring;
+  const auto count = static_cast<std::size_t>(length * rate);
+  std::vector<float> out(count, 0.0f);
+  constexpr float kTau = 6.28318530718f;
+  for (int n = 0; n < chime.count; ++n) {
+    const Note& note = chime.notes[n];
+    const auto first = static_cast<std::size_t>(note.at * rate);
+    for (std::size_t i = first; i < count; ++i) {
+      const float t = static_cast<float>(i - first) / rate;
+      if (t > chime.ring) break;
+      const float env = std::min(1.0f, t / 0.004f) * std::exp(-t * 7.0f / chime.ring);
+      out[i] += env * (std::sin(kTau * note.hz * t) + 0.25f * std::sin(kTau * note.hz * 1.5f * t));
+    }
+  }
+  return out;
+}
+
+// The last millisecond fades to zero so the end never clicks; the peak is
+// brought to 0.8, so every sound plays at the same level.
+void Finish(std::vector<float>& out, int sample_rate) {
+  const std::size_t count = out.size();
+  const std::size_t fade = std::min<std::size_t>(count, static_cast<std::size_t>(sample_rate / 1000));
+  for (std::size_t k = 0; k < fade; ++k) out[count - 1 - k] *= static_cast<float>(k) / static_cast<float>(fade);
+  float peak = 0;
+  for (float v : out) peak = std::max(peak, std::abs(v));
+  if (peak > 0)
+    for (float& v : out) v *= 0.8f / peak;
+}
+
 }  // namespace
 
 std::optional<std::vector<float>> SynthesizeSound(const std::string& name, int sample_rate) {
   if (sample_rate <= 0) return std::nullopt;
+  for (const Chime& chime : kChimes)
+    if (name == chime.name) {
+      std::vector<float> out = SynthesizeChime(chime, sample_rate);
+      Finish(out, sample_rate);
+      return out;
+    }
   const std::size_t underscore = name.find('_');
   const std::string base = name.substr(0, underscore);
   const std::string material = underscore == std::string::npos ? "" : name.substr(underscore + 1);
@@ -56,7 +118,7 @@ std::optional<std::vector<float>> SynthesizeSound(const std::string& name, int s
   std::vector<float> out(count);
   std::uint32_t seed = 0x9E3779B9u;
   for (char c : name) seed = seed * 31 + static_cast<unsigned char>(c);
-  float low = 0, phase = 0, ring_phase = 0, peak = 0;
+  float low = 0, phase = 0, ring_phase = 0;
   const float rate = static_cast<float>(sample_rate);
   constexpr float kTau = 6.28318530718f;
   for (std::size_t i = 0; i < count; ++i) {
@@ -74,13 +136,8 @@ std::optional<std::vector<float>> SynthesizeSound(const std::string& name, int s
       s += 0.35f * std::sin(ring_phase) * std::exp(-t * 12);
     }
     out[i] = s * env;
-    peak = std::max(peak, std::abs(out[i]));
   }
-  // The last millisecond fades to zero so the end never clicks.
-  const std::size_t fade = std::min<std::size_t>(count, static_cast<std::size_t>(rate / 1000));
-  for (std::size_t k = 0; k < fade; ++k) out[count - 1 - k] *= static_cast<float>(k) / static_cast<float>(fade);
-  if (peak > 0)
-    for (float& s : out) s *= 0.8f / peak;
+  Finish(out, sample_rate);
   return out;
 }
 

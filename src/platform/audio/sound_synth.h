@@ -4,7 +4,9 @@
 // envelope. Names are the ones the voxel layer and the interface play:
 // "click", "hit", "pickup", "place", "break", and "place_<material>" /
 // "break_<material>" (stone, wood, dirt, sand, leaves, glass, water) which
-// colour the base sound; an unknown material uses the plain base sound.
+// colour the base sound; an unknown material uses the plain base sound. The
+// build loop's cues are short bell chimes: "reserve", "miss", "complete",
+// "levelup".
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,32 +1,51 @@
 #include "platform/render/chunk_cache.h"
 
+#include <algorithm>
+
 #include "voxel/voxel_map.h"
 
 namespace platform {
 
-int ChunkCache::Sync(const voxel::VoxelMap& map, QuadIndexBuffer& indices) {
+int ChunkCache::Sync(const voxel::VoxelMap& map, QuadIndexBuffer& indices, glm::vec3 eye, std::size_t byteBudget) {
   for (auto& [coord, chunk] : chunks_) chunk->seen = false;
-  int uploaded = 0;
+  struct Due {
+    float distance2;
+    voxel::Chunk* chunk;
+    GpuChunk* gpu;
+  };
+  std::vector<Due> due;
   map.ForEach([&](voxel::Chunk& chunk) {
     if (!chunk.mesh) return;
     auto& slot = chunks_[chunk.coord()];
-    if (!slot) slot = std::make_unique<GpuChunk>();
+    if (!slot) {
+      slot = std::make_unique<GpuChunk>();
+      // Cells are centred on integer positions; half a cell of slack covers
+      // faces on the chunk's border.
+      slot->origin = glm::vec3(chunk.origin());
+      slot->boxMin = slot->origin - glm::vec3(0.5f);
+      slot->boxMax = slot->origin + glm::vec3(voxel::kChunkSize - 0.5f);
+    }
     GpuChunk& gpu = *slot;
     gpu.seen = true;
     if (gpu.source.lock() == chunk.mesh) return;
-    const voxel::ChunkMesh& mesh = *chunk.mesh;
-    gpu.opaque.Upload(mesh.opaque, indices);
-    gpu.transparent.Upload(mesh.transparent, indices);
-    gpu.water.Upload(mesh.water, indices);
-    gpu.cutout.Upload(mesh.cutout, indices);
-    gpu.source = chunk.mesh;
-    gpu.origin = glm::vec3(chunk.origin());
-    // Cells are centred on integer positions; half a cell of slack covers
-    // faces on the chunk's border.
-    gpu.boxMin = gpu.origin - glm::vec3(0.5f);
-    gpu.boxMax = gpu.origin + glm::vec3(voxel::kChunkSize - 0.5f);
-    ++uploaded;
+    const glm::vec3 d = (gpu.boxMin + gpu.boxMax) * 0.5f - eye;
+    due.push_back({glm::dot(d, d), &chunk, &gpu});
   });
+  std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.distance2 < b.distance2; });
+  int uploaded = 0;
+  std::size_t bytes = 0;
+  for (const Due& d : due) {
+    if (uploaded > 0 && bytes >= byteBudget) break;
+    const voxel::ChunkMesh& mesh = *d.chunk->mesh;
+    d.gpu->opaque.Upload(mesh.opaque, indices);
+    d.gpu->transparent.Upload(mesh.transparent, indices);
+    d.gpu->water.Upload(mesh.water, indices);
+    d.gpu->cutout.Upload(mesh.cutout, indices);
+    d.gpu->source = d.chunk->mesh;
+    bytes += mesh.quadCount() * 4 * sizeof(voxel::MeshVertex);
+    ++uploaded;
+  }
+  waiting_ = static_cast<int>(due.size()) - uploaded;
   for (auto it = chunks_.begin(); it != chunks_.end();) {
     if (it->second->seen)
       ++it;

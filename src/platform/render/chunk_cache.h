@@ -1,8 +1,11 @@
 #pragma once
 // The GPU copies of the world's chunk meshes. Sync compares each chunk's
 // current mesh object with the one last uploaded and uploads only the chunks
-// whose mesh the voxel layer replaced; chunks that left the map, or lost their
-// mesh, are freed.
+// whose mesh the voxel layer replaced, nearest the eye first and about
+// `byteBudget` of vertices a frame: a world that appears all at once (the
+// start, a teleport) fills in over a few frames instead of stalling one.
+// A chunk waiting for its turn keeps showing the mesh it had. Chunks that
+// left the map, or lost their mesh, are freed.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -29,8 +32,13 @@ struct GpuChunk {
 
 class ChunkCache {
  public:
-  // Returns the number of chunks uploaded.
-  int Sync(const voxel::VoxelMap& map, QuadIndexBuffer& indices);
+  static constexpr std::size_t kDefaultByteBudget = 4u << 20;
+
+  // Returns the number of chunks uploaded; at least one whenever one is due.
+  int Sync(const voxel::VoxelMap& map, QuadIndexBuffer& indices, glm::vec3 eye,
+           std::size_t byteBudget = kDefaultByteBudget);
+  // Chunks whose new mesh is still to upload, after the last Sync.
+  int waiting() const { return waiting_; }
   void Clear() { chunks_.clear(); }
 
   std::size_t size() const { return chunks_.size(); }
@@ -41,6 +49,7 @@ class ChunkCache {
 
  private:
   std::unordered_map<voxel::ChunkCoord, std::unique_ptr<GpuChunk>, voxel::IVec3Hash> chunks_;
+  int waiting_ = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/render/gl_program.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -75,13 +76,18 @@ GlProgram::~GlProgram() {
 }
 
 GlProgram::GlProgram(GlProgram&& other) noexcept
-    : id_(std::exchange(other.id_, 0)), uniforms_(std::move(other.uniforms_)) {}
+    : id_(std::exchange(other.id_, 0)),
+      uniforms_(std::move(other.uniforms_)),
+      values_(std::move(other.values_)),
+      uniform_writes_(other.uniform_writes_) {}
 
 GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
   if (this != &other) {
     if (id_) glDeleteProgram(id_);
     id_ = std::exchange(other.id_, 0);
     uniforms_ = std::move(other.uniforms_);
+    values_ = std::move(other.values_);
+    uniform_writes_ = other.uniform_writes_;
   }
   return *this;
 }
@@ -92,6 +98,34 @@ GLint GlProgram::Uniform(const char* name) {
   const GLint location = glGetUniformLocation(id_, name);
   uniforms_.emplace(name, location);
   return location;
+}
+
+void GlProgram::Write(GLint location, const float* v, int count) {
+  if (location < 0) return;
+  const auto at = static_cast<std::size_t>(location);
+  if (at >= values_.size()) values_.resize(at + 1);
+  Cached& cached = values_[at];
+  if (cached.known && std::equal(v, v + count, cached.value.begin())) return;
+  std::copy(v, v + count, cached.value.begin());
+  cached.known = true;
+  ++uniform_writes_;
+  switch (count) {
+    case 1:
+      glUniform1f(location, v[0]);
+      break;
+    case 2:
+      glUniform2f(location, v[0], v[1]);
+      break;
+    case 3:
+      glUniform3f(location, v[0], v[1], v[2]);
+      break;
+    case 4:
+      glUniform4f(location, v[0], v[1], v[2], v[3]);
+      break;
+    default:
+      glUniformMatrix4fv(location, 1, GL_FALSE, v);
+      break;
+  }
 }
 
 }  // namespace platform

@@ -55,6 +55,9 @@ void GpuMesh::Upload(const voxel::SubMesh& mesh, QuadIndexBuffer& indices) {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(V, color)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, light)));
+    // tile, torch light, look bits: small whole numbers the shader reads as floats
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 3, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, tile)));
   } else {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);

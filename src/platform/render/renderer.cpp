@@ -2,9 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"
@@ -117,8 +119,20 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   last_frame_ = start;
   has_last_frame_ = true;
 
-  EnsureTarget({engine.app().screen_width, engine.app().screen_height});
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  const glm::ivec2 size = glm::max(glm::ivec2(engine.app().screen_width, engine.app().screen_height), glm::ivec2(1));
+  const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : size;
+  // Straight into the window when the world, the interface and the window are
+  // one size: a software GL then rasterizes while the frame is recorded
+  // instead of all at once in a final copy.
+  direct_ = !keep_frames_ && pending_shots_.empty() && size == window_size_ && output == size;
+  GLuint target = 0;
+  if (direct_) {
+    frame_size_ = size;
+  } else {
+    EnsureTarget(size);
+    target = fbo_;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, frame_size_.x, frame_size_.y);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
@@ -128,9 +142,8 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   if (scene.world || !scene.meshes.empty()) world_->Draw(scene, current_);
 
   // The interface at the output size: the world's picture stretched under it.
-  const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : frame_size_;
-  EnsureOutputTarget(output);
-  if (output_fbo_) {
+  EnsureOutputTarget(direct_ ? size : output);
+  if (!direct_ && output_fbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output_fbo_);
     glBlitFramebuffer(0, 0, frame_size_.x, frame_size_.y, 0, 0, output_size_.x, output_size_.y, GL_COLOR_BUFFER_BIT,
@@ -142,7 +155,7 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   // Sprites are resolved before the pass starts: a resolver may render icons.
   for (const engine::UiDrawItem& item : items)
     if (item.kind == engine::UiDrawItem::Kind::Image) sprites_->Find(item.sprite);
-  glBindFramebuffer(GL_FRAMEBUFFER, OutputFbo());
+  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : OutputFbo());
   glViewport(0, 0, output_size_.x, output_size_.y);
   ui_->Begin(output_size_, &current_);
   ui_->DrawItems(items);
@@ -152,6 +165,16 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   if (overlay_) DrawOverlay(ui_scale);
   DrawNotice(ui_scale);
   ui_->Finish();
+
+  for (const std::string& path : std::exchange(pending_shots_, {})) {
+    const std::string error = SaveScreenshot(path);
+    if (!error.empty()) {
+      engine::Debug::LogError(error);
+      continue;
+    }
+    engine::Debug::Log("Screenshot saved to " + path);
+    ShowNotice("Screenshot saved to " + path);  // from the next frame on: not in the picture
+  }
 
   current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   last_ = current_;
@@ -212,6 +235,7 @@ void Renderer::DrawNotice(float ui_scale) {
 }
 
 void Renderer::Present(int drawable_width, int drawable_height) {
+  if (direct_ && output_size_ == glm::ivec2(drawable_width, drawable_height)) return;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glViewport(0, 0, drawable_width, drawable_height);
   glDisable(GL_SCISSOR_TEST);
@@ -226,11 +250,12 @@ void Renderer::Present(int drawable_width, int drawable_height) {
 
 FrameImage Renderer::ReadFrame() {
   FrameImage image;
-  if (!fbo_) return image;
+  if (!fbo_ && !direct_) return image;
   image.width = output_size_.x;
   image.height = output_size_.y;
   image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputFbo());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, direct_ ? 0 : OutputFbo());
+  if (direct_) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -243,16 +268,10 @@ std::string Renderer::SaveScreenshot(const std::string& path) {
 }
 
 std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string path;
-  for (int n = 0;; ++n) {
-    const std::string name = "screenshot-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png";
-    path = (std::filesystem::path(folder) / name).string();
-    if (!std::filesystem::exists(path)) break;
+  const std::string path = NewScreenshotPath(folder);
+  if (direct_) {
+    pending_shots_.push_back(path);
+    return path;
   }
   const std::string error = SaveScreenshot(path);
   if (!error.empty()) {
@@ -263,6 +282,25 @@ std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
   ShowNotice("Screenshot saved to " + path);
   return path;
 }
+
+std::string Renderer::NewScreenshotPath(const std::string& folder) const {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string path;
+  for (int n = 0;; ++n) {
+    const std::string name = "screenshot-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png";
+    path = (std::filesystem::path(folder) / name).string();
+    if (!std::filesystem::exists(path) &&
+        std::find(pending_shots_.begin(), pending_shots_.end(), path) == pending_shots_.end())
+      break;
+  }
+  return path;
+}
+
+void Renderer::SetChunkUploadBudget(std::size_t bytes) { world_->SetUploadBudget(bytes); }
 
 void Renderer::RegisterSprite(const std::string& name, const SpriteImage& image) { sprites_->Register(name, image); }
 

@@ -4,9 +4,12 @@
 // world is drawn at the engine's screen size (the boot's height cap keeps it
 // within a phone's budget); the interface is drawn over it at the output size
 // (the window's drawable pixels, SetOutputSize), so text stays sharp on a
-// high-density screen. Both go into the renderer's own frame targets, so the
-// last frame can be saved or read back at any time (screenshots from scripts)
-// and shown in a window of any size (Present).
+// high-density screen. When the world, the interface and the window are one
+// size, a frame is drawn straight into the window: a software GL then
+// rasterizes while the frame is recorded instead of all at once in a final
+// copy. Otherwise (the height cap, or SetKeepFrames) it goes into the
+// renderer's own frame targets, which Present scales into the window and
+// which stay readable at any time (screenshots from scripts).
 //
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0) context for its whole
 // life; everything it draws stays within what GLES 3.0 offers.
@@ -59,7 +62,8 @@ class Renderer {
   // Draws a frame at the engine's screen size. Call it from the engine's
   // render hook, so the interface shows this frame's state.
   void Render(engine::Engine& engine, const RenderScene& scene);
-  // Copies the last frame into the window's framebuffer, scaled to fill it.
+  // Copies the last frame into the window's framebuffer, scaled to fill it
+  // (nothing to do when it was drawn there).
   void Present(int drawable_width, int drawable_height);
   // The pixels the interface is drawn at (the window's drawable size); zero
   // or unset: the engine's screen size.
@@ -67,16 +71,28 @@ class Renderer {
   // Shows `text` over the frame for `seconds` (what F2 saved, and where).
   void ShowNotice(const std::string& text, double seconds = 3.0);
   const std::string& notice() const { return notice_; }
+  // The window's drawable size in pixels; the host keeps it current.
+  void SetWindowSize(glm::ivec2 drawable) { window_size_ = drawable; }
+  // Always render into the frame target, so that the last frame can still be
+  // read after the window swapped (scripts that take pictures between frames).
+  void SetKeepFrames(bool keep) { keep_frames_ = keep; }
+  // Whether the last frame went straight into the window.
+  bool drewIntoWindow() const { return direct_; }
 
   // The last frame as PNG; empty on success, else the error (naming the file).
+  // A frame drawn into the window is readable only until the window swaps.
   std::string SaveScreenshot(const std::string& path);
   // Into `folder` as "screenshot-YYYYMMDD-HHMMSS[-N].png"; returns the path
-  // written, or empty after logging why not.
+  // written, or empty after logging why not. A frame drawn into the window may
+  // already be gone: the picture is then the next frame, drawn into the frame
+  // target and written at the end of its Render (errors are logged then).
   std::string SaveScreenshotInFolder(const std::string& folder);
   FrameImage ReadFrame();
   // The size of the frame ReadFrame returns: the output size.
   glm::ivec2 frameSize() const { return output_size_; }
 
+  // About how many bytes of chunk meshes a frame uploads (nearest first).
+  void SetChunkUploadBudget(std::size_t bytes);
   void SetOverlayVisible(bool visible) { overlay_ = visible; }
   void ToggleOverlay() { overlay_ = !overlay_; }
   bool overlayVisible() const { return overlay_; }
@@ -99,6 +115,7 @@ class Renderer {
  private:
   void EnsureTarget(glm::ivec2 size);
   void EnsureOutputTarget(glm::ivec2 size);
+  std::string NewScreenshotPath(const std::string& folder) const;
   void DrawCrosshair();
   void DrawOverlay(float ui_scale);
   void DrawNotice(float ui_scale);
@@ -116,6 +133,10 @@ class Renderer {
   glm::ivec2 output_size_{0}, output_request_{0};
   std::string notice_;
   std::chrono::steady_clock::time_point notice_until_{};
+  glm::ivec2 window_size_{0};
+  bool keep_frames_ = false;
+  bool direct_ = false;
+  std::vector<std::string> pending_shots_;  // written at the end of the next Render
   bool overlay_ = false;
   RenderStats current_, last_;
   std::chrono::steady_clock::time_point last_frame_{};

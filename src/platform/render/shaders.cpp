@@ -2,14 +2,19 @@
 
 namespace platform::shaders {
 
-// Voxel faces: vertex colour (or one tint), a fixed ambient-plus-sun shading by
-// normal, corner occlusion, the light the mesher stored, and fog by distance.
+// Voxel faces: vertex colour (or one tint) times the face's tile, a fixed
+// ambient-plus-sun shading by normal, corner occlusion, the light the mesher
+// stored (sunlight dims at night, torch light does not, and a flame lights
+// itself), and fog by distance. A face's tile coordinates are its position
+// across the face, one tile per cell, so merged faces repeat the tile; plants
+// and torches name their tile corners instead (MeshVertexLook).
 const char* const kWorldVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in float a_ao;
 layout(location = 3) in vec4 a_color;
 layout(location = 4) in float a_light;
+layout(location = 5) in vec3 a_tile;
 uniform mat4 u_viewProj;
 uniform mat4 u_model;
 uniform vec3 u_eye;
@@ -19,6 +24,7 @@ uniform vec4 u_tint;
 uniform float u_tintMix;
 uniform vec4 u_mul;
 out vec4 v_color;
+out vec3 v_uv;
 out float v_dist;
 void main() {
   vec4 world = u_model * vec4(a_pos, 1.0);
@@ -27,23 +33,45 @@ void main() {
   float sun = max(dot(n, u_sunDir), 0.0) * u_daylight;
   float shade = 0.52 + 0.12 * n.y + 0.42 * sun;
   float ao = mix(0.48, 1.0, a_ao / 3.0);
-  float light = (0.22 + 0.78 * a_light / 15.0) * (0.3 + 0.7 * u_daylight);
+  float sky = (0.22 + 0.78 * a_light / 15.0) * (0.3 + 0.7 * u_daylight);
+  float t = a_tile.y / 15.0;
+  vec3 light = max(vec3(sky), vec3(1.0, 0.8, 0.55) * (t * t * 1.1));
+  float look = a_tile.z;
+  if (mod(look, 2.0) > 0.5) {
+    shade = 1.0;
+    ao = 1.0;
+    light = vec3(1.25);
+  }
+  vec3 an = abs(a_normal);
+  vec2 uv = an.x > 0.5 ? a_pos.zy : (an.y > 0.5 ? a_pos.xz : a_pos.xy);
+  uv += 0.5;
+  if (mod(floor(look / 2.0), 2.0) > 0.5) uv = vec2(mod(floor(look / 4.0), 2.0), mod(floor(look / 8.0), 2.0));
+  v_uv = vec3(uv, a_tile.x);
   vec4 base = mix(a_color * u_mul, u_tint, u_tintMix);
   v_color = vec4(base.rgb * shade * ao * light, base.a);
   v_dist = length(world.xyz - u_eye);
 }
 )";
 
+// A tile texel of 128 leaves the colour as it is (block_tiles.h); u_texMix
+// fades the tiles (the preview keeps its own colour, the blocks' shapes faint).
 const char* const kWorldFragment = R"(
+precision mediump sampler2DArray;
 in vec4 v_color;
+in vec3 v_uv;
 in float v_dist;
 uniform vec3 u_fogColor;
 uniform vec2 u_fog;
 uniform float u_alphaCut;
 uniform float u_maxAlpha;
+uniform float u_texMix;
+uniform sampler2DArray u_tiles;
 out vec4 o_color;
 void main() {
+  vec4 t = texture(u_tiles, v_uv);
   vec4 c = v_color;
+  c.rgb *= mix(vec3(1.0), t.rgb * (255.0 / 128.0), u_texMix);
+  c.a *= mix(1.0, t.a, u_texMix);
   c.a = min(c.a, u_maxAlpha);
   if (c.a < u_alphaCut) discard;
   float f = clamp((v_dist - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
@@ -52,13 +80,14 @@ void main() {
 }
 )";
 
-// One triangle over the whole screen; each pixel looks up its view ray.
+// One triangle over the whole screen at the far plane; each pixel looks up
+// its view ray.
 const char* const kSkyVertex = R"(
 out vec2 v_ndc;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
   v_ndc = p;
-  gl_Position = vec4(p, 0.0, 1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -80,6 +109,20 @@ void main() {
   float s = max(dot(dir, u_sunDir), 0.0);
   vec3 sunColor = mix(vec3(1.0, 0.55, 0.3), vec3(1.0, 0.97, 0.86), u_daylight);
   c += sunColor * (smoothstep(0.9975, 0.999, s) * 0.9 + pow(s, 48.0) * 0.25) * step(-0.05, u_sunDir.y);
+  // At night: stars (one in a few hundred cells of a grid over the sky,
+  // twinkle-free) and the moon, opposite the sun, with a faint halo.
+  float night = 1.0 - smoothstep(0.3, 0.6, u_daylight);
+  if (night > 0.0) {
+    vec3 cell = floor(dir * 150.0);
+    float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 45.164))) * 43758.5453);
+    float star = step(0.9965, h) * (0.55 + 0.45 * fract(h * 917.0)) * smoothstep(0.02, 0.2, dir.y);
+    vec3 moonDir = -u_sunDir;
+    float m = max(dot(dir, moonDir), 0.0);
+    float disc = smoothstep(0.9986, 0.99905, m);
+    float crater = 0.86 + 0.14 * sin(dir.x * 900.0) * sin(dir.z * 900.0);
+    vec3 moon = vec3(0.92, 0.94, 1.0) * disc * crater + vec3(0.35, 0.4, 0.55) * pow(m, 90.0) * 0.5;
+    c += night * (vec3(star) * (1.0 - disc) + moon * step(-0.05, moonDir.y));
+  }
   o_color = vec4(c, 1.0);
 }
 )";

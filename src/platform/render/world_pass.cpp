@@ -9,18 +9,16 @@
 #include "platform/render/shaders.h"
 #include "platform/render/view_math.h"
 #include "platform/render/wire_cube.h"
+#include "voxel/block_tiles.h"
 
 namespace platform {
 namespace {
 
 // Water keeps this much opacity at most, whatever its colour's alpha says.
 constexpr float kWaterMaxAlpha = 0.72f;
+// The interface uses unit 0; the tiles stay bound on their own.
+constexpr int kTileUnit = 1;
 
-void SetMat4(GlProgram& p, const char* name, const glm::mat4& m) {
-  glUniformMatrix4fv(p.Uniform(name), 1, GL_FALSE, glm::value_ptr(m));
-}
-void SetVec3(GlProgram& p, const char* name, glm::vec3 v) { glUniform3f(p.Uniform(name), v.x, v.y, v.z); }
-void SetVec4(GlProgram& p, const char* name, glm::vec4 v) { glUniform4f(p.Uniform(name), v.x, v.y, v.z, v.w); }
 
 }  // namespace
 
@@ -39,53 +37,89 @@ WorldPass::WorldPass()
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
   glBindVertexArray(0);
+  UploadTiles();
+}
+
+void WorldPass::UploadTiles() {
+  glGenTextures(1, &tiles_);
+  glActiveTexture(GL_TEXTURE0 + kTileUnit);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, tiles_);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, voxel::kTilePixels, voxel::kTilePixels, voxel::kTileCount, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+  for (int t = 0; t < voxel::kTileCount; ++t) {
+    const std::vector<std::uint8_t> texels = voxel::TileImage(static_cast<voxel::Tile>(t));
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, t, voxel::kTilePixels, voxel::kTilePixels, 1, GL_RGBA,
+                    GL_UNSIGNED_BYTE, texels.data());
+  }
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  // Crisp texels up close; the mip levels keep far faces from shimmering.
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glActiveTexture(GL_TEXTURE0);
+  world_.Use();
+  glUniform1i(world_.Uniform("u_tiles"), kTileUnit);
+  glUseProgram(0);
 }
 
 WorldPass::~WorldPass() {
+  glDeleteTextures(1, &tiles_);
   glDeleteBuffers(1, &outline_vbo_);
   glDeleteVertexArrays(1, &outline_vao_);
   glDeleteVertexArrays(1, &empty_vao_);
 }
 
 void WorldPass::DrawSky(const Frame& f, RenderStats& stats) {
-  glDisable(GL_DEPTH_TEST);
+  // Drawn after the opaque world at the far plane: only the pixels the world
+  // leaves open are shaded.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   sky_.Use();
-  SetMat4(sky_, "u_invViewProj", glm::inverse(f.viewProjection));
-  SetVec3(sky_, "u_zenith", f.sky.zenith);
-  SetVec3(sky_, "u_horizon", f.sky.horizon);
-  SetVec3(sky_, "u_sunDir", f.sky.sunDirection);
-  glUniform1f(sky_.Uniform("u_daylight"), f.sky.daylight);
+  sky_.Set("u_invViewProj", glm::inverse(f.viewProjection));
+  sky_.Set("u_zenith", f.sky.zenith);
+  sky_.Set("u_horizon", f.sky.horizon);
+  sky_.Set("u_sunDir", f.sky.sunDirection);
+  sky_.Set("u_daylight", f.sky.daylight);
   glBindVertexArray(empty_vao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats.drawCalls;
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 void WorldPass::UseWorldProgram(const Frame& f) {
   world_.Use();
-  SetMat4(world_, "u_viewProj", f.viewProjection);
-  SetMat4(world_, "u_model", glm::mat4(1));
-  SetVec3(world_, "u_eye", f.eye);
-  SetVec3(world_, "u_sunDir", f.sky.sunDirection);
-  glUniform1f(world_.Uniform("u_daylight"), f.sky.daylight);
-  SetVec3(world_, "u_fogColor", f.sky.horizon);
-  glUniform2f(world_.Uniform("u_fog"), f.fogStart, f.fogEnd);
-  SetVec4(world_, "u_tint", glm::vec4(1));
-  SetVec4(world_, "u_mul", glm::vec4(1));
-  glUniform1f(world_.Uniform("u_tintMix"), 0);
-  glUniform1f(world_.Uniform("u_alphaCut"), 0);
-  glUniform1f(world_.Uniform("u_maxAlpha"), 1);
+  glActiveTexture(GL_TEXTURE0 + kTileUnit);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, tiles_);
+  glActiveTexture(GL_TEXTURE0);
+  world_.Set("u_viewProj", f.viewProjection);
+  world_.Set("u_model", glm::mat4(1));
+  world_.Set("u_eye", f.eye);
+  world_.Set("u_sunDir", f.sky.sunDirection);
+  world_.Set("u_daylight", f.sky.daylight);
+  world_.Set("u_fogColor", f.sky.horizon);
+  world_.Set("u_fog", glm::vec2(f.fogStart, f.fogEnd));
+  world_.Set("u_tint", glm::vec4(1));
+  world_.Set("u_mul", glm::vec4(1));
+  world_.Set("u_tintMix", 0.0f);
+  world_.Set("u_alphaCut", 0.0f);
+  world_.Set("u_maxAlpha", 1.0f);
+  world_.Set("u_texMix", 1.0f);
 }
 
 void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
+  const long writes_before = world_.uniformWrites() + sky_.uniformWrites() + flat_.uniformWrites();
   Frame f;
   f.viewProjection = scene.projection * scene.view;
   f.eye = EyeOf(scene.view);
   f.sky = scene.sky;
   f.fogEnd = scene.viewDistance;
   f.fogStart = scene.viewDistance * 0.6f;
-  DrawSky(f, stats);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -97,7 +131,8 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
 
   std::vector<GpuChunk*> visible;
   if (scene.world) {
-    stats.chunksMeshed = chunks_.Sync(*scene.world, indices_);
+    stats.chunksMeshed = chunks_.Sync(*scene.world, indices_, f.eye, uploadBudget_);
+    stats.chunksWaiting = chunks_.waiting();
     stats.chunksMeshedTotal += stats.chunksMeshed;
     const Frustum frustum(f.viewProjection);
     const float reach = scene.viewDistance + voxel::kChunkSize;
@@ -117,7 +152,7 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
   UseWorldProgram(f);
   auto draw = [&](GpuChunk& c, GpuMesh& m) {
     if (m.empty()) return;
-    SetMat4(world_, "u_model", glm::translate(glm::mat4(1), c.origin));
+    world_.Set("u_model", glm::translate(glm::mat4(1), c.origin));
     stats.drawCalls += m.Draw(indices_);
     stats.quadsDrawn += static_cast<long>(m.quads());
   };
@@ -125,13 +160,17 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
   auto distance = [&](const GpuChunk* c) { return glm::length((c->boxMin + c->boxMax) * 0.5f - f.eye); };
   std::sort(visible.begin(), visible.end(), [&](const GpuChunk* a, const GpuChunk* b) { return distance(a) < distance(b); });
   for (GpuChunk* c : visible) draw(*c, c->opaque);
+  // A software GL rasterizes what it was given on its own threads while the
+  // rest of the frame is still being recorded.
+  glFlush();
   SyncMeshes(scene, stats);
   DrawMeshes(scene, false, stats);
   glDisable(GL_CULL_FACE);
-  glUniform1f(world_.Uniform("u_alphaCut"), 0.5f);
+  world_.Set("u_alphaCut", 0.5f);
   for (GpuChunk* c : visible) draw(*c, c->cutout);
-  glUniform1f(world_.Uniform("u_alphaCut"), 0);
+  world_.Set("u_alphaCut", 0.0f);
   glEnable(GL_CULL_FACE);
+  DrawSky(f, stats);
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -140,23 +179,29 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
   world_.Use();
   glDepthMask(GL_FALSE);
   for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
-    glUniform1f(world_.Uniform("u_maxAlpha"), 1);
-    draw(**it, (*it)->transparent);
-    glUniform1f(world_.Uniform("u_maxAlpha"), kWaterMaxAlpha);
-    draw(**it, (*it)->water);
+    if (!(*it)->transparent.empty()) {
+      world_.Set("u_maxAlpha", 1.0f);
+      draw(**it, (*it)->transparent);
+    }
+    if (!(*it)->water.empty()) {
+      world_.Set("u_maxAlpha", kWaterMaxAlpha);
+      draw(**it, (*it)->water);
+    }
   }
-  glUniform1f(world_.Uniform("u_maxAlpha"), 1);
+  world_.Set("u_maxAlpha", 1.0f);
   DrawMeshes(scene, true, stats);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+  stats.uniformWrites +=
+      static_cast<int>(world_.uniformWrites() + sky_.uniformWrites() + flat_.uniformWrites() - writes_before);
 }
 
 void WorldPass::DrawOutline(const RenderScene& scene, const Frame& f, RenderStats& stats) {
   if (!scene.outlineCell) return;
   flat_.Use();
-  SetMat4(flat_, "u_viewProj", f.viewProjection * glm::translate(glm::mat4(1), glm::vec3(*scene.outlineCell)));
+  flat_.Set("u_viewProj", f.viewProjection * glm::translate(glm::mat4(1), glm::vec3(*scene.outlineCell)));
   glBindVertexArray(outline_vao_);
   // The part hidden behind blocks stays faintly visible, so the next cell to
   // build can be found from anywhere near the site.
@@ -164,10 +209,10 @@ void WorldPass::DrawOutline(const RenderScene& scene, const Frame& f, RenderStat
   glDisable(GL_DEPTH_TEST);
   glm::vec4 faint = scene.outlineColor;
   faint.a *= 0.3f;
-  SetVec4(flat_, "u_color", faint);
+  flat_.Set("u_color", faint);
   glDrawArrays(GL_TRIANGLES, 0, outline_vertices_);
   glEnable(GL_DEPTH_TEST);
-  SetVec4(flat_, "u_color", scene.outlineColor);
+  flat_.Set("u_color", scene.outlineColor);
   glDrawArrays(GL_TRIANGLES, 0, outline_vertices_);
   glDepthMask(GL_TRUE);
   stats.drawCalls += 2;
@@ -200,17 +245,18 @@ void WorldPass::DrawMeshes(const RenderScene& scene, bool translucent, RenderSta
     const SceneMesh& m = scene.meshes[i];
     if (m.translucent != translucent || !m.mesh) continue;
     MeshEntry& e = *meshes_[i];
-    SetMat4(world_, "u_model", m.model);
+    world_.Set("u_model", m.model);
     if (!translucent) {
-      SetVec4(world_, "u_mul", m.color);
+      world_.Set("u_mul", m.color);
       for (GpuMesh& part : e.parts) {
         stats.drawCalls += part.Draw(indices_);
         stats.quadsDrawn += static_cast<long>(part.quads());
       }
       continue;
     }
-    glUniform1f(world_.Uniform("u_tintMix"), 1);
-    SetVec4(world_, "u_tint", m.color);
+    world_.Set("u_tintMix", 1.0f);
+    world_.Set("u_tint", m.color);
+    world_.Set("u_texMix", kPreviewTileMix);
     // Depth first, then colour where the depth matches: only the nearest
     // surface shows, so the preview has one even translucency. Pushed back a
     // little, so that where a block of the house already stands in a cell of
@@ -230,9 +276,10 @@ void WorldPass::DrawMeshes(const RenderScene& scene, bool translucent, RenderSta
     glDepthFunc(GL_LESS);
     glDisable(GL_POLYGON_OFFSET_FILL);
   }
-  glUniform1f(world_.Uniform("u_tintMix"), 0);
-  SetVec4(world_, "u_mul", glm::vec4(1));
-  SetMat4(world_, "u_model", glm::mat4(1));
+  world_.Set("u_tintMix", 0.0f);
+  world_.Set("u_texMix", 1.0f);
+  world_.Set("u_mul", glm::vec4(1));
+  world_.Set("u_model", glm::mat4(1));
 }
 
 void WorldPass::DrawIcon(const voxel::ChunkMesh& mesh, glm::vec3 box_min, glm::vec3 box_max, RenderStats& stats) {

@@ -1,6 +1,7 @@
 #pragma once
-// The 3D part of a frame: sky, chunk meshes (opaque, cutout, then the
-// translucent ones far to near), the translucent previews and the wire cube.
+// The 3D part of a frame: chunk meshes (opaque near to far, cutout), the sky
+// where they leave it open, then the wire cube, the translucent chunk meshes
+// far to near and the translucent previews.
 #include <epoxy/gl.h>
 
 #include "platform/render/chunk_cache.h"
@@ -24,7 +25,12 @@ class WorldPass {
   // bounds fitted to the viewport: the shop's house icons.
   void DrawIcon(const voxel::ChunkMesh& mesh, glm::vec3 box_min, glm::vec3 box_max, RenderStats& stats);
 
+  // How much of the tiles the preview shows over its colour.
+  static constexpr float kPreviewTileMix = 0.45f;
+
   ChunkCache& chunks() { return chunks_; }
+  // Vertex bytes of chunk meshes uploaded a frame, about (ChunkCache::Sync).
+  void SetUploadBudget(std::size_t bytes) { uploadBudget_ = bytes; }
 
  private:
   struct Frame {
@@ -42,12 +48,16 @@ class WorldPass {
   GlProgram world_;
   GlProgram sky_;
   GlProgram flat_;
+  void UploadTiles();
+
+  GLuint tiles_ = 0;  // the blocks' tiles, a layer each, on texture unit kTileUnit
   GLuint empty_vao_ = 0;
   GLuint outline_vao_ = 0;
   GLuint outline_vbo_ = 0;
   int outline_vertices_ = 0;
   QuadIndexBuffer indices_;
   ChunkCache chunks_;
+  std::size_t uploadBudget_ = ChunkCache::kDefaultByteBudget;
   // Scene meshes stay uploaded while the same mesh object is shown; entries
   // follow the order of RenderScene::meshes after SyncMeshes.
   struct MeshEntry {

@@ -34,7 +34,9 @@ SdlHost::SdlHost(engine::Engine& engine, SdlHostOptions options) : engine_(engin
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw SdlError(SdlMessage("SDL video"));
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own target
+  // The renderer draws straight into the window when the frame has the
+  // window's size, so the window needs its own depth buffer.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
@@ -112,6 +114,7 @@ void SdlHost::UpdateSizes() {
   input_->SetSizes(glm::ivec2(ww, wh), render_size_);
   // The world stays at the capped size; the interface is drawn at the window's pixels.
   renderer_->SetOutputSize(drawable_);
+  renderer_->SetWindowSize(drawable_);
 }
 
 void SdlHost::PollEvents() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "build_driver.h"
+#include "engine/application.h"
 #include "game/build/model_cells.h"
 
 namespace {
@@ -38,6 +39,7 @@ TEST_F(EndToEndTest, FirstHouseFromPreviewToCompletion) {
   const glm::vec3 anchor = control->modelBuildPreviewPosition;
   EXPECT_EQ(anchor.y, 4) << "the preview stands on the ground block under the view centre";
   ASSERT_TRUE(drive.Confirm());
+  EXPECT_EQ(engine::Audio::Played().back(), "reserve") << "the site taken is heard";
   EXPECT_FALSE(tombeck::VoxelBuildMode::IsBuildMode());
   TickSeconds(0.6);
 
@@ -47,6 +49,15 @@ TEST_F(EndToEndTest, FirstHouseFromPreviewToCompletion) {
   ASSERT_EQ(builder->posBuilder.size(), house->cells.size());
   EXPECT_EQ(builder->posBuilder, tombeck::ModelCellPositions(*house, 0, anchor + glm::vec3(0, 1, 0)));
   for (const auto& p : builder->posBuilder) EXPECT_FALSE(Solid(p)) << "reserved cells are empty";
+
+  // A tap at the site aimed at the sky finds no cell: it is heard, and
+  // changes nothing.
+  control->LookAt(control->transform()->position() + glm::vec3(0, 40, 1));
+  input->screenPos = glm::vec3(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f, 0);
+  input->pressNext.push_back(voxel::InputButton::Build);
+  Tick();
+  EXPECT_EQ(engine::Audio::Played().back(), "miss");
+  EXPECT_TRUE(Builder()->posComplete.empty());
 
   // The first cell, then a hit on it: it is pending again, at the end.
   const glm::vec3 first = builder->posBuilder.front();

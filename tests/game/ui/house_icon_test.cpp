@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
 
 #include "engine/debug_log.h"
@@ -40,6 +41,22 @@ TEST(HouseIcon, OneBlockShowsItsTopLitAndItsFrontAndSideShadedOnTheirSides) {
   const Rgba front = Pixel(icon, 0.3f, 0.65f), side = Pixel(icon, 0.7f, 0.65f);
   EXPECT_EQ(front, (Rgba{0, 0, 164, 255})) << "the front (z = 0) on the left";
   EXPECT_EQ(side, (Rgba{0, 0, 128, 255})) << "the left side, darker, on the right";
+}
+
+TEST(HouseIcon, BlocksWearTheWorldsTilesAndATypeWithoutTilesStaysFlat) {
+  // Colours inside the front face (clear of its edges), for one block of each type.
+  auto colours_of = [](const std::string& type_line, const std::string& key) {
+    const IconImage icon = tombeck::RenderHouseIcon(
+        *Parse("name B\nsize 1 1 1\n" + type_line + "key P " + key + "\nlayer 0\nP\n"), 96);
+    std::set<Rgba> seen;
+    for (float fx = 0.22f; fx <= 0.38f; fx += 0.01f)
+      for (float fy = 0.55f; fy <= 0.75f; fy += 0.01f) seen.insert(Pixel(icon, fx, fy));
+    return seen.size();
+  };
+  EXPECT_GT(colours_of("", "Brick"), 3u) << "bricks and mortar";
+  EXPECT_GT(colours_of("", "Planks"), 3u) << "boards and their seams";
+  EXPECT_EQ(colours_of("type Paint opaque color 0 0 200 top 200 0 0\n", "Paint"), 1u)
+      << "a type a model declares has no tile: its colour stays as authored";
 }
 
 TEST(HouseIcon, HiddenFacesAndEmptiedCellsDrawNothingOfTheirOwn) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "engine/application.h"
 #include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -15,6 +17,12 @@
 #include "voxel/input_controller.h"
 
 namespace {
+
+// How often the host was asked for a sound in the last few it keeps.
+long Played(const std::string& name) {
+  const auto& played = engine::Audio::Played();
+  return std::count(played.begin(), played.end(), name);
+}
 
 using namespace tombeck;
 using screenstest::Log;
@@ -94,6 +102,7 @@ TEST_F(HudTest, LabelsAndBarFollowTheDocumentAndALevelChangeIsStoredAndReportedO
   EXPECT_FLOAT_EQ(Fill(), 1.0f);
   EXPECT_EQ(hud->_Text_Level->text, "Lv.2");
   EXPECT_EQ(log, (Log{"LevelUp(Player,2)"}));
+  EXPECT_EQ(Played("levelup"), 1) << "one chime for the one new level";
   EXPECT_EQ(saves, before + 4) << "unchanged levels are not written";
 
   api->UpdatePotion(-100);
@@ -118,6 +127,7 @@ TEST_F(HudTest, AStoredLevelThatDisagreesIsCorrectedAtStart) {
   EXPECT_EQ(api->GetPlayerInventory()->level, 2);
   EXPECT_EQ(hud->current_Level, 2);
   EXPECT_EQ(log, (Log{"LevelUp(Player,2)"}));
+  EXPECT_EQ(Played("levelup"), 0) << "a stored level corrected downwards is no level-up to cheer";
 }
 
 TEST_F(HudTest, FinishNowWithExactlyThePriceSpendsItAllAndFinishes) {
@@ -255,9 +265,12 @@ TEST_F(HudTest, ShopOpensWithAFadeAndTheCompletePanelClosesAfterTheInterstitial)
   Tap("btnExit");
   EXPECT_EQ(shopRaises, 2);
   EXPECT_TRUE(defaultShow->activeSelf());
+  EXPECT_EQ(Played("click"), 2) << "each button tap clicks";
 
   InitAds();
+  EXPECT_EQ(Played("complete"), 0);
   hud->ShowBuildComplete(glm::vec3(4, 5, 6));
+  EXPECT_EQ(Played("complete"), 1);
   EXPECT_EQ(completeRaises, 1);
   EXPECT_TRUE(hud->buildCompletePanel_->activeSelf());
   EXPECT_TRUE(hud->cameraEffect->activeSelf());

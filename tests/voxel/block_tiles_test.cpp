@@ -1,0 +1,117 @@
+// The blocks' tiles: every built-in type wears its own, tiles leave the
+// type's colours as they are on average, show the block's edges, and the
+// see-through parts are where the world needs them.
+#include "voxel/block_tiles.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "voxel/voxel_definition.h"
+
+namespace voxel {
+namespace {
+
+constexpr int N = kTilePixels;
+
+struct Stats {
+  double border = 0, inside = 0;  // mean of r, g, b
+  int transparent = 0, opaque = 0;
+};
+
+Stats Measure(Tile tile) {
+  const std::vector<std::uint8_t> t = TileImage(tile);
+  EXPECT_EQ(t.size(), static_cast<std::size_t>(N * N * 4));
+  Stats s;
+  int borders = 0, insides = 0;
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < N; ++x) {
+      const std::uint8_t* p = &t[static_cast<std::size_t>((y * N + x) * 4)];
+      const double grey = (p[0] + p[1] + p[2]) / 3.0;
+      const bool border = x == 0 || y == 0 || x == N - 1 || y == N - 1;
+      (border ? s.border : s.inside) += grey;
+      ++(border ? borders : insides);
+      s.transparent += p[3] == 0;
+      s.opaque += p[3] == 255;
+    }
+  s.border /= borders;
+  s.inside /= insides;
+  return s;
+}
+
+TEST(BlockTiles, EveryBuiltInTypeWearsTilesOfItsOwn) {
+  for (const VoxelDefinition& d : DefaultVoxelDefinitions()) {
+    SCOPED_TRACE(d.name);
+    EXPECT_NE(d.tiles, 0) << "a built-in type without a tile set is drawn plain";
+    for (int face = 0; face < 6; ++face) EXPECT_NE(FaceTile(d.tiles, face), Tile::Plain);
+  }
+  EXPECT_EQ(TileSetOf("Marble"), 0) << "a type a model declares";
+  EXPECT_EQ(FaceTile(0, 2), Tile::Plain);
+  EXPECT_EQ(FaceTile(250, 0), Tile::Plain) << "a set number out of range reads as plain";
+}
+
+TEST(BlockTiles, TilesAreDistinctAndKeepTheTypesColourOnAverage) {
+  std::set<std::vector<std::uint8_t>> seen;
+  for (int i = 0; i < kTileCount; ++i) {
+    const Tile tile = static_cast<Tile>(i);
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(seen.insert(TileImage(tile)).second) << "two tiles look the same";
+    EXPECT_EQ(TileImage(tile), TileImage(tile)) << "tiles are made the same way every time";
+    // 128 is the face's own colour: a tile may shade it, not repaint it.
+    // The grass side's green rim and the torch's stick are second colours
+    // carried as ratios, so only their average is bounded loosely.
+    const Stats s = Measure(tile);
+    EXPECT_GT(s.inside, 64) << "too dark";
+    EXPECT_LT(s.inside, 175) << "too bright";
+  }
+  const std::vector<std::uint8_t> plain = TileImage(Tile::Plain);
+  for (int y = 1; y < N - 1; ++y)
+    for (int x = 1; x < N - 1; ++x)
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(plain[static_cast<std::size_t>((y * N + x) * 4 + c)], c < 3 ? 128 : 255)
+            << "a type without tiles keeps its colours exactly";
+}
+
+TEST(BlockTiles, BuildingBlocksShowTheirEdgesAndSeeThroughPartsAreWhereTheyBelong) {
+  struct Case {
+    Tile tile;
+    bool edged;
+    bool cutout;     // some texels fully transparent, some opaque
+    bool seeThrough;  // no texel fully opaque inside the frame
+  };
+  const Case cases[] = {
+      {Tile::Plain, true, false, false},       {Tile::Planks, true, false, false},
+      {Tile::Brick, true, false, false},       {Tile::Stone, true, false, false},
+      {Tile::Cobblestone, true, false, false}, {Tile::RoofTile, true, false, false},
+      {Tile::Plaster, true, false, false},     {Tile::Bark, true, false, false},
+      {Tile::GrassTuft, false, true, false},   {Tile::Glass, false, false, true},
+      {Tile::Torch, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.tile));
+    const Stats s = Measure(k.tile);
+    if (k.edged) {
+      EXPECT_LT(s.border, s.inside * 0.92) << "the block's edge should read as a line";
+    }
+    EXPECT_EQ(s.transparent > 0 && s.opaque > 0, k.cutout);
+    if (!k.cutout && !k.seeThrough) {
+      EXPECT_EQ(s.opaque, N * N) << "a solid tile has no holes";
+    }
+    if (k.seeThrough) {
+      EXPECT_LT(s.opaque, N * N / 2);
+    }
+  }
+  // The tuft's blades stand on the ground: the bottom row is mostly blade,
+  // the top row mostly air.
+  const std::vector<std::uint8_t> tuft = TileImage(Tile::GrassTuft);
+  int bottom = 0, top = 0;
+  for (int x = 0; x < N; ++x) {
+    bottom += tuft[static_cast<std::size_t>(x * 4 + 3)] > 0;
+    top += tuft[static_cast<std::size_t>(((N - 1) * N + x) * 4 + 3)] > 0;
+  }
+  EXPECT_GT(bottom, top);
+}
+
+}  // namespace
+}  // namespace voxel
