@@ -163,17 +163,23 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   const float ui_scale =
       engine::Canvas::ScaleFactorFor(glm::vec2(frame_size_), glm::vec2(1280, 720), 0.5f) * to_output.y;
   if (overlay_) DrawOverlay(ui_scale);
-  DrawNotice(ui_scale);
-  ui_->Finish();
-
-  for (const std::string& path : std::exchange(pending_shots_, {})) {
-    const std::string error = SaveScreenshot(path);
-    if (!error.empty()) {
-      engine::Debug::LogError(error);
-      continue;
+  if (pending_shots_.empty()) {
+    DrawNotice(ui_scale);
+    ui_->Finish();
+  } else {
+    // Pictures asked for while frames went straight into the window are of
+    // this frame, without the notice that announces them.
+    ui_->Finish();
+    for (const std::string& path : std::exchange(pending_shots_, {})) {
+      const std::string error = SaveScreenshot(path);
+      if (error.empty())
+        engine::Debug::Log("Screenshot saved to " + path);
+      else
+        engine::Debug::LogError(error);
     }
-    engine::Debug::Log("Screenshot saved to " + path);
-    ShowNotice("Screenshot saved to " + path);  // from the next frame on: not in the picture
+    ui_->Begin(output_size_, &current_);
+    DrawNotice(ui_scale);
+    ui_->Finish();
   }
 
   current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -271,6 +277,7 @@ std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
   const std::string path = NewScreenshotPath(folder);
   if (direct_) {
     pending_shots_.push_back(path);
+    ShowNotice("Screenshot saved to " + path);
     return path;
   }
   const std::string error = SaveScreenshot(path);
