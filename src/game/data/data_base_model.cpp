@@ -123,6 +123,7 @@ bool DataBaseModel::SaveData() {
   // Before CreateData there is nothing to save, and writing an empty document
   // over the stored one would lose the player's progress.
   if (!playerData) return false;
+  if (storedIsUnsafe_) return false;
   try {
     engine::PlayerPrefs::SetString(DataPath::DataKey, ToJson(*playerData));
     return true;
@@ -132,10 +133,19 @@ bool DataBaseModel::SaveData() {
   }
 }
 
-void DataBaseModel::KeepUnreadable(const std::string& text, const std::string& problem) {
+void DataBaseModel::KeepUnreadable(const std::string& problem) {
+  auto& prefs = engine::PlayerPrefs::Store();
   std::string key = kUnreadableKey;
-  for (int n = 2; engine::PlayerPrefs::HasKey(key); ++n) key = kUnreadableKey + "." + std::to_string(n);
-  engine::PlayerPrefs::SetString(key, text);
+  try {
+    for (int n = 2; prefs.HasKey(key); ++n) key = kUnreadableKey + "." + std::to_string(n);
+    prefs.CopyRow(DataPath::DataKey, key);
+  } catch (const engine::StorageError& e) {
+    storedIsUnsafe_ = true;
+    engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem +
+                            ") and cannot be kept aside (" + e.what() +
+                            "); it stays as it is and this run saves nothing over it");
+    return;
+  }
   engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem + "); kept as \"" +
                           key + "\", starting from the default document");
 }
@@ -159,25 +169,31 @@ std::string ImpossibleContent(const PlayerData& doc) {
 }  // namespace
 
 bool DataBaseModel::LoadData() {
-  if (!engine::PlayerPrefs::HasKey(DataPath::DataKey)) return false;
-  const std::string text = engine::PlayerPrefs::GetString(DataPath::DataKey);
+  auto& prefs = engine::PlayerPrefs::Store();
+  const std::string kind = prefs.KindOf(DataPath::DataKey);
+  if (kind.empty()) return false;
+  if (kind != "text") {
+    KeepUnreadable("the row is of " + kind + ", not text");
+    return false;
+  }
+  const std::string text = prefs.GetString(DataPath::DataKey);
   if (text.size() > kMaxDocumentBytes) {
-    KeepUnreadable(text, "it is " + std::to_string(text.size()) + " bytes, more than the " +
-                             std::to_string(kMaxDocumentBytes) + " a document can grow to");
+    KeepUnreadable("it is " + std::to_string(text.size()) + " bytes, more than the " +
+                   std::to_string(kMaxDocumentBytes) + " a document can grow to");
     return false;
   }
   auto loaded = std::make_shared<PlayerData>();
   try {
     ReadRecordJson(nlohmann::json::parse(text), *loaded);
     if (const std::string problem = ImpossibleContent(*loaded); !problem.empty()) {
-      KeepUnreadable(text, problem);
+      KeepUnreadable(problem);
       return false;
     }
   } catch (const nlohmann::json::exception& e) {
-    KeepUnreadable(text, e.what());
+    KeepUnreadable(e.what());
     return false;
   } catch (const JsonShapeError& e) {
-    KeepUnreadable(text, e.what());
+    KeepUnreadable(e.what());
     return false;
   }
   playerData = std::move(loaded);
