@@ -54,11 +54,15 @@ void Database::Open(int flags, bool wal) {
   }
 }
 
+std::unique_ptr<Database> Database::OpenReadOnly(const std::string& path) {
+  return std::unique_ptr<Database>(new Database(path, SQLITE_OPEN_READONLY, false));
+}
+
 std::unique_ptr<Database> Database::OpenUnsavable(const std::string& path, std::string why) {
   std::unique_ptr<Database> db;
   if (!path.empty()) {
     try {
-      db.reset(new Database(path, SQLITE_OPEN_READONLY, false));
+      db = OpenReadOnly(path);
     } catch (const StorageError&) {
       db.reset();
     }

@@ -75,6 +75,8 @@ class Database {
   // still loads), or an empty store in memory when `path` is empty or cannot be
   // read. Every transaction then fails with `why`, so no save is ever reported.
   static std::unique_ptr<Database> OpenUnsavable(const std::string& path, std::string why);
+  // `path` for reading only, its first page read; throws StorageError.
+  static std::unique_ptr<Database> OpenReadOnly(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;

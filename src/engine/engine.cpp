@@ -375,7 +375,7 @@ std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
     // The saved game read-only, so the player still sees it; else an empty store.
     for (const std::string& from : {NotAFileProblem(path).empty() ? path : std::string(), std::string()}) {
       try {
-        auto database = Database::OpenUnsavable(from, app_.storage_notice);
+        auto database = Database::OpenUnsavable(from, "progress cannot be saved this run (see the storage notice)");
         auto prefs = std::make_unique<KeyValueStore>(*database);
         database_ = std::move(database);
         prefs_ = std::move(prefs);
@@ -395,10 +395,15 @@ std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
     std::string damage;
     try {
       if (damage = NotAFileProblem(path); damage.empty()) {
+        // Checked read-only first: opening for writing turns on the journal,
+        // which changes the file, and a damaged file is kept as it was.
+        if (std::filesystem::exists(path)) damage = DamageProblem(*Database::OpenReadOnly(path));
+      }
+      if (damage.empty()) {
         OpenStore(app_.data_dir);
-        damage = DamageProblem(*database_);
-        if (damage.empty()) return {};
-        CloseStore();
+        if (sqlite3_db_readonly(database_->handle(), "main") == 1)
+          return unsavable("the save file can only be read (" + path + ")");
+        return {};
       }
     } catch (const StorageError& e) {
       CloseStore();

@@ -56,6 +56,17 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   shim->base.pMethods = nullptr;
   if (int rc = FaultVfs::Get().Next(FaultOp::Open); rc != SQLITE_OK) return rc;
   shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+  const auto scope = FaultVfs::Get().readOnly();
+  const bool readOnly = scope == FaultVfs::ReadOnlyScope::Folder ||
+                        (scope == FaultVfs::ReadOnlyScope::DatabaseFile && (flags & SQLITE_OPEN_MAIN_DB));
+  if (readOnly && name && (flags & SQLITE_OPEN_READWRITE)) {
+    if (scope == FaultVfs::ReadOnlyScope::Folder && (flags & SQLITE_OPEN_CREATE)) {
+      int exists = 0;
+      Real()->xAccess(Real(), name, SQLITE_ACCESS_EXISTS, &exists);
+      if (!exists) return SQLITE_CANTOPEN;  // a read-only folder makes no new file
+    }
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
   const int rc = Real()->xOpen(Real(), name, shim->real, flags, outFlags);
   // The table above is version 3 (shared memory, memory maps), as the unix VFS's files are.
   if (rc == SQLITE_OK) shim->base.pMethods = &kMethods;
@@ -134,6 +145,7 @@ void FaultVfs::Clear() {
   all_ = false;
   code_ = SQLITE_OK;
   fired_ = false;
+  read_only_ = ReadOnlyScope::None;
 }
 
 int FaultVfs::Next(FaultOp op) {
