@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "engine/debug_log.h"
 #include "engine/player_prefs.h"
 #include "game/data/data_path.h"
@@ -152,17 +154,47 @@ void DataBaseModel::KeepUnreadable(const std::string& problem) {
 
 namespace {
 
+// Beyond this a coordinate is no cell of any world the game makes (floats
+// stop telling cells apart at 2^24), and turning it into a cell would overflow.
+constexpr float kMaxCoordinate = 1 << 24;
+
+std::string FarCoordinate(const char* path, std::size_t index, const glm::vec3& v) {
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(std::fabs(v[axis]) <= kMaxCoordinate))
+      return std::string("at \"") + path + "/" + std::to_string(index) + "/" + "xyz"[axis] + "\": " +
+             std::to_string(v[axis]) + " is beyond any cell of the world";
+  return {};
+}
+
 // What the game could never have written into a document that parses; empty when nothing.
 std::string ImpossibleContent(const PlayerData& doc) {
-  if (!doc.inventory) return {};
-  const struct {
-    const char* path;
-    int value;
-  } counts[] = {{"inventory/potion", doc.inventory->potion},
-                {"inventory/experience", doc.inventory->experience},
-                {"inventory/level", doc.inventory->level}};
-  for (const auto& c : counts)
-    if (c.value < 0) return std::string("at \"") + c.path + "\": " + std::to_string(c.value) + " is negative";
+  if (doc.inventory) {
+    const struct {
+      const char* path;
+      int value;
+    } counts[] = {{"inventory/potion", doc.inventory->potion},
+                  {"inventory/experience", doc.inventory->experience},
+                  {"inventory/level", doc.inventory->level}};
+    for (const auto& c : counts)
+      if (c.value < 0) return std::string("at \"") + c.path + "\": " + std::to_string(c.value) + " is negative";
+  }
+  if (const auto& b = doc.playerBuilder) {
+    if (b->rotationModel % 90 != 0 || b->rotationModel < 0 || b->rotationModel > 270)
+      return "at \"playerBuilder/rotationModel\": " + std::to_string(b->rotationModel) +
+             " is not 0, 90, 180 or 270";
+    const struct {
+      const char* path;
+      const Vec3List& points;
+    } lists[] = {{"playerBuilder/posBuilder", b->posBuilder}, {"playerBuilder/posComplete", b->posComplete}};
+    for (const auto& l : lists)
+      for (std::size_t i = 0; i < l.points.size(); ++i)
+        if (std::string far = FarCoordinate(l.path, i, l.points[i]); !far.empty()) return far;
+    for (std::size_t i = 0; i < b->modelBuilders.size(); ++i) {
+      const ModelBuilder& m = *b->modelBuilders[i];
+      for (const glm::vec3& v : {m.modelPreviewPos, m.centerPos, glm::vec3(m.xAxis, 0, m.zAxis)})
+        if (std::string far = FarCoordinate("playerBuilder/modelBuilders", i, v); !far.empty()) return far;
+    }
+  }
   return {};
 }
 
