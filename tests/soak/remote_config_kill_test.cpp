@@ -164,7 +164,11 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
   SavedGame before = Saved("the first start");
   ASSERT_TRUE(before.exists && before.doc.contains("appinfor"));
   ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::string holdOn = WriteScript("hold.script", "wait 60\nquit\n");
+  // Game time, not the clock: the headless host steps frames as fast as it
+  // can, and 60 s of game time passed in half a second, sometimes before the
+  // kill was due (the game then ended by itself). A million seconds of game
+  // time outlast any kill; the kill always comes first.
+  const std::string holdOn = WriteScript("hold.script", "wait 1000000\nquit\n");
   int keptOld = 0, keptNew = 0;
 
   for (int run = 0; run < kills; ++run) {
