@@ -402,7 +402,7 @@ std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
       if (damage.empty()) {
         OpenStore(app_.data_dir);
         if (sqlite3_db_readonly(database_->handle(), "main") == 1)
-          return unsavable("the save file can only be read (" + path + ")");
+          return unsavable("the save file can only be read");
         return {};
       }
     } catch (const StorageError& e) {
@@ -412,12 +412,11 @@ std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
         pause = std::min(pause * 2, std::chrono::milliseconds(800));
         continue;
       }
-      if (!IsDamage(e)) return unsavable(IsBusy(e) ? "another program holds the saved game (" + std::string(e.what()) + ")"
-                                                   : std::string(e.what()));
+      if (!IsDamage(e)) return unsavable(UnsavableReason(e));
       damage = e.what();
     } catch (const std::filesystem::filesystem_error& e) {
       CloseStore();
-      return unsavable(e.what());
+      return unsavable("the data folder cannot be used (" + e.code().message() + ")");
     }
     // Damage: move it aside once; a fresh file that is damaged too is not ours to fix.
     if (movedAside) return unsavable("the new save file is unusable too (" + damage + ")");

@@ -43,6 +43,25 @@ bool IsDamage(const StorageError& error) {
 
 bool IsBusy(const StorageError& error) { return error.code() == SQLITE_BUSY || error.code() == SQLITE_LOCKED; }
 
+std::string UnsavableReason(const StorageError& error) {
+  std::string plain;
+  switch (error.code()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: plain = "another program holds the saved game"; break;
+    case SQLITE_FULL: plain = "the disk is full"; break;
+    case SQLITE_READONLY: plain = "the save file or its folder can only be read"; break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: plain = "the save file cannot be opened or made"; break;
+    case SQLITE_IOERR: plain = "the disk reports an error"; break;
+    default: plain = "the saved game cannot be used"; break;
+  }
+  // Our messages end with SQLite's text after the last ": ".
+  const std::string what = error.what();
+  const auto colon = what.rfind(": ");
+  return plain + " (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")";
+}
+
 namespace {
 
 // rename that fails instead of replacing an existing target.

@@ -21,6 +21,9 @@ std::string DamageProblem(Database& db);
 // database (as opposed to a busy, read-only or full store).
 bool IsDamage(const StorageError& error);
 bool IsBusy(const StorageError& error);
+// Why nothing can be saved, for the player: what went wrong in plain words,
+// then SQLite's own words in brackets.
+std::string UnsavableReason(const StorageError& error);
 
 // Renames `path` (and its -wal and -shm files, which belong to it) to
 // "<path>.damaged-<n>" for the first n no file has; returns the new path.

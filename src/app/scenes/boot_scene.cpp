@@ -60,9 +60,9 @@ void BuildStorageNotice(const std::string& notice, engine::Transform* parent) {
   using engine::UiLayout;
   auto* canvas = engine::CreateCanvas("StorageNoticeCanvas", 300);
   canvas->transform()->SetParent(parent);
-  auto* back = engine::CreateImage("StorageNotice", canvas->transform(), UiLayout::At({0.5f, 1}, {0, -50}, {1240, 84}),
+  auto* back = engine::CreateImage("StorageNotice", canvas->transform(), UiLayout::At({0.5f, 1}, {0, -8}, {1240, 72}),
                                    {0.45f, 0.08f, 0.06f, 0.92f});
-  engine::CreateText("StorageNoticeLB", back->transform(), UiLayout::Fill(8), notice, 22);
+  engine::CreateText("StorageNoticeLB", back->transform(), UiLayout::Fill(8), notice, 22)->color = {1, 1, 1, 1};
   canvas->gameObject()->AddComponent<StorageNoticeBanner>();
 }
 
