@@ -247,5 +247,30 @@ TEST_F(DamagedStoreTest, APrefsRowOfAnotherKindIsKeptAsideAsStoredNotReadAsText)
   }
 }
 
+TEST_F(DamagedStoreTest, AnUnreadableDocumentThatCannotBeKeptAsideIsNeverSavedOver) {
+  StoreRaw("other", "x");
+  Sql(Db(), "INSERT INTO prefs VALUES ('DataPlayer', 7, 'the stored bytes')");
+  // The copy aside is the boot's first write (loading writes nothing); only it fails.
+  FaultVfs::Get().FailNth(FaultOp::Write, 1, SQLITE_IOERR_WRITE);
+  ASSERT_TRUE(Launch(false)) << "the game did not reach the start screen";
+  EXPECT_TRUE(FaultVfs::Get().Fired());
+  EXPECT_TRUE(engine_->app().storage_notice.empty()) << "the store itself works";
+  EXPECT_EQ(LinesContaining("cannot be kept aside"), 1);
+  EXPECT_EQ(LinesContaining("this run saves nothing over it"), 1);
+  EXPECT_FALSE(engine_->FindObjectOfType<tombeck::DataBaseModel>()->SaveData());
+  Quit();
+  FaultVfs::Get().Clear();
+  EXPECT_EQ(ReadRaw("DataPlayer.unreadable"), "<none>");
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(Db().c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT kind, value FROM prefs WHERE key = 'DataPlayer'", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 7);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), "the stored bytes");
+  sqlite3_finalize(st);
+  sqlite3_close(h);
+}
+
 }  // namespace
 }  // namespace hardening
