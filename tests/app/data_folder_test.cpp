@@ -53,7 +53,7 @@ TEST(DataFolderLockTest, ASecondGameOnTheFolderExitsWithTheReasonAndTouchesNothi
   EXPECT_EQ(Entries(dir.path()), before) << "no database, log or analytics file made";
 }
 
-TEST(DataFolderLockTest, AnUnusableDataFolderIsAnErrorNamingIt) {
+TEST(DataFolderTest, AnUnusableDataFolderIsAnErrorNamingIt) {
   testsupport::TempDir dir;
   const std::string file = dir.str() + "/a-file";
   tombeck_test::WriteTextFile(file, "not a folder");
@@ -76,6 +76,22 @@ TEST(DataFolderLockTest, AnUnusableDataFolderIsAnErrorNamingIt) {
     EXPECT_NE(run.errors.find(c.named), std::string::npos) << run.errors;
   }
   EXPECT_EQ(tombeck_test::ReadTextFile(file), "not a folder");
+}
+
+TEST(DataFolderTest, WhereNothingCanBeSavedTheGamePlaysAndSaysSoOnStderr) {
+  testsupport::TempDir dir;
+  // A folder where the journal cannot be made: the database cannot take a write.
+  fs::create_directories(dir.path() / "data" / "tombeck.db-wal");
+  const std::string data = dir.str() + "/data";
+  tombeck_test::WriteTextFile(dir.str() + "/s.script", "wait 1\ntext btnStart\nquit\n");
+  testsupport::TempDir work;
+  const auto run =
+      tombeck_test::RunGame({"--headless", "--data-dir", data, "--script", dir.str() + "/s.script"}, work.str(), {}, 60);
+  EXPECT_TRUE(run.Succeeded()) << run.Describe();
+  EXPECT_NE(run.output.find("text btnStart: PLAY"), std::string::npos) << run.output;
+  const auto notices = tombeck_test::LinesStartingWith(run.errors, "tombeck: Progress cannot be saved: ");
+  ASSERT_EQ(notices.size(), 1u) << run.errors;
+  EXPECT_NE(notices[0].find("It would be saved in " + data + "/tombeck.db."), std::string::npos) << notices[0];
 }
 
 }  // namespace
