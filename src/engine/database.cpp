@@ -67,6 +67,29 @@ std::unique_ptr<Database> Database::OpenUnsavable(const std::string& path, std::
       db.reset();
     }
   }
+  if (!db && !path.empty()) {
+    // A read-only folder: a journaled file cannot be read the usual way (its
+    // shared-memory index cannot be made), but it can as an immutable file.
+    // Frames still in the journal are not seen; the player sees the save as
+    // of its last checkpoint, which is what a clean exit leaves.
+    std::string uri = "file:";
+    for (char c : path) {
+      if (c == '%' || c == '?' || c == '#') {
+        static const char* hex = "0123456789ABCDEF";
+        uri += '%';
+        uri += hex[(static_cast<unsigned char>(c) >> 4) & 15];
+        uri += hex[static_cast<unsigned char>(c) & 15];
+      } else {
+        uri += c;
+      }
+    }
+    try {
+      db.reset(new Database(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, false));
+      db->path_ = path;
+    } catch (const StorageError&) {
+      db.reset();
+    }
+  }
   if (!db) db.reset(new Database(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false));
   db->refused_ = std::move(why);
   return db;

@@ -173,6 +173,8 @@ TEST_F(DamagedStoreTest, WhereNothingCanBeSavedTheGameStartsAndSaysSoOnceAndTheS
        "unable to open"},
       {"a read-only save file", true, [] { FaultVfs::Get().ReadOnly(FaultVfs::ReadOnlyScope::DatabaseFile); },
        "can only be read"},
+      {"a read-only folder, saved game", true, [] { FaultVfs::Get().ReadOnly(FaultVfs::ReadOnlyScope::Folder); },
+       "unable to open"},
       {"no file can be opened", false, [] { FaultVfs::Get().FailAll(FaultOp::Open, SQLITE_CANTOPEN); },
        "unable to open"},
   };
