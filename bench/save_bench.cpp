@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,35 @@ BENCHMARK(BM_DocumentSave)
     ->Iterations(400)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+
+// The store's start on a saved game of `mb` MiB: the plain open against the
+// game's (a read-only look at the file, SQLite's quick check, then the open),
+// which reads every page once.
+void BM_StoreStart(benchmark::State& state) {
+  const int mb = static_cast<int>(state.range(0));
+  const bool checked = state.range(1) != 0;
+  std::random_device rd;
+  const auto dir = std::filesystem::temp_directory_path() / ("tombeck-bench-" + std::to_string(rd()));
+  {
+    engine::Engine engine(engine::EngineOptions::With(dir.string()));
+    engine::Database& db = engine.database();
+    db.Exec("CREATE TABLE filler (data BLOB)");
+    engine::Database::Transaction tx(db);
+    for (int i = 0; i < mb * 16; ++i) db.Exec("INSERT INTO filler VALUES (randomblob(65536))");
+    tx.Commit();
+  }
+  for (auto _ : state) {
+    engine::Engine engine(engine::EngineOptions::With(dir.string()));
+    if (checked)
+      benchmark::DoNotOptimize(engine.OpenStoreForGame());
+    else
+      engine.OpenStore(dir.string());
+  }
+  state.SetLabel(checked ? "checked" : "plain");
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_StoreStart)->ArgsProduct({{1, 16, 64}, {0, 1}})->ArgNames({"mb", "checked"})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -58,10 +58,14 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       o.fullscreen = true;
     else if (a == "--headless")
       o.headless = true;
-    else if (a == "--data-dir")
+    else if (a == "--data-dir") {
+      // Empty would mean "the default", the player's real save: never by accident.
       o.data_dir = value();
-    else if (a == "--script")
+      if (o.data_dir.empty()) throw UsageError("--data-dir needs a folder, not an empty text");
+    } else if (a == "--script") {
       o.script = value();
+      if (o.script.empty()) throw UsageError("--script needs a file, not an empty text");
+    }
     else if (a == "--remote-config-host")
       o.remote_config_host = value();
     else if (a == "--screenshots")

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/data_folder_lock.h"
 #include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "app/headless_run.h"
@@ -37,15 +38,25 @@ int GameMain(int argc, char** argv) {
 
   const std::string data_dir = options.data_dir.empty() ? platform::DefaultDataDir() : options.data_dir;
   const bool headless = options.headless || !platform::HasDisplay();
+  if (const std::string problem = DataFolderProblem(data_dir); !problem.empty()) {
+    std::fprintf(stderr, "tombeck: %s\n", problem.c_str());
+    return 1;
+  }
   try {
-    std::filesystem::create_directories(data_dir);
+    // Before anything in the folder is opened: a second game touches nothing.
+    const DataFolderLock lock(data_dir);
     engine::EngineOptions engine_options = engine::EngineOptions::With(data_dir, AssetsDir());
     engine_options.screen_width = options.width;
     engine_options.screen_height = options.height;
     engine::Engine engine(engine_options);
     engine::Debug::SetEcho(std::getenv("TOMBECK_ECHO_LOG") != nullptr);
     SetUpGame(engine, options, headless);
+    if (const std::string& notice = engine.app().storage_notice; !notice.empty())
+      std::fprintf(stderr, "tombeck: %s\n", notice.c_str());
     return headless ? RunHeadless(engine, options, std::cout) : RunDesktop(engine, options, std::cout);
+  } catch (const DataFolderBusy& e) {
+    std::fprintf(stderr, "tombeck: %s\n", e.what());
+    return 3;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tombeck: %s\n", e.what());
     return 1;

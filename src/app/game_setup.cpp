@@ -25,6 +25,9 @@ std::string AssetsDir() {
 }
 
 void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
+  // Opened before anything reads it, so that a damaged, busy or read-only store
+  // is dealt with here once and the boot never meets it.
+  if (!engine.app().data_dir.empty()) engine.OpenStoreForGame();
   const SettingsFile settings = ReadSettingsFile(engine.app().data_dir + "/settings.cfg");
   for (const auto& problem : settings.problems) engine::Debug::LogError(problem);
 

@@ -17,6 +17,7 @@ struct ApplicationState {
   bool paused = false;
   std::string data_dir;    // the persistent data folder
   std::string assets_dir;  // where the shipped data lives
+  std::string storage_notice;  // why progress cannot be saved this run; empty when it can
   std::vector<std::string> opened_urls;
   std::function<void(int, int, bool)> set_resolution_hook;
   std::function<void(const std::string&)> open_url_hook;

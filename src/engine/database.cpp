@@ -24,23 +24,75 @@ void Database::ReportSaveFailure(std::string_view what, const StorageError& erro
 }
 
 Database::Database(const std::string& path) : path_(path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
+  Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
+}
+
+Database::Database(const std::string& path, int flags, bool wal) : path_(path) { Open(flags, wal); }
+
+void Database::Open(int flags, bool wal) {
+  if (sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
     std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    const int code = db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_NOMEM;
     sqlite3_close(db_);
     db_ = nullptr;
-    throw StorageError("cannot open database " + path + ": " + why);
+    throw StorageError("cannot open database " + path_ + ": " + why, code);
   }
   sqlite3_busy_timeout(db_, 2000);
   try {
-    Exec("PRAGMA journal_mode=WAL");
-    // FULL: a commit is on disk when it returns, so a saved game survives a power cut too.
-    Exec("PRAGMA synchronous=FULL");
+    if (wal) {
+      Exec("PRAGMA journal_mode=WAL");
+      // FULL: a commit is on disk when it returns, so a saved game survives a power cut too.
+      Exec("PRAGMA synchronous=FULL");
+    } else {
+      // Reads the file's first page: a file that is no database fails here, not later.
+      Exec("SELECT count(*) FROM sqlite_master");
+    }
   } catch (const StorageError&) {
     sqlite3_close_v2(db_);  // no destructor runs for a constructor that throws
     db_ = nullptr;
     throw;
   }
+}
+
+std::unique_ptr<Database> Database::OpenReadOnly(const std::string& path) {
+  return std::unique_ptr<Database>(new Database(path, SQLITE_OPEN_READONLY, false));
+}
+
+std::unique_ptr<Database> Database::OpenUnsavable(const std::string& path, std::string why) {
+  std::unique_ptr<Database> db;
+  if (!path.empty()) {
+    try {
+      db = OpenReadOnly(path);
+    } catch (const StorageError&) {
+      db.reset();
+    }
+  }
+  if (!db && !path.empty()) {
+    // A read-only folder: a journaled file cannot be read the usual way (its
+    // shared-memory index cannot be made), but it can as an immutable file.
+    // Frames still in the journal are not seen; the player sees the save as
+    // of its last checkpoint, which is what a clean exit leaves.
+    std::string uri = "file:";
+    for (char c : path) {
+      if (c == '%' || c == '?' || c == '#') {
+        static const char* hex = "0123456789ABCDEF";
+        uri += '%';
+        uri += hex[(static_cast<unsigned char>(c) >> 4) & 15];
+        uri += hex[static_cast<unsigned char>(c) & 15];
+      } else {
+        uri += c;
+      }
+    }
+    try {
+      db.reset(new Database(uri + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, false));
+      db->path_ = path;
+    } catch (const StorageError&) {
+      db.reset();
+    }
+  }
+  if (!db) db.reset(new Database(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, false));
+  db->refused_ = std::move(why);
+  return db;
 }
 
 Database::~Database() {
@@ -53,16 +105,16 @@ void Database::Fail(std::string_view what, std::string_view sql) const {
   if (!sql.empty()) message += " (" + std::string(sql.substr(0, 80)) + ")";
   message += ": ";
   message += db_ ? sqlite3_errmsg(db_) : "closed";
-  throw StorageError(message);
+  throw StorageError(message, db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_MISUSE);
 }
 
 void Database::Exec(std::string_view sql) {
   std::string text(sql);
   char* error = nullptr;
-  if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+  if (const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
     std::string why = error ? error : "unknown error";
     sqlite3_free(error);
-    throw StorageError("database " + path_ + ": " + text.substr(0, 80) + ": " + why);
+    throw StorageError("database " + path_ + ": " + text.substr(0, 80) + ": " + why, rc & 0xff);
   }
 }
 
@@ -118,7 +170,11 @@ std::vector<std::uint8_t> Database::Statement::Blob(int column) const {
 int Database::Statement::Type(int column) const { return sqlite3_column_type(stmt_, column); }
 
 Database::Transaction::Transaction(Database& db) : db_(db), outer_(db.depth_ == 0) {
-  if (outer_) db_.Exec("BEGIN IMMEDIATE");
+  if (!db_.refused_.empty()) throw StorageError(db_.refused_, SQLITE_READONLY);
+  if (outer_) {
+    db_.Exec("BEGIN IMMEDIATE");
+    changes_before_ = sqlite3_total_changes64(db_.db_);
+  }
   ++db_.depth_;
 }
 
@@ -133,7 +189,9 @@ void Database::Transaction::Commit() {
   if (outer_) db_.Exec("COMMIT");  // throws with the transaction still open: the destructor rolls back
   done_ = true;
   --db_.depth_;
-  if (outer_) EndFailureEpisode();
+  // Only a commit that wrote something ends a failure episode: one that found
+  // nothing to write proves nothing about the storage.
+  if (outer_ && sqlite3_total_changes64(db_.db_) != changes_before_) EndFailureEpisode();
 }
 
 }  // namespace engine

@@ -15,7 +15,13 @@ namespace engine {
 
 class StorageError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit StorageError(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
+  // SQLite's primary result code (SQLITE_BUSY, SQLITE_NOTADB, …); 0 when the
+  // error did not come from SQLite.
+  int code() const { return code_; }
+
+ private:
+  int code_;
 };
 
 class Database {
@@ -61,9 +67,16 @@ class Database {
     Database& db_;
     bool outer_;
     bool done_ = false;
+    std::int64_t changes_before_ = 0;
   };
 
   explicit Database(const std::string& path);
+  // A store that keeps nothing: `path` opened for reading only (the saved game
+  // still loads), or an empty store in memory when `path` is empty or cannot be
+  // read. Every transaction then fails with `why`, so no save is ever reported.
+  static std::unique_ptr<Database> OpenUnsavable(const std::string& path, std::string why);
+  // `path` for reading only, its first page read; throws StorageError.
+  static std::unique_ptr<Database> OpenReadOnly(const std::string& path);
   ~Database();
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -72,6 +85,8 @@ class Database {
   const std::string& path() const { return path_; }
   sqlite3* handle() const { return db_; }
   bool InTransaction() const { return depth_ > 0; }
+  // Empty while saves can work; otherwise why they cannot.
+  const std::string& writesRefused() const { return refused_; }
 
   [[noreturn]] void Fail(std::string_view what, std::string_view sql) const;
 
@@ -82,9 +97,13 @@ class Database {
   static void ReportSaveFailure(std::string_view what, const StorageError& error);
 
  private:
+  Database(const std::string& path, int flags, bool wal);
+  void Open(int flags, bool wal);
+
   sqlite3* db_ = nullptr;
   std::string path_;
   int depth_ = 0;
+  std::string refused_;
 };
 
 }  // namespace engine

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <exception>
 #include <filesystem>
+#include <thread>
 
 #include "engine/database.h"
 #include "engine/debug_log.h"
 #include "engine/player_prefs.h"
+#include "engine/store_recovery.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -361,6 +364,71 @@ void Engine::OpenStore(const std::string& data_dir) {
   auto prefs = std::make_unique<KeyValueStore>(*database);
   database_ = std::move(database);
   prefs_ = std::move(prefs);
+}
+
+std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
+  const std::string path = app_.data_dir + "/tombeck.db";
+  auto unsavable = [&](const std::string& why) {
+    prefs_.reset();
+    database_.reset();
+    app_.storage_notice = "Progress cannot be saved: " + why + ". It would be saved in " + path + ".";
+    // The saved game read-only, so the player still sees it; else an empty store.
+    for (const std::string& from : {NotAFileProblem(path).empty() ? path : std::string(), std::string()}) {
+      try {
+        auto database = Database::OpenUnsavable(from, "progress cannot be saved this run (see the storage notice)");
+        auto prefs = std::make_unique<KeyValueStore>(*database);
+        database_ = std::move(database);
+        prefs_ = std::move(prefs);
+        break;
+      } catch (const StorageError&) {
+        if (from.empty()) throw;
+      }
+    }
+    Debug::LogError("storage: " + app_.storage_notice);
+    return app_.storage_notice;
+  };
+  app_.storage_notice.clear();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(busyWaitSeconds);
+  auto pause = std::chrono::milliseconds(50);
+  bool movedAside = false;
+  for (;;) {
+    std::string damage;
+    try {
+      if (damage = NotAFileProblem(path); damage.empty()) {
+        // Checked read-only first: opening for writing turns on the journal,
+        // which changes the file, and a damaged file is kept as it was.
+        if (std::filesystem::exists(path)) damage = DamageProblem(*Database::OpenReadOnly(path));
+      }
+      if (damage.empty()) {
+        OpenStore(app_.data_dir);
+        if (sqlite3_db_readonly(database_->handle(), "main") == 1)
+          return unsavable("the save file can only be read");
+        return {};
+      }
+    } catch (const StorageError& e) {
+      CloseStore();
+      if (IsBusy(e) && std::chrono::steady_clock::now() + pause < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(800));
+        continue;
+      }
+      if (!IsDamage(e)) return unsavable(UnsavableReason(e));
+      damage = e.what();
+    } catch (const std::filesystem::filesystem_error& e) {
+      CloseStore();
+      return unsavable("the data folder cannot be used (" + e.code().message() + ")");
+    }
+    // Damage: move it aside once; a fresh file that is damaged too is not ours to fix.
+    if (movedAside) return unsavable("the new save file is unusable too (" + damage + ")");
+    try {
+      const std::string aside = MoveAside(path);
+      Debug::LogError("storage: the saved game " + path + " is damaged (" + damage + "); moved to " + aside +
+                      " and a new one started");
+    } catch (const StorageError& e) {
+      return unsavable(e.what());
+    }
+    movedAside = true;
+  }
 }
 
 void Engine::CloseStore() {

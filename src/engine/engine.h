@@ -122,6 +122,14 @@ class Engine {
   Database& database();
   bool HasDatabase() const { return database_ != nullptr; }
   void OpenStore(const std::string& data_dir);
+  // The game's start: opens the store in the data folder whatever state it is
+  // in. A damaged file is moved aside (one log line names both paths) and a
+  // fresh one made; a busy one is retried with back-off for `busyWaitSeconds`.
+  // Where nothing can be saved (read-only folder or file, full disk, a lock
+  // that stays) the store reads what it can and refuses every save; the
+  // returned notice says so and where the save would be, and is kept in
+  // app().storage_notice. Empty when saves work.
+  std::string OpenStoreForGame(double busyWaitSeconds = 5.0);
   void CloseStore();
 
   std::size_t ComponentCount() const { return components_.size(); }

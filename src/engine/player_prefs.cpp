@@ -64,6 +64,31 @@ void KeyValueStore::DeleteKey(const std::string& key) {
   st.Step();
 }
 
+std::string KeyValueStore::KindOf(const std::string& key) const {
+  Database::Statement st(db_, "SELECT kind, typeof(kind), typeof(value) FROM prefs WHERE key = ?1");
+  st.Bind(1, key);
+  if (!st.Step()) return {};
+  const std::string markType = st.Text(1);
+  const std::string valueType = st.Text(2);
+  const std::int64_t mark = st.Int(0);
+  if (markType == "integer") {
+    if (mark == static_cast<int>(Kind::String) && valueType == "text") return "text";
+    if (mark == static_cast<int>(Kind::Int) && valueType == "integer") return "int";
+    if (mark == static_cast<int>(Kind::Float) && (valueType == "real" || valueType == "integer")) return "float";
+  }
+  const std::string shownMark = markType == "integer" ? std::to_string(mark) : "'" + st.Text(0).substr(0, 40) + "'";
+  return "kind " + shownMark + " holding " + (valueType == "integer" ? "an integer" : "a " + valueType);
+}
+
+void KeyValueStore::CopyRow(const std::string& from, const std::string& to) {
+  Database::Transaction tx(db_);
+  Database::Statement st(db_, "INSERT INTO prefs (key, kind, value) SELECT ?2, kind, value FROM prefs WHERE key = ?1");
+  st.Bind(1, from).Bind(2, to);
+  st.Step();
+  if (sqlite3_changes(db_.handle()) != 1) throw StorageError("preferences: no row \"" + from + "\" to copy");
+  tx.Commit();
+}
+
 std::vector<std::string> KeyValueStore::Keys() const {
   std::vector<std::string> keys;
   Database::Statement st(db_, "SELECT key FROM prefs ORDER BY key");

@@ -29,6 +29,16 @@ class KeyValueStore {
   void DeleteKey(const std::string& key);
   std::vector<std::string> Keys() const;
 
+  // What the row under `key` holds, for readers that must not take a typed
+  // read's fallback for the stored value: "text", "int" or "float" when the
+  // kind mark and the stored value agree, otherwise a description such as
+  // "kind 7 holding an integer"; empty when there is no row.
+  std::string KindOf(const std::string& key) const;
+  // Copies the row under `from` to `to` exactly as stored (kind mark and value
+  // bytes), in one transaction; `to` must not exist yet. For keeping aside a
+  // row that cannot be read as what it should be.
+  void CopyRow(const std::string& from, const std::string& to);
+
   using CompanionWriter = std::function<void(Database&)>;
   int AddCompanionWriter(CompanionWriter writer);
   void RemoveCompanionWriter(int id);

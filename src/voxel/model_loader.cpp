@@ -10,6 +10,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/file_read.h"
+
 namespace voxel {
 namespace {
 
@@ -77,6 +79,14 @@ class Parser {
     if (ec != std::errc() || p != s.data() + s.size()) Fail(std::string("bad ") + what + " '" + std::string(s) + "'");
     return v;
   }
+  // A house stands beside its site; far beyond that, cell sums would overflow.
+  static constexpr int kMaxOffset = 4096;
+  int Offset(std::string_view s) const {
+    const int v = Int(s, "offset");
+    if (v < -kMaxOffset || v > kMaxOffset)
+      Fail("offset " + std::string(s) + " is outside -" + std::to_string(kMaxOffset) + ".." + std::to_string(kMaxOffset));
+    return v;
+  }
   std::uint8_t Byte(std::string_view s) const {
     int v = Int(s, "colour channel");
     if (v < 0 || v > 255) Fail("colour channel " + std::string(s) + " is outside 0..255");
@@ -116,9 +126,9 @@ class Parser {
       grid_.assign(static_cast<std::size_t>(model_->sizeX * model_->sizeY * model_->sizeZ), '-');
     } else if (d == "offset") {
       if (w.size() != 4) Fail("offset needs three numbers");
-      model_->offsetX = Int(w[1], "offset");
-      model_->offsetY = Int(w[2], "offset");
-      model_->offsetZ = Int(w[3], "offset");
+      model_->offsetX = Offset(w[1]);
+      model_->offsetY = Offset(w[2]);
+      model_->offsetZ = Offset(w[3]);
     } else if (d == "type") {
       DeclareType(w);
     } else if (d == "key") {
@@ -277,18 +287,29 @@ std::shared_ptr<ModelDefinition> ParseModel(std::string_view text, const std::st
   return Parser(file, types).Run(text);
 }
 
+namespace {
+
+// The largest house is 64^3 cells, about 300 KiB of text; the list is a few lines.
+constexpr std::size_t kMaxModelBytes = 4u << 20;
+constexpr std::size_t kMaxListBytes = 64u << 10;
+
+std::string ReadModelText(const std::string& path, std::size_t cap, const char* what) {
+  try {
+    return engine::ReadRegularFile(path, cap);
+  } catch (const engine::FileReadError& e) {
+    throw ModelLoadError(path, 0, std::string("cannot open ") + what + " (" + e.what() + ")");
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<ModelDefinition> LoadModelFile(const std::string& path, const VoxelDefinitions& types) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ModelLoadError(path, 0, "cannot open the file");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseModel(buffer.str(), path, types);
+  return ParseModel(ReadModelText(path, kMaxModelBytes, "the file"), path, types);
 }
 
 std::vector<std::shared_ptr<ModelDefinition>> LoadModelList(const std::string& indexPath,
                                                             const VoxelDefinitions& types) {
-  std::ifstream in(indexPath);
-  if (!in) throw ModelLoadError(indexPath, 0, "cannot open the model list");
+  std::istringstream in(ReadModelText(indexPath, kMaxListBytes, "the model list"));
   const auto folder = std::filesystem::path(indexPath).parent_path();
   std::vector<std::shared_ptr<ModelDefinition>> out;
   std::string raw;

@@ -30,6 +30,8 @@ TEST(CommandLineTest, BadArgumentsNameWhatIsWrong) {
   } cases[] = {
       {{"--what"}, "unknown argument '--what'"},
       {{"--data-dir"}, "--data-dir needs a value"},
+      {{"--data-dir", ""}, "--data-dir needs a folder, not an empty text"},
+      {{"--headless", "--script", ""}, "--script needs a file, not an empty text"},
       {{"--seed", "-3"}, "--seed takes a whole number, got '-3'"},
       {{"--size", "800"}, "--size takes WIDTHxHEIGHT, got '800'"},
       {{"--size", "10x10"}, "--size must be between 64x64 and 16384x16384, got '10x10'"},

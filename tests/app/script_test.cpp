@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "app/script/script_runner.h"
+#include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "engine/player_prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
@@ -15,6 +19,7 @@
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_factory.h"
 #include "platform/headless/headless_host.h"
+#include "support/temp_dir.h"
 
 namespace {
 using app::ScriptOp;
@@ -74,6 +79,13 @@ TEST(ScriptParseTest, ErrorsNameTheLineAndTheFault) {
       {"ads fill maybe\n", "t.script:1: expected 'ads fill on|off', 'ads close' or 'ads reward'"},
       {"key enter\n", "t.script:1: unknown key 'enter' (escape, space, shift, w, a, s or d)"},
   };
+  const std::string longLine = "wait 1\n# " + std::string(5000, 'x') + "\n";
+  try {
+    app::ParseScript(longLine, "t.script");
+    ADD_FAILURE() << "a 5002-character line was read";
+  } catch (const app::ScriptError& e) {
+    EXPECT_EQ(std::string(e.what()), "t.script:2: the line is 5002 characters, more than the 4096 a command may have");
+  }
   for (const auto& c : cases) {
     try {
       app::ParseScript(c.text, "t.script");
@@ -163,6 +175,53 @@ TEST(ScriptRunTest, MissingWidgetAndMissingHookAreClearErrors) {
   }
   app::ScriptRunner runner2(engine, [&] { return host.Frame(); }, host.step(), {}, out);
   EXPECT_THROW(runner2.Run(app::ParseScript("voxel 1 2 3\n", "s")), app::ScriptError);
+}
+
+TEST(ScriptFileTest, OnlyARegularFileOfSensibleSizeIsReadAsAScript) {
+  testsupport::TempDir dir;
+  const std::string folder = dir.str() + "/scripts";
+  std::filesystem::create_directory(folder);
+  const std::string big = dir.str() + "/big.script";
+  std::filesystem::resize_file((std::ofstream(big), big), 17u << 20);
+  struct Case {
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {folder, folder + ": cannot read the script: " + folder + " is a folder, not a file to read"},
+      {"/dev/zero", "/dev/zero: cannot read the script: /dev/zero is a device, not a file to read"},
+      {big, "is 17825792 bytes, more than the 16777216 it may have"},
+      {dir.str() + "/none.script", "cannot open " + dir.str() + "/none.script: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    try {
+      app::LoadScript(c.path);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const app::ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ScriptRunTest, AWriteThatFailsIsAnErrorNamingTheFile) {
+  testsupport::TempDir data;
+  engine::Engine engine(engine::EngineOptions::With(data.str()));
+  platform::HeadlessHost host(engine);
+  engine::PlayerPrefs::SetString("DataPlayer", "{}");
+  engine::Debug::Log("a line to write");
+  std::ostringstream out;
+  for (const char* command : {"log", "dump"}) {
+    SCOPED_TRACE(command);
+    app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+    try {
+      runner.Run(app::ParseScript(std::string(command) + " /dev/full\n", "s"));
+      ADD_FAILURE() << "a write to /dev/full succeeded";
+    } catch (const app::ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find("cannot write /dev/full: No space left on device"), std::string::npos)
+          << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -421,7 +421,7 @@ TEST(ScriptedRunOptionsTest, AMissingScriptIsAnError) {
   const std::string dir = tombeck_test::MakeTempDir("tombeck-missing-script");
   const GameRun run = tombeck_test::RunGame(Headless("no-such.script"), dir);
   EXPECT_EQ(run.exitCode, 1) << run.Describe();
-  EXPECT_NE(run.output.find("no-such.script: cannot open the script"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("cannot read the script: cannot open no-such.script"), std::string::npos) << run.output;
   std::filesystem::remove_all(dir);
 }
 

@@ -56,6 +56,17 @@ TEST_F(DamagedSaveTest, AnUnreadableDocumentIsNamedInOneLineKeptAsideAndTheGameS
        R"(at "playerBuilder/posBuilder/0/x")"},
       {"a posBuilder of a million points", MillionPoints(), "bytes, more than the"},
       {"arrays nested 100000 deep", Nested(100000), R"(at "info")"},
+      {"a cell coordinate of 3e38", R"({"playerBuilder":{"posComplete":[{"x":1.0,"y":3e38,"z":0.0}]}})",
+       R"(at "playerBuilder/posComplete/0/y": )"},
+      {"a house centre of -3e38", R"({"playerBuilder":{"modelBuilders":[{"centerPos":{"x":-3e38,"y":0.0,"z":0.0}}]}})",
+       R"(at "playerBuilder/modelBuilders/0/x": )"},
+      {"a rotation of INT_MIN", R"({"playerBuilder":{"rotationModel":-2147483648}})",
+       R"(at "playerBuilder/rotationModel": -2147483648 is not 0, 90, 180 or 270)"},
+      {"an empty house in the list, cells pending",
+       R"({"playerBuilder":{"modelBuilders":[null],"posBuilder":[{"x":1.0,"y":2.0,"z":3.0}],"numberModel":0}})",
+       R"(at "playerBuilder/modelBuilders/0": expected an object, found null)"},
+      {"a number for a house", R"({"playerBuilder":{"modelBuilders":[{"xAxis":1.0},7]}})",
+       R"(at "playerBuilder/modelBuilders/1": expected an object, found number)"},
   };
   int kept = 0;
   for (const Case& c : cases) {
@@ -90,6 +101,8 @@ TEST_F(DamagedSaveTest, ADocumentMissingWholeRecordsStartsWithTheNewPlayersRecor
   };
   const std::vector<Case> cases = {
       {"an empty object", "{}", R"(no "info", "inventory", "playerBuilder";)"},
+      {"null settings", R"({"info":null,"inventory":{"potion":250,"experience":80,"level":3}})",
+       R"(no "info", "playerBuilder";)"},
       {"no settings", R"({"inventory":{"potion":250,"experience":80,"level":3}})", R"(no "info", "playerBuilder";)"},
       {"no inventory", R"({"info":{"sound":false,"sensitivity":0.5},"playerBuilder":{"modelInFormation":{"name":"Hut"}}})",
        R"(no "inventory";)"},

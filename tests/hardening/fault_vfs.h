@@ -26,6 +26,12 @@ class FaultVfs {
   // Every operation of `op` from now fails with `code`, until Clear.
   void FailAll(FaultOp op, int code);
   void Clear();
+  // From now until Clear, files open for reading only, as SQLite would find
+  // them on a read-only folder (every file, and no new one can be made) or
+  // with a read-only database file in a folder it may write.
+  enum class ReadOnlyScope { None, Folder, DatabaseFile };
+  void ReadOnly(ReadOnlyScope scope) { read_only_ = scope; }
+  ReadOnlyScope readOnly() const { return read_only_; }
 
   // Operations of each kind seen since the last arm or Clear.
   int Count(FaultOp op) const { return counts_[static_cast<int>(op)]; }
@@ -43,6 +49,7 @@ class FaultVfs {
   bool all_ = false;  // every op_ fails
   int code_ = SQLITE_OK;
   bool fired_ = false;
+  ReadOnlyScope read_only_ = ReadOnlyScope::None;
 };
 
 }  // namespace hardening

@@ -1,5 +1,7 @@
 #include "hardening/fault_vfs.h"
 
+#include "hardening/power_cut.h"
+
 #include <cstring>
 #include <stdexcept>
 
@@ -15,19 +17,28 @@ sqlite3_vfs* Real() {
 struct ShimFile {
   sqlite3_file base;
   sqlite3_file* real;
+  const char* name;  // SQLite keeps it valid until the file is closed
 };
 sqlite3_file* R(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
 
 int Close(sqlite3_file* f) { return R(f)->pMethods->xClose(R(f)); }
 int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); }
+const char* NameOf(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->name; }
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
   if (int rc = FaultVfs::Get().Next(FaultOp::Write); rc != SQLITE_OK) return rc;
+  PowerCut::Get().BeforeChange(NameOf(f));
   return R(f)->pMethods->xWrite(R(f), p, n, o);
 }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return R(f)->pMethods->xTruncate(R(f), size); }
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  PowerCut::Get().BeforeChange(NameOf(f));
+  return R(f)->pMethods->xTruncate(R(f), size);
+}
 int Sync(sqlite3_file* f, int flags) {
   if (int rc = FaultVfs::Get().Next(FaultOp::Sync); rc != SQLITE_OK) return rc;
-  return R(f)->pMethods->xSync(R(f), flags);
+  PowerCut::Get().BeforeChange(NameOf(f));
+  const int rc = R(f)->pMethods->xSync(R(f), flags);
+  if (rc == SQLITE_OK) PowerCut::Get().Synced(NameOf(f));
+  return rc;
 }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) { return R(f)->pMethods->xFileSize(R(f), size); }
 int Lock(sqlite3_file* f, int level) { return R(f)->pMethods->xLock(R(f), level); }
@@ -54,15 +65,30 @@ const sqlite3_io_methods kMethods = {
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
   auto* shim = reinterpret_cast<ShimFile*>(file);
   shim->base.pMethods = nullptr;
+  shim->name = name;
   if (int rc = FaultVfs::Get().Next(FaultOp::Open); rc != SQLITE_OK) return rc;
   shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+  const auto scope = FaultVfs::Get().readOnly();
+  const bool readOnly = scope == FaultVfs::ReadOnlyScope::Folder ||
+                        (scope == FaultVfs::ReadOnlyScope::DatabaseFile && (flags & SQLITE_OPEN_MAIN_DB));
+  if (readOnly && name && (flags & SQLITE_OPEN_READWRITE)) {
+    if (scope == FaultVfs::ReadOnlyScope::Folder && (flags & SQLITE_OPEN_CREATE)) {
+      int exists = 0;
+      Real()->xAccess(Real(), name, SQLITE_ACCESS_EXISTS, &exists);
+      if (!exists) return SQLITE_CANTOPEN;  // a read-only folder makes no new file
+    }
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
   const int rc = Real()->xOpen(Real(), name, shim->real, flags, outFlags);
   // The table above is version 3 (shared memory, memory maps), as the unix VFS's files are.
   if (rc == SQLITE_OK) shim->base.pMethods = &kMethods;
   return rc;
 }
 
-int Delete(sqlite3_vfs*, const char* name, int syncDir) { return Real()->xDelete(Real(), name, syncDir); }
+int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+  PowerCut::Get().Deleted(name);
+  return Real()->xDelete(Real(), name, syncDir);
+}
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return Real()->xAccess(Real(), name, flags, out); }
 int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
   return Real()->xFullPathname(Real(), name, n, out);
@@ -134,6 +160,7 @@ void FaultVfs::Clear() {
   all_ = false;
   code_ = SQLITE_OK;
   fired_ = false;
+  read_only_ = ReadOnlyScope::None;
 }
 
 int FaultVfs::Next(FaultOp op) {

@@ -180,5 +180,26 @@ TEST_F(StorageFaultTest, AFullDiskIsLoggedOncePerEpisodeAndSavingResumesWhenTher
   EXPECT_EQ(LinesContaining("full"), 2) << "a second episode, a second line";
 }
 
+TEST_F(StorageFaultTest, ACommitThatWroteNothingDoesNotEndAFailureEpisode) {
+  Restart();
+  Tap(0);
+  Frames(2);
+  engine::Debug::Clear();
+  FaultVfs::Get().FailAll(FaultOp::Write, SQLITE_READONLY);
+  Tap(1);
+  EXPECT_FALSE(store->SaveData());
+  {
+    // Takes the write lock and commits with nothing to write: it touches no file, so it succeeds.
+    engine::Database::Transaction nothing(engine_->database());
+    nothing.Commit();
+  }
+  Frames(5);
+  EXPECT_EQ(LinesContaining("saved again"), 0) << "nothing was saved";
+  FaultVfs::Get().Clear();
+  Tap(2);
+  EXPECT_EQ(LinesContaining("saved again after"), 1);
+  EXPECT_EQ(Snapshot().document, store->DocumentText());
+}
+
 }  // namespace
 }  // namespace hardening

@@ -52,6 +52,28 @@ void BuildLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* par
   canvas->gameObject()->SetActive(false);
 }
 
+// Shown once, over every screen, when this run cannot save: the player learns
+// it before building anything, and where the save would have gone.
+class StorageNoticeBanner : public engine::Component {
+ public:
+  static constexpr float kSeconds = 12;
+
+ protected:
+  void Start() override {
+    Invoke("Hide", kSeconds, [this] { gameObject()->SetActive(false); });
+  }
+};
+
+void BuildStorageNotice(const std::string& notice, engine::Transform* parent) {
+  using engine::UiLayout;
+  auto* canvas = engine::CreateCanvas("StorageNoticeCanvas", 300);
+  canvas->transform()->SetParent(parent);
+  auto* back = engine::CreateImage("StorageNotice", canvas->transform(), UiLayout::At({0.5f, 1}, {0, -8}, {1240, 72}),
+                                   {0.45f, 0.08f, 0.06f, 0.92f});
+  engine::CreateText("StorageNoticeLB", back->transform(), UiLayout::Fill(8), notice, 22)->color = {1, 1, 1, 1};
+  canvas->gameObject()->AddComponent<StorageNoticeBanner>();
+}
+
 }  // namespace
 
 void BuildBootScene() {
@@ -69,6 +91,8 @@ void BuildBootScene() {
   BuildLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
   BuildDesktopAdView(boot->transform());
   engine::CreateEventSystem()->transform()->SetParent(boot->transform());
+  if (const std::string& notice = engine.app().storage_notice; !notice.empty())
+    BuildStorageNotice(notice, boot->transform());
 }
 
 }  // namespace app

@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "engine/file_read.h"
+
 namespace app {
 namespace {
 
@@ -46,6 +48,10 @@ bool ParseNumber(const std::string& word, double& out) {
 }
 
 constexpr double kMaxScriptNumber = 1e7;
+// The longest command is a tap or a text check: a few dozen characters.
+constexpr std::size_t kMaxScriptLine = 4096;
+// The longest bundled script is a few KiB; a million frames of commands fit.
+constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 struct PhaseName {
   const char* name;
@@ -66,6 +72,9 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;
+    if (line.size() > kMaxScriptLine)
+      throw ScriptError(source + ":" + std::to_string(number) + ": the line is " + std::to_string(line.size()) +
+                        " characters, more than the " + std::to_string(kMaxScriptLine) + " a command may have");
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const auto words = Words(line);
     if (words.empty() || words[0][0] == '#') continue;
@@ -131,11 +140,13 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
 }
 
 std::vector<ScriptCommand> LoadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path + ": cannot open the script");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseScript(text.str(), path);
+  std::string text;
+  try {
+    text = engine::ReadRegularFile(path, kMaxScriptBytes);
+  } catch (const engine::FileReadError& e) {
+    throw ScriptError(path + ": cannot read the script: " + e.what());
+  }
+  return ParseScript(text, path);
 }
 
 }  // namespace app

@@ -14,13 +14,24 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace app {
 namespace {
 
+// Checked to the end: a full disk shows only when the buffer is flushed.
 void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw ScriptError("cannot write " + path);
-  out << text;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) throw ScriptError("cannot write " + path + ": " + std::strerror(errno));
+  const bool wrote = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  const int writeErr = errno;
+  const bool flushed = std::fflush(out) == 0;
+  const int flushErr = errno;
+  const bool closed = std::fclose(out) == 0;
+  if (!wrote || !flushed || !closed)
+    throw ScriptError("cannot write " + path + ": " + std::strerror(!wrote ? writeErr : !flushed ? flushErr : errno));
 }
 
 bool IsAtOrBelow(const engine::GameObject* object, const engine::GameObject* root) {

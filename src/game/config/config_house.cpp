@@ -1,6 +1,5 @@
 #include "game/config/config_house.h"
 
-#include "game/config/table_import_error.h"
 #include "game/data/field_codec.h"
 
 namespace tombeck {
@@ -17,7 +16,7 @@ const FieldTable& ConfigHouseRecord::Table() {
   return table;
 }
 
-void ConfigHouse::CheckRow(const CsvRow& row, const ConfigHouseRecord& record) const {
+ConfigHouse::RowProblem ConfigHouse::CheckRecord(const ConfigHouseRecord& record) const {
   // Columns 4 and 5 (1-based), in the record's field order.
   const struct {
     int column;
@@ -26,9 +25,8 @@ void ConfigHouse::CheckRow(const CsvRow& row, const ConfigHouseRecord& record) c
   } rewards[] = {{4, "gold", record.Gold()}, {5, "exp", record.EXP()}};
   for (const auto& r : rewards)
     if (r.value < 0)
-      throw TableImportError(name, row.line, r.column,
-                             std::string(r.field) + ": " + std::to_string(r.value) +
-                                 " is a negative reward (a house pays 0 or more)");
+      return {r.column, std::string(r.field) + ": " + std::to_string(r.value) + " is a negative reward (a house pays 0 or more)"};
+  return {};
 }
 
 void ConfigHouse::AddKeySearch() { recordCompare = std::make_unique<ConfigCompareKey<ConfigHouseRecord>>("id"); }

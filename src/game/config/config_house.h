@@ -51,7 +51,7 @@ class ConfigHouse : public TabrinDataTable<ConfigHouseRecord> {
   void AddKeySearch() override;
   // The rewards (gold, exp) are added to the player's totals: a negative
   // one would take them below what a saved document may hold.
-  void CheckRow(const CsvRow& row, const ConfigHouseRecord& record) const override;
+  RowProblem CheckRecord(const ConfigHouseRecord& record) const override;
 };
 
 }  // namespace tombeck

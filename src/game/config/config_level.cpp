@@ -2,6 +2,8 @@
 
 #include "game/data/field_codec.h"
 
+#include <string>
+
 namespace tombeck {
 
 const FieldTable& ConfigLevelRecord::Table() {
@@ -10,6 +12,11 @@ const FieldTable& ConfigLevelRecord::Table() {
                                                          MakeField("exp", &ConfigLevelRecord::exp),
                                                      });
   return table;
+}
+
+ConfigLevel::RowProblem ConfigLevel::CheckRecord(const ConfigLevelRecord& row) const {
+  if (row.Exp() < 0) return {2, "exp: " + std::to_string(row.Exp()) + " is negative"};
+  return {};
 }
 
 void ConfigLevel::AddKeySearch() { recordCompare = std::make_unique<ConfigCompareKey<ConfigLevelRecord>>("level"); }

@@ -22,6 +22,8 @@ class ConfigLevel : public TabrinDataTable<ConfigLevelRecord> {
  public:
   ConfigLevel() { name = "ConfigLevel"; }
   void AddKeySearch() override;
+  // Thresholds are experience totals, which start at 0 and only grow.
+  RowProblem CheckRecord(const ConfigLevelRecord& row) const override;
 };
 
 }  // namespace tombeck

@@ -9,14 +9,23 @@
 namespace tombeck {
 namespace {
 
-// A text cell becomes a JSON string without escaping, so what JSON cannot hold
-// unescaped is refused here rather than read as something else.
-std::string TextCellProblem(const std::string& cell) {
-  for (char c : cell) {
-    if (c == '"' || c == '\\') return "a double quote or backslash in a text cell";
-    if (static_cast<unsigned char>(c) < 0x20) return "a control character in a text cell";
+// A text cell is the inside of a JSON string: a backslash starts an escape
+// ("Caf\u00e9", "A\\B"), and what JSON cannot hold unescaped is refused.
+// Returns the problem, or empty with `out` set.
+std::string ReadTextCell(const std::string& cell, std::string& out) {
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] == '\\') ++i;  // the escaped character is the escape's business
+    else if (cell[i] == '"') return "a double quote in a text cell (write it as \\\")";
+    else if (static_cast<unsigned char>(cell[i]) < 0x20) return "a control character in a text cell";
   }
   if (!json_text::IsValidUtf8(cell)) return "a text cell that is not valid UTF-8";
+  try {
+    out = nlohmann::json::parse("\"" + cell + "\"").get<std::string>();
+  } catch (const nlohmann::json::exception&) {
+    return "\"" + cell + "\" holds a backslash that starts no JSON escape";
+  }
+  for (char c : out)
+    if (static_cast<unsigned char>(c) < 0x20) return "an escape in a text cell makes a control character";
   return {};
 }
 
@@ -35,9 +44,10 @@ void ImportCsvRow(const CsvRow& row, Record& record, const std::string& table) {
     const int column = static_cast<int>(j) + 1;
     const std::string where = field.Name() + ": ";
     if (field.IsText()) {
-      if (auto problem = TextCellProblem(cell); !problem.empty())
+      std::string text;
+      if (auto problem = ReadTextCell(cell, text); !problem.empty())
         throw TableImportError(table, row.line, column, field.Name() + ": " + problem);
-      field.Set(record, DataValue(cell));
+      field.Set(record, DataValue(std::move(text)));
       continue;
     }
     nlohmann::json value;

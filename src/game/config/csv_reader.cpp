@@ -28,14 +28,17 @@ std::vector<std::string> SplitCells(std::string_view line) {
 }  // namespace
 
 std::vector<CsvRow> GetDataCSV(std::string_view text) {
+  // A line ends at a line feed, or at a carriage return that no line feed
+  // follows (files saved with the old Mac line ends); CRLF is one end.
   std::vector<CsvRow> rows;
   std::size_t start = 0;
   for (int line = 1; start <= text.size(); ++line) {
-    std::size_t end = text.find('\n', start);
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view content = text.substr(start, end - start);
     start = end + 1;
-    if (content.empty() || content == "\r") continue;
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++start;
+    if (content.empty()) continue;
     rows.push_back({line, SplitCells(content)});
   }
   return rows;

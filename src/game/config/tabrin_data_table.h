@@ -16,6 +16,7 @@
 #include "game/config/csv_import.h"
 #include "game/config/csv_reader.h"
 #include "game/config/record_compare.h"
+#include "game/config/table_import_error.h"
 
 namespace tombeck {
 
@@ -42,7 +43,8 @@ class TabrinDataTable : public TabrinDataTableCreate {
     for (std::size_t i = 1; i < rows.size(); ++i) {
       auto record = std::make_shared<T>();
       ImportCsvRow(rows[i], *record, name);
-      CheckRow(rows[i], *record);
+      if (const RowProblem problem = CheckRecord(*record); !problem.what.empty())
+        throw TableImportError(name, rows[i].line, problem.column, problem.what);
       imported.push_back(std::move(record));
     }
     std::sort(imported.begin(), imported.end(),
@@ -54,8 +56,14 @@ class TabrinDataTable : public TabrinDataTableCreate {
 
   virtual void AddKeySearch() = 0;
   void OnEnable() { AddKeySearch(); }
-  // A table's own rules for an imported row; throws TableImportError.
-  virtual void CheckRow(const CsvRow& /*row*/, const T& /*record*/) const {}
+
+  // A value that reads as its type but that the table's readers cannot use;
+  // empty `what` when the record is fine.
+  struct RowProblem {
+    int column = 0;  // 1-based
+    std::string what;
+  };
+  virtual RowProblem CheckRecord(const T&) const { return {}; }
 
   // The live list, in key order.
   const std::vector<std::shared_ptr<T>>& GetAllRecord() const { return records; }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include "engine/debug_log.h"
 #include "engine/player_prefs.h"
 #include "game/data/data_path.h"
@@ -123,6 +125,7 @@ bool DataBaseModel::SaveData() {
   // Before CreateData there is nothing to save, and writing an empty document
   // over the stored one would lose the player's progress.
   if (!playerData) return false;
+  if (storedIsUnsafe_) return false;
   try {
     engine::PlayerPrefs::SetString(DataPath::DataKey, ToJson(*playerData));
     return true;
@@ -132,52 +135,97 @@ bool DataBaseModel::SaveData() {
   }
 }
 
-void DataBaseModel::KeepUnreadable(const std::string& text, const std::string& problem) {
+void DataBaseModel::KeepUnreadable(const std::string& problem) {
+  auto& prefs = engine::PlayerPrefs::Store();
   std::string key = kUnreadableKey;
-  for (int n = 2; engine::PlayerPrefs::HasKey(key); ++n) key = kUnreadableKey + "." + std::to_string(n);
-  engine::PlayerPrefs::SetString(key, text);
+  try {
+    for (int n = 2; prefs.HasKey(key); ++n) key = kUnreadableKey + "." + std::to_string(n);
+    prefs.CopyRow(DataPath::DataKey, key);
+  } catch (const engine::StorageError& e) {
+    storedIsUnsafe_ = true;
+    engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem +
+                            ") and cannot be kept aside (" + e.what() +
+                            "); it stays as it is and this run saves nothing over it");
+    return;
+  }
   engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem + "); kept as \"" +
                           key + "\", starting from the default document");
 }
 
 namespace {
 
+// Beyond this a coordinate is no cell of any world the game makes (floats
+// stop telling cells apart at 2^24), and turning it into a cell would overflow.
+constexpr float kMaxCoordinate = 1 << 24;
+
+std::string FarCoordinate(const char* path, std::size_t index, const glm::vec3& v) {
+  for (int axis = 0; axis < 3; ++axis)
+    if (!(std::fabs(v[axis]) <= kMaxCoordinate))
+      return std::string("at \"") + path + "/" + std::to_string(index) + "/" + "xyz"[axis] + "\": " +
+             std::to_string(v[axis]) + " is beyond any cell of the world";
+  return {};
+}
+
 // What the game could never have written into a document that parses; empty when nothing.
 std::string ImpossibleContent(const PlayerData& doc) {
-  if (!doc.inventory) return {};
-  const struct {
-    const char* path;
-    int value;
-  } counts[] = {{"inventory/potion", doc.inventory->potion},
-                {"inventory/experience", doc.inventory->experience},
-                {"inventory/level", doc.inventory->level}};
-  for (const auto& c : counts)
-    if (c.value < 0) return std::string("at \"") + c.path + "\": " + std::to_string(c.value) + " is negative";
+  if (doc.inventory) {
+    const struct {
+      const char* path;
+      int value;
+    } counts[] = {{"inventory/potion", doc.inventory->potion},
+                  {"inventory/experience", doc.inventory->experience},
+                  {"inventory/level", doc.inventory->level}};
+    for (const auto& c : counts)
+      if (c.value < 0) return std::string("at \"") + c.path + "\": " + std::to_string(c.value) + " is negative";
+  }
+  if (const auto& b = doc.playerBuilder) {
+    if (b->rotationModel % 90 != 0 || b->rotationModel < 0 || b->rotationModel > 270)
+      return "at \"playerBuilder/rotationModel\": " + std::to_string(b->rotationModel) +
+             " is not 0, 90, 180 or 270";
+    const struct {
+      const char* path;
+      const Vec3List& points;
+    } lists[] = {{"playerBuilder/posBuilder", b->posBuilder}, {"playerBuilder/posComplete", b->posComplete}};
+    for (const auto& l : lists)
+      for (std::size_t i = 0; i < l.points.size(); ++i)
+        if (std::string far = FarCoordinate(l.path, i, l.points[i]); !far.empty()) return far;
+    for (std::size_t i = 0; i < b->modelBuilders.size(); ++i) {
+      const ModelBuilder& m = *b->modelBuilders[i];
+      for (const glm::vec3& v : {m.modelPreviewPos, m.centerPos, glm::vec3(m.xAxis, 0, m.zAxis)})
+        if (std::string far = FarCoordinate("playerBuilder/modelBuilders", i, v); !far.empty()) return far;
+    }
+  }
   return {};
 }
 
 }  // namespace
 
 bool DataBaseModel::LoadData() {
-  if (!engine::PlayerPrefs::HasKey(DataPath::DataKey)) return false;
-  const std::string text = engine::PlayerPrefs::GetString(DataPath::DataKey);
+  auto& prefs = engine::PlayerPrefs::Store();
+  const std::string kind = prefs.KindOf(DataPath::DataKey);
+  if (kind.empty()) return false;
+  if (kind != "text") {
+    KeepUnreadable("the row is of " + kind + ", not text");
+    return false;
+  }
+  const std::string text = prefs.GetString(DataPath::DataKey);
   if (text.size() > kMaxDocumentBytes) {
-    KeepUnreadable(text, "it is " + std::to_string(text.size()) + " bytes, more than the " +
-                             std::to_string(kMaxDocumentBytes) + " a document can grow to");
+    KeepUnreadable("it is " + std::to_string(text.size()) + " bytes, more than the " +
+                   std::to_string(kMaxDocumentBytes) + " a document can grow to");
     return false;
   }
   auto loaded = std::make_shared<PlayerData>();
   try {
     ReadRecordJson(nlohmann::json::parse(text), *loaded);
     if (const std::string problem = ImpossibleContent(*loaded); !problem.empty()) {
-      KeepUnreadable(text, problem);
+      KeepUnreadable(problem);
       return false;
     }
   } catch (const nlohmann::json::exception& e) {
-    KeepUnreadable(text, e.what());
+    KeepUnreadable(e.what());
     return false;
   } catch (const JsonShapeError& e) {
-    KeepUnreadable(text, e.what());
+    KeepUnreadable(e.what());
     return false;
   }
   playerData = std::move(loaded);

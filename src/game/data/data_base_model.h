@@ -14,7 +14,11 @@
 // moves it to "DataPlayer.unreadable" (or the first free "DataPlayer.unreadable.N"),
 // logs one error line and starts from the default document. Unreadable is
 // also a text the game could not have written: larger than kMaxDocumentBytes,
-// or with negative gold, experience or level.
+// with negative gold, experience or level, with a list entry that is not a
+// record of the list's type, or a row whose kind mark is not text. The row is
+// copied as stored (kind mark and bytes), never through a typed read. When
+// even that copy fails, the run goes on with the default document in memory
+// and never saves over the stored one.
 #include <concepts>
 #include <cstddef>
 #include <deque>
@@ -121,9 +125,11 @@ class DataBaseModel : public engine::Component {
  private:
   std::shared_ptr<PlayerData> MakeDefaultDocument() const;
   const RecordPtr& Root(const std::string& path) const;
-  void KeepUnreadable(const std::string& text, const std::string& problem);
+  void KeepUnreadable(const std::string& problem);
 
   std::shared_ptr<PlayerData> playerData;
+  // The stored document could not be kept aside: this run must not replace it.
+  bool storedIsUnsafe_ = false;
   RecordPtr root_;  // playerData, as a plain record for the path walk
 };
 

@@ -244,7 +244,7 @@ struct FieldCodec<std::vector<std::shared_ptr<R>>> {
     const RecordList* list = v.Get<RecordList>();
     if (!list) return false;
     for (const RecordPtr& r : *list)
-      if (r && !std::dynamic_pointer_cast<R>(r)) return false;
+      if (!std::dynamic_pointer_cast<R>(r)) return false;
     return true;
   }
   static void FromValue(const DataValue& v, List& out) {
@@ -271,6 +271,9 @@ struct FieldCodec<std::vector<std::shared_ptr<R>>> {
     List list(j.size());
     for (std::size_t i = 0; i < list.size(); ++i) {
       try {
+        // The game never writes an empty entry, and every reader of a list
+        // takes its entries as records.
+        if (!j[i].is_object()) codec_detail::Expected("an object", j[i]);
         Element::Read(j[i], list[i]);
       } catch (const JsonShapeError& e) {
         throw e.Within(std::to_string(i));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace tombeck {
 
@@ -16,8 +17,9 @@ LevelProgress DeriveLevel(const std::vector<std::shared_ptr<ConfigLevelRecord>>&
       upper = i;
       break;
     }
-  const float numerator = static_cast<float>(experience - rows[lower]->Exp());
-  const float denominator = static_cast<float>(rows[upper]->Exp() - rows[lower]->Exp());
+  // In 64 bits: a table may hold any int, and a difference of two ints does not fit one.
+  const float numerator = static_cast<float>(static_cast<std::int64_t>(experience) - rows[lower]->Exp());
+  const float denominator = static_cast<float>(static_cast<std::int64_t>(rows[upper]->Exp()) - rows[lower]->Exp());
   float fill = numerator / denominator;
   // Exactly on the last threshold the fraction is 0/0; it reads as full, like
   // any experience past it (a positive numerator over zero).

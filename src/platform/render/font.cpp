@@ -2,9 +2,11 @@
 #define STB_RECT_PACK_IMPLEMENTATION
 #include "platform/render/font.h"
 
-#include <fstream>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
+#include "engine/file_read.h"
 #include "platform/render/gl_program.h"
 #include "stb_rect_pack.h"
 #include "stb_truetype.h"
@@ -27,17 +29,78 @@ constexpr CodepointRange kBakedRanges[] = {
     {0x2190, 0x2193}, {0x2713, 0x2715}, {0xFFFD, 0xFFFD},
 };
 
+// DejaVu Sans is 740 KiB; the largest CJK fonts are about 20 MiB.
+constexpr std::size_t kMaxFontBytes = 32u << 20;
+
+std::uint32_t U32(const std::vector<unsigned char>& d, std::size_t at) {
+  return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) | (std::uint32_t{d[at + 2]} << 8) | d[at + 3];
+}
+std::uint16_t U16(const std::vector<unsigned char>& d, std::size_t at) {
+  return static_cast<std::uint16_t>((d[at] << 8) | d[at + 1]);
+}
+
 }  // namespace
 
+// stb_truetype trusts the file: every offset it reads from the table
+// directory is used unchecked. So the directory, the tables stb_truetype
+// reads at start and the character maps are checked against the file's size.
+// This catches a truncated or cut-short file; a font made to mislead past
+// these checks is out of scope (fonts ship with the game).
+std::string Font::TablesProblem(const std::vector<unsigned char>& d) {
+  const std::size_t size = d.size();
+  if (size < 12) return "it is " + std::to_string(size) + " bytes, too short for a font";
+  std::size_t font = 0;
+  if (U32(d, 0) == 0x74746366) {  // "ttcf": a collection; its first font is used
+    if (size < 16) return "its collection header is cut short";
+    font = U32(d, 12);
+    if (font > size - 12) return "its collection points past the end of the file";
+  }
+  const std::size_t tables = U16(d, font + 4);
+  if (font + 12 + tables * 16 > size) return "its table directory runs past the end of the file";
+  struct Needed {
+    const char* tag;
+    std::size_t minLength;
+    std::size_t offset = 0, length = 0;
+    bool found = false;
+  } needed[] = {{"cmap", 4}, {"head", 54}, {"hhea", 36}, {"hmtx", 4}, {"loca", 2}, {"glyf", 0}, {"maxp", 6}};
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t rec = font + 12 + i * 16;
+    const std::size_t offset = U32(d, rec + 8), length = U32(d, rec + 12);
+    if (offset > size || length > size - offset)
+      return "table " + std::string(reinterpret_cast<const char*>(&d[rec]), 4) + " runs past the end of the file (" +
+             std::to_string(offset + length) + " > " + std::to_string(size) + " bytes)";
+    for (Needed& n : needed)
+      if (std::memcmp(&d[rec], n.tag, 4) == 0) n = {n.tag, n.minLength, offset, length, true};
+  }
+  for (const Needed& n : needed) {
+    if (!n.found) return std::string("it has no ") + n.tag + " table";
+    if (n.length < n.minLength) return std::string("its ") + n.tag + " table is cut short";
+  }
+  const Needed& cmap = needed[0];
+  const std::size_t maps = U16(d, cmap.offset + 2);
+  if (4 + maps * 8 > cmap.length) return "its cmap table is cut short";
+  for (std::size_t i = 0; i < maps; ++i) {
+    const std::size_t sub = U32(d, cmap.offset + 4 + i * 8 + 4);
+    if (sub + 8 > cmap.length) return "a character map runs past its cmap table";
+  }
+  return {};
+}
+
 std::shared_ptr<Font> Font::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw RenderError("font " + path + ": cannot be opened");
+  std::string bytes;
+  try {
+    bytes = engine::ReadRegularFile(path, kMaxFontBytes);
+  } catch (const engine::FileReadError& e) {
+    throw RenderError("font " + path + ": " + e.what());
+  }
   std::shared_ptr<Font> font(new Font());
   font->path_ = path;
   font->impl_ = std::make_unique<Impl>();
-  font->impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  font->impl_->data.assign(bytes.begin(), bytes.end());
   Impl& f = *font->impl_;
-  const int offset = f.data.empty() ? -1 : stbtt_GetFontOffsetForIndex(f.data.data(), 0);
+  if (const std::string problem = TablesProblem(f.data); !problem.empty())
+    throw RenderError("font " + path + ": not a usable TrueType font: " + problem);
+  const int offset = stbtt_GetFontOffsetForIndex(f.data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&f.info, f.data.data(), offset))
     throw RenderError("font " + path + ": not a TrueType font");
   stbtt_GetFontVMetrics(&f.info, &f.ascent, &f.descent, &f.line_gap);

@@ -13,7 +13,11 @@ namespace platform {
 class Font {
  public:
   // Throws RenderError naming the file when it cannot be read or is no font.
+  // Only a regular file below a size cap is read, and its tables are checked
+  // against its size before stb_truetype sees it.
   static std::shared_ptr<Font> Load(const std::string& path);
+  // Why the bytes cannot be handed to stb_truetype; empty when they can.
+  static std::string TablesProblem(const std::vector<unsigned char>& bytes);
   ~Font();
 
   const std::string& path() const { return path_; }

@@ -27,14 +27,15 @@ FontCache::Face& FontCache::FaceOf(const std::string& name) {
     engine::Debug::LogWarning("Renderer: no font file " + path + "; using " + kFallbackFont);
     path = (std::filesystem::path(dir_) / (std::string(kFallbackFont) + ".ttf")).string();
   }
-  auto& face = by_path_[path];
-  if (!face) {
+  auto it = by_path_.find(path);
+  if (it == by_path_.end()) {
+    // Loaded before it is listed: a font that fails to load leaves no empty face behind.
     auto loaded = std::make_unique<Face>();
     loaded->font = Font::Load(path);
-    face = std::move(loaded);
+    it = by_path_.emplace(path, std::move(loaded)).first;
   }
-  by_name_[name] = face.get();
-  return *face;
+  by_name_[name] = it->second.get();
+  return *it->second;
 }
 
 const Font& FontCache::Get(const std::string& name) { return *FaceOf(name).font; }

@@ -158,6 +158,17 @@ TEST_F(HttpRequestTest, EachResponseEndsInItsState) {
   }
 }
 
+TEST_F(HttpRequestTest, NoProxyIsTakenFromTheEnvironment) {
+  TestHttpServer proxy;
+  proxy.Route("/", [](Connection& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nproxy"); });
+  const std::string via = "http://127.0.0.1:" + std::to_string(proxy.port());
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) setenv(name, via.c_str(), 1);
+  auto request = Run(server.Url("/ok"));
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  ASSERT_TRUE(request->success()) << request->error();
+  EXPECT_EQ(request->text(), "hello") << "straight from the server, not through the proxy";
+}
+
 TEST_F(HttpRequestTest, BodiesArriveAsText) {
   auto ok = Run(server.Url("/ok"));
   EXPECT_EQ(ok->text(), "hello");

@@ -4,6 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"
@@ -101,6 +106,49 @@ TEST_F(ConfigMgrTest, AMissingFileNamesThePath) {
   mgr->Init({});
   Frames(2);
   EXPECT_TRUE(testsupport::LogHas("DataTable/ConfigHouse.csv"));
+}
+
+TEST_F(ConfigMgrTest, ATableIsReadOnlyFromARegularFileOfSensibleSizeAndAnEmptyOneIsNamed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;  // makes DataTable/ConfigHouse.csv
+    engine::LogLevel level;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"header only", [](const fs::path& f) { std::ofstream(f) << "id,name,price,gold,exp,maxbuild\n"; },
+       engine::LogLevel::Warning, "has no rows below its header"},
+      {"empty", [](const fs::path& f) { std::ofstream{f}; }, engine::LogLevel::Warning, "has no rows below its header"},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }, engine::LogLevel::Error,
+       "is a FIFO, not a file to read"},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, engine::LogLevel::Error,
+       "is a device, not a file to read"},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, engine::LogLevel::Error,
+       "is a folder, not a file to read"},
+      {"5 MiB", [](const fs::path& f) { std::ofstream(f) << "id\n" << std::string(5u << 20, '1'); },
+       engine::LogLevel::Error, "more than the 4194304 it may have"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempDir assets;
+    fs::create_directories(assets.path() / "DataTable");
+    c.make(assets.path() / "DataTable/ConfigHouse.csv");
+    std::ofstream(assets.path() / "DataTable/ConfigLevel.csv") << "level,exp\n1,0\n";
+    Boot(assets.str());
+    int calls = 0;
+    mgr->Init([&] { ++calls; });
+    Frames(10);
+    EXPECT_EQ(calls, 1) << "the chain goes on";
+    ASSERT_NE(mgr->_ConfigHouse(), nullptr);
+    EXPECT_TRUE(mgr->_ConfigHouse()->GetAllRecord().empty());
+    int named = 0;
+    for (const auto& line : engine::Debug::Lines())
+      named += line.level == c.level && line.text.find("table DataTable/ConfigHouse: ") == 0 &&
+               line.text.find(c.named) != std::string::npos;
+    EXPECT_EQ(named, 1) << c.named;
+    engine_.reset();
+  }
 }
 
 }  // namespace

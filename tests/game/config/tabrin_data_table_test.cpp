@@ -38,6 +38,9 @@ TEST(CsvTableTest, LineEndsBlankLinesAndHeaderOnly) {
       {"blank line (CRLF)", "level,exp\r\n1,0\r\n\r\n2,25\r\n", {1, 2}},
       {"tabs removed", "level,exp\n\t1,0\t\n", {1}},
       {"header only", "level,exp\n", {}},
+      {"CR only", "level,exp\r1,0\r2,25\r", {1, 2}},
+      {"CR only, blank line", "level,exp\r1,0\r\r2,25", {1, 2}},
+      {"mixed", "level,exp\r\n1,0\r2,25\n3,40", {1, 2, 3}},
       {"nothing", "", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Levels(ImportLevels(c.csv)), c.levels) << c.name;
@@ -75,6 +78,17 @@ TEST(CsvTableTest, TextCellsKeepSpacesAndShortRowsKeepDefaults) {
   EXPECT_EQ(rows[1]->MaxBuild(), 0);
   EXPECT_EQ(rows[0]->EXP(), 30);
   EXPECT_EQ(rows[0]->MaxBuild(), 4);
+
+  // A backslash starts a JSON escape, as in the document's texts.
+  const struct {
+    const char* cell;
+    const char* name;
+  } escapes[] = {{R"(Caf\u00e9)", "Caf\xc3\xa9"}, {R"(A\\B)", "A\\B"}, {R"(say \"hi\")", "say \"hi\""}, {R"(\/)", "/"}};
+  for (const auto& e : escapes) {
+    houses.ImportData(std::string("id,name,price,gold,exp,maxbuild\n1,") + e.cell + ",1,1,1,1\n");
+    ASSERT_EQ(houses.GetLenghtRecord(), 1) << e.cell;
+    EXPECT_EQ(houses.GetAllRecord()[0]->Name(), e.name) << e.cell;
+  }
 }
 
 TEST(CsvTableTest, ImportErrorsNameTheTableLineAndColumnAndKeepTheRecords) {
@@ -88,8 +102,11 @@ TEST(CsvTableTest, ImportErrorsNameTheTableLineAndColumnAndKeepTheRecords) {
       {"3,Cabin,,1,1,1", 3, "price: the cell is empty"},
       {"3,Cabin,1.5,1,1,1", 3, "expected a whole number"},
       {"3,Cabin,1,1,1,1,7", 7, "7 cells, but ConfigHouseRecord has 6 fields"},
-      {"3,Ca\"bin,1,1,1,1", 2, "name: a double quote or backslash in a text cell"},
-      {"3,Ca\\bin,1,1,1,1", 2, "name: a double quote or backslash in a text cell"},
+      {"3,Ca\"bin,1,1,1,1", 2, "name: a double quote in a text cell"},
+      {"3,Ca\\qbin,1,1,1,1", 2, R"(name: "Ca\qbin" holds a backslash that starts no JSON escape)"},
+      {"3,Cabin\\,1,1,1,1", 2, "starts no JSON escape"},
+      {"3,Ca\\ud800bin,1,1,1,1", 2, "starts no JSON escape"},
+      {"3,Ca\\u0007bin,1,1,1,1", 2, "makes a control character"},
       {"3,Ca\xff" "bin,1,1,1,1", 2, "not valid UTF-8"},
       {"  ", 1, "id: \"  \" is not a valid int"},
       {"3,Cabin,1e999,1,1,1", 3, R"(price: "1e999" is out of range for int)"},

@@ -62,11 +62,24 @@ TEST(RecordJsonTest, WritesFieldsInTableOrderAndReadsThemBack) {
             R"("xAxis":2.0,"zAxis":1.5},null],"modelInFormation":null,"posBuilder":[{"x":1.0,"y":2.0,"z":3.0}],)"
             R"("posComplete":[],"rotationModel":0,"numberModel":-1})");
 
+  // An empty entry is written as null, but read back it is refused: every
+  // reader of the list takes its entries as records.
+  PlayerBuilder refused;
+  try {
+    ReadRecordJson(nlohmann::json::parse(text), refused);
+    ADD_FAILURE() << "a null house entry was read";
+  } catch (const JsonShapeError& e) {
+    EXPECT_NE(std::string(e.what()).find(R"(at "modelBuilders/1": expected an object, found null)"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(refused.modelBuilders.empty()) << "the record is left untouched";
+
+  builder.modelBuilders = {placed};
+  const std::string whole = ToJson(builder);
   PlayerBuilder back;
-  ReadRecordJson(nlohmann::json::parse(text), back);
-  EXPECT_EQ(ToJson(back), text);
-  ASSERT_EQ(back.modelBuilders.size(), 2u);
-  EXPECT_EQ(back.modelBuilders[1], nullptr);
+  ReadRecordJson(nlohmann::json::parse(whole), back);
+  EXPECT_EQ(ToJson(back), whole);
+  ASSERT_EQ(back.modelBuilders.size(), 1u);
   EXPECT_EQ(back.modelBuilders[0]->centerPos.x, 0.1f);
 }
 
