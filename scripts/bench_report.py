@@ -25,6 +25,10 @@ TOPICS = [
     ("Meshing: greedy against the naive mesher",
      "Per chunk, on the same chunks. `quads` is what each mesher produced.",
      "voxel_bench", r"^Mesh/", ["quads"]),
+    ("Lighting: byte arrays against the plain lighting",
+     "Per chunk, the chunks of the world's start at view distance 8 lit top down, all of them and the "
+     "surface chunks alone; the plain voxel-at-a-time lighting in the same run. Medians of three rounds.",
+     "voxel_bench", r"^Lighting/", ["chunks", "plain_us", "speedup"]),
     ("Chunks re-meshed per placed block",
      "A block inside a chunk, on a chunk face, at a chunk corner, and a house's blocks placed in one frame "
      "(refresh requests merge per chunk). Time includes the lighting and meshing of the frame.",

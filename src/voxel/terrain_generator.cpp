@@ -61,6 +61,19 @@ int TerrainGenerator::SurfaceHeight(int x, int z) const {
   return static_cast<int>(std::floor(settings_.baseHeight + n * settings_.hillHeight));
 }
 
+std::array<int, kChunkSize * kChunkSize> TerrainGenerator::ColumnHeights(int chunkX, int chunkZ) const {
+  constexpr std::size_t kMostColumns = 1024;
+  const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(chunkX)) << 32 | static_cast<std::uint32_t>(chunkZ);
+  if (auto it = heights_.find(key); it != heights_.end()) return it->second;
+  if (heights_.size() >= kMostColumns) heights_.clear();
+  std::array<int, kChunkSize * kChunkSize> h;
+  for (int z = 0; z < kChunkSize; ++z)
+    for (int x = 0; x < kChunkSize; ++x)
+      h[static_cast<std::size_t>(z * kChunkSize + x)] = SurfaceHeight(chunkX * kChunkSize + x, chunkZ * kChunkSize + z);
+  heights_.emplace(key, h);
+  return h;
+}
+
 void TerrainGenerator::Put(Chunk& chunk, glm::ivec3 local, std::uint16_t type, bool onlyIfEmpty) const {
   Voxel& v = chunk.voxel(VoxelIndex(local));
   if (onlyIfEmpty && v.hasContent != static_cast<std::uint8_t>(VoxelContent::Empty)) return;
@@ -75,10 +88,11 @@ void TerrainGenerator::Put(Chunk& chunk, glm::ivec3 local, std::uint16_t type, b
 void TerrainGenerator::Generate(Chunk& chunk) const {
   const Cell origin = chunk.origin();
   int highest = settings_.seaLevel;
+  const auto heights = ColumnHeights(chunk.coord().x, chunk.coord().z);
   for (int z = 0; z < kChunkSize; ++z) {
     for (int x = 0; x < kChunkSize; ++x) {
       const int wx = origin.x + x, wz = origin.z + z;
-      const int h = SurfaceHeight(wx, wz);
+      const int h = heights[static_cast<std::size_t>(z * kChunkSize + x)];
       highest = std::max(highest, std::max(h, settings_.seaLevel));
       const bool beach = h <= settings_.seaLevel + 1;
       for (int y = 0; y < kChunkSize; ++y) {

@@ -28,6 +28,27 @@ TEST_F(Terrain, SameSeedSameChunkOtherSeedOtherChunk) {
   EXPECT_TRUE(ca.isPopulated());
 }
 
+// The remembered heights of a chunk column are SurfaceHeight's, on both sides
+// of zero, when asked again, and after so many other columns that the memory
+// was emptied on the way.
+TEST_F(Terrain, ColumnHeightsAreTheSurfaceHeights) {
+  TerrainGenerator gen({.seed = 5, .hillHeight = 12, .hillScale = 20}, types);
+  auto expectSurface = [&](int cx, int cz) {
+    const auto heights = gen.ColumnHeights(cx, cz);
+    for (int z = 0; z < kChunkSize; ++z)
+      for (int x = 0; x < kChunkSize; ++x)
+        ASSERT_EQ(heights[static_cast<std::size_t>(z * kChunkSize + x)],
+                  gen.SurfaceHeight(cx * kChunkSize + x, cz * kChunkSize + z))
+            << "chunk column " << cx << ", " << cz << " cell " << x << ", " << z;
+  };
+  const glm::ivec2 columns[] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {3, -7}, {-40000, 25000}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (glm::ivec2 c : columns) expectSurface(c.x, c.y);
+  for (int i = 0; i < 1100; ++i) gen.ColumnHeights(100 + i % 40, i / 40);
+  for (glm::ivec2 c : columns) expectSurface(c.x, c.y);
+  expectSurface(100, 0);
+}
+
 TEST_F(Terrain, ColumnsAreStoneDirtGrassOrSandWithWaterUpToSeaLevel) {
   TerrainGenerator gen({.seed = 3}, types);
   bool sawWater = false, sawGrass = false;
