@@ -44,7 +44,7 @@ const VoxelDefinitions& Types() {
 
 void Light(VoxelMap& map) {
   map.ForEach([](Chunk& c) {
-    for (Voxel& v : c.voxels()) v.light = 15;
+    for (int i = 0; i < kChunkVoxels; ++i) c.SetLight(i, 15, 0);
   });
 }
 
@@ -83,11 +83,12 @@ MeshVolume HouseVolume() {
       Chunk* chunk;
       int index;
       map.GetVoxelIndex(at, chunk, index, true);
-      Voxel& v = chunk->voxel(index);
-      v.typeIndex = Types().FindIndex(cell.voxelDefinition ? cell.voxelDefinition->name : "Dirt");
-      v.hasContent = 1;
-      v.opaque = 15;
-      v.color = cell.finalColor;
+      chunk->EditVoxel(index, [&](Voxel& v) {
+        v.typeIndex = Types().FindIndex(cell.voxelDefinition ? cell.voxelDefinition->name : "Dirt");
+        v.hasContent = 1;
+        v.opaque = 15;
+        v.color = cell.finalColor;
+      });
     }
     Light(map);
     made = true;
@@ -103,8 +104,8 @@ MeshVolume CheckerVolume() {
     for (int i = 0; i < kChunkVoxels; ++i) {
       const glm::ivec3 p = LocalOfIndex(i);
       if ((p.x + p.y + p.z) % 2) continue;
-      c->voxel(i) = Voxel{.typeIndex = Types().FindIndex("Stone"), .hasContent = 1, .opaque = 15, .light = 15,
-                          .color = kWhite};
+      c->SetVoxel(i, Voxel{.typeIndex = Types().FindIndex("Stone"), .hasContent = 1, .opaque = 15, .light = 15,
+                           .color = kWhite});
     }
     made = true;
   }
@@ -162,10 +163,11 @@ struct SaveFixture {
       gen.Generate(*c);
       // A placed house's worth of change in each.
       for (int k = 0; k < 200; ++k) {
-        Voxel& v = c->voxel((k * 37) % kChunkVoxels);
-        v.typeIndex = Types().FindIndex("Brick");
-        v.hasContent = 1;
-        v.color = Color32(static_cast<std::uint8_t>(k), 120, 80);
+        c->EditVoxel((k * 37) % kChunkVoxels, [&](Voxel& v) {
+          v.typeIndex = Types().FindIndex("Brick");
+          v.hasContent = 1;
+          v.color = Color32(static_cast<std::uint8_t>(k), 120, 80);
+        });
       }
       c->Set(ChunkFlags::Modified);
       raw.push_back(c.get());
@@ -211,7 +213,10 @@ BENCHMARK(BM_Load100ModifiedChunks)->Unit(benchmark::kMillisecond);
 
 bool IsSurfaceChunk(const Chunk& c) {
   bool stops = false, passes = false;
-  for (const Voxel& v : c.voxels()) (!v.IsEmpty() && v.opaque >= 15 ? stops : passes) = true;
+  for (int i = 0; i < kChunkVoxels; ++i) {
+    const Voxel v = c.voxel(i);
+    (!v.IsEmpty() && v.opaque >= 15 ? stops : passes) = true;
+  }
   return stops && passes;
 }
 

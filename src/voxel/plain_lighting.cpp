@@ -1,5 +1,7 @@
 // The first lighting of the game, a voxel at a time; LightChunk must give the
-// same light in every cell, and the tests and benchmarks hold it to that.
+// same light in every cell, and the tests and benchmarks hold it to that. It
+// was written for chunks holding an array of whole voxels, and works on such
+// a copy of the chunk's cells, written back once.
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -8,6 +10,17 @@
 
 namespace voxel {
 namespace {
+
+// A chunk's cells as whole voxels, the way chunks once held them.
+struct Cells {
+  explicit Cells(const Chunk& chunk) {
+    for (int i = 0; i < kChunkVoxels; ++i) all[static_cast<std::size_t>(i)] = chunk.voxel(i);
+  }
+  Voxel& voxel(int i) { return all[static_cast<std::size_t>(i)]; }
+  std::array<Voxel, kChunkVoxels>& voxels() { return all; }
+  const std::array<Voxel, kChunkVoxels>& voxels() const { return all; }
+  std::array<Voxel, kChunkVoxels> all;
+};
 
 constexpr std::uint8_t kSun = 15;
 constexpr std::uint8_t kTorch = 14;
@@ -22,7 +35,7 @@ bool InChunk(glm::ivec3 q) {
 // does not depend on the order: a cell is raised to the brightest any
 // neighbour gives it, and only ever raised.
 template <std::uint8_t Voxel::*Field>
-void Spread(Chunk& chunk, std::vector<int>& queue) {
+void Spread(Cells& chunk, std::vector<int>& queue) {
   for (std::size_t head = 0; head < queue.size(); ++head) {
     const int index = queue[head];
     const int light = chunk.voxel(index).*Field;
@@ -47,7 +60,7 @@ void Spread(Chunk& chunk, std::vector<int>& queue) {
 enum class Openness { Mixed, Open, Closed };
 
 // Open: every cell lets light through untouched; Closed: every cell stops it.
-Openness Classify(const Chunk& chunk) {
+Openness Classify(const Cells& chunk) {
   bool open = true, closed = true;
   for (const Voxel& v : chunk.voxels()) {
     open = open && v.IsEmpty();
@@ -59,15 +72,24 @@ Openness Classify(const Chunk& chunk) {
 
 }  // namespace
 
-void LightChunkPlain(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chunk) {
-  const Cell origin = chunk.origin();
+void LightChunkPlain(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& whole) {
+  Cells chunk(whole);
+  struct WriteBack {
+    Chunk& to;
+    Cells& from;
+    ~WriteBack() {
+      for (int i = 0; i < kChunkVoxels; ++i) to.SetLight(i, from.voxel(i).light, from.voxel(i).torchLight);
+    }
+  } writeBack{whole, chunk};
+  const ChunkCoord coord = whole.coord();
+  const Cell origin = whole.origin();
   const Openness openness = Classify(chunk);
   if (openness == Openness::Closed) {
     // No light gets into a cell, from above, beside or a torch.
     for (Voxel& v : chunk.voxels()) v.light = v.torchLight = 0;
     return;
   }
-  const Chunk* above = map.GetChunk(chunk.coord() + glm::ivec3(0, 1, 0));
+  const Chunk* above = map.GetChunk(coord + glm::ivec3(0, 1, 0));
   std::array<int, kChunkSize * kChunkSize> falling{};  // the light entering each column from above, by z * 16 + x
   bool allSun = true;
   for (int z = 0; z < kChunkSize; ++z)
@@ -111,7 +133,7 @@ void LightChunkPlain(const VoxelMap& map, const TerrainGenerator& terrain, Chunk
     // Light from the chunks beside and below, as they stand.
     for (const glm::ivec3& n : kFaceNormals) {
       if (n.y > 0) continue;
-      const Chunk* other = map.GetChunk(chunk.coord() + n);
+      const Chunk* other = map.GetChunk(coord + n);
       if (!other || !other->isLit()) continue;
       const int axis = n.x != 0 ? 0 : (n.y != 0 ? 1 : 2);
       const int mine = n[axis] > 0 ? kChunkSize - 1 : 0, theirs = kChunkSize - 1 - mine;
@@ -139,7 +161,7 @@ void LightChunkPlain(const VoxelMap& map, const TerrainGenerator& terrain, Chunk
   for (int dy = -1; dy <= 1; ++dy)
     for (int dz = -1; dz <= 1; ++dz)
       for (int dx = -1; dx <= 1; ++dx) {
-        const Chunk* other = map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
+        const Chunk* other = map.GetChunk(coord + glm::ivec3(dx, dy, dz));
         if (!other) continue;
         for (const TorchInstance& t : other->torches()) {
           const glm::ivec3 local = t.cell - origin;

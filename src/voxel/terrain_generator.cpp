@@ -75,14 +75,20 @@ std::array<int, kChunkSize * kChunkSize> TerrainGenerator::ColumnHeights(int chu
 }
 
 void TerrainGenerator::Put(Chunk& chunk, glm::ivec3 local, std::uint16_t type, bool onlyIfEmpty) const {
-  Voxel& v = chunk.voxel(VoxelIndex(local));
-  if (onlyIfEmpty && v.hasContent != static_cast<std::uint8_t>(VoxelContent::Empty)) return;
+  const int index = VoxelIndex(local);
+  if (onlyIfEmpty && chunk.looks()[chunk.LookIndex(index)].hasContent != static_cast<std::uint8_t>(VoxelContent::Empty))
+    return;
+  const std::uint8_t lit = chunk.LightByte(index);
+  Voxel v;
+  v.light = static_cast<std::uint8_t>(lit >> 4);
+  v.torchLight = static_cast<std::uint8_t>(lit & 0x0F);
   const VoxelDefinition* def = types_.Get(type);
   v.typeIndex = type;
   v.hasContent = static_cast<std::uint8_t>(VoxelContent::Solid);
   v.opaque = def ? def->opacity : 15;
   v.color = kWhite;
   v.flags = 0;
+  chunk.SetVoxel(index, v);
 }
 
 void TerrainGenerator::Generate(Chunk& chunk) const {
@@ -115,6 +121,7 @@ void TerrainGenerator::Generate(Chunk& chunk) const {
   if (!chunk.Has(ChunkFlags::WithoutTrees)) PlaceTrees(chunk);
   chunk.Set(ChunkFlags::AboveSurface, origin.y > highest + kTrunkHeight + kCrownRadius);
   chunk.Set(ChunkFlags::Populated);
+  chunk.Compact();
 }
 
 void TerrainGenerator::PlaceTrees(Chunk& chunk) const {
@@ -143,7 +150,7 @@ void TerrainGenerator::PlaceTrees(Chunk& chunk) const {
       }
       for (int y = base; y < top; ++y) {
         if (!inside({wx, y, wz}, local)) continue;
-        Voxel& v = chunk.voxel(VoxelIndex(local));
+        const Voxel v = chunk.voxel(VoxelIndex(local));
         // A trunk replaces grass tufts and its own leaves, never a placed block.
         if (v.hasContent == static_cast<std::uint8_t>(VoxelContent::Empty) || v.typeIndex == leaves_ ||
             v.typeIndex == tallGrass_)

@@ -168,7 +168,7 @@ void VoxelWorld::RefreshNeighbour(Chunk* chunk) {
 }
 
 VoxelSample VoxelWorld::Sample(Cell cell) const {
-  const Voxel* v = map_.VoxelAt(cell);
+  const std::optional<Voxel> v = map_.VoxelAt(cell);
   if (!v) return {};
   return {static_cast<VoxelContent>(v->hasContent), types_.Get(v->typeIndex)};
 }

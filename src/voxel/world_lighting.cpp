@@ -37,9 +37,6 @@ int Absorb(const Voxel& v) { return v.IsEmpty() ? 0 : v.opaque; }
 bool InChunk(glm::ivec3 q) {
   return q.x >= 0 && q.y >= 0 && q.z >= 0 && q.x < kChunkSize && q.y < kChunkSize && q.z < kChunkSize;
 }
-std::uint8_t CostOf(const Voxel& v) {
-  return v.IsEmpty() ? 0 : (v.opaque >= 15 ? kStops : v.opaque);
-}
 
 // Cells waiting to pass their light on, first in, first out. A cell is held at
 // most once (raised again while waiting, it passes on its latest light), so
@@ -125,19 +122,31 @@ void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chu
   std::uint8_t* const sun = work.sun.data();
   std::uint8_t* const torch = work.torch.data();
   CellQueue& queue = work.queue;
-  auto& voxels = chunk.voxels();
 
   // Open: every cell lets light through untouched; closed: every cell stops it.
   bool open = true, closed = true;
-  for (int i = 0; i < kChunkVoxels; ++i) {
-    const std::uint8_t c = CostOf(voxels[static_cast<std::size_t>(i)]);
-    cost[i] = c;
-    open = open && c == 0;
-    closed = closed && c == kStops;
+  const std::vector<VoxelLook>& looks = chunk.looks();
+  std::vector<std::uint8_t> costOfLook(looks.size());
+  for (std::size_t k = 0; k < looks.size(); ++k) {
+    const VoxelLook& l = looks[k];
+    costOfLook[k] = l.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) ? 0 : (l.opaque >= 15 ? kStops : l.opaque);
+  }
+  if (const std::uint16_t* cells = chunk.lookIndices()) {
+    for (int i = 0; i < kChunkVoxels; ++i) {
+      const std::uint8_t c = costOfLook[cells[i]];
+      cost[i] = c;
+      open = open && c == 0;
+      closed = closed && c == kStops;
+    }
+  } else {
+    std::fill(work.cost.begin(), work.cost.end(), costOfLook[0]);
+    open = costOfLook[0] == 0;
+    closed = costOfLook[0] == kStops;
   }
   if (closed) {
     // No light gets into a cell, from above, beside or a torch.
-    for (Voxel& v : voxels) v.light = v.torchLight = 0;
+    std::fill(work.sun.begin(), work.sun.end(), std::uint8_t{0});
+    chunk.SetLights(sun, sun);
     return;
   }
 
@@ -221,11 +230,7 @@ void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chu
       }
   Spread(cost, torch, queue);
 
-  for (int i = 0; i < kChunkVoxels; ++i) {
-    Voxel& v = voxels[static_cast<std::size_t>(i)];
-    v.light = sun[i];
-    v.torchLight = torch[i];
-  }
+  chunk.SetLights(sun, torch);
 }
 
 void VoxelWorld::ComputeLight(Chunk& chunk) {
@@ -264,9 +269,9 @@ void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& from, const std::u
         }
     }
   auto raise = [&](Chunk* chunk, int index, int level) {
-    Voxel& v = chunk->voxel(index);
-    if (level <= v.light) return;
-    v.light = static_cast<std::uint8_t>(level);
+    const std::uint8_t lit = chunk->LightByte(index);
+    if (level <= lit >> 4) return;
+    chunk->SetLight(index, level, lit & 0x0F);
     queue.emplace_back(chunk, index);
   };
   for (std::size_t head = 0; head < queue.size(); ++head) {

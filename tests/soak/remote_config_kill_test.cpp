@@ -164,7 +164,9 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
   SavedGame before = Saved("the first start");
   ASSERT_TRUE(before.exists && before.doc.contains("appinfor"));
   ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::string holdOn = WriteScript("hold.script", "wait 60\nquit\n");
+  // Headless, game time runs as fast as the frames go: an hour of it keeps
+  // the game running well past the latest kill however quick a frame gets.
+  const std::string holdOn = WriteScript("hold.script", "wait 3600\nquit\n");
   int keptOld = 0, keptNew = 0;
 
   for (int run = 0; run < kills; ++run) {

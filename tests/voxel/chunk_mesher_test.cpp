@@ -17,12 +17,13 @@ struct Mesher : ::testing::Test {
     Chunk* chunk;
     int index;
     map.GetVoxelIndex(c, chunk, index, true);
-    Voxel& v = chunk->voxel(index);
+    Voxel v = chunk->voxel(index);
     v.typeIndex = types.FindIndex(type);
     v.hasContent = 1;
     v.opaque = types.Get(v.typeIndex)->opacity;
     v.color = color;
     v.light = 15;
+    chunk->SetVoxel(index, v);
   }
   MeshVolume Volume(ChunkCoord c = {0, 0, 0}) { return BuildChunkVolume(map, types, *map.GetOrCreateChunk(c)); }
   static double Area(const SubMesh& m) {

@@ -52,13 +52,12 @@ struct Scene {
     Chunk* chunk;
     int index;
     map.GetVoxelIndex(c, chunk, index, true);
-    Voxel& v = chunk->voxel(index);
     if (!type) {
-      v = Unfilled(VoxelContent::Hole);
+      chunk->SetVoxel(index, Unfilled(VoxelContent::Hole));
       return;
     }
     const std::uint16_t t = Types().FindIndex(type);
-    v = Filled(t, Types().Get(t)->opacity);
+    chunk->SetVoxel(index, Filled(t, Types().Get(t)->opacity));
   }
   void Torch(Cell c, glm::ivec3 normal = {0, 1, 0}) {
     map.GetOrCreateChunk(ChunkOf(c))->torches().push_back({c, normal});
@@ -128,14 +127,14 @@ void RandomFill(Scene& s, unsigned seed) {
   for (glm::ivec3 coord : {glm::ivec3(0, 0, 0), glm::ivec3(-1, 0, 0), glm::ivec3(0, -1, -1), glm::ivec3(-1, 1, 0)}) {
     Chunk& c = *s.map.GetChunk(coord);
     const unsigned density = random() % 60 + 10;  // percent of cells filled
-    for (Voxel& v : c.voxels()) {
+    for (int i = 0; i < kChunkVoxels; ++i) {
       if (random() % 100 >= density) {
-        v = Unfilled(random() % 8 == 0 ? VoxelContent::Hole : VoxelContent::Empty);
+        c.SetVoxel(i, Unfilled(random() % 8 == 0 ? VoxelContent::Hole : VoxelContent::Empty));
         continue;
       }
       const unsigned pick = random() % 4;
       const std::uint8_t opacity = static_cast<std::uint8_t>(pick == 0 ? 15 : (pick == 1 ? 0 : random() % 16));
-      v = Filled(static_cast<std::uint16_t>(1 + random() % (types - 1)), opacity);
+      c.SetVoxel(i, Filled(static_cast<std::uint16_t>(1 + random() % (types - 1)), opacity));
     }
     for (int t = 0; t < 3; ++t)
       s.Torch(c.origin() + glm::ivec3(static_cast<int>(random() % 16), static_cast<int>(random() % 16),
@@ -144,7 +143,7 @@ void RandomFill(Scene& s, unsigned seed) {
   // A chunk all water under the open sky: nothing in it stops light, yet
   // every cell takes some.
   const std::uint16_t water = Types().FindIndex("Water");
-  for (Voxel& v : s.map.GetChunk({0, 1, -1})->voxels()) v = Filled(water, Types().Get(water)->opacity);
+  s.map.GetChunk({0, 1, -1})->Fill(Filled(water, Types().Get(water)->opacity));
 }
 
 std::vector<ChunkCoord> TopDown(const VoxelMap& map) {

@@ -12,7 +12,7 @@ struct Terrain : ::testing::Test {
   std::uint16_t Type(const char* name) const { return types.FindIndex(name); }
   int Count(const Chunk& c, const char* name) const {
     int n = 0;
-    for (const Voxel& v : c.voxels()) n += v.typeIndex == Type(name) && !v.IsEmpty();
+    for (int i = 0; i < kChunkVoxels; ++i) n += c.voxel(i).typeIndex == Type(name) && !c.voxel(i).IsEmpty();
     return n;
   }
 };
@@ -23,8 +23,13 @@ TEST_F(Terrain, SameSeedSameChunkOtherSeedOtherChunk) {
   a.Generate(ca);
   b.Generate(cb);
   other.Generate(co);
-  EXPECT_EQ(0, std::memcmp(ca.voxels().data(), cb.voxels().data(), sizeof(Voxel) * kChunkVoxels));
-  EXPECT_NE(0, std::memcmp(ca.voxels().data(), co.voxels().data(), sizeof(Voxel) * kChunkVoxels));
+  int same = 0, sameAsOther = 0;
+  for (int i = 0; i < kChunkVoxels; ++i) {
+    same += ca.voxel(i) == cb.voxel(i);
+    sameAsOther += ca.voxel(i) == co.voxel(i);
+  }
+  EXPECT_EQ(same, kChunkVoxels);
+  EXPECT_LT(sameAsOther, kChunkVoxels);
   EXPECT_TRUE(ca.isPopulated());
 }
 
@@ -86,8 +91,8 @@ TEST_F(Terrain, ChunkWithoutTreesGetsNoneAndPlacedCellsSurvive) {
   Chunk withTrees({0, 0, 0}), without({0, 0, 0});
   without.Set(ChunkFlags::WithoutTrees);
   // A hole and a placed block written before the chunk was generated.
-  without.voxel(VoxelIndex(1, 15, 1)).hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
-  without.voxel(VoxelIndex(2, 0, 2)) = Voxel{.typeIndex = Type("Brick"), .hasContent = 1, .opaque = 15, .color = kWhite};
+  without.EditVoxel(VoxelIndex(1, 15, 1), [](Voxel& v) { v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole); });
+  without.SetVoxel(VoxelIndex(2, 0, 2), Voxel{.typeIndex = Type("Brick"), .hasContent = 1, .opaque = 15, .color = kWhite});
   gen.Generate(withTrees);
   gen.Generate(without);
   EXPECT_GT(Count(withTrees, "Wood"), 0);

@@ -53,7 +53,7 @@ class WorldTest : public ::testing::Test {
     const int frames = static_cast<int>(seconds * 60 + 0.5);
     Tick(frames);
   }
-  const Voxel* At(Cell c) { return world->map().VoxelAt(c); }
+  std::optional<Voxel> At(Cell c) { return world->map().VoxelAt(c); }
   static bool LogHas(const std::string& part) {
     for (const auto& l : engine::Debug::Lines())
       if (l.text.find(part) != std::string::npos) return true;
