@@ -7,9 +7,11 @@
 namespace voxel {
 namespace {
 
-// Palette indices are two bytes; a chunk uses at most kChunkVoxels looks at
-// once, so compacting a palette this long always leaves room.
-constexpr std::size_t kMostLooks = 2 * kChunkVoxels;
+// Looks no cell uses any more pile up as cells are rewritten; the palette is
+// compacted when it reaches twice the looks in use at the last compaction
+// (at least kFewLooks), so compactions stay rare, the palette's search short
+// and it never outgrows twice the cells (two-byte indices would hold more).
+constexpr std::size_t kFewLooks = 256;
 
 VoxelLook LookOf(const Voxel& v) { return {v.typeIndex, v.hasContent, v.flags, v.opaque, v.color}; }
 struct LookHash {
@@ -42,6 +44,8 @@ Chunk& Chunk::operator=(const Chunk& other) {
     std::memcpy(light_.get(), other.light_.get(), kChunkVoxels);
   }
   uniform_light_ = other.uniform_light_;
+  last_look_ = other.last_look_;
+  compact_at_ = other.compact_at_;
   torches_ = other.torches_;
   flags_ = other.flags_;
   revision_ = other.revision_;
@@ -63,7 +67,7 @@ std::uint16_t Chunk::AddLook(const VoxelLook& look) {
 std::uint16_t Chunk::FindOrAddLook(const VoxelLook& look) {
   const auto it = std::find(palette_.begin(), palette_.end(), look);
   if (it != palette_.end()) return static_cast<std::uint16_t>(it - palette_.begin());
-  if (palette_.size() >= kMostLooks) {
+  if (palette_.size() >= compact_at_) {
     Compact();
     if (const auto again = std::find(palette_.begin(), palette_.end(), look); again != palette_.end())
       return static_cast<std::uint16_t>(again - palette_.begin());
@@ -118,6 +122,7 @@ void Chunk::SetVoxels(const Voxel* all) {
 
 void Chunk::Fill(const Voxel& v) {
   last_look_ = 0;
+  compact_at_ = kFewLooks;
   palette_.assign(1, LookOf(v));
   cells_.reset();
   light_.reset();
@@ -169,6 +174,7 @@ void Chunk::Compact() {
     k = renumbered[k];
   }
   palette_ = std::move(kept);
+  compact_at_ = static_cast<std::uint16_t>(std::max(kFewLooks, 2 * palette_.size()));
   last_look_ = 0;
   if (palette_.size() == 1) cells_.reset();
 }

@@ -34,7 +34,7 @@ struct Voxel {
   std::uint8_t light = 0;       // sunlight reaching the cell, 0..15
   std::uint8_t torchLight = 0;  // torch light reaching the cell, 0..15
   Color32 color;
-  std::uint8_t reserved = 0;  // keeps the record free of padding (saved, compared bytewise)
+  std::uint8_t reserved = 0;  // keeps the record free of padding; chunks do not keep it
 
   bool IsEmpty() const { return hasContent != static_cast<std::uint8_t>(VoxelContent::Solid); }
   int rotation() const { return flags >> 4; }
@@ -188,6 +188,7 @@ class Chunk {
   std::unique_ptr<std::uint8_t[]> light_;         // kChunkVoxels light bytes, or none
   std::uint8_t uniform_light_ = 0;               // every cell's light byte when light_ is none
   std::uint16_t last_look_ = 0;                  // the look AddLook found last: runs of cells share one
+  std::uint16_t compact_at_ = 256;               // the palette's length that has it compacted
   std::vector<TorchInstance> torches_;
   std::uint8_t flags_ = 0;
   std::uint64_t revision_ = 0;
