@@ -1,7 +1,10 @@
 #include "voxel/chunk.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace voxel {
@@ -89,19 +92,29 @@ void Chunk::SetVoxel(int index, const Voxel& v) {
 void Chunk::SetVoxels(const Voxel* all) {
   // A loaded house may bring hundreds of colours: looks found in a hash table
   // here (palette index + 1 per slot, 0 free; twice as many slots as cells,
-  // so probes stay short), not by AddLook's search.
+  // so probes stay short), not by AddLook's search. Most cells look like the
+  // one before; that is checked on the raw fields first.
   constexpr std::size_t kSlots = 2 * kChunkVoxels;
   std::vector<std::uint16_t> slots(kSlots, 0);
   palette_.clear();
   auto cells = std::make_unique<std::uint16_t[]>(kChunkVoxels);
-  auto sun = std::make_unique<std::uint8_t[]>(kChunkVoxels);
-  auto torch = std::make_unique<std::uint8_t[]>(kChunkVoxels);
-  VoxelLook previous = LookOf(all[0]);
-  std::uint16_t k = 0xFFFF;
+  std::array<std::uint8_t, kChunkVoxels> light;
+  auto key = [](const Voxel& v) {
+    // typeIndex, hasContent, flags, opaque: the first five bytes; then the colour.
+    std::uint64_t head;
+    std::memcpy(&head, &v, sizeof head);
+    return std::pair<std::uint64_t, std::uint32_t>(head & 0xFF'FFFF'FFFFull, v.color.Packed());
+  };
+  static_assert(offsetof(Voxel, typeIndex) == 0 && offsetof(Voxel, hasContent) == 2 && offsetof(Voxel, flags) == 3 &&
+                offsetof(Voxel, opaque) == 4);
+  std::pair<std::uint64_t, std::uint32_t> previous{~0ull, 0};
+  std::uint16_t k = 0;
+  bool oneLight = true;
   for (int i = 0; i < kChunkVoxels; ++i) {
-    const VoxelLook look = LookOf(all[i]);
-    if (k == 0xFFFF || !(look == previous)) {  // most cells look like the one before
-      previous = look;
+    const Voxel& v = all[i];
+    if (const auto now = key(v); now != previous) {
+      previous = now;
+      const VoxelLook look = LookOf(v);
       std::size_t s = LookHash()(look) & (kSlots - 1);
       while (slots[s] && !(palette_[slots[s] - 1u] == look)) s = (s + 1) & (kSlots - 1);
       if (!slots[s]) {
@@ -111,13 +124,21 @@ void Chunk::SetVoxels(const Voxel* all) {
       k = static_cast<std::uint16_t>(slots[s] - 1u);
     }
     cells[static_cast<std::size_t>(i)] = k;
-    sun[static_cast<std::size_t>(i)] = all[i].light;
-    torch[static_cast<std::size_t>(i)] = all[i].torchLight;
+    light[static_cast<std::size_t>(i)] = LightOf(v.light, v.torchLight);
+    oneLight = oneLight && light[static_cast<std::size_t>(i)] == light[0];
   }
   cells_ = std::move(cells);
   last_look_ = 0;
-  SetLights(sun.get(), torch.get());
-  Compact();
+  if (oneLight) {
+    light_.reset();
+    uniform_light_ = light[0];
+  } else {
+    if (!light_) light_ = std::make_unique<std::uint8_t[]>(kChunkVoxels);
+    std::memcpy(light_.get(), light.data(), kChunkVoxels);
+  }
+  // The palette holds only looks in use already.
+  compact_at_ = static_cast<std::uint16_t>(std::max(kFewLooks, 2 * palette_.size()));
+  if (palette_.size() == 1) cells_.reset();
 }
 
 void Chunk::Fill(const Voxel& v) {

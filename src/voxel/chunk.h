@@ -121,7 +121,7 @@ class Chunk {
   }
   // Every cell set to v, kept as the one value.
   void Fill(const Voxel& v);
-  // Every cell at once from kChunkVoxels voxels, then compacted.
+  // Every cell at once from kChunkVoxels voxels, stored compacted.
   void SetVoxels(const Voxel* all);
 
   // The palette index of a cell's look; looks() holds them.

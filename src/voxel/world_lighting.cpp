@@ -126,7 +126,11 @@ void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chu
   // Open: every cell lets light through untouched; closed: every cell stops it.
   bool open = true, closed = true;
   const std::vector<VoxelLook>& looks = chunk.looks();
-  std::vector<std::uint8_t> costOfLook(looks.size());
+  // A chunk has a handful of looks, a house's chunk a few hundred.
+  std::array<std::uint8_t, 512> few;
+  std::vector<std::uint8_t> many;
+  if (looks.size() > few.size()) many.resize(looks.size());
+  std::uint8_t* const costOfLook = many.empty() ? few.data() : many.data();
   for (std::size_t k = 0; k < looks.size(); ++k) {
     const VoxelLook& l = looks[k];
     costOfLook[k] = l.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) ? 0 : (l.opaque >= 15 ? kStops : l.opaque);
