@@ -141,6 +141,14 @@ void Chunk::SetVoxels(const Voxel* all) {
   if (palette_.size() == 1) cells_.reset();
 }
 
+void Chunk::SetLooks(std::vector<VoxelLook> looks, const std::uint16_t* indices) {
+  palette_ = std::move(looks);
+  if (!cells_) cells_ = std::make_unique<std::uint16_t[]>(kChunkVoxels);
+  std::memcpy(cells_.get(), indices, kChunkVoxels * sizeof(std::uint16_t));
+  last_look_ = 0;
+  Compact();
+}
+
 void Chunk::Fill(const Voxel& v) {
   last_look_ = 0;
   compact_at_ = kFewLooks;

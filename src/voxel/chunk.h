@@ -121,6 +121,9 @@ class Chunk {
   }
   // Every cell set to v, kept as the one value.
   void Fill(const Voxel& v);
+  // Every cell's look at once: the palette and kChunkVoxels indices into it;
+  // light stays. Stored compacted.
+  void SetLooks(std::vector<VoxelLook> looks, const std::uint16_t* indices);
   // Every cell at once from kChunkVoxels voxels, stored compacted.
   void SetVoxels(const Voxel* all);
 

@@ -41,8 +41,9 @@ class TerrainGenerator {
  private:
   float Noise(float x, float z) const;
   float Hash01(int x, int z, std::uint32_t salt) const;
-  void PlaceTrees(Chunk& chunk) const;
-  void Put(Chunk& chunk, glm::ivec3 local, std::uint16_t type, bool onlyIfEmpty = true) const;
+  struct Cells;
+  void PlaceTrees(const Chunk& chunk, Cells& cells) const;
+  void Put(Cells& cells, glm::ivec3 local, std::uint16_t type, bool onlyIfEmpty = true) const;
 
   TerrainSettings settings_;
   // ColumnHeights' memory, by chunk column; emptied when it grows past a
