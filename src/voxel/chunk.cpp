@@ -30,37 +30,6 @@ std::uint8_t LightOf(int sun, int torch) { return static_cast<std::uint8_t>((sun
 
 }  // namespace
 
-Chunk::Chunk(const Chunk& other) { *this = other; }
-
-Chunk& Chunk::operator=(const Chunk& other) {
-  if (this == &other) return *this;
-  coord_ = other.coord_;
-  palette_ = other.palette_;
-  cells_.reset();
-  light_.reset();
-  if (other.cells_) {
-    cells_ = std::make_unique<std::uint16_t[]>(kChunkVoxels);
-    std::memcpy(cells_.get(), other.cells_.get(), kChunkVoxels * sizeof(std::uint16_t));
-  }
-  if (other.light_) {
-    light_ = std::make_unique<std::uint8_t[]>(kChunkVoxels);
-    std::memcpy(light_.get(), other.light_.get(), kChunkVoxels);
-  }
-  uniform_light_ = other.uniform_light_;
-  last_look_ = other.last_look_;
-  compact_at_ = other.compact_at_;
-  torches_ = other.torches_;
-  flags_ = other.flags_;
-  revision_ = other.revision_;
-  saved_revision_ = other.saved_revision_;
-  writtenRevision = other.writtenRevision;
-  mesh = other.mesh;
-  meshRevision = other.meshRevision;
-  lightRevision = other.lightRevision;
-  gameObject = other.gameObject;
-  return *this;
-}
-
 std::uint16_t Chunk::AddLook(const VoxelLook& look) {
   if (last_look_ < palette_.size() && palette_[last_look_] == look) return last_look_;
   last_look_ = FindOrAddLook(look);
@@ -83,7 +52,7 @@ void Chunk::SetVoxel(int index, const Voxel& v) {
   const VoxelLook look = LookOf(v);
   if (cells_ || !(palette_[0] == look)) {
     const std::uint16_t k = AddLook(look);
-    if (!cells_ && k != 0) cells_ = std::make_unique<std::uint16_t[]>(kChunkVoxels);  // zeroed: look 0
+    if (!cells_ && k != 0) cells_.Make();  // zeroed: look 0
     if (cells_) cells_[static_cast<std::size_t>(index)] = k;
   }
   SetLight(index, v.light, v.torchLight);
@@ -97,7 +66,7 @@ void Chunk::SetVoxels(const Voxel* all) {
   constexpr std::size_t kSlots = 2 * kChunkVoxels;
   std::vector<std::uint16_t> slots(kSlots, 0);
   palette_.clear();
-  auto cells = std::make_unique<std::uint16_t[]>(kChunkVoxels);
+  cells_.Make();
   std::array<std::uint8_t, kChunkVoxels> light;
   auto key = [](const Voxel& v) {
     // typeIndex, hasContent, flags, opaque: the first five bytes; then the colour.
@@ -123,17 +92,16 @@ void Chunk::SetVoxels(const Voxel* all) {
       }
       k = static_cast<std::uint16_t>(slots[s] - 1u);
     }
-    cells[static_cast<std::size_t>(i)] = k;
+    cells_[static_cast<std::size_t>(i)] = k;
     light[static_cast<std::size_t>(i)] = LightOf(v.light, v.torchLight);
     oneLight = oneLight && light[static_cast<std::size_t>(i)] == light[0];
   }
-  cells_ = std::move(cells);
   last_look_ = 0;
   if (oneLight) {
     light_.reset();
     uniform_light_ = light[0];
   } else {
-    if (!light_) light_ = std::make_unique<std::uint8_t[]>(kChunkVoxels);
+    light_.Make();
     std::memcpy(light_.get(), light.data(), kChunkVoxels);
   }
   // The palette holds only looks in use already.
@@ -143,7 +111,7 @@ void Chunk::SetVoxels(const Voxel* all) {
 
 void Chunk::SetLooks(std::vector<VoxelLook> looks, const std::uint16_t* indices) {
   palette_ = std::move(looks);
-  if (!cells_) cells_ = std::make_unique<std::uint16_t[]>(kChunkVoxels);
+  cells_.Make();
   std::memcpy(cells_.get(), indices, kChunkVoxels * sizeof(std::uint16_t));
   last_look_ = 0;
   Compact();
@@ -162,7 +130,7 @@ void Chunk::SetLight(int index, int sun, int torch) {
   const std::uint8_t b = LightOf(sun, torch);
   if (!light_) {
     if (b == uniform_light_) return;
-    light_ = std::make_unique<std::uint8_t[]>(kChunkVoxels);
+    light_.Make();
     std::memset(light_.get(), uniform_light_, kChunkVoxels);
   }
   light_[static_cast<std::size_t>(index)] = b;
@@ -177,7 +145,7 @@ void Chunk::SetLights(const std::uint8_t* sun, const std::uint8_t* torch) {
     uniform_light_ = first;
     return;
   }
-  if (!light_) light_ = std::make_unique<std::uint8_t[]>(kChunkVoxels);
+  light_.Make();
   for (int i = 0; i < kChunkVoxels; ++i) light_[static_cast<std::size_t>(i)] = LightOf(sun[i], torch[i]);
 }
 

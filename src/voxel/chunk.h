@@ -1,5 +1,6 @@
 #pragma once
 // A chunk: 16 x 16 x 16 voxels and the state the world keeps about them.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -75,6 +76,40 @@ struct TorchInstance {
   glm::ivec3 normal{0, 1, 0};
 };
 
+// kChunkVoxels values on the heap, or none; copied deep, so that a chunk's
+// copy owns its cells.
+template <class T>
+class CellArray {
+ public:
+  CellArray() = default;
+  CellArray(const CellArray& o) { *this = o; }
+  CellArray(CellArray&&) noexcept = default;
+  CellArray& operator=(const CellArray& o) {
+    if (this != &o) {
+      if (!o.p_) {
+        p_.reset();
+      } else {
+        if (!p_) p_ = std::make_unique<T[]>(kChunkVoxels);
+        std::copy(o.p_.get(), o.p_.get() + kChunkVoxels, p_.get());
+      }
+    }
+    return *this;
+  }
+  CellArray& operator=(CellArray&&) noexcept = default;
+
+  explicit operator bool() const { return p_ != nullptr; }
+  T* get() const { return p_.get(); }
+  T& operator[](std::size_t i) const { return p_[i]; }
+  void reset() { p_.reset(); }
+  // Makes the array (zeroed) when there is none.
+  void Make() {
+    if (!p_) p_ = std::make_unique<T[]>(kChunkVoxels);
+  }
+
+ private:
+  std::unique_ptr<T[]> p_;
+};
+
 // A chunk keeps its cells compact: each cell is a two-byte index into the
 // chunk's palette of looks (type, content marker, flags, opacity, colour: a
 // terrain chunk has a handful, a house's colours and rotations a few hundred
@@ -87,8 +122,6 @@ struct TorchInstance {
 class Chunk {
  public:
   explicit Chunk(ChunkCoord coord) : coord_(coord) {}
-  Chunk(const Chunk& other);
-  Chunk& operator=(const Chunk& other);
 
   ChunkCoord coord() const { return coord_; }
   // World position: the centre of the chunk's box.
@@ -187,8 +220,8 @@ class Chunk {
 
   ChunkCoord coord_;
   std::vector<VoxelLook> palette_{VoxelLook{}};  // never empty; look 0 is the one of a uniform chunk
-  std::unique_ptr<std::uint16_t[]> cells_;        // kChunkVoxels palette indices, or none
-  std::unique_ptr<std::uint8_t[]> light_;         // kChunkVoxels light bytes, or none
+  CellArray<std::uint16_t> cells_;                // palette indices, or none
+  CellArray<std::uint8_t> light_;                 // light bytes, or none
   std::uint8_t uniform_light_ = 0;               // every cell's light byte when light_ is none
   std::uint16_t last_look_ = 0;                  // the look AddLook found last: runs of cells share one
   std::uint16_t compact_at_ = 256;               // the palette's length that has it compacted
