@@ -33,10 +33,11 @@ const Chunk& ModifiedChunk() {
       for (int z = 4; z < 10; ++z)
         for (int x = 4; x < 10; ++x) {
           const bool shell = x == 4 || x == 9 || z == 4 || z == 9 || y == 6 || y == 11;
-          Voxel& v = c.voxel(y * 256 + z * 16 + x);
-          v.typeIndex = static_cast<std::uint16_t>(shell ? (y == 11 ? planks : brick) : 0);
-          v.hasContent = shell ? 1 : 2;
-          v.color = Color32(static_cast<std::uint8_t>(200 - y * 4), 120, 80);
+          c.EditVoxel(y * 256 + z * 16 + x, [&](Voxel& v) {
+            v.typeIndex = static_cast<std::uint16_t>(shell ? (y == 11 ? planks : brick) : 0);
+            v.hasContent = shell ? 1 : 2;
+            v.color = Color32(static_cast<std::uint8_t>(200 - y * 4), 120, 80);
+          });
         }
     c.Set(ChunkFlags::Modified);
     return c;

@@ -9,6 +9,12 @@
 // frames ticked until every chunk within view distance 8 is lit and meshed;
 // "lightings" and "meshings" count the refresh work it took, "longest_frame_ms"
 // is the slowest of those frames.
+// Lighting is timed on the chunks of that start (view distance 8, the game's
+// terrain), lit top down, by the byte-array lighting and by the plain one in
+// the same run: all chunks, and the surface chunks alone (those holding cells
+// that stop light and cells that do not). Time is the byte-array lighting's
+// per chunk, the median of three rounds; "plain_us" the plain one's,
+// "speedup" the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +37,7 @@
 #include "voxel/terrain_generator.h"
 #include "voxel/voxel_map.h"
 #include "voxel/voxel_world.h"
+#include "voxel/world_lighting.h"
 
 namespace {
 
@@ -43,7 +50,7 @@ const VoxelDefinitions& Types() {
 
 void Light(VoxelMap& map) {
   map.ForEach([](Chunk& c) {
-    for (Voxel& v : c.voxels()) v.light = 15;
+    for (int i = 0; i < kChunkVoxels; ++i) c.SetLight(i, 15, 0);
   });
 }
 
@@ -88,11 +95,12 @@ MeshScene HouseScene() {
       Chunk* chunk;
       int index;
       map.GetVoxelIndex(at, chunk, index, true);
-      Voxel& v = chunk->voxel(index);
-      v.typeIndex = Types().FindIndex(cell.voxelDefinition ? cell.voxelDefinition->name : "Dirt");
-      v.hasContent = 1;
-      v.opaque = 15;
-      v.color = cell.finalColor;
+      chunk->EditVoxel(index, [&](Voxel& v) {
+        v.typeIndex = Types().FindIndex(cell.voxelDefinition ? cell.voxelDefinition->name : "Dirt");
+        v.hasContent = 1;
+        v.opaque = 15;
+        v.color = cell.finalColor;
+      });
     }
     Light(map);
     made = true;
@@ -108,8 +116,8 @@ MeshScene CheckerScene() {
     for (int i = 0; i < kChunkVoxels; ++i) {
       const glm::ivec3 p = LocalOfIndex(i);
       if ((p.x + p.y + p.z) % 2) continue;
-      c->voxel(i) = Voxel{.typeIndex = Types().FindIndex("Stone"), .hasContent = 1, .opaque = 15, .light = 15,
-                          .color = kWhite};
+      c->SetVoxel(i, Voxel{.typeIndex = Types().FindIndex("Stone"), .hasContent = 1, .opaque = 15, .light = 15,
+                           .color = kWhite});
     }
     made = true;
   }
@@ -196,10 +204,11 @@ struct SaveFixture {
       gen.Generate(*c);
       // A placed house's worth of change in each.
       for (int k = 0; k < 200; ++k) {
-        Voxel& v = c->voxel((k * 37) % kChunkVoxels);
-        v.typeIndex = Types().FindIndex("Brick");
-        v.hasContent = 1;
-        v.color = Color32(static_cast<std::uint8_t>(k), 120, 80);
+        c->EditVoxel((k * 37) % kChunkVoxels, [&](Voxel& v) {
+          v.typeIndex = Types().FindIndex("Brick");
+          v.hasContent = 1;
+          v.color = Color32(static_cast<std::uint8_t>(k), 120, 80);
+        });
       }
       c->Set(ChunkFlags::Modified);
       raw.push_back(c.get());
@@ -242,6 +251,65 @@ void BM_Load100ModifiedChunks(benchmark::State& state) {
   state.counters["chunks"] = loaded;
 }
 BENCHMARK(BM_Load100ModifiedChunks)->Unit(benchmark::kMillisecond);
+
+bool IsSurfaceChunk(const Chunk& c) {
+  bool stops = false, passes = false;
+  for (int i = 0; i < kChunkVoxels; ++i) {
+    const Voxel v = c.voxel(i);
+    (!v.IsEmpty() && v.opaque >= 15 ? stops : passes) = true;
+  }
+  return stops && passes;
+}
+
+void BM_Lighting(benchmark::State& state) {
+  const bool surfaceOnly = state.range(0) != 0;
+  static const TerrainGenerator terrain(app::GameWorldSettings().terrain, Types());
+  static VoxelMap map;
+  static std::vector<Chunk*> all;
+  if (all.empty()) {
+    for (int y = 2; y >= -2; --y)
+      for (int z = -8; z <= 8; ++z)
+        for (int x = -8; x <= 8; ++x) {
+          Chunk* c = map.GetOrCreateChunk({x, y, z});
+          terrain.Generate(*c);
+          all.push_back(c);
+        }
+  }
+  std::vector<Chunk*> timed;
+  for (Chunk* c : all)
+    if (!surfaceOnly || IsSurfaceChunk(*c)) timed.push_back(c);
+  // One round lights every chunk top down, each against those lit before it,
+  // as the world's start does; only the timed chunks' lighting counts.
+  auto round = [&](auto light) {
+    for (Chunk* c : all) c->Set(ChunkFlags::Lit, false);
+    double seconds = 0;
+    for (Chunk* c : all) {
+      const bool counted = !surfaceOnly || std::find(timed.begin(), timed.end(), c) != timed.end();
+      const auto begin = std::chrono::steady_clock::now();
+      light(map, terrain, *c);
+      if (counted) seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+      c->Set(ChunkFlags::Lit);
+    }
+    return seconds * 1e6 / static_cast<double>(timed.size());
+  };
+  auto median3 = [](double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
+  double fast = 0, plain = 0;
+  for (auto _ : state) {
+    double f[3], p[3];
+    for (int i = 0; i < 3; ++i) {
+      p[i] = round(LightChunkPlain);
+      f[i] = round(LightChunk);
+    }
+    fast = median3(f[0], f[1], f[2]);
+    plain = median3(p[0], p[1], p[2]);
+    state.SetIterationTime(fast * 1e-6);
+  }
+  state.counters["chunks"] = static_cast<double>(timed.size());
+  state.counters["plain_us"] = plain;
+  state.counters["speedup"] = plain / fast;
+}
+BENCHMARK(BM_Lighting)->Name("Lighting/start")->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Lighting)->Name("Lighting/surface")->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldStart(benchmark::State& state) {
   const int viewDistance = static_cast<int>(state.range(0));

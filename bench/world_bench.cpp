@@ -105,7 +105,7 @@ long ResidentKb() {
 
 void BM_ResidentMemory(benchmark::State& state) {
   const int viewDistance = static_cast<int>(state.range(0));
-  long kb[3] = {0, 0, 0};
+  long kb[4] = {0, 0, 0, 0};
   for (auto _ : state) {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -115,7 +115,7 @@ void BM_ResidentMemory(benchmark::State& state) {
     const pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
-      long out[3];
+      long out[4];
       out[0] = ResidentKb();
       {
         World w(viewDistance);
@@ -127,6 +127,9 @@ void BM_ResidentMemory(benchmark::State& state) {
             for (int z = -viewDistance; z <= viewDistance; ++z)
               chunks += w.world->IsLoaded(glm::ivec3(x * 16 + 8, y * 16 + 20, z * 16 + 8));
         out[2] = chunks;
+        std::size_t cells = 0;
+        for (const voxel::Chunk* c : w.world->map().All()) cells += c->StorageBytes();
+        out[3] = static_cast<long>(cells / 1024);
       }
       [[maybe_unused]] auto n = write(fds[1], out, sizeof out);
       _exit(0);
@@ -139,6 +142,12 @@ void BM_ResidentMemory(benchmark::State& state) {
   state.counters["view_distance"] = viewDistance;
   state.counters["resident_MB"] = static_cast<double>(kb[1] - kb[0]) / 1024.0;
   state.counters["chunks_loaded"] = static_cast<double>(kb[2]);
+  // The chunks' cell storage against what whole 12-byte voxels took for as
+  // many chunks.
+  const double whole = static_cast<double>(kb[2]) * voxel::kChunkVoxels * sizeof(voxel::Voxel) / (1024.0 * 1024.0);
+  state.counters["cells_MB"] = static_cast<double>(kb[3]) / 1024.0;
+  state.counters["whole_voxels_MB"] = whole;
+  state.counters["ratio"] = kb[3] > 0 ? whole / (static_cast<double>(kb[3]) / 1024.0) : 0;
 }
 BENCHMARK(BM_ResidentMemory)->Arg(4)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 

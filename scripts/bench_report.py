@@ -36,6 +36,10 @@ TOPICS = [
      "`naive` (one quad per face) mesh a chunk volume built beforehand; `faces` is one quad per face from "
      "the bitmask masks. `quads` is what each produced; the ratios are against `naive` on the same chunk.",
      "voxel_bench", r"^Mesh/", ["quads"], MESH_BASELINE),
+    ("Lighting: byte arrays against the plain lighting",
+     "Per chunk, the chunks of the world's start at view distance 8 lit top down, all of them and the "
+     "surface chunks alone; the plain voxel-at-a-time lighting in the same run. Medians of three rounds.",
+     "voxel_bench", r"^Lighting/", ["chunks", "plain_us", "speedup"]),
     ("Chunks re-meshed per placed block",
      "A block inside a chunk, on a chunk face, at a chunk corner, and a house's blocks placed in one frame "
      "(refresh requests merge per chunk). Time includes the lighting and meshing of the frame.",
@@ -71,8 +75,11 @@ TOPICS = [
      "game_bench", r"^BM_StartUp", ["frames"]),
     ("Resident memory of the world",
      "Resident memory a world adds when generated and meshed around the player (headless, no GPU "
-     "buffers), each in a fresh process: view distance 8 against the game's 4.",
-     "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB"]),
+     "buffers), each in a fresh process: view distance 8 against the game's 4. `cells_MB` is what the "
+     "chunks' compact cells take, `whole_voxels_MB` what as many chunks of whole 12-byte voxels took "
+     "(70 MB resident at view distance 8 before the compact cells), `ratio` the one over the other.",
+     "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB", "cells_MB",
+                                             "whole_voxels_MB", "ratio"]),
     ("Rendering along a camera path (view distance 8)",
      "A hidden window (a private Xvfb when there is no display, Mesa's software GL there).",
      "render_bench", r".", None),

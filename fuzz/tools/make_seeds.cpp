@@ -64,10 +64,10 @@ void WriteChunks(const fs::path& dir, voxel::VoxelDefinitions& types) {
     for (int z = 0; z < 16; ++z)
       for (int x = 0; x < 16; ++x) {
         const char* type = y < 3 ? "Stone" : y < 5 ? "Dirt" : "Grass";
-        ground.voxel(voxel::VoxelIndex(x, y, z)) = Solid(types, type, {static_cast<std::uint8_t>(90 + x * 4), 140, 70});
+        ground.SetVoxel(voxel::VoxelIndex(x, y, z), Solid(types, type, {static_cast<std::uint8_t>(90 + x * 4), 140, 70}));
       }
-  for (int y = 3; y < 6; ++y) ground.voxel(voxel::VoxelIndex(4, y, 4)).hasContent = 2;
-  for (int x = 10; x < 14; ++x) ground.voxel(voxel::VoxelIndex(x, 5, 10)) = Solid(types, "Water", {60, 90, 200, 160});
+  for (int y = 3; y < 6; ++y) ground.EditVoxel(voxel::VoxelIndex(4, y, 4), [](voxel::Voxel& v) { v.hasContent = 2; });
+  for (int x = 10; x < 14; ++x) ground.SetVoxel(voxel::VoxelIndex(x, 5, 10), Solid(types, "Water", {60, 90, 200, 160}));
   save("ground_with_hole", ground);
 
   // A finished house standing on the ground: the first model's cells, turned
@@ -76,14 +76,14 @@ void WriteChunks(const fs::path& dir, voxel::VoxelDefinitions& types) {
   const auto& model = *models.front();
   for (const auto& cell : model.cells) {
     const glm::ivec3 p = model.CellPosition(cell.cellIndex) + glm::ivec3(6, 6, 6);
-    voxel::Voxel& v = house.voxel(voxel::VoxelIndex(p));
     if (cell.isEmpty) {
-      v = {};
+      house.SetVoxel(voxel::VoxelIndex(p), voxel::Voxel{});
       continue;
     }
     const auto* type = cell.voxelDefinition ? cell.voxelDefinition : types.Get(types.FindIndex("Planks"));
-    v = Solid(types, type->name.c_str(), cell.finalColor);
+    voxel::Voxel v = Solid(types, type->name.c_str(), cell.finalColor);
     v.SetRotation(1);
+    house.SetVoxel(voxel::VoxelIndex(p), v);
   }
   for (const auto& torch : model.torches)
     house.torches().push_back({model.CellPosition(torch.cellIndex) + glm::ivec3(6, 6, 6), torch.normal});

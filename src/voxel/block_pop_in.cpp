@@ -15,11 +15,11 @@ namespace voxel {
 namespace {
 
 // The voxel at `cell`, if its chunk is loaded.
-const Voxel* VoxelAt(VoxelWorld& world, Cell cell) {
+std::optional<Voxel> VoxelAt(VoxelWorld& world, Cell cell) {
   Chunk* chunk = nullptr;
   int index = 0;
-  if (!world.GetVoxelIndex(glm::vec3(cell), chunk, index, false) || !chunk) return nullptr;
-  return &chunk->voxel(index);
+  if (!world.GetVoxelIndex(glm::vec3(cell), chunk, index, false) || !chunk) return std::nullopt;
+  return chunk->voxel(index);
 }
 
 // The block alone, its faces lit as the cells around it are.
@@ -29,7 +29,7 @@ std::shared_ptr<ChunkMesh> BlockMesh(VoxelWorld& world, Cell cell, const Voxel& 
   for (const glm::ivec3& n : kFaceNormals) {
     MeshCell& around = vol.at(n);
     around = MeshCell{};
-    if (const Voxel* next = VoxelAt(world, cell + n)) {
+    if (const std::optional<Voxel> next = VoxelAt(world, cell + n)) {
       around.light = std::max(next->light, next->torchLight);
       around.torchLight = next->torchLight;
     }
@@ -53,7 +53,7 @@ void BlockPopIn::OnDestroy() {
 
 void BlockPopIn::Start(Cell cell) {
   VoxelWorld* w = world_.Get();
-  const Voxel* v = w ? VoxelAt(*w, cell) : nullptr;
+  const std::optional<Voxel> v = w ? VoxelAt(*w, cell) : std::nullopt;
   if (!v || v->IsEmpty()) return;
   const VoxelDefinition* type = w->TypeOf(*v);
   // Plants and water settle in without a pop.
@@ -78,7 +78,7 @@ void BlockPopIn::LateUpdate() {
   const float dt = engine::Time::deltaTime();
   for (auto it = pops_.begin(); it != pops_.end();) {
     it->age += dt;
-    const Voxel* v = w ? VoxelAt(*w, it->cell) : nullptr;
+    const std::optional<Voxel> v = w ? VoxelAt(*w, it->cell) : std::nullopt;
     const bool still_there = v && !v->IsEmpty() && v->typeIndex == it->type;
     engine::GameObject* go = it->object.Get();
     if (!go || !still_there || it->age >= kSeconds) {

@@ -1,5 +1,6 @@
 #pragma once
 // A chunk: 16 x 16 x 16 voxels and the state the world keeps about them.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@ enum class VoxelContent : std::uint8_t {
   Hole = 2,  // emptied on purpose: terrain generation leaves it empty
 };
 
+// A cell as the world reads and writes it. Chunks do not store it like this
+// (see Chunk): a copy is handed out and written back whole.
 struct Voxel {
   std::uint16_t typeIndex = 0;  // the world's voxel-definition registry; 0 = none
   std::uint8_t hasContent = 0;  // a VoxelContent value
@@ -32,13 +35,24 @@ struct Voxel {
   std::uint8_t light = 0;       // sunlight reaching the cell, 0..15
   std::uint8_t torchLight = 0;  // torch light reaching the cell, 0..15
   Color32 color;
-  std::uint8_t reserved = 0;  // keeps the record free of padding (saved, compared bytewise)
+  std::uint8_t reserved = 0;  // keeps the record free of padding; chunks do not keep it
 
   bool IsEmpty() const { return hasContent != static_cast<std::uint8_t>(VoxelContent::Solid); }
   int rotation() const { return flags >> 4; }
   void SetRotation(int quarterTurns) { flags = static_cast<std::uint8_t>((flags & 0x0F) | ((quarterTurns & 0x0F) << 4)); }
+  friend bool operator==(const Voxel&, const Voxel&) = default;
 };
 static_assert(sizeof(Voxel) == 12);
+
+// What a cell holds but its light: one entry of a chunk's palette.
+struct VoxelLook {
+  std::uint16_t typeIndex = 0;
+  std::uint8_t hasContent = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t opaque = 0;
+  Color32 color;
+  friend bool operator==(const VoxelLook&, const VoxelLook&) = default;
+};
 
 enum class ChunkFlags : std::uint8_t {
   None = 0,
@@ -62,6 +76,49 @@ struct TorchInstance {
   glm::ivec3 normal{0, 1, 0};
 };
 
+// kChunkVoxels values on the heap, or none; copied deep, so that a chunk's
+// copy owns its cells.
+template <class T>
+class CellArray {
+ public:
+  CellArray() = default;
+  CellArray(const CellArray& o) { *this = o; }
+  CellArray(CellArray&&) noexcept = default;
+  CellArray& operator=(const CellArray& o) {
+    if (this != &o) {
+      if (!o.p_) {
+        p_.reset();
+      } else {
+        if (!p_) p_ = std::make_unique<T[]>(kChunkVoxels);
+        std::copy(o.p_.get(), o.p_.get() + kChunkVoxels, p_.get());
+      }
+    }
+    return *this;
+  }
+  CellArray& operator=(CellArray&&) noexcept = default;
+
+  explicit operator bool() const { return p_ != nullptr; }
+  T* get() const { return p_.get(); }
+  T& operator[](std::size_t i) const { return p_[i]; }
+  void reset() { p_.reset(); }
+  // Makes the array (zeroed) when there is none.
+  void Make() {
+    if (!p_) p_ = std::make_unique<T[]>(kChunkVoxels);
+  }
+
+ private:
+  std::unique_ptr<T[]> p_;
+};
+
+// A chunk keeps its cells compact: each cell is a two-byte index into the
+// chunk's palette of looks (type, content marker, flags, opacity, colour: a
+// terrain chunk has a handful, a house's colours and rotations a few hundred
+// at most), and its light in one byte (sunlight in the high four bits, torch
+// light in the low). A chunk whose cells all share one look, or one light,
+// keeps that one value and no per-cell array: open sky and buried rock, most
+// of a world, cost a few dozen bytes.
+// Cells are read as copies (voxel) and written whole (SetVoxel); the mesher
+// and the lighting may read the palette indices and light bytes directly.
 class Chunk {
  public:
   explicit Chunk(ChunkCoord coord) : coord_(coord) {}
@@ -71,10 +128,54 @@ class Chunk {
   glm::vec3 position() const { return ChunkCenter(coord_); }
   Cell origin() const { return ChunkOrigin(coord_); }
 
-  Voxel& voxel(int index) { return voxels_[static_cast<std::size_t>(index)]; }
-  const Voxel& voxel(int index) const { return voxels_[static_cast<std::size_t>(index)]; }
-  std::array<Voxel, kChunkVoxels>& voxels() { return voxels_; }
-  const std::array<Voxel, kChunkVoxels>& voxels() const { return voxels_; }
+  // A copy of the cell, light included; const so that a change made to the
+  // copy by mistake does not compile (write it back with SetVoxel).
+  const Voxel voxel(int index) const {
+    const VoxelLook& l = palette_[LookIndex(index)];
+    const std::uint8_t lit = LightByte(index);
+    Voxel v;
+    v.typeIndex = l.typeIndex;
+    v.hasContent = l.hasContent;
+    v.flags = l.flags;
+    v.opaque = l.opaque;
+    v.light = static_cast<std::uint8_t>(lit >> 4);
+    v.torchLight = static_cast<std::uint8_t>(lit & 0x0F);
+    v.color = l.color;
+    return v;
+  }
+  // Stores every field of v (light too; reserved is not kept).
+  void SetVoxel(int index, const Voxel& v);
+  // Changes a cell through a copy: edit(Voxel&), then the copy is stored.
+  template <class Edit>
+  void EditVoxel(int index, Edit edit) {
+    Voxel v = voxel(index);
+    edit(v);
+    SetVoxel(index, v);
+  }
+  // Every cell set to v, kept as the one value.
+  void Fill(const Voxel& v);
+  // Every cell's look at once: the palette and kChunkVoxels indices into it;
+  // light stays. Stored compacted.
+  void SetLooks(std::vector<VoxelLook> looks, const std::uint16_t* indices);
+  // Every cell at once from kChunkVoxels voxels, stored compacted.
+  void SetVoxels(const Voxel* all);
+
+  // The palette index of a cell's look; looks() holds them.
+  std::uint16_t LookIndex(int index) const { return cells_ ? cells_[static_cast<std::size_t>(index)] : 0; }
+  const std::vector<VoxelLook>& looks() const { return palette_; }
+  // The cells' palette indices, or nullptr when every cell has look 0.
+  const std::uint16_t* lookIndices() const { return cells_.get(); }
+  // A cell's light byte: sunlight << 4 | torch light.
+  std::uint8_t LightByte(int index) const { return light_ ? light_[static_cast<std::size_t>(index)] : uniform_light_; }
+  void SetLight(int index, int sun, int torch);
+  // Both lights of every cell at once, kChunkVoxels of each (0..15).
+  void SetLights(const std::uint8_t* sun, const std::uint8_t* torch);
+
+  // Frees the per-cell arrays when every cell shares one look or one light,
+  // and drops looks no cell uses any more. Generation and loading call it.
+  void Compact();
+  // Bytes this chunk's cells take, the chunk object itself included.
+  std::size_t StorageBytes() const;
 
   bool Has(ChunkFlags f) const { return (flags_ & static_cast<std::uint8_t>(f)) != 0; }
   void Set(ChunkFlags f, bool on = true) {
@@ -114,8 +215,16 @@ class Chunk {
   int CountSolid() const;
 
  private:
+  std::uint16_t AddLook(const VoxelLook& look);
+  std::uint16_t FindOrAddLook(const VoxelLook& look);
+
   ChunkCoord coord_;
-  std::array<Voxel, kChunkVoxels> voxels_{};
+  std::vector<VoxelLook> palette_{VoxelLook{}};  // never empty; look 0 is the one of a uniform chunk
+  CellArray<std::uint16_t> cells_;                // palette indices, or none
+  CellArray<std::uint8_t> light_;                 // light bytes, or none
+  std::uint8_t uniform_light_ = 0;               // every cell's light byte when light_ is none
+  std::uint16_t last_look_ = 0;                  // the look AddLook found last: runs of cells share one
+  std::uint16_t compact_at_ = 256;               // the palette's length that has it compacted
   std::vector<TorchInstance> torches_;
   std::uint8_t flags_ = 0;
   std::uint64_t revision_ = 0;

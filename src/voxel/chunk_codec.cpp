@@ -66,11 +66,19 @@ class Reader {
 std::vector<std::uint8_t> EncodeChunk(const Chunk& chunk, const VoxelDefinitions& types) {
   std::unordered_map<std::uint16_t, std::uint16_t> palette_of;  // registry index -> palette index
   std::vector<std::uint16_t> palette;
-  for (const Voxel& v : chunk.voxels())
-    if (v.typeIndex && !palette_of.count(v.typeIndex)) {
-      palette.push_back(v.typeIndex);
-      palette_of[v.typeIndex] = static_cast<std::uint16_t>(palette.size());
+  // Type names in the order cells first use them, as the format has them.
+  const std::vector<VoxelLook>& looks = chunk.looks();
+  std::vector<std::uint16_t> typeOfLook(looks.size(), 0xFFFF);  // each look's saved type, once known
+  for (int i = 0; i < kChunkVoxels; ++i) {
+    const std::uint16_t k = chunk.LookIndex(i);
+    if (typeOfLook[k] != 0xFFFF) continue;
+    const std::uint16_t t = looks[k].typeIndex;
+    if (t && !palette_of.count(t)) {
+      palette.push_back(t);
+      palette_of[t] = static_cast<std::uint16_t>(palette.size());
     }
+    typeOfLook[k] = t ? palette_of[t] : 0;
+  }
   Writer w;
   w.U8(chunk.flagBits() & kKeptFlags);
   w.U16(static_cast<std::uint16_t>(palette.size()));
@@ -81,12 +89,12 @@ std::vector<std::uint8_t> EncodeChunk(const Chunk& chunk, const VoxelDefinitions
     w.U8(static_cast<std::uint8_t>(name.size()));
     for (char c : name) w.U8(static_cast<std::uint8_t>(c));
   }
-  const auto& voxels = chunk.voxels();
-  for (const Voxel& v : voxels) w.U16(v.typeIndex ? palette_of[v.typeIndex] : 0);
-  for (const Voxel& v : voxels) w.U8(v.hasContent);
-  for (const Voxel& v : voxels) w.U8(v.flags);
-  for (const Voxel& v : voxels) w.U8(v.opaque);
-  for (const Voxel& v : voxels) w.U32(v.color.Packed());
+  auto look = [&](int i) -> const VoxelLook& { return looks[chunk.LookIndex(i)]; };
+  for (int i = 0; i < kChunkVoxels; ++i) w.U16(typeOfLook[chunk.LookIndex(i)]);
+  for (int i = 0; i < kChunkVoxels; ++i) w.U8(look(i).hasContent);
+  for (int i = 0; i < kChunkVoxels; ++i) w.U8(look(i).flags);
+  for (int i = 0; i < kChunkVoxels; ++i) w.U8(look(i).opaque);
+  for (int i = 0; i < kChunkVoxels; ++i) w.U32(look(i).color.Packed());
   w.U16(static_cast<std::uint16_t>(chunk.torches().size()));
   const Cell origin = chunk.origin();
   for (const TorchInstance& t : chunk.torches()) {
@@ -160,7 +168,7 @@ DecodedChunk DecodeChunk(const std::uint8_t* data, std::size_t size, const Voxel
 }
 
 void ApplyDecoded(const DecodedChunk& decoded, Chunk& chunk) {
-  std::copy(decoded.voxels.begin(), decoded.voxels.end(), chunk.voxels().begin());
+  chunk.SetVoxels(decoded.voxels.data());
   for (auto f : {ChunkFlags::Modified, ChunkFlags::WithoutTrees, ChunkFlags::AboveSurface})
     chunk.Set(f, (decoded.flags & static_cast<std::uint8_t>(f)) != 0);
   chunk.Set(ChunkFlags::Populated);

@@ -9,7 +9,7 @@ class MapQuery : public VoxelQuery {
  public:
   MapQuery(const VoxelMap& map, const VoxelDefinitions& types) : map_(map), types_(types) {}
   VoxelSample Sample(Cell cell) const override {
-    const Voxel* v = map_.VoxelAt(cell);
+    const std::optional<Voxel> v = map_.VoxelAt(cell);
     if (!v) return {};
     return {static_cast<VoxelContent>(v->hasContent), types_.Get(v->typeIndex)};
   }

@@ -58,11 +58,24 @@ MeshVolume BuildChunkVolume(const VoxelMap& map, const VoxelDefinitions& types, 
         const Chunk* c = (dx | dy | dz) == 0 ? &chunk : map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
         if (!c) continue;
         const Span sx = kSpans[dx + 1], sy = kSpans[dy + 1], sz = kSpans[dz + 1];
+        // A chunk's cells share a few looks: each made into a mesh cell once.
+        std::vector<MeshCell> ofLook;
+        ofLook.reserve(c->looks().size());
+        for (const VoxelLook& l : c->looks()) {
+          Voxel v;
+          v.typeIndex = l.typeIndex;
+          v.hasContent = l.hasContent;
+          v.color = l.color;
+          ofLook.push_back(MakeMeshCell(v, types.Get(v.typeIndex)));
+        }
         for (int y = sy.from; y <= sy.to; ++y)
           for (int z = sz.from; z <= sz.to; ++z)
             for (int x = sx.from; x <= sx.to; ++x) {
-              const Voxel& v = c->voxel(VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize));
-              vol.at(x, y, z) = MakeMeshCell(v, types.Get(v.typeIndex));
+              const int i = VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize);
+              MeshCell& cell = vol.at(x, y, z);
+              cell = ofLook[c->LookIndex(i)];
+              const std::uint8_t lit = c->LightByte(i);
+              cell.light = std::max<std::uint8_t>(lit >> 4, lit & 0x0F);
             }
       }
   const Cell origin = chunk.origin();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace voxel {
 namespace {
@@ -61,24 +63,62 @@ int TerrainGenerator::SurfaceHeight(int x, int z) const {
   return static_cast<int>(std::floor(settings_.baseHeight + n * settings_.hillHeight));
 }
 
-void TerrainGenerator::Put(Chunk& chunk, glm::ivec3 local, std::uint16_t type, bool onlyIfEmpty) const {
-  Voxel& v = chunk.voxel(VoxelIndex(local));
-  if (onlyIfEmpty && v.hasContent != static_cast<std::uint8_t>(VoxelContent::Empty)) return;
-  const VoxelDefinition* def = types_.Get(type);
-  v.typeIndex = type;
-  v.hasContent = static_cast<std::uint8_t>(VoxelContent::Solid);
-  v.opaque = def ? def->opacity : 15;
-  v.color = kWhite;
-  v.flags = 0;
+std::array<int, kChunkSize * kChunkSize> TerrainGenerator::ColumnHeights(int chunkX, int chunkZ) const {
+  constexpr std::size_t kMostColumns = 1024;
+  const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(chunkX)) << 32 | static_cast<std::uint32_t>(chunkZ);
+  if (auto it = heights_.find(key); it != heights_.end()) return it->second;
+  if (heights_.size() >= kMostColumns) heights_.clear();
+  std::array<int, kChunkSize * kChunkSize> h;
+  for (int z = 0; z < kChunkSize; ++z)
+    for (int x = 0; x < kChunkSize; ++x)
+      h[static_cast<std::size_t>(z * kChunkSize + x)] = SurfaceHeight(chunkX * kChunkSize + x, chunkZ * kChunkSize + z);
+  heights_.emplace(key, h);
+  return h;
+}
+
+// The chunk's cells while it is generated: its looks and each cell's look,
+// stored back at once (written a cell at a time through the chunk they cost
+// as much as the rest of the generation).
+struct TerrainGenerator::Cells {
+  explicit Cells(const Chunk& chunk) : looks(chunk.looks()) {
+    if (const std::uint16_t* c = chunk.lookIndices())
+      std::copy(c, c + kChunkVoxels, index.begin());
+    else
+      index.fill(0);
+  }
+  const VoxelLook& At(int i) const { return looks[index[static_cast<std::size_t>(i)]]; }
+  std::vector<VoxelLook> looks;
+  std::array<std::uint16_t, kChunkVoxels> index;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> lookOfType;  // type -> its look, as first put
+};
+
+void TerrainGenerator::Put(Cells& cells, glm::ivec3 local, std::uint16_t type, bool onlyIfEmpty) const {
+  const int i = VoxelIndex(local);
+  if (onlyIfEmpty && cells.At(i).hasContent != static_cast<std::uint8_t>(VoxelContent::Empty)) return;
+  auto known = std::find_if(cells.lookOfType.begin(), cells.lookOfType.end(), [&](auto& p) { return p.first == type; });
+  if (known == cells.lookOfType.end()) {
+    const VoxelDefinition* def = types_.Get(type);
+    VoxelLook look;
+    look.typeIndex = type;
+    look.hasContent = static_cast<std::uint8_t>(VoxelContent::Solid);
+    look.opaque = def ? def->opacity : 15;
+    look.color = kWhite;
+    look.flags = 0;
+    cells.looks.push_back(look);
+    known = cells.lookOfType.insert(cells.lookOfType.end(), {type, static_cast<std::uint16_t>(cells.looks.size() - 1)});
+  }
+  cells.index[static_cast<std::size_t>(i)] = known->second;
 }
 
 void TerrainGenerator::Generate(Chunk& chunk) const {
   const Cell origin = chunk.origin();
   int highest = settings_.seaLevel;
+  const auto heights = ColumnHeights(chunk.coord().x, chunk.coord().z);
+  Cells cells(chunk);
   for (int z = 0; z < kChunkSize; ++z) {
     for (int x = 0; x < kChunkSize; ++x) {
       const int wx = origin.x + x, wz = origin.z + z;
-      const int h = SurfaceHeight(wx, wz);
+      const int h = heights[static_cast<std::size_t>(z * kChunkSize + x)];
       highest = std::max(highest, std::max(h, settings_.seaLevel));
       const bool beach = h <= settings_.seaLevel + 1;
       for (int y = 0; y < kChunkSize; ++y) {
@@ -94,16 +134,17 @@ void TerrainGenerator::Generate(Chunk& chunk) const {
         } else {
           type = stone_;
         }
-        if (type) Put(chunk, {x, y, z}, type);
+        if (type) Put(cells, {x, y, z}, type);
       }
     }
   }
-  if (!chunk.Has(ChunkFlags::WithoutTrees)) PlaceTrees(chunk);
+  if (!chunk.Has(ChunkFlags::WithoutTrees)) PlaceTrees(chunk, cells);
+  chunk.SetLooks(std::move(cells.looks), cells.index.data());
   chunk.Set(ChunkFlags::AboveSurface, origin.y > highest + kTrunkHeight + kCrownRadius);
   chunk.Set(ChunkFlags::Populated);
 }
 
-void TerrainGenerator::PlaceTrees(Chunk& chunk) const {
+void TerrainGenerator::PlaceTrees(const Chunk& chunk, Cells& cells) const {
   const Cell origin = chunk.origin();
   // Trees rooted within the crown radius of the chunk may reach into it.
   for (int wz = origin.z - kCrownRadius; wz < origin.z + kChunkSize + kCrownRadius; ++wz) {
@@ -124,16 +165,16 @@ void TerrainGenerator::PlaceTrees(Chunk& chunk) const {
         for (int dz = -r; dz <= r; ++dz)
           for (int dx = -r; dx <= r; ++dx) {
             if (std::abs(dx) == r && std::abs(dz) == r && r > 1) continue;  // round the corners
-            if (inside({wx + dx, y, wz + dz}, local)) Put(chunk, local, leaves_);
+            if (inside({wx + dx, y, wz + dz}, local)) Put(cells, local, leaves_);
           }
       }
       for (int y = base; y < top; ++y) {
         if (!inside({wx, y, wz}, local)) continue;
-        Voxel& v = chunk.voxel(VoxelIndex(local));
+        const VoxelLook& v = cells.At(VoxelIndex(local));
         // A trunk replaces grass tufts and its own leaves, never a placed block.
         if (v.hasContent == static_cast<std::uint8_t>(VoxelContent::Empty) || v.typeIndex == leaves_ ||
             v.typeIndex == tallGrass_)
-          Put(chunk, local, wood_, false);
+          Put(cells, local, wood_, false);
       }
     }
   }

@@ -33,14 +33,10 @@ bool VoxelMap::GetVoxelIndex(Cell cell, Chunk*& chunk, int& index, bool createIf
   return true;
 }
 
-const Voxel* VoxelMap::VoxelAt(Cell cell) const {
-  Chunk* c = GetChunk(ChunkOf(cell));
-  return c ? &c->voxel(VoxelIndex(LocalOf(cell))) : nullptr;
-}
-
-Voxel* VoxelMap::VoxelAt(Cell cell) {
-  Chunk* c = GetChunk(ChunkOf(cell));
-  return c ? &c->voxel(VoxelIndex(LocalOf(cell))) : nullptr;
+std::optional<Voxel> VoxelMap::VoxelAt(Cell cell) const {
+  const Chunk* c = GetChunk(ChunkOf(cell));
+  if (!c) return std::nullopt;
+  return c->voxel(VoxelIndex(LocalOf(cell)));
 }
 
 void VoxelMap::ForEach(const std::function<void(Chunk&)>& fn) const {

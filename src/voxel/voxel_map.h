@@ -4,6 +4,7 @@
 // coordinates. Creating a chunk here never generates terrain; the world does that.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -24,9 +25,8 @@ class VoxelMap {
   // does not exist and createIfMissing is false.
   bool GetVoxelIndex(glm::vec3 world, Chunk*& chunk, int& index, bool createIfMissing);
   bool GetVoxelIndex(Cell cell, Chunk*& chunk, int& index, bool createIfMissing);
-  // The voxel of a cell, or nullptr when its chunk does not exist.
-  const Voxel* VoxelAt(Cell cell) const;
-  Voxel* VoxelAt(Cell cell);
+  // A copy of the voxel of a cell, or nothing when its chunk does not exist.
+  std::optional<Voxel> VoxelAt(Cell cell) const;
 
   std::size_t Count() const { return chunks_.size(); }
   void ForEach(const std::function<void(Chunk&)>& fn) const;

@@ -160,7 +160,7 @@ void VoxelWorld::EnsurePopulated(Chunk& chunk) {
 }
 
 VoxelSample VoxelWorld::Sample(Cell cell) const {
-  const Voxel* v = map_.VoxelAt(cell);
+  const std::optional<Voxel> v = map_.VoxelAt(cell);
   if (!v) return {};
   return {static_cast<VoxelContent>(v->hasContent), types_.Get(v->typeIndex)};
 }

@@ -122,7 +122,9 @@ bool VoxelWorld::VoxelCancelDynamic(VoxelPlaceholder* ph) {
   if (GetVoxelIndex(glm::vec3(cell), chunk, index, true) && chunk->voxel(index).IsEmpty()) {
     const Voxel v = ph->dynamicVoxel;
     VoxelSet(chunk, index, TypeOf(v), v.color);
-    chunk->voxel(index).flags = v.flags;
+    Voxel placed = chunk->voxel(index);
+    placed.flags = v.flags;
+    chunk->SetVoxel(index, placed);
     SetChunkModified(chunk);
     RequestRefresh(chunk);
     RequestRefreshBeyond(chunk, LocalOf(cell));

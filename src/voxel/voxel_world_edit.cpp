@@ -18,25 +18,25 @@ Voxel VoxelWorld::HoleVoxel() {
 
 void VoxelWorld::VoxelSet(Chunk* chunk, int voxelIndex, const VoxelDefinition* type, Color32 color) {
   if (!chunk || voxelIndex < 0 || voxelIndex >= kChunkVoxels) return;
-  Voxel& v = chunk->voxel(voxelIndex);
-  const std::uint8_t light = v.light, torch = v.torchLight;
-  v = Voxel{};
+  const Voxel was = chunk->voxel(voxelIndex);
+  Voxel v;
   v.typeIndex = types_.IndexOf(type);
   v.hasContent = static_cast<std::uint8_t>(type ? VoxelContent::Solid : VoxelContent::Empty);
   v.opaque = type ? type->opacity : 0;
   v.color = color;
-  v.light = light;
-  v.torchLight = torch;
+  v.light = was.light;
+  v.torchLight = was.torchLight;
+  chunk->SetVoxel(voxelIndex, v);
   Touch(chunk);
 }
 
 void VoxelWorld::VoxelSetHole(Chunk* chunk, int voxelIndex) {
   if (!chunk || voxelIndex < 0 || voxelIndex >= kChunkVoxels) return;
-  Voxel& v = chunk->voxel(voxelIndex);
-  const std::uint8_t light = v.light, torch = v.torchLight;
-  v = HoleVoxel();
-  v.light = light;
-  v.torchLight = torch;
+  const Voxel was = chunk->voxel(voxelIndex);
+  Voxel v = HoleVoxel();
+  v.light = was.light;
+  v.torchLight = was.torchLight;
+  chunk->SetVoxel(voxelIndex, v);
   Touch(chunk);
 }
 
@@ -71,12 +71,13 @@ bool VoxelWorld::VoxelPlace(glm::vec3 position, const VoxelDefinition* type, boo
   TorchRemove(cell, false);
   RemovePlaceholder(chunk, index);
   VoxelSet(chunk, index, type, tintColor);
-  Voxel& v = chunk->voxel(index);
+  Voxel v = chunk->voxel(index);
   v.SetRotation(rotation & 3);
   if (type->renderType == RenderKind::Water) {
     const float level = std::clamp(amount, 0.0f, 1.0f);
     v.flags = static_cast<std::uint8_t>((v.flags & 0xF0) | static_cast<int>(std::lround(level * 15)));
   }
+  chunk->SetVoxel(index, v);
   SetChunkModified(chunk);
   if (refresh) {
     RequestRefresh(chunk);
@@ -97,7 +98,7 @@ bool VoxelWorld::VoxelDestroy(glm::vec3 position, bool playSound) {
   Chunk* chunk;
   int index;
   if (!GetVoxelIndex(position, chunk, index, false)) return false;
-  Voxel& v = chunk->voxel(index);
+  const Voxel v = chunk->voxel(index);
   if (v.IsEmpty()) return false;
   const VoxelDefinition* type = TypeOf(v);
   const Cell cell = CellOf(position);
@@ -204,7 +205,9 @@ void VoxelWorld::ModelPlace(glm::vec3 position, const ModelDefinition* model, in
     } else {
       VoxelSet(chunk, index, cell.voxelDefinition ? cell.voxelDefinition : default_voxel_, cell.finalColor);
       const int turns = static_cast<int>(std::lround((cell.rotation + static_cast<float>(rotationDegrees)) / 90.0f)) & 3;
-      chunk->voxel(index).SetRotation(turns);
+      Voxel v = chunk->voxel(index);
+      v.SetRotation(turns);
+      chunk->SetVoxel(index, v);
     }
     SetChunkModified(chunk);
     SetChunkWithoutTrees(chunk);

@@ -20,12 +20,17 @@
 #include <vector>
 
 #include "voxel/voxel_world.h"
+#include "voxel/world_lighting.h"
 
 namespace voxel {
 namespace {
 
 constexpr std::uint8_t kSun = 15;
 constexpr std::uint8_t kTorch = 14;
+// A cell's cost when it stops light: light minus it is below zero, so a
+// spreading step never raises such a cell.
+constexpr std::uint8_t kStops = 0xFF;
+constexpr int kRow = kChunkSize, kLayer = kChunkSize * kChunkSize;
 
 bool StopsLight(const Voxel& v) { return !v.IsEmpty() && v.opaque >= 15; }
 int Absorb(const Voxel& v) { return v.IsEmpty() ? 0 : v.opaque; }
@@ -33,43 +38,55 @@ bool InChunk(glm::ivec3 q) {
   return q.x >= 0 && q.y >= 0 && q.z >= 0 && q.x < kChunkSize && q.y < kChunkSize && q.z < kChunkSize;
 }
 
-// The queues below are worked first in, first out, but the light they end with
-// does not depend on the order: a cell is raised to the brightest any
-// neighbour gives it, and only ever raised.
-template <std::uint8_t Voxel::*Field>
-void Spread(Chunk& chunk, std::vector<int>& queue) {
-  for (std::size_t head = 0; head < queue.size(); ++head) {
-    const int index = queue[head];
-    const int light = chunk.voxel(index).*Field;
-    if (light <= 1) continue;
-    const glm::ivec3 p = LocalOfIndex(index);
-    for (const glm::ivec3& n : kFaceNormals) {
-      const glm::ivec3 q = p + n;
-      if (!InChunk(q)) continue;
-      const int qi = VoxelIndex(q);
-      Voxel& v = chunk.voxel(qi);
-      if (StopsLight(v)) continue;
-      const int next = light - 1 - Absorb(v);
-      if (next > v.*Field) {
-        v.*Field = static_cast<std::uint8_t>(next);
-        queue.push_back(qi);
+// Cells waiting to pass their light on, first in, first out. A cell is held at
+// most once (raised again while waiting, it passes on its latest light), so
+// the ring never holds more than the chunk's cells.
+class CellQueue {
+ public:
+  void Push(int i) {
+    if (waiting_[static_cast<std::size_t>(i)]) return;
+    waiting_[static_cast<std::size_t>(i)] = 1;
+    ring_[(head_ + count_) & (kChunkVoxels - 1)] = static_cast<std::uint16_t>(i);
+    ++count_;
+  }
+  bool Empty() const { return count_ == 0; }
+  int Pop() {
+    const int i = ring_[head_];
+    head_ = (head_ + 1) & (kChunkVoxels - 1);
+    --count_;
+    waiting_[static_cast<std::size_t>(i)] = 0;
+    return i;
+  }
+
+ private:
+  std::array<std::uint16_t, kChunkVoxels> ring_;
+  std::array<std::uint8_t, kChunkVoxels> waiting_{};
+  int head_ = 0, count_ = 0;
+};
+
+// The light a chunk's cells end with does not depend on the order the queue is
+// worked: a cell is raised to the brightest any neighbour gives it, and only
+// ever raised.
+void Spread(const std::uint8_t* cost, std::uint8_t* light, CellQueue& queue) {
+  while (!queue.Empty()) {
+    const int i = queue.Pop();
+    const int level = light[i] - 1;
+    if (level <= 0) continue;
+    auto pass = [&](int j) {
+      const int next = level - cost[j];
+      if (next > light[j]) {
+        light[j] = static_cast<std::uint8_t>(next);
+        queue.Push(j);
       }
-    }
+    };
+    const int x = i & (kChunkSize - 1), z = (i / kRow) & (kChunkSize - 1), y = i / kLayer;
+    if (x < kChunkSize - 1) pass(i + 1);
+    if (x > 0) pass(i - 1);
+    if (y < kChunkSize - 1) pass(i + kLayer);
+    if (y > 0) pass(i - kLayer);
+    if (z < kChunkSize - 1) pass(i + kRow);
+    if (z > 0) pass(i - kRow);
   }
-  queue.clear();
-}
-
-enum class Openness { Mixed, Open, Closed };
-
-// Open: every cell lets light through untouched; Closed: every cell stops it.
-Openness Classify(const Chunk& chunk) {
-  bool open = true, closed = true;
-  for (const Voxel& v : chunk.voxels()) {
-    open = open && v.IsEmpty();
-    closed = closed && StopsLight(v);
-    if (!open && !closed) return Openness::Mixed;
-  }
-  return open ? Openness::Open : Openness::Closed;
 }
 
 // The cell across a border, in the neighbour's own coordinates.
@@ -95,81 +112,105 @@ bool BrightensAcross(const Chunk& target, glm::ivec3 q, glm::ivec3 n, int level)
 
 }  // namespace
 
-void VoxelWorld::ComputeLight(Chunk& chunk) {
-  ++chunk.lightRevision;
-  chunk.Set(ChunkFlags::Lit);
-  const Cell origin = chunk.origin();
-  const Openness openness = Classify(chunk);
-  if (openness == Openness::Closed) {
-    // No light gets into a cell, from above, beside or a torch.
-    for (Voxel& v : chunk.voxels()) v.light = v.torchLight = 0;
-    return;
+void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chunk) {
+  struct Work {
+    std::array<std::uint8_t, kChunkVoxels> cost;  // what each cell absorbs, kStops when it stops light
+    std::array<std::uint8_t, kChunkVoxels> sun, torch;
+    CellQueue queue;
+  } work;
+  std::uint8_t* const cost = work.cost.data();
+  std::uint8_t* const sun = work.sun.data();
+  std::uint8_t* const torch = work.torch.data();
+  CellQueue& queue = work.queue;
+
+  // Open: every cell lets light through untouched; closed: every cell stops it.
+  bool open = true, closed = true;
+  const std::vector<VoxelLook>& looks = chunk.looks();
+  // A chunk has a handful of looks, a house's chunk a few hundred.
+  std::array<std::uint8_t, 512> few;
+  std::vector<std::uint8_t> many;
+  if (looks.size() > few.size()) many.resize(looks.size());
+  std::uint8_t* const costOfLook = many.empty() ? few.data() : many.data();
+  for (std::size_t k = 0; k < looks.size(); ++k) {
+    const VoxelLook& l = looks[k];
+    costOfLook[k] = l.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) ? 0 : (l.opaque >= 15 ? kStops : l.opaque);
   }
-  const Chunk* above = map_.GetChunk(chunk.coord() + glm::ivec3(0, 1, 0));
-  std::array<int, kChunkSize * kChunkSize> falling{};  // the light entering each column from above, by z * 16 + x
-  bool allSun = true;
-  for (int z = 0; z < kChunkSize; ++z)
-    for (int x = 0; x < kChunkSize; ++x) {
-      int incoming;
-      if (above && above->isLit()) {
-        const Voxel& top = above->voxel(VoxelIndex(x, 0, z));
-        incoming = StopsLight(top) ? 0 : top.light;
-      } else {
-        // Nothing lit above yet: open sky down to the terrain surface.
-        incoming = origin.y + kChunkSize > terrain_->SurfaceHeight(origin.x + x, origin.z + z) ? kSun : 0;
-      }
-      falling[static_cast<std::size_t>(z * kChunkSize + x)] = incoming;
-      allSun = allSun && incoming == kSun;
-    }
-  std::vector<int> queue;
-  queue.reserve(kChunkVoxels);
-  if (openness == Openness::Open && allSun) {
-    // Sunlight fills every cell; nothing beside can be brighter.
-    for (Voxel& v : chunk.voxels()) {
-      v.light = kSun;
-      v.torchLight = 0;
+  if (const std::uint16_t* cells = chunk.lookIndices()) {
+    for (int i = 0; i < kChunkVoxels; ++i) {
+      const std::uint8_t c = costOfLook[cells[i]];
+      cost[i] = c;
+      open = open && c == 0;
+      closed = closed && c == kStops;
     }
   } else {
-    for (int z = 0; z < kChunkSize; ++z)
-      for (int x = 0; x < kChunkSize; ++x) {
-        int incoming = falling[static_cast<std::size_t>(z * kChunkSize + x)];
-        for (int y = kChunkSize - 1; y >= 0; --y) {
-          Voxel& v = chunk.voxel(VoxelIndex(x, y, z));
-          v.torchLight = 0;
-          if (StopsLight(v)) {
-            v.light = 0;
-            incoming = 0;
-            continue;
-          }
-          incoming = std::max(0, incoming - Absorb(v));
-          v.light = static_cast<std::uint8_t>(incoming);
-          if (incoming > 1) queue.push_back(VoxelIndex(x, y, z));
+    std::fill(work.cost.begin(), work.cost.end(), costOfLook[0]);
+    open = costOfLook[0] == 0;
+    closed = costOfLook[0] == kStops;
+  }
+  if (closed) {
+    // No light gets into a cell, from above, beside or a torch.
+    std::fill(work.sun.begin(), work.sun.end(), std::uint8_t{0});
+    chunk.SetLights(sun, sun);
+    return;
+  }
+
+  const Cell origin = chunk.origin();
+  const Chunk* above = map.GetChunk(chunk.coord() + glm::ivec3(0, 1, 0));
+  std::array<int, kLayer> falling;  // the light entering each column from above, by z * 16 + x
+  if (above && above->isLit()) {
+    for (int i = 0; i < kLayer; ++i) {
+      const Voxel& top = above->voxel(i);
+      falling[static_cast<std::size_t>(i)] = StopsLight(top) ? 0 : top.light;
+    }
+  } else {
+    // Nothing lit above yet: open sky down to the terrain surface.
+    const auto heights = terrain.ColumnHeights(chunk.coord().x, chunk.coord().z);
+    for (int i = 0; i < kLayer; ++i) falling[static_cast<std::size_t>(i)] = origin.y + kChunkSize > heights[static_cast<std::size_t>(i)] ? kSun : 0;
+  }
+  const bool allSun = std::all_of(falling.begin(), falling.end(), [](int l) { return l == kSun; });
+
+  std::fill(work.torch.begin(), work.torch.end(), std::uint8_t{0});
+  if (open && allSun) {
+    // Sunlight fills every cell; nothing beside can be brighter.
+    std::fill(work.sun.begin(), work.sun.end(), kSun);
+  } else {
+    for (int column = 0; column < kLayer; ++column) {
+      int incoming = falling[static_cast<std::size_t>(column)];
+      for (int i = column + (kChunkSize - 1) * kLayer; i >= 0; i -= kLayer) {
+        const std::uint8_t c = cost[i];
+        if (c == kStops) {
+          sun[i] = 0;
+          incoming = 0;
+          continue;
         }
+        incoming = std::max(0, incoming - c);
+        sun[i] = static_cast<std::uint8_t>(incoming);
+        if (incoming > 1) queue.Push(i);
       }
+    }
     // Light from the chunks beside and below, as they stand.
     for (const glm::ivec3& n : kFaceNormals) {
       if (n.y > 0) continue;
-      const Chunk* other = map_.GetChunk(chunk.coord() + n);
+      const Chunk* other = map.GetChunk(chunk.coord() + n);
       if (!other || !other->isLit()) continue;
       const int axis = n.x != 0 ? 0 : (n.y != 0 ? 1 : 2);
+      const int step[3] = {1, kLayer, kRow};
       const int mine = n[axis] > 0 ? kChunkSize - 1 : 0, theirs = kChunkSize - 1 - mine;
-      for (int i = 0; i < kChunkSize; ++i)
-        for (int j = 0; j < kChunkSize; ++j) {
-          glm::ivec3 p(0), q(0);
-          const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-          p[axis] = mine, p[u] = i, p[w] = j;
-          q[axis] = theirs, q[u] = i, q[w] = j;
-          Voxel& v = chunk.voxel(VoxelIndex(p));
-          const Voxel& o = other->voxel(VoxelIndex(q));
-          if (StopsLight(v) || StopsLight(o)) continue;
-          const int next = o.light - 1 - Absorb(v);
-          if (next > v.light) {
-            v.light = static_cast<std::uint8_t>(next);
-            queue.push_back(VoxelIndex(p));
+      const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+      for (int a = 0; a < kChunkSize; ++a)
+        for (int b = 0; b < kChunkSize; ++b) {
+          const int rest = a * step[u] + b * step[w];
+          const int i = mine * step[axis] + rest;
+          const Voxel& o = other->voxel(theirs * step[axis] + rest);
+          if (cost[i] == kStops || StopsLight(o)) continue;
+          const int next = o.light - 1 - cost[i];
+          if (next > sun[i]) {
+            sun[i] = static_cast<std::uint8_t>(next);
+            queue.Push(i);
           }
         }
     }
-    Spread<&Voxel::light>(chunk, queue);
+    Spread(cost, sun, queue);
   }
 
   // Torches in this chunk and near it; a torch outside lights the nearest cell
@@ -177,7 +218,7 @@ void VoxelWorld::ComputeLight(Chunk& chunk) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dz = -1; dz <= 1; ++dz)
       for (int dx = -1; dx <= 1; ++dx) {
-        const Chunk* other = map_.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
+        const Chunk* other = map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
         if (!other) continue;
         for (const TorchInstance& t : other->torches()) {
           const glm::ivec3 local = t.cell - origin;
@@ -185,13 +226,21 @@ void VoxelWorld::ComputeLight(Chunk& chunk) {
           const glm::ivec3 d = glm::abs(local - near);
           const int level = kTorch - (d.x + d.y + d.z);
           if (level <= 1) continue;
-          Voxel& v = chunk.voxel(VoxelIndex(near));
-          if (StopsLight(v) || v.torchLight >= level) continue;
-          v.torchLight = static_cast<std::uint8_t>(level);
-          queue.push_back(VoxelIndex(near));
+          const int i = VoxelIndex(near);
+          if (cost[i] == kStops || torch[i] >= level) continue;
+          torch[i] = static_cast<std::uint8_t>(level);
+          queue.Push(i);
         }
       }
-  Spread<&Voxel::torchLight>(chunk, queue);
+  Spread(cost, torch, queue);
+
+  chunk.SetLights(sun, torch);
+}
+
+void VoxelWorld::ComputeLight(Chunk& chunk) {
+  ++chunk.lightRevision;
+  chunk.Set(ChunkFlags::Lit);
+  LightChunk(map_, *terrain_, chunk);
 }
 
 void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& batch) {
@@ -224,9 +273,9 @@ void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& from, const std::u
         }
     }
   auto raise = [&](Chunk* chunk, int index, int level) {
-    Voxel& v = chunk->voxel(index);
-    if (level <= v.light) return;
-    v.light = static_cast<std::uint8_t>(level);
+    const std::uint8_t lit = chunk->LightByte(index);
+    if (level <= lit >> 4) return;
+    chunk->SetLight(index, level, lit & 0x0F);
     queue.emplace_back(chunk, index);
   };
   for (std::size_t head = 0; head < queue.size(); ++head) {

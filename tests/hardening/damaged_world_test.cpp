@@ -23,10 +23,11 @@ voxel::Chunk SampleChunk(const voxel::VoxelDefinitions& types) {
   voxel::Chunk chunk(voxel::ChunkCoord(0, 0, 0));
   chunk.Set(voxel::ChunkFlags::Modified);
   for (int x = 0; x < 16; ++x) {
-    voxel::Voxel& v = chunk.voxel(voxel::VoxelIndex(x, 5, 3));
-    v.typeIndex = types.FindIndex(x % 2 ? "Brick" : "Planks");
-    v.hasContent = 1;
-    v.opaque = 15;
+    chunk.EditVoxel(voxel::VoxelIndex(x, 5, 3), [&](voxel::Voxel& v) {
+      v.typeIndex = types.FindIndex(x % 2 ? "Brick" : "Planks");
+      v.hasContent = 1;
+      v.opaque = 15;
+    });
   }
   return chunk;
 }
@@ -67,8 +68,10 @@ std::vector<DamagedRow> DamagedRows() {
   unknown->name = "NoSuchBlock";
   const std::uint16_t unknown_index = with_unknown.Add(unknown);
   voxel::Chunk with_unknown_cell = SampleChunk(with_unknown);
-  with_unknown_cell.voxel(0).typeIndex = unknown_index;
-  with_unknown_cell.voxel(0).hasContent = 1;
+  with_unknown_cell.EditVoxel(0, [&](voxel::Voxel& v) {
+    v.typeIndex = unknown_index;
+    v.hasContent = 1;
+  });
   return {
       {"a newer format", newer, "format version 2 is not 1"},
       {"a truncated blob", truncated, "compressed data is damaged"},

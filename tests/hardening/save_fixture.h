@@ -83,7 +83,7 @@ class SaveFixture : public ::testing::Test {
     api->UpdatePotion(10);
   }
   bool HasBlock(int k) const {
-    const voxel::Voxel* v = world->map().VoxelAt(voxel::CellOf(BlockOf(k)));
+    const auto v = world->map().VoxelAt(voxel::CellOf(BlockOf(k)));
     return v && world->TypeOf(*v) == world->GetVoxelDefinition("Brick");
   }
   void Frames(int n) {

@@ -24,8 +24,8 @@ struct TestWorld {
         for (int x = lo.x; x <= hi.x; ++x) {
           voxel::Chunk* c = map.GetOrCreateChunk({x, y, z});
           terrain.Generate(*c);
-          for (voxel::Voxel& v : c->voxels())
-            if (v.IsEmpty()) v.light = 15;
+          for (int i = 0; i < voxel::kChunkVoxels; ++i)
+            if (c->voxel(i).IsEmpty()) c->EditVoxel(i, [](voxel::Voxel& v) { v.light = 15; });
         }
     map.ForEach([&](voxel::Chunk& c) { Remesh(c); });
   }

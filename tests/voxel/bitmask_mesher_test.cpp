@@ -90,21 +90,24 @@ struct World {
   VoxelDefinitions types = VoxelDefinitions::WithDefaults();
   VoxelMap map;
 
-  Voxel& At(Cell c) {
+  template <class Change>
+  void EditAt(Cell c, Change edit) {
     Chunk* chunk;
     int index;
     map.GetVoxelIndex(c, chunk, index, true);
-    return chunk->voxel(index);
+    chunk->EditVoxel(index, edit);
   }
   void Put(Cell c, const char* type, Color32 tint = kWhite) {
-    Voxel& v = At(c);
-    v.typeIndex = types.FindIndex(type);
-    v.hasContent = static_cast<std::uint8_t>(VoxelContent::Solid);
-    v.color = tint;
+    EditAt(c, [&](Voxel& v) {
+      v.typeIndex = types.FindIndex(type);
+      v.hasContent = static_cast<std::uint8_t>(VoxelContent::Solid);
+      v.color = tint;
+    });
   }
   void LightAll(int sky, int ground) {
     map.ForEach([&](Chunk& c) {
-      for (Voxel& v : c.voxels()) v.light = static_cast<std::uint8_t>(v.IsEmpty() ? sky : ground);
+      for (int i = 0; i < kChunkVoxels; ++i)
+        c.EditVoxel(i, [&](Voxel& v) { v.light = static_cast<std::uint8_t>(v.IsEmpty() ? sky : ground); });
     });
   }
 };
@@ -120,25 +123,26 @@ void RandomFill(World& w, glm::ivec3 lo, glm::ivec3 hi, double density, unsigned
   for (int y = lo.y; y <= hi.y; ++y)
     for (int z = lo.z; z <= hi.z; ++z)
       for (int x = lo.x; x <= hi.x; ++x) {
-        Voxel& v = w.At({x, y, z});
-        v = Voxel{};
-        v.light = static_cast<std::uint8_t>(unevenLight ? rng() % 16 : 15);
-        if (unevenLight && unit(rng) < 0.2) v.torchLight = static_cast<std::uint8_t>(rng() % 16);
-        if (unit(rng) >= density) continue;
-        const double r = unit(rng);
-        if (r < 0.02) {
-          v.typeIndex = 999;  // unknown: meshed as a plain cube
-          v.hasContent = 1;
-        } else if (r < 0.04) {
-          v.hasContent = 1;  // solid without a type
-        } else if (r < 0.06) {
-          v.typeIndex = w.types.FindIndex("Stone");
-          v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
-        } else {
-          v.typeIndex = w.types.FindIndex(names[rng() % std::size(names)]);
-          v.hasContent = 1;
-          v.color = tints[rng() % std::size(tints)];
-        }
+        w.EditAt({x, y, z}, [&](Voxel& v) {
+          v = Voxel{};
+          v.light = static_cast<std::uint8_t>(unevenLight ? rng() % 16 : 15);
+          if (unevenLight && unit(rng) < 0.2) v.torchLight = static_cast<std::uint8_t>(rng() % 16);
+          if (unit(rng) >= density) return;
+          const double r = unit(rng);
+          if (r < 0.02) {
+            v.typeIndex = 999;  // unknown: meshed as a plain cube
+            v.hasContent = 1;
+          } else if (r < 0.04) {
+            v.hasContent = 1;  // solid without a type
+          } else if (r < 0.06) {
+            v.typeIndex = w.types.FindIndex("Stone");
+            v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
+          } else {
+            v.typeIndex = w.types.FindIndex(names[rng() % std::size(names)]);
+            v.hasContent = 1;
+            v.color = tints[rng() % std::size(tints)];
+          }
+        });
       }
 }
 
@@ -173,10 +177,11 @@ std::vector<Scene> Scenes() {
            Chunk* chunk;
            int index;
            w.map.GetVoxelIndex(at, chunk, index, true);
-           Voxel& v = chunk->voxel(index);
-           v.typeIndex = w.types.FindIndex(cell.voxelDefinition ? cell.voxelDefinition->name : "Dirt");
-           v.hasContent = 1;
-           v.color = cell.finalColor;
+           chunk->EditVoxel(index, [&](Voxel& v) {
+             v.typeIndex = w.types.FindIndex(cell.voxelDefinition ? cell.voxelDefinition->name : "Dirt");
+             v.hasContent = 1;
+             v.color = cell.finalColor;
+           });
          }
          for (int z = 0; z < 32; ++z)
            for (int x = 0; x < 32; ++x) w.Put({x, 1, z}, "Grass");
@@ -301,8 +306,8 @@ TEST(BitmaskMesher, EveryPartOfTheLookSplitsAMerge) {
       {"nothing", [](World&) {}},
       {"a block on the floor (corner shades)", [](World& w) { w.Put({5, 1, 7}, "Stone"); }},
       {"a block diagonal to one cell only", [](World& w) { w.Put({15, 1, 15}, "Stone"); }},
-      {"one cell lit one step less", [](World& w) { w.At({9, 1, 3}).light = 14; }},
-      {"one cell tinted", [](World& w) { w.At({2, 0, 12}).color = Color32(254, 255, 255); }},
+      {"one cell lit one step less", [](World& w) { w.EditAt({9, 1, 3}, [](Voxel& v) { v.light = 14; }); }},
+      {"one cell tinted", [](World& w) { w.EditAt({2, 0, 12}, [](Voxel& v) { v.color = Color32(254, 255, 255); }); }},
       {"one cell of another type", [](World& w) { w.Put({0, 0, 0}, "Dirt"); }},
       {"one water cell", [](World& w) { w.Put({8, 0, 8}, "Water"); }},
   };

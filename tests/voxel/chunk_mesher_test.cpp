@@ -18,12 +18,13 @@ struct Mesher : ::testing::Test {
     Chunk* chunk;
     int index;
     map.GetVoxelIndex(c, chunk, index, true);
-    Voxel& v = chunk->voxel(index);
+    Voxel v = chunk->voxel(index);
     v.typeIndex = types.FindIndex(type);
     v.hasContent = 1;
     v.opaque = types.Get(v.typeIndex)->opacity;
     v.color = color;
     v.light = 15;
+    chunk->SetVoxel(index, v);
   }
   MeshVolume Volume(ChunkCoord c = {0, 0, 0}) { return BuildChunkVolume(map, types, *map.GetOrCreateChunk(c)); }
   static double Area(const SubMesh& m) {
@@ -194,7 +195,7 @@ TEST_F(Mesher, TorchLightFromTheCellInFrontPlantsAndTorchesNameTheirTileCorners)
   Chunk* chunk;
   int index;
   map.GetVoxelIndex(Cell(4, 1, 4), chunk, index, true);
-  chunk->voxel(index).torchLight = 11;  // above the stone only
+  chunk->EditVoxel(index, [](Voxel& v) { v.torchLight = 11; });  // above the stone only
   Put({8, 0, 8}, "TallGrass");
   chunk->torches().push_back({Cell(12, 1, 12), glm::ivec3(0, 1, 0)});
   for (const ChunkMesh& m : {MeshGreedy(Volume()), MeshNaive(Volume())}) {

@@ -23,7 +23,7 @@ struct Store : ::testing::Test {
     return chunk;
   }
   static void Modify(Chunk& c, int index, std::uint16_t type, std::uint64_t revision) {
-    c.voxel(index) = Voxel{.typeIndex = type, .hasContent = 1, .flags = 0x20, .opaque = 15, .color = {1, 2, 3, 4}};
+    c.SetVoxel(index, Voxel{.typeIndex = type, .hasContent = 1, .flags = 0x20, .opaque = 15, .color = {1, 2, 3, 4}});
     c.Set(ChunkFlags::Modified);
     c.Set(ChunkFlags::WithoutTrees);
     c.SetRevision(revision);
@@ -33,7 +33,9 @@ struct Store : ::testing::Test {
 TEST_F(Store, CodecRoundTripKeepsVoxelsFlagsAndTorches) {
   auto c = Generated({-2, 0, 3});
   Modify(*c, 291, types.FindIndex("Brick"), 1);
-  c->voxel(5).hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
+  Voxel hole = c->voxel(5);
+  hole.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
+  c->SetVoxel(5, hole);
   c->torches().push_back({c->origin() + glm::ivec3(1, 2, 3), {0, 0, -1}});
   const auto blob = EncodeChunk(*c, types);
   const DecodedChunk d = DecodeChunk(blob.data(), blob.size(), types);
@@ -109,7 +111,7 @@ TEST_F(Store, SaveThenLoadGivesTheModifiedChunksOnly) {
     ASSERT_NE(it, loaded.end());
     Chunk back(c->coord());
     ApplyDecoded(it->second, back);
-    EXPECT_EQ(0, std::memcmp(back.voxels().data(), c->voxels().data(), sizeof(Voxel) * kChunkVoxels));
+    for (int i = 0; i < kChunkVoxels; ++i) ASSERT_TRUE(back.voxel(i) == c->voxel(i)) << "cell " << i;
   }
   // Another save name shares the table but not the rows.
   EXPECT_EQ(ChunkStore(*db, "other").RowCount(), 0);

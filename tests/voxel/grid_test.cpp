@@ -43,16 +43,16 @@ TEST(VoxelMap, LookupsAcrossChunkBordersAndNegativeCoordinates) {
   ASSERT_TRUE(map.GetVoxelIndex(glm::vec3(-0.6f, 0.2f, -16.2f), chunk, index, true));
   EXPECT_EQ(chunk->coord(), glm::ivec3(-1, 0, -1));
   EXPECT_EQ(index, VoxelIndex(15, 0, 0));
-  chunk->voxel(index).typeIndex = 7;
+  chunk->EditVoxel(index, [](Voxel& v) { v.typeIndex = 7; });
 
   ASSERT_TRUE(map.GetVoxelIndex(glm::vec3(-0.4f, 0, -16), chunk, index, true));
   EXPECT_EQ(chunk->coord(), glm::ivec3(0, 0, -1));
   EXPECT_EQ(index, VoxelIndex(0, 0, 0));
 
-  ASSERT_NE(map.VoxelAt({-1, 0, -16}), nullptr);
+  ASSERT_TRUE(map.VoxelAt({-1, 0, -16}));
   EXPECT_EQ(map.VoxelAt({-1, 0, -16})->typeIndex, 7);
   EXPECT_EQ(map.VoxelAt({0, 0, -16})->typeIndex, 0);
-  EXPECT_EQ(map.VoxelAt({100, 0, 0}), nullptr);
+  EXPECT_FALSE(map.VoxelAt({100, 0, 0}));
   EXPECT_EQ(map.Count(), 2u);
 }
 

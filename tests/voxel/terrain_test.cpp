@@ -12,7 +12,7 @@ struct Terrain : ::testing::Test {
   std::uint16_t Type(const char* name) const { return types.FindIndex(name); }
   int Count(const Chunk& c, const char* name) const {
     int n = 0;
-    for (const Voxel& v : c.voxels()) n += v.typeIndex == Type(name) && !v.IsEmpty();
+    for (int i = 0; i < kChunkVoxels; ++i) n += c.voxel(i).typeIndex == Type(name) && !c.voxel(i).IsEmpty();
     return n;
   }
 };
@@ -23,9 +23,35 @@ TEST_F(Terrain, SameSeedSameChunkOtherSeedOtherChunk) {
   a.Generate(ca);
   b.Generate(cb);
   other.Generate(co);
-  EXPECT_EQ(0, std::memcmp(ca.voxels().data(), cb.voxels().data(), sizeof(Voxel) * kChunkVoxels));
-  EXPECT_NE(0, std::memcmp(ca.voxels().data(), co.voxels().data(), sizeof(Voxel) * kChunkVoxels));
+  int same = 0, sameAsOther = 0;
+  for (int i = 0; i < kChunkVoxels; ++i) {
+    same += ca.voxel(i) == cb.voxel(i);
+    sameAsOther += ca.voxel(i) == co.voxel(i);
+  }
+  EXPECT_EQ(same, kChunkVoxels);
+  EXPECT_LT(sameAsOther, kChunkVoxels);
   EXPECT_TRUE(ca.isPopulated());
+}
+
+// The remembered heights of a chunk column are SurfaceHeight's, on both sides
+// of zero, when asked again, and after so many other columns that the memory
+// was emptied on the way.
+TEST_F(Terrain, ColumnHeightsAreTheSurfaceHeights) {
+  TerrainGenerator gen({.seed = 5, .hillHeight = 12, .hillScale = 20}, types);
+  auto expectSurface = [&](int cx, int cz) {
+    const auto heights = gen.ColumnHeights(cx, cz);
+    for (int z = 0; z < kChunkSize; ++z)
+      for (int x = 0; x < kChunkSize; ++x)
+        ASSERT_EQ(heights[static_cast<std::size_t>(z * kChunkSize + x)],
+                  gen.SurfaceHeight(cx * kChunkSize + x, cz * kChunkSize + z))
+            << "chunk column " << cx << ", " << cz << " cell " << x << ", " << z;
+  };
+  const glm::ivec2 columns[] = {{0, 0}, {-1, 0}, {0, -1}, {-1, -1}, {3, -7}, {-40000, 25000}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (glm::ivec2 c : columns) expectSurface(c.x, c.y);
+  for (int i = 0; i < 1100; ++i) gen.ColumnHeights(100 + i % 40, i / 40);
+  for (glm::ivec2 c : columns) expectSurface(c.x, c.y);
+  expectSurface(100, 0);
 }
 
 TEST_F(Terrain, ColumnsAreStoneDirtGrassOrSandWithWaterUpToSeaLevel) {
@@ -65,8 +91,8 @@ TEST_F(Terrain, ChunkWithoutTreesGetsNoneAndPlacedCellsSurvive) {
   Chunk withTrees({0, 0, 0}), without({0, 0, 0});
   without.Set(ChunkFlags::WithoutTrees);
   // A hole and a placed block written before the chunk was generated.
-  without.voxel(VoxelIndex(1, 15, 1)).hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
-  without.voxel(VoxelIndex(2, 0, 2)) = Voxel{.typeIndex = Type("Brick"), .hasContent = 1, .opaque = 15, .color = kWhite};
+  without.EditVoxel(VoxelIndex(1, 15, 1), [](Voxel& v) { v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole); });
+  without.SetVoxel(VoxelIndex(2, 0, 2), Voxel{.typeIndex = Type("Brick"), .hasContent = 1, .opaque = 15, .color = kWhite});
   gen.Generate(withTrees);
   gen.Generate(without);
   EXPECT_GT(Count(withTrees, "Wood"), 0);

@@ -49,8 +49,8 @@ TEST_F(WorldTest, PlaceSetsTintRotationModifiedAndRefreshesEachChunkOncePerFrame
   const VoxelDefinition* brick = world->GetVoxelDefinition("Brick");
   for (int x = 4; x <= 6; ++x) EXPECT_TRUE(world->VoxelPlace({float(x), 5, 5}, brick, true, Color32(10, 20, 30), 1, 3));
   EXPECT_EQ(world->PendingRefreshCount(), 1);  // three placements, one chunk
-  const Voxel* v = At({5, 5, 5});
-  ASSERT_NE(v, nullptr);
+  const auto v = At({5, 5, 5});
+  ASSERT_TRUE(v);
   EXPECT_EQ(world->TypeOf(*v), brick);
   EXPECT_EQ(v->color, Color32(10, 20, 30));
   EXPECT_EQ(v->flags >> 4, 3);
@@ -266,8 +266,8 @@ TEST_F(WorldTest, SavedChunksReloadAndUnmodifiedOnesAreNotStored) {
 
   StartEngine();
   MakeWorld();
-  const Voxel* v = At({-3, 6, -40});
-  ASSERT_NE(v, nullptr);
+  const auto v = At({-3, 6, -40});
+  ASSERT_TRUE(v);
   EXPECT_EQ(world->TypeOf(*v), world->GetVoxelDefinition("Glass"));
   EXPECT_EQ(v->color, Color32(1, 2, 3, 4));
   EXPECT_EQ(v->flags >> 4, 2);

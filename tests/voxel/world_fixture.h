@@ -29,7 +29,7 @@ class WorldTest : public testsupport::EngineTest {
     engine->EndBatch();
     return world;
   }
-  const Voxel* At(Cell c) { return world->map().VoxelAt(c); }
+  std::optional<Voxel> At(Cell c) { return world->map().VoxelAt(c); }
   static bool LogHas(const std::string& part) { return testsupport::LogHas(part); }
 };
 

@@ -37,7 +37,8 @@ WorldLook Look(const VoxelWorld& world) {
   WorldLook look;
   for (Chunk* c : world.map().All()) {
     ChunkLook& l = look[c->coord()];
-    for (const Voxel& v : c->voxels()) {
+    for (int i = 0; i < kChunkVoxels; ++i) {
+      const Voxel v = c->voxel(i);
       l.light.push_back(v.light);
       l.light.push_back(v.torchLight);
     }

@@ -221,8 +221,11 @@ void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::Model
       const voxel::Color32 color = Brightened(cell.finalColor, colorBrightness);
       if (pass == Pass::Fill) {
         w->VoxelSet(chunk, voxelIndex, type, color);
-        if (const int turns = CellTextureQuarterTurns(cell.rotation, rotationDegrees); turns >= 0)
-          chunk->voxel(voxelIndex).SetRotation(turns);
+        if (const int turns = CellTextureQuarterTurns(cell.rotation, rotationDegrees); turns >= 0) {
+          voxel::Voxel v = chunk->voxel(voxelIndex);
+          v.SetRotation(turns);
+          chunk->SetVoxel(voxelIndex, v);
+        }
       }
       if (indices) indices->push_back({at, chunk, voxelIndex});
       lo = glm::min(lo, at);

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -218,14 +219,15 @@ class BuildScene {
   void TickSeconds(double seconds) { Tick(testsupport::FramesFor(seconds)); }
 
   // The voxel at p, its chunk made (with terrain) when missing.
-  const voxel::Voxel* At(glm::vec3 p) {
+  std::optional<voxel::Voxel> At(glm::vec3 p) {
     voxel::Chunk* chunk = nullptr;
     int index = -1;
-    return world->GetVoxelIndex(p, chunk, index, true) ? &chunk->voxel(index) : nullptr;
+    if (!world->GetVoxelIndex(p, chunk, index, true)) return std::nullopt;
+    return chunk->voxel(index);
   }
   static bool LogHas(const std::string& part) { return testsupport::LogHas(part); }
   bool Solid(glm::vec3 p) {
-    const voxel::Voxel* v = At(p);
+    const auto v = At(p);
     return v && !v->IsEmpty();
   }
   std::shared_ptr<tombeck::PlayerBuilder> Builder() { return api->GetPlayerBuilder(); }

@@ -54,7 +54,7 @@ class ConstructionTest : public BuildFixture {
     control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), -1);
   }
   std::string TypeAt(glm::vec3 p) {
-    const voxel::Voxel* v = At(p);
+    const auto v = At(p);
     const voxel::VoxelDefinition* t = v ? world->TypeOf(*v) : nullptr;
     return t ? t->name : "";
   }

@@ -20,14 +20,14 @@ class FreeBuildingTest : public BuildFixture {
     control->crosshairOnBlock = true;
     control->crosshairHitInfo.voxelCenter = block;
     control->crosshairHitInfo.normal = normal;
-    const voxel::Voxel* v = At(block);
+    const auto v = At(block);
     control->crosshairHitInfo.type = v ? world->TypeOf(*v) : nullptr;
   }
   void Tap(glm::vec3 forward = {0, 0, 1}) {
     control->DoBuild(control->cameraPosition(), forward, glm::vec3(0), -1);
   }
   std::string TypeAt(glm::vec3 p) {
-    const voxel::Voxel* v = At(p);
+    const auto v = At(p);
     const voxel::VoxelDefinition* t = v ? world->TypeOf(*v) : nullptr;
     return t ? t->name : "";
   }
@@ -80,7 +80,7 @@ TEST_F(FreeBuildingTest, FacingTypesTurnTowardsThePlayer) {
     Hold("Planks", 5);
     Crosshair({x, 4, 6}, {0, 1, 0});
     Tap(c.forward);
-    const voxel::Voxel* v = At({x, 5, 6});
+    const auto v = At({x, 5, 6});
     ASSERT_TRUE(v && !v->IsEmpty());
     EXPECT_EQ(v->rotation(), c.turns) << c.forward.x << "," << c.forward.z;
     x += 2;

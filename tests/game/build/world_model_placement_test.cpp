@@ -29,11 +29,11 @@ const char* kTurned = "name Turned\nsize 2 1 1\nkey B Brick\nkey R Brick rot 90\
 class PlacementTest : public BuildFixture {
  protected:
   bool IsHole(glm::vec3 p) {
-    const voxel::Voxel* v = At(p);
+    const auto v = At(p);
     return v && v->hasContent == static_cast<std::uint8_t>(voxel::VoxelContent::Hole);
   }
   std::string TypeAt(glm::vec3 p) {
-    const voxel::Voxel* v = At(p);
+    const auto v = At(p);
     const voxel::VoxelDefinition* t = v ? world->TypeOf(*v) : nullptr;
     return t ? t->name : "";
   }
