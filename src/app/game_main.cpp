@@ -1,9 +1,11 @@
 #include "app/game_main.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,23 @@
 #include "platform/paths.h"
 
 namespace app {
+namespace {
+
+// The demo plays a new player's first session: without --data-dir it runs in
+// a fresh folder of its own, so it neither finds nor changes the player's save.
+struct DemoFolder {
+  std::string path;
+  DemoFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tombeck-demo-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~DemoFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
 
 int GameMain(int argc, char** argv) {
   Options options;
@@ -36,8 +55,20 @@ int GameMain(int argc, char** argv) {
     return 0;
   }
 
-  const std::string data_dir = options.data_dir.empty() ? platform::DefaultDataDir() : options.data_dir;
   const bool headless = options.headless || !platform::HasDisplay();
+  const bool demo = options.script.empty() && (headless || !options.screenshots_dir.empty());
+  std::optional<DemoFolder> demo_folder;
+  if (demo && options.data_dir.empty()) {
+    demo_folder.emplace();
+    if (demo_folder->path.empty()) {
+      std::fprintf(stderr, "tombeck: cannot make a folder for the demo in %s\n",
+                   std::filesystem::temp_directory_path().c_str());
+      return 1;
+    }
+  }
+  const std::string data_dir = !options.data_dir.empty() ? options.data_dir
+                               : demo_folder             ? demo_folder->path
+                                                         : platform::DefaultDataDir();
   if (const std::string problem = DataFolderProblem(data_dir); !problem.empty()) {
     std::fprintf(stderr, "tombeck: %s\n", problem.c_str());
     return 1;

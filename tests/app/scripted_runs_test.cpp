@@ -426,3 +426,23 @@ TEST(ScriptedRunOptionsTest, AMissingScriptIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// The demo plays a new player's first session, however often it is run: it
+// neither reads nor changes the player's own save.
+TEST(ScriptedRunOptionsTest, TheDemoRunsAsANewPlayerEveryTimeAndLeavesThePlayersSaveAlone) {
+  const std::string home = tombeck_test::MakeTempDir("tombeck-demo-home");
+  const std::string work = tombeck_test::MakeTempDir("tombeck-demo-work");
+  const std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=", "DISPLAY=", "WAYLAND_DISPLAY="};
+  for (int run = 0; run < 2; ++run) {
+    const tombeck_test::GameRun game = tombeck_test::RunGame({"--headless"}, work, env);
+    ASSERT_TRUE(game.Succeeded()) << "run " << run << ": " << game.Describe();
+    EXPECT_NE(game.output.find("houses placed 1"), std::string::npos) << "run " << run << ": " << game.output;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home + "/.local/share/tombeck")) << "the player's own folder was made";
+  std::filesystem::remove_all(home);
+  std::filesystem::remove_all(work);
+}
+
+}  // namespace
