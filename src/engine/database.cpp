@@ -1,11 +1,18 @@
 #include "engine/database.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/debug_log.h"
 
 namespace engine {
 namespace {
+
+// WAL pages between automatic checkpoints (SQLite's default, kept on purpose:
+// a longer WAL made no tap faster and holds more disk).
+constexpr std::int64_t kCheckpointPages = 1000;
+constexpr std::int64_t kWalHeaderBytes = 32;
+constexpr std::int64_t kWalFrameHeaderBytes = 24;
 
 // Saves that failed since the last commit that worked; 0 outside an episode.
 int failed_saves = 0;
@@ -33,9 +40,24 @@ Database::Database(const std::string& path) : path_(path) {
   }
   sqlite3_busy_timeout(db_, 2000);
   try {
+    // 8 KiB pages: a tap rewrites the part of the build document after the
+    // moved point and the chunk row; on a 42 KB document that is about 10
+    // pages at 4 KiB and 6 at 8 KiB (for a fifth more bytes). Takes only on a
+    // new file (before the WAL switch writes the first page); an existing file
+    // keeps the page size it was made with.
+    Exec("PRAGMA page_size=8192");
     Exec("PRAGMA journal_mode=WAL");
     // FULL: a commit is on disk when it returns, so a saved game survives a power cut too.
     Exec("PRAGMA synchronous=FULL");
+    // The WAL cut back to the size of kCheckpointPages pages when it restarts
+    // after a checkpoint: without a limit it keeps the size of the largest
+    // transaction it ever held. No smaller: a WAL cut on every restart
+    // regrows, and a sync of a growing file costs more than one of a reused one.
+    Exec("PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages));
+    Statement pageSize(*this, "PRAGMA page_size");
+    const std::int64_t page = pageSize.Step() ? pageSize.Int(0) : 4096;
+    const std::int64_t walBytes = kWalHeaderBytes + kCheckpointPages * (page + kWalFrameHeaderBytes);
+    Exec("PRAGMA journal_size_limit=" + std::to_string(walBytes));
   } catch (const StorageError&) {
     sqlite3_close_v2(db_);  // no destructor runs for a constructor that throws
     db_ = nullptr;
