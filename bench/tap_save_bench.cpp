@@ -179,19 +179,22 @@ double Percentile(std::vector<double> v, double p) {
   return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
-// The taps timed take the house from 40% to 60% built, one frame between taps.
+constexpr int kTimedTaps = 240;
+
+// The timed taps take the house across half built (the Manor from a quarter
+// to three quarters, the box from 42% to 58%), one frame between taps.
 void BM_TapSave(benchmark::State& state) {
   const bool box = state.range(0) == 1;
   const Settings& settings = kSettings[state.range(1)];
   auto& vfs = bench::CountingVfs::Install();
   Scene scene(settings, box);
   const std::size_t cells = scene.Cells();
-  if (cells == 0) {
-    state.SkipWithError("the house reserved no cells");
+  if (cells < kTimedTaps) {
+    state.SkipWithError("the house reserved fewer cells than the taps timed");
     return;
   }
   const auto tick = [&] { scene.engine->Tick(1.0 / 60); };
-  while (scene.builder->posComplete.size() < cells * 2 / 5) {
+  while (scene.builder->posComplete.size() + kTimedTaps / 2 < cells / 2) {
     if (!scene.Tap()) {
       state.SkipWithError("a tap on the pending cells filled nothing");
       return;
@@ -228,7 +231,7 @@ void BM_TapSave(benchmark::State& state) {
 BENCHMARK(BM_TapSave)
     ->ArgsProduct({{0, 1}, benchmark::CreateDenseRange(0, static_cast<int>(std::size(kSettings)) - 1, 1)})
     ->ArgNames({"box", "settings"})
-    ->Iterations(280)
+    ->Iterations(kTimedTaps)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
