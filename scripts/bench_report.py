@@ -65,6 +65,14 @@ TOPICS = [
      "The whole tap (target search, placement, document and chunk save) against the target search alone, "
      "and the 0.5 s reservation's frames.",
      "build_bench", r".", ["pending_cells", "frames", "house_cells", "cells_per_frame"]),
+    ("A tap's save: page writes and database settings",
+     "Taps on a house half built (the Manor, the largest shipped house, and the 1,500-block box, a 42 KB "
+     "document), timed tap by tap from the target search to the commit: p50, p99 and the slowest. "
+     "`wal_pages` are pages appended to the WAL per tap, `db_pages` pages checkpoints wrote back into the "
+     "database file per tap, `syncs` per tap; all under synchronous=FULL. `game` is the game's own "
+     "settings, the other rows other page sizes and checkpoint intervals on the same taps.",
+     "tap_save_bench", r"^BM_TapSave", ["document_bytes", "page_size", "p50_us", "p99_us", "max_us",
+                                         "wal_pages", "wal_KiB", "db_pages", "syncs"]),
     ("A headless frame in the game scene",
      "The real game scene on the headless host: no house, a Cottage under construction, and a tap that "
      "raises a block (its two frames, save included).",

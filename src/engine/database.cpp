@@ -1,11 +1,18 @@
 #include "engine/database.h"
 
+#include <cstdint>
 #include <string>
 
 #include "engine/debug_log.h"
 
 namespace engine {
 namespace {
+
+// WAL pages between automatic checkpoints (SQLite's default, kept on purpose:
+// a longer WAL made no tap faster and holds more disk).
+constexpr std::int64_t kCheckpointPages = 1000;
+constexpr std::int64_t kWalHeaderBytes = 32;
+constexpr std::int64_t kWalFrameHeaderBytes = 24;
 
 // Saves that failed since the last commit that worked; 0 outside an episode.
 int failed_saves = 0;
@@ -43,6 +50,15 @@ void Database::Open(int flags, bool wal) {
       Exec("PRAGMA journal_mode=WAL");
       // FULL: a commit is on disk when it returns, so a saved game survives a power cut too.
       Exec("PRAGMA synchronous=FULL");
+      // The WAL cut back to the size of kCheckpointPages pages when it restarts
+      // after a checkpoint: without a limit it keeps the size of the largest
+      // transaction it ever held. No smaller: a WAL cut on every restart
+      // regrows, and a sync of a growing file costs more than one of a reused one.
+      Exec("PRAGMA wal_autocheckpoint=" + std::to_string(kCheckpointPages));
+      Statement pageSize(*this, "PRAGMA page_size");
+      const std::int64_t page = pageSize.Step() ? pageSize.Int(0) : 4096;
+      const std::int64_t walBytes = kWalHeaderBytes + kCheckpointPages * (page + kWalFrameHeaderBytes);
+      Exec("PRAGMA journal_size_limit=" + std::to_string(walBytes));
     } else {
       // Reads the file's first page: a file that is no database fails here, not later.
       Exec("SELECT count(*) FROM sqlite_master");

@@ -41,8 +41,12 @@ int ChunkStore::Save(const std::vector<Chunk*>& chunks, const VoxelDefinitions& 
 }
 
 void ChunkStore::WriteRaw(ChunkCoord c, const std::vector<std::uint8_t>& blob, std::uint64_t revision) {
-  engine::Database::Statement q(
-      db_, "INSERT OR REPLACE INTO voxel_chunks (save, x, y, z, revision, data) VALUES (?, ?, ?, ?, ?, ?)");
+  // An update in place: REPLACE deletes and reinserts, rewriting the key's
+  // index page on every save as well.
+  engine::Database::Statement q(db_,
+                                "INSERT INTO voxel_chunks (save, x, y, z, revision, data) VALUES (?, ?, ?, ?, ?, ?)"
+                                " ON CONFLICT (save, x, y, z) DO UPDATE SET revision = excluded.revision,"
+                                " data = excluded.data");
   q.Bind(1, save_).Bind(2, std::int64_t{c.x}).Bind(3, std::int64_t{c.y}).Bind(4, std::int64_t{c.z});
   q.Bind(5, static_cast<std::int64_t>(revision)).BindBlob(6, blob.data(), blob.size());
   q.Step();
