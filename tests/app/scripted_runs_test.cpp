@@ -247,9 +247,11 @@ TEST_F(ScriptedRunTest, NewPlayerBuildsTheirFirstHouse) {
   EXPECT_EQ(half.gold(), 0) << "nothing is paid before the last block";
 
   ExpectHutPaidOut(Dump("04-complete.json"));
-  // The HUD shows it: the same lines before and after the house.
+  // The HUD shows it: the same lines before and after the house, and the
+  // build-complete panel what the last tap earned and the level it brought.
   EXPECT_EQ(tombeck_test::LinesStartingWith(run_.Output(), "text "),
-            (std::vector<std::string>{"_Text_Gold: 0$", "_Text_Level: Lv.1", "_Text_Gold: 60$", "_Text_Level: Lv.2"}));
+            (std::vector<std::string>{"_Text_Gold: 0$", "_Text_Level: Lv.1", "_Text_Gold: 60$", "_Text_Level: Lv.2",
+                                      "_txt_Complete_Reward: +60$    +30 exp", "_txt_Complete_Level: Level 2!"}));
 }
 
 TEST_F(ScriptedRunTest, AbandonedConstructionLeavesNoHouseBehind) {

@@ -202,10 +202,11 @@ void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, co
 void BuildCharacterControl::CompleteByTapping() {
   DataAPIController* api = DataAPIController::Instance();
   if (!api) return;
-  // A finish-now charge still owed goes with this completion, in its save.
+  // The panel opens first, while the house's record still holds its rewards;
+  // a finish-now charge still owed goes with this completion, in its save.
+  EndConstructionView();
   const Rewards rewards = PayHouse(*api, finishNowPrice);
   finishNowPrice = 0;
-  EndConstructionView();
   SendFinished(rewards.name, rewards.gold);
 }
 
