@@ -19,7 +19,7 @@
 #include "game/config/starting_stock.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
-#include "game/ui/game_scene_screens.h"
+#include "app/scenes/game_scene_screens.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
 #include "game/ui/inventory_bar.h"

@@ -6,7 +6,7 @@
 #include "engine/ui/ui_factory.h"
 #include "game/input/camera_controller.h"
 #include "game/ui/setting_view.h"
-#include "game/ui/start_scene_views.h"
+#include "app/scenes/start_scene_views.h"
 #include "game/ui/start_view.h"
 #include "game/ui/view_mgr.h"
 #include "voxel/voxel_camera.h"

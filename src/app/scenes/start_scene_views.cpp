@@ -1,4 +1,4 @@
-#include "game/ui/start_scene_views.h"
+#include "app/scenes/start_scene_views.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/ui/game_scene_screens.h"
+#include "app/scenes/game_scene_screens.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
 #include "game/data/json_text.h"
-#include "game/ui/game_screens_fixture.h"
+#include "app/scenes/game_screens_fixture.h"
 
 namespace {
 

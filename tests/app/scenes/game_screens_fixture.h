@@ -16,7 +16,7 @@
 #include "game/config/config_mgr.h"
 #include "game/config/config_tables.h"
 #include "game/services/ads_control.h"
-#include "game/ui/game_scene_screens.h"
+#include "app/scenes/game_scene_screens.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
 #include "game/ui/screens_fixture.h"

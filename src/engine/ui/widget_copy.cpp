@@ -1,4 +1,4 @@
-#include "game/ui/widget_copy.h"
+#include "engine/ui/widget_copy.h"
 
 #include <functional>
 #include <stdexcept>
@@ -15,7 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
-namespace tombeck {
+namespace engine {
 namespace {
 
 void CopyGraphic(const engine::Graphic& from, engine::Graphic& to) {
@@ -116,4 +116,4 @@ engine::GameObject* CopyWidgetTree(const engine::GameObject& source, engine::Tra
   return copy;
 }
 
-}  // namespace tombeck
+}  // namespace engine

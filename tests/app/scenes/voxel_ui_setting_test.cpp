@@ -9,7 +9,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/ui/game_screens_fixture.h"
+#include "app/scenes/game_screens_fixture.h"
 #include "engine/ui/rect_transform.h"
 #include "game/ui/level_progress.h"
 #include "voxel/input_controller.h"
