@@ -54,9 +54,9 @@ void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
   tombeck::RegisterConfigTables(engine.resources());
   tombeck::RegisterDialogTemplates(engine.resources());
   if (options.seed) SetWorldSeed(*options.seed);
-  engine.RegisterScene(0, "Boot", BuildBootScene);
-  engine.RegisterScene(1, "Start", BuildStartScene);
-  engine.RegisterScene(2, "Game", BuildGameScene);
+  engine.RegisterScene(0, "Boot", CreateBootScene);
+  engine.RegisterScene(1, "Start", CreateStartScene);
+  engine.RegisterScene(2, "Game", CreateGameScene);
 }
 
 }  // namespace app

@@ -340,7 +340,7 @@ TEST(ScreenLayoutTest, TheDesktopAdFitsEverySizeAndReadsClearly) {
     engine::Engine engine;
     platform::HeadlessHost host(engine);
     engine::CreateEventSystem();
-    app::BuildDesktopAdView(nullptr);
+    app::CreateDesktopAdView(nullptr);
     engine::ads::InterstitialAd ad("unit");
     ad.LoadAd(engine::ads::AdRequest{});
     auto run = [&](double seconds) {
@@ -373,7 +373,7 @@ TEST(ScreenLayoutTest, TheLongPressRingIsCentredUnderTheFinger) {
     engine::CreateEventSystem();
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");
     engine.BeginBatch();
-    tombeck::DualTouchController* controls = app::BuildTouchControls(canvas->transform());
+    tombeck::DualTouchController* controls = app::CreateTouchControls(canvas->transform());
     engine.EndBatch();
     ASSERT_TRUE(controls->InitializeOnce());  // no world here to start it
     host.RunFrames(3);

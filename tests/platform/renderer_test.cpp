@@ -54,7 +54,7 @@ bool Near(glm::ivec3 a, glm::ivec3 b, int tolerance = 12) {
 
 class RendererTest : public ::testing::Test {
  protected:
-  void BuildUi() {
+  void CreateUi() {
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");
     auto* root = canvas->transform();
     panel = engine::CreateImage("Panel", root, UiLayout::At({0, 1}, {220, -170}, {400, 300}), kPanel, "");
@@ -100,7 +100,7 @@ vec2 Center(const engine::Image* image) { return engine::ScreenRectOf(image->gam
 TEST_F(RendererTest, DrawsWorldInterfaceAndSavesThePicture) {
   OPEN_HOST_OR_SKIP(host, engine, 640, 360);
   world.Generate({-1, -1, -1}, {2, 1, 2});
-  BuildUi();
+  CreateUi();
   platform::Renderer& renderer = host->renderer();
   const glm::ivec2 size = host->renderSize();
   platform::RenderScene scene = Scene(static_cast<float>(size.x) / static_cast<float>(size.y));

@@ -22,7 +22,7 @@ namespace app {
 namespace {
 
 // The loading screen: a dark cover, the game's name, a bar and its percentage.
-void BuildLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* parent) {
+void CreateLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* parent) {
   using engine::UiLayout;
   auto* canvas = engine::CreateCanvas("LoadingCanvas", 100);
   canvas->transform()->SetParent(parent);
@@ -54,7 +54,7 @@ void BuildLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* par
 
 }  // namespace
 
-void BuildBootScene() {
+void CreateBootScene() {
   engine::Engine& engine = engine::Engine::Current();
   auto* boot = engine.CreateGameObject("BootMgr");
   boot->AddComponent<tombeck::BootMgr>();
@@ -66,8 +66,8 @@ void BuildBootScene() {
   // Analytics is bound here, on the object that outlives every scene, so that
   // the first screen's events already reach the file.
   boot->AddComponent<tombeck::AnalyticsMgr>()->_initilizeOnAwake = true;
-  BuildLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
-  BuildDesktopAdView(boot->transform());
+  CreateLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
+  CreateDesktopAdView(boot->transform());
   engine::CreateEventSystem()->transform()->SetParent(boot->transform());
 }
 

@@ -49,7 +49,7 @@ class SiteProbe : public engine::Component {
 
 }  // namespace
 
-void BuildGameScene() {
+void CreateGameScene() {
   engine::Engine& engine = engine::Engine::Current();
   tombeck::VoxelBuildMode::ResetToNormalMode();  // every visit to the scene starts in normal mode
 
@@ -85,7 +85,7 @@ void BuildGameScene() {
   mode->Trans_BuildMode = build_pose->transform();
 
   auto* canvas = engine::CreateCanvas("Canvas");
-  tombeck::DualTouchController* touch_controls = BuildTouchControls(canvas->transform());
+  tombeck::DualTouchController* touch_controls = CreateTouchControls(canvas->transform());
   // Along the bottom edge between the stick (up to 280) and the right-hand
   // buttons (from 330 before the right edge) where they leave it room;
   // above both clusters on narrower screens.
@@ -105,8 +105,8 @@ void BuildGameScene() {
     bar->bagLabel = bag->GetComponentInChildren<engine::Text>();
   }
 
-  auto* shop = tombeck::BuildGeneralBuildingView(canvas->transform(), inventory->gameObject());
-  auto* ui = tombeck::BuildVoxelUISetting(canvas->transform(), shop, mode);
+  auto* shop = tombeck::CreateGeneralBuildingView(canvas->transform(), inventory->gameObject());
+  auto* ui = tombeck::CreateVoxelUISetting(canvas->transform(), shop, mode);
 
   // Escape closes what is open: the shop (while the preview stands, as its
   // Cancel does), else the build-complete panel.

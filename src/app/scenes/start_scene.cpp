@@ -14,7 +14,7 @@
 
 namespace app {
 
-void BuildStartScene() {
+void CreateStartScene() {
   engine::Engine& engine = engine::Engine::Current();
 
   // The world behind the menu: the player's own, read and never written here.
@@ -37,8 +37,8 @@ void BuildStartScene() {
   auto* views = engine.CreateGameObject("ViewMgr");
   auto* view_mgr = views->AddComponent<tombeck::ViewMgr>();
   view_mgr->anchorView = canvas->transform();
-  view_mgr->viewDatas.push_back(tombeck::BuildStartView(canvas->transform()));
-  view_mgr->viewDatas.push_back(tombeck::BuildSettingView(canvas->transform()));
+  view_mgr->viewDatas.push_back(tombeck::CreateStartView(canvas->transform()));
+  view_mgr->viewDatas.push_back(tombeck::CreateSettingView(canvas->transform()));
 }
 
 }  // namespace app

@@ -33,8 +33,8 @@ class StartSceneTest : public screenstest::ScreensFixture {
  protected:
   void Build() {
     engine_->BeginBatch();
-    start = BuildStartView(canvas->transform());
-    setting = BuildSettingView(canvas->transform());
+    start = CreateStartView(canvas->transform());
+    setting = CreateSettingView(canvas->transform());
     mgr = engine_->CreateGameObject("ViewMgr")->AddComponent<ViewMgr>();
     mgr->anchorView = canvas->transform();
     mgr->viewDatas = {start, setting};
