@@ -59,13 +59,13 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
     else if (a == "--headless")
       o.headless = true;
     else if (a == "--data-dir")
-      o.data_dir = value();
+      o.dataDir = value();
     else if (a == "--script")
       o.script = value();
     else if (a == "--remote-config-host")
-      o.remote_config_host = value();
+      o.remoteConfigHost = value();
     else if (a == "--screenshots")
-      o.screenshots_dir = value();
+      o.screenshotsDir = value();
     else if (a == "--seed")
       o.seed = ParseUnsigned(a, value());
     else if (a == "--size")

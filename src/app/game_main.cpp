@@ -35,13 +35,13 @@ int GameMain(int argc, char** argv) {
     return 0;
   }
 
-  const std::string data_dir = options.data_dir.empty() ? platform::DefaultDataDir() : options.data_dir;
+  const std::string dataDir = options.dataDir.empty() ? platform::DefaultDataDir() : options.dataDir;
   const bool headless = options.headless || !platform::HasDisplay();
   try {
-    std::filesystem::create_directories(data_dir);
-    engine::EngineOptions engine_options = engine::EngineOptions::With(data_dir, AssetsDir());
-    engine_options.screen_width = options.width;
-    engine_options.screen_height = options.height;
+    std::filesystem::create_directories(dataDir);
+    engine::EngineOptions engine_options = engine::EngineOptions::With(dataDir, AssetsDir());
+    engine_options.screenWidth = options.width;
+    engine_options.screenHeight = options.height;
     engine::Engine engine(engine_options);
     engine::Debug::SetEcho(std::getenv("TOMBECK_ECHO_LOG") != nullptr);
     SetUpGame(engine, options, headless);

@@ -25,11 +25,11 @@ std::string AssetsDir() {
 }
 
 void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
-  const SettingsFile settings = ReadSettingsFile(engine.app().data_dir + "/settings.cfg");
+  const SettingsFile settings = ReadSettingsFile(engine.app().dataDir + "/settings.cfg");
   for (const auto& problem : settings.problems) engine::Debug::LogError(problem);
 
   const std::string host =
-      options.remote_config_host.empty() ? settings.Get("remote-config-host") : options.remote_config_host;
+      options.remoteConfigHost.empty() ? settings.Get("remote-config-host") : options.remoteConfigHost;
   if (!host.empty()) {
     if (std::string why = tombeck::RemoteController::SetEndpoint(host); !why.empty())
       engine::Debug::LogError("remote-config-host '" + host + "' is not used: " + why);

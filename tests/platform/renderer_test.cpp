@@ -293,7 +293,7 @@ TEST(RendererHighDensityTest, TheInterfaceIsDrawnAtTheWindowsPixelsUnderAHeightC
     return renderer.ReadFrame();
   };
   const platform::FrameImage capped = frame_at(360);
-  EXPECT_EQ(glm::ivec2(engine.app().screen_width, engine.app().screen_height), glm::ivec2(640, 360))
+  EXPECT_EQ(glm::ivec2(engine.app().screenWidth, engine.app().screenHeight), glm::ivec2(640, 360))
       << "the world and the touches keep the cap";
   ASSERT_EQ(glm::ivec2(capped.width, capped.height), glm::ivec2(1280, 720));
   const platform::FrameImage native = frame_at(720);

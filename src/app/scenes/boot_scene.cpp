@@ -55,7 +55,7 @@ void CreateLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* pa
 }  // namespace
 
 void CreateBootScene() {
-  engine::Engine& engine = engine::Engine::Current();
+  engine::Engine& engine = engine::Engine::Instance();
   auto* boot = engine.CreateGameObject("BootMgr");
   boot->AddComponent<tombeck::BootMgr>();
   auto* store = boot->AddComponent<tombeck::DataBaseModel>();

@@ -50,7 +50,7 @@ class SiteProbe : public engine::Component {
 }  // namespace
 
 void CreateGameScene() {
-  engine::Engine& engine = engine::Engine::Current();
+  engine::Engine& engine = engine::Engine::Instance();
   tombeck::VoxelBuildMode::ResetToNormalMode();  // every visit to the scene starts in normal mode
 
   auto* world_object = engine.CreateGameObject("VoxelWorld");

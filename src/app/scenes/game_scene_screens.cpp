@@ -248,7 +248,7 @@ VoxelUISetting* CreateVoxelUISetting(engine::Transform* canvas, GeneralBuildingV
   CreateConstructionPanel(hud, r, buildMode);
   CreateCompletePanel(hud, r);
 
-  engine::GameObject* effect = engine::Engine::Current().CreateGameObject("cameraEffect");
+  engine::GameObject* effect = engine::Engine::Instance().CreateGameObject("cameraEffect");
   effect->SetActive(false);
   hud->cameraEffect = effect;
 

@@ -15,7 +15,7 @@
 namespace app {
 
 void CreateStartScene() {
-  engine::Engine& engine = engine::Engine::Current();
+  engine::Engine& engine = engine::Engine::Instance();
 
   // The world behind the menu: the player's own, read and never written here.
   auto* world_object = engine.CreateGameObject("VoxelWorld");

@@ -74,7 +74,7 @@ void GeneralBuildingView::OnEnable() {
 }
 
 void GeneralBuildingView::OnDisable() {
-  if (defaultShow && !defaultShow->destroyed()) defaultShow->SetActive(true);
+  if (defaultShow && !defaultShow->isDestroyed()) defaultShow->SetActive(true);
 }
 
 void GeneralBuildingView::OnSetup(engine::Callback /*callBack*/) {

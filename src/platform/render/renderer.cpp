@@ -35,7 +35,7 @@ void CheckContext() {
 Renderer::Renderer(RendererOptions options) {
   CheckContext();
   sprites_ = std::make_unique<SpriteRegistry>();
-  fonts_ = std::make_unique<FontCache>(options.font_dir);
+  fonts_ = std::make_unique<FontCache>(options.fontDir);
   fonts_->Get("DejaVuSans");  // a missing fallback font fails here, not mid-frame
   world_ = std::make_unique<WorldPass>();
   ui_ = std::make_unique<UiPass>(*sprites_, *fonts_);
@@ -117,7 +117,7 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   last_frame_ = start;
   has_last_frame_ = true;
 
-  EnsureTarget({engine.app().screen_width, engine.app().screen_height});
+  EnsureTarget({engine.app().screenWidth, engine.app().screenHeight});
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glViewport(0, 0, frame_size_.x, frame_size_.y);
   glDisable(GL_SCISSOR_TEST);
