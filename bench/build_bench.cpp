@@ -121,7 +121,7 @@ void BM_TapOnLargeHouse(benchmark::State& state) {
   Scene scene;
   scene.StartConstruction(scene.boxIndex);
   const auto builder = scene.api->GetPlayerBuilder();
-  voxel::VoxelCamera* cam = voxel::VoxelCamera::main();
+  voxel::VoxelCamera* cam = voxel::VoxelCamera::Main();
   std::size_t pending = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -153,7 +153,7 @@ struct Scene {
   bool Tap() {
     const std::size_t before = builder->posComplete.size();
     const glm::vec3 cell = builder->posBuilder[builder->posBuilder.size() / 2];
-    input->screenPos = voxel::VoxelCamera::main()->WorldToScreenPoint(cell);
+    input->screenPos = voxel::VoxelCamera::Main()->WorldToScreenPoint(cell);
     input->screenPos.z = 0;
     const auto t0 = Clock::now();
     control->DoBuild(control->cameraPosition(), control->cameraForward(), glm::vec3(0), -1);

@@ -60,16 +60,16 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     else if (a == "--data-dir") {
       // Empty would mean "the default", the player's real save: never by accident.
-      o.data_dir = value();
-      if (o.data_dir.empty()) throw UsageError("--data-dir needs a folder, not an empty text");
+      o.dataDir = value();
+      if (o.dataDir.empty()) throw UsageError("--data-dir needs a folder, not an empty text");
     } else if (a == "--script") {
       o.script = value();
       if (o.script.empty()) throw UsageError("--script needs a file, not an empty text");
     }
     else if (a == "--remote-config-host")
-      o.remote_config_host = value();
+      o.remoteConfigHost = value();
     else if (a == "--screenshots")
-      o.screenshots_dir = value();
+      o.screenshotsDir = value();
     else if (a == "--seed")
       o.seed = ParseUnsigned(a, value());
     else if (a == "--size")

@@ -12,10 +12,10 @@ struct Options {
   bool version = false;
   bool fullscreen = false;
   bool headless = false;
-  std::string data_dir;
+  std::string dataDir;
   std::string script;
-  std::string remote_config_host;
-  std::string screenshots_dir;  // demo under a display: a screenshot per step
+  std::string remoteConfigHost;
+  std::string screenshotsDir;  // demo under a display: a screenshot per step
   std::optional<unsigned> seed;
   int width = 1280, height = 720;
 };

@@ -84,7 +84,7 @@ int RunDesktop(engine::Engine& engine, const Options& options, std::ostream& out
 
   // A window without a script is the game; --screenshots plays the demo in it.
   std::string script = options.script;
-  if (script.empty() && !options.screenshots_dir.empty()) script = AssetsDir() + "/scripts/demo.script";
+  if (script.empty() && !options.screenshotsDir.empty()) script = AssetsDir() + "/scripts/demo.script";
   if (script.empty()) {
     host.Run();
     return 0;
@@ -92,7 +92,7 @@ int RunDesktop(engine::Engine& engine, const Options& options, std::ostream& out
   // Pictures are taken between frames, after the window swapped.
   host.renderer().SetKeepFrames(true);
   ScriptHooks hooks = GameScriptHooks();
-  const std::string shots = options.screenshots_dir.empty() ? engine.app().data_dir : options.screenshots_dir;
+  const std::string shots = options.screenshotsDir.empty() ? engine.app().dataDir : options.screenshotsDir;
   std::filesystem::create_directories(shots);
   hooks.screenshot = [&host, shots](const std::string& name) {
     const std::string path = name.empty() || name[0] == '/' ? name : shots + "/" + name;

@@ -56,9 +56,9 @@ int GameMain(int argc, char** argv) {
   }
 
   const bool headless = options.headless || !platform::HasDisplay();
-  const bool demo = options.script.empty() && (headless || !options.screenshots_dir.empty());
+  const bool demo = options.script.empty() && (headless || !options.screenshotsDir.empty());
   std::optional<DemoFolder> demo_folder;
-  if (demo && options.data_dir.empty()) {
+  if (demo && options.dataDir.empty()) {
     demo_folder.emplace();
     if (demo_folder->path.empty()) {
       std::fprintf(stderr, "tombeck: cannot make a folder for the demo in %s\n",
@@ -66,19 +66,19 @@ int GameMain(int argc, char** argv) {
       return 1;
     }
   }
-  const std::string data_dir = !options.data_dir.empty() ? options.data_dir
+  const std::string dataDir = !options.dataDir.empty() ? options.dataDir
                                : demo_folder             ? demo_folder->path
                                                          : platform::DefaultDataDir();
-  if (const std::string problem = DataFolderProblem(data_dir); !problem.empty()) {
+  if (const std::string problem = DataFolderProblem(dataDir); !problem.empty()) {
     std::fprintf(stderr, "tombeck: %s\n", problem.c_str());
     return 1;
   }
   try {
     // Before anything in the folder is opened: a second game touches nothing.
-    const DataFolderLock lock(data_dir);
-    engine::EngineOptions engine_options = engine::EngineOptions::With(data_dir, AssetsDir());
-    engine_options.screen_width = options.width;
-    engine_options.screen_height = options.height;
+    const DataFolderLock lock(dataDir);
+    engine::EngineOptions engine_options = engine::EngineOptions::With(dataDir, AssetsDir());
+    engine_options.screenWidth = options.width;
+    engine_options.screenHeight = options.height;
     engine::Engine engine(engine_options);
     engine::Debug::SetEcho(std::getenv("TOMBECK_ECHO_LOG") != nullptr);
     SetUpGame(engine, options, headless);

@@ -27,12 +27,12 @@ std::string AssetsDir() {
 void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
   // Opened before anything reads it, so that a damaged, busy or read-only store
   // is dealt with here once and the boot never meets it.
-  if (!engine.app().data_dir.empty()) engine.OpenStoreForGame();
-  const SettingsFile settings = ReadSettingsFile(engine.app().data_dir + "/settings.cfg");
+  if (!engine.app().dataDir.empty()) engine.OpenStoreForGame();
+  const SettingsFile settings = ReadSettingsFile(engine.app().dataDir + "/settings.cfg");
   for (const auto& problem : settings.problems) engine::Debug::LogError(problem);
 
   const std::string host =
-      options.remote_config_host.empty() ? settings.Get("remote-config-host") : options.remote_config_host;
+      options.remoteConfigHost.empty() ? settings.Get("remote-config-host") : options.remoteConfigHost;
   if (!host.empty()) {
     if (std::string why = tombeck::RemoteController::SetEndpoint(host); !why.empty())
       engine::Debug::LogError("remote-config-host '" + host + "' is not used: " + why);
@@ -57,9 +57,9 @@ void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
   tombeck::RegisterConfigTables(engine.resources());
   tombeck::RegisterDialogTemplates(engine.resources());
   if (options.seed) SetWorldSeed(*options.seed);
-  engine.RegisterScene(0, "Boot", BuildBootScene);
-  engine.RegisterScene(1, "Start", BuildStartScene);
-  engine.RegisterScene(2, "Game", BuildGameScene);
+  engine.RegisterScene(0, "Boot", CreateBootScene);
+  engine.RegisterScene(1, "Start", CreateStartScene);
+  engine.RegisterScene(2, "Game", CreateGameScene);
 }
 
 }  // namespace app

@@ -9,16 +9,16 @@
 namespace engine {
 
 struct ApplicationState {
-  int screen_width = 1280;
-  int screen_height = 720;
-  bool full_screen = false;
-  int target_frame_rate = -1;
-  bool quit_requested = false;
+  int screenWidth = 1280;
+  int screenHeight = 720;
+  bool fullScreen = false;
+  int targetFrameRate = -1;
+  bool quitRequested = false;
   bool paused = false;
-  std::string data_dir;    // the persistent data folder
-  std::string assets_dir;  // where the shipped data lives
+  std::string dataDir;    // the persistent data folder
+  std::string assetsDir;  // where the shipped data lives
   std::string storage_notice;  // why progress cannot be saved this run; empty when it can
-  std::vector<std::string> opened_urls;
+  std::vector<std::string> openedUrls;
   std::function<void(int, int, bool)> set_resolution_hook;
   std::function<void(const std::string&)> open_url_hook;
   // The last sounds asked for, oldest first, at most kKeptSounds of them.
@@ -32,7 +32,7 @@ class Screen {
   static int width();
   static int height();
   static bool fullScreen();
-  static void SetResolution(int width, int height, bool full_screen);
+  static void SetResolution(int width, int height, bool fullScreen);
 };
 
 class Application {

@@ -19,7 +19,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
   enabled_ = enabled;
-  Engine& engine = Engine::Current();
+  Engine& engine = Engine::Instance();
   if (enabled)
     engine.Activate(this);
   else
@@ -27,21 +27,21 @@ void Component::SetEnabled(bool enabled) {
 }
 
 RoutineId Component::StartCoroutine(Routine routine) {
-  Engine& engine = Engine::Current();
+  Engine& engine = Engine::Instance();
   return engine.routines().Start(this, std::move(routine), engine.time());
 }
-void Component::StopCoroutine(RoutineId id) { Engine::Current().routines().Stop(id); }
-void Component::StopAllCoroutines() { Engine::Current().routines().StopAll(this); }
-bool Component::IsRoutineRunning(RoutineId id) const { return Engine::Current().routines().IsRunning(id); }
+void Component::StopCoroutine(RoutineId id) { Engine::Instance().routines().Stop(id); }
+void Component::StopAllCoroutines() { Engine::Instance().routines().StopAll(this); }
+bool Component::IsRoutineRunning(RoutineId id) const { return Engine::Instance().routines().IsRunning(id); }
 
 void Component::Invoke(const std::string& method, float delay, Callback call) {
-  Engine& engine = Engine::Current();
+  Engine& engine = Engine::Instance();
   engine.delayedCalls().Add(this, method, engine.time().time + delay, std::move(call));
 }
-void Component::CancelInvoke(const std::string& method) { Engine::Current().delayedCalls().Cancel(this, method); }
-void Component::CancelInvoke() { Engine::Current().delayedCalls().CancelAll(this); }
+void Component::CancelInvoke(const std::string& method) { Engine::Instance().delayedCalls().Cancel(this, method); }
+void Component::CancelInvoke() { Engine::Instance().delayedCalls().CancelAll(this); }
 bool Component::IsInvoking(const std::string& method) const {
-  return Engine::Current().delayedCalls().Has(this, method);
+  return Engine::Instance().delayedCalls().Has(this, method);
 }
 
 std::string Component::ClassName() const { return SimpleTypeName(typeid(*this)); }

@@ -35,7 +35,7 @@ class Component : public Object {
   Transform* transform() const;
   const std::string& name() const;
 
-  bool enabled() const { return enabled_; }
+  bool isEnabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled and its object active in the hierarchy.
   bool isActiveAndEnabled() const;

@@ -27,10 +27,10 @@ GameObject* RootOf(GameObject* o) {
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   assert(current_engine == nullptr && "one engine at a time");
   current_engine = this;
-  app_.screen_width = options_.screen_width;
-  app_.screen_height = options_.screen_height;
-  app_.data_dir = options_.data_dir;
-  app_.assets_dir = options_.assets_dir;
+  app_.screenWidth = options_.screenWidth;
+  app_.screenHeight = options_.screenHeight;
+  app_.dataDir = options_.dataDir;
+  app_.assetsDir = options_.assetsDir;
 }
 
 Engine::~Engine() {
@@ -51,7 +51,7 @@ Engine::~Engine() {
   if (current_engine == this) current_engine = nullptr;
 }
 
-Engine& Engine::Current() {
+Engine& Engine::Instance() {
   assert(current_engine && "no engine is running");
   return *current_engine;
 }
@@ -353,21 +353,21 @@ void Engine::SendApplicationQuit() {
 
 // ---------------------------------------------------------------- the store
 
-void Engine::OpenStore(const std::string& data_dir) {
+void Engine::OpenStore(const std::string& dataDir) {
   prefs_.reset();
   database_.reset();
-  std::filesystem::create_directories(data_dir);
-  app_.data_dir = data_dir;
+  std::filesystem::create_directories(dataDir);
+  app_.dataDir = dataDir;
   // Both or neither: a store whose table could not be made must not leave an
   // open database behind it, or the next use would find no store to use.
-  auto database = std::make_unique<Database>(data_dir + "/tombeck.db");
+  auto database = std::make_unique<Database>(dataDir + "/tombeck.db");
   auto prefs = std::make_unique<KeyValueStore>(*database);
   database_ = std::move(database);
   prefs_ = std::move(prefs);
 }
 
 std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
-  const std::string path = app_.data_dir + "/tombeck.db";
+  const std::string path = app_.dataDir + "/tombeck.db";
   auto unsavable = [&](const std::string& why) {
     prefs_.reset();
     database_.reset();
@@ -400,7 +400,7 @@ std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
         if (std::filesystem::exists(path)) damage = DamageProblem(*Database::OpenReadOnly(path));
       }
       if (damage.empty()) {
-        OpenStore(app_.data_dir);
+        OpenStore(app_.dataDir);
         if (sqlite3_db_readonly(database_->handle(), "main") == 1)
           return unsavable("the save file can only be read");
         return {};
@@ -438,8 +438,8 @@ void Engine::CloseStore() {
 
 Database& Engine::database() {
   if (!database_) {
-    if (app_.data_dir.empty()) throw StorageError("no data folder is set for the preference store");
-    OpenStore(app_.data_dir);
+    if (app_.dataDir.empty()) throw StorageError("no data folder is set for the preference store");
+    OpenStore(app_.dataDir);
   }
   return *database_;
 }

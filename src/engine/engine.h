@@ -8,7 +8,7 @@
 //   destroys and scene activation.
 //
 // One engine runs at a time; the static facades (Time, Screen, Input,
-// PlayerPrefs, Resources, SceneManager…) reach it through Engine::Current().
+// PlayerPrefs, Resources, SceneManager…) reach it through Engine::Instance().
 #include <exception>
 #include <functional>
 #include <map>
@@ -31,15 +31,15 @@ class Database;
 class KeyValueStore;
 
 struct EngineOptions {
-  std::string data_dir;    // empty: no preference store until OpenStore
-  std::string assets_dir;  // shipped data
-  int screen_width = 1280;
-  int screen_height = 720;
+  std::string dataDir;    // empty: no preference store until OpenStore
+  std::string assetsDir;  // shipped data
+  int screenWidth = 1280;
+  int screenHeight = 720;
 
-  static EngineOptions With(std::string data_dir, std::string assets_dir = {}) {
+  static EngineOptions With(std::string dataDir, std::string assetsDir = {}) {
     EngineOptions o;
-    o.data_dir = std::move(data_dir);
-    o.assets_dir = std::move(assets_dir);
+    o.dataDir = std::move(dataDir);
+    o.assetsDir = std::move(assetsDir);
     return o;
   }
 };
@@ -53,7 +53,7 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  static Engine& Current();
+  static Engine& Instance();
   static bool HasCurrent();
 
   // ---- objects
@@ -117,11 +117,11 @@ class Engine {
   TweenRunner& tweens() { return tweens_; }
   ResourceRegistry& resources() { return resources_; }
 
-  // The preference store in data_dir/tombeck.db, opened on first use.
+  // The preference store in dataDir/tombeck.db, opened on first use.
   KeyValueStore& prefs();
   Database& database();
   bool HasDatabase() const { return database_ != nullptr; }
-  void OpenStore(const std::string& data_dir);
+  void OpenStore(const std::string& dataDir);
   // The game's start: opens the store in the data folder whatever state it is
   // in. A damaged file is moved aside (one log line names both paths) and a
   // fresh one made; a busy one is retried with back-off for `busyWaitSeconds`.
@@ -198,19 +198,19 @@ void Destroy(Component* component);
 void DontDestroyOnLoad(GameObject* object);
 template <class T>
 T* FindObjectOfType() {
-  return Engine::Current().FindObjectOfType<T>();
+  return Engine::Instance().FindObjectOfType<T>();
 }
 
 class SceneManager {
  public:
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(int build_index) {
-    return Engine::Current().LoadSceneAsync(build_index);
+    return Engine::Instance().LoadSceneAsync(build_index);
   }
   static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
-    return Engine::Current().LoadSceneAsync(name);
+    return Engine::Instance().LoadSceneAsync(name);
   }
-  static int activeSceneIndex() { return Engine::Current().activeScene(); }
-  static std::string activeSceneName() { return Engine::Current().activeSceneName(); }
+  static int activeSceneIndex() { return Engine::Instance().activeScene(); }
+  static std::string activeSceneName() { return Engine::Instance().activeSceneName(); }
 };
 
 }  // namespace engine

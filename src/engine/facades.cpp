@@ -11,55 +11,55 @@
 
 namespace engine {
 
-float Time::time() { return static_cast<float>(Engine::Current().time().time); }
-float Time::deltaTime() { return static_cast<float>(Engine::Current().time().deltaTime); }
-float Time::unscaledTime() { return static_cast<float>(Engine::Current().time().unscaledTime); }
-float Time::unscaledDeltaTime() { return static_cast<float>(Engine::Current().time().unscaledDeltaTime); }
-float Time::timeScale() { return static_cast<float>(Engine::Current().time().timeScale); }
-void Time::SetTimeScale(float scale) { Engine::Current().time().timeScale = scale < 0 ? 0 : scale; }
-float Time::fixedDeltaTime() { return static_cast<float>(Engine::Current().time().fixedDeltaTime); }
-long Time::frameCount() { return Engine::Current().time().frameCount; }
-const TimeState& Time::State() { return Engine::Current().time(); }
+float Time::time() { return static_cast<float>(Engine::Instance().time().time); }
+float Time::deltaTime() { return static_cast<float>(Engine::Instance().time().deltaTime); }
+float Time::unscaledTime() { return static_cast<float>(Engine::Instance().time().unscaledTime); }
+float Time::unscaledDeltaTime() { return static_cast<float>(Engine::Instance().time().unscaledDeltaTime); }
+float Time::timeScale() { return static_cast<float>(Engine::Instance().time().timeScale); }
+void Time::SetTimeScale(float scale) { Engine::Instance().time().timeScale = scale < 0 ? 0 : scale; }
+float Time::fixedDeltaTime() { return static_cast<float>(Engine::Instance().time().fixedDeltaTime); }
+long Time::frameCount() { return Engine::Instance().time().frameCount; }
+const TimeState& Time::State() { return Engine::Instance().time(); }
 
-int Screen::width() { return Engine::Current().app().screen_width; }
-int Screen::height() { return Engine::Current().app().screen_height; }
-bool Screen::fullScreen() { return Engine::Current().app().full_screen; }
-void Screen::SetResolution(int width, int height, bool full_screen) {
-  auto& app = Engine::Current().app();
-  app.screen_width = width;
-  app.screen_height = height;
-  app.full_screen = full_screen;
-  if (app.set_resolution_hook) app.set_resolution_hook(width, height, full_screen);
+int Screen::width() { return Engine::Instance().app().screenWidth; }
+int Screen::height() { return Engine::Instance().app().screenHeight; }
+bool Screen::fullScreen() { return Engine::Instance().app().fullScreen; }
+void Screen::SetResolution(int width, int height, bool fullScreen) {
+  auto& app = Engine::Instance().app();
+  app.screenWidth = width;
+  app.screenHeight = height;
+  app.fullScreen = fullScreen;
+  if (app.set_resolution_hook) app.set_resolution_hook(width, height, fullScreen);
 }
 
-int Application::targetFrameRate() { return Engine::Current().app().target_frame_rate; }
-void Application::SetTargetFrameRate(int fps) { Engine::Current().app().target_frame_rate = fps; }
+int Application::targetFrameRate() { return Engine::Instance().app().targetFrameRate; }
+void Application::SetTargetFrameRate(int fps) { Engine::Instance().app().targetFrameRate = fps; }
 void Application::OpenURL(const std::string& url) {
-  auto& app = Engine::Current().app();
-  app.opened_urls.push_back(url);
+  auto& app = Engine::Instance().app();
+  app.openedUrls.push_back(url);
   if (app.open_url_hook) app.open_url_hook(url);
 }
 void Audio::Play(const std::string& name) {
-  auto& app = Engine::Current().app();
+  auto& app = Engine::Instance().app();
   if (app.played_sounds.size() >= ApplicationState::kKeptSounds) app.played_sounds.erase(app.played_sounds.begin());
   app.played_sounds.push_back(name);
   if (app.play_sound_hook) app.play_sound_hook(name);
 }
-const std::vector<std::string>& Audio::Played() { return Engine::Current().app().played_sounds; }
+const std::vector<std::string>& Audio::Played() { return Engine::Instance().app().played_sounds; }
 
-const std::vector<std::string>& Application::OpenedUrls() { return Engine::Current().app().opened_urls; }
-void Application::Quit() { Engine::Current().app().quit_requested = true; }
-bool Application::isQuitting() { return Engine::Current().app().quit_requested; }
-const std::string& Application::persistentDataPath() { return Engine::Current().app().data_dir; }
-const std::string& Application::assetsPath() { return Engine::Current().app().assets_dir; }
+const std::vector<std::string>& Application::OpenedUrls() { return Engine::Instance().app().openedUrls; }
+void Application::Quit() { Engine::Instance().app().quitRequested = true; }
+bool Application::isQuitting() { return Engine::Instance().app().quitRequested; }
+const std::string& Application::persistentDataPath() { return Engine::Instance().app().dataDir; }
+const std::string& Application::assetsPath() { return Engine::Instance().app().assetsDir; }
 
-int Input::touchCount() { return static_cast<int>(Engine::Current().input().touches().size()); }
-Touch Input::GetTouch(int index) { return Engine::Current().input().touches().at(static_cast<std::size_t>(index)); }
-const std::vector<Touch>& Input::touches() { return Engine::Current().input().touches(); }
-bool Input::GetKey(Key k) { return Engine::Current().input().GetKey(k); }
-bool Input::GetKeyDown(Key k) { return Engine::Current().input().GetKeyDown(k); }
-bool Input::GetKeyUp(Key k) { return Engine::Current().input().GetKeyUp(k); }
-float Input::mouseWheel() { return Engine::Current().input().wheel(); }
+int Input::touchCount() { return static_cast<int>(Engine::Instance().input().touches().size()); }
+Touch Input::GetTouch(int index) { return Engine::Instance().input().touches().at(static_cast<std::size_t>(index)); }
+const std::vector<Touch>& Input::touches() { return Engine::Instance().input().touches(); }
+bool Input::GetKey(Key k) { return Engine::Instance().input().GetKey(k); }
+bool Input::GetKeyDown(Key k) { return Engine::Instance().input().GetKeyDown(k); }
+bool Input::GetKeyUp(Key k) { return Engine::Instance().input().GetKeyUp(k); }
+float Input::mouseWheel() { return Engine::Instance().input().wheel(); }
 
 namespace {
 std::function<bool(int)>& PointerQuery() {
@@ -74,12 +74,12 @@ GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {
   return Registry().Instantiate(path, parent);
 }
 std::string Resources::AssetFile(const std::string& relative) {
-  return Engine::Current().app().assets_dir + "/" + relative;
+  return Engine::Instance().app().assetsDir + "/" + relative;
 }
-ResourceRegistry& Resources::Registry() { return Engine::Current().resources(); }
+ResourceRegistry& Resources::Registry() { return Engine::Instance().resources(); }
 
-void Destroy(GameObject* object) { Engine::Current().Destroy(object); }
-void Destroy(Component* component) { Engine::Current().Destroy(component); }
-void DontDestroyOnLoad(GameObject* object) { Engine::Current().DontDestroyOnLoad(object); }
+void Destroy(GameObject* object) { Engine::Instance().Destroy(object); }
+void Destroy(Component* component) { Engine::Instance().Destroy(component); }
+void DontDestroyOnLoad(GameObject* object) { Engine::Instance().DontDestroyOnLoad(object); }
 
 }  // namespace engine

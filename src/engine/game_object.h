@@ -27,7 +27,7 @@ class GameObject : public Object {
 
   Transform* transform() const { return transform_; }
   int scene() const { return scene_; }
-  bool destroyed() const { return destroyed_; }
+  bool isDestroyed() const { return destroyed_; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args);

@@ -118,6 +118,6 @@ int PlayerPrefs::GetInt(const std::string& key, int fallback) { return Store().G
 float PlayerPrefs::GetFloat(const std::string& key, float fallback) { return Store().GetFloat(key, fallback); }
 bool PlayerPrefs::HasKey(const std::string& key) { return Store().HasKey(key); }
 void PlayerPrefs::DeleteKey(const std::string& key) { Store().DeleteKey(key); }
-KeyValueStore& PlayerPrefs::Store() { return Engine::Current().prefs(); }
+KeyValueStore& PlayerPrefs::Store() { return Engine::Instance().prefs(); }
 
 }  // namespace engine

@@ -11,7 +11,7 @@ void ResourceRegistry::Unload(const std::string& path) {
 GameObject* ResourceRegistry::Instantiate(const std::string& path, Transform* parent) {
   auto it = templates_.find(path);
   if (it == templates_.end()) return nullptr;
-  Engine& engine = Engine::Current();
+  Engine& engine = Engine::Instance();
   engine.BeginBatch();
   GameObject* made = nullptr;
   try {

@@ -81,7 +81,7 @@ TweenState::Ptr Tween::Float(float from, float to, float duration, std::function
   auto t = std::make_shared<TweenState>();
   t->duration_ = duration;
   t->apply_ = [from, to, setter = std::move(setter)](float k) { setter(from + (to - from) * k); };
-  Engine::Current().tweens().Add(t);
+  Engine::Instance().tweens().Add(t);
   return t;
 }
 
@@ -95,10 +95,10 @@ TweenState::Ptr Tween::Scale(Transform* target, glm::vec3 to, float duration) {
   const glm::vec3 from = target->localScale();
   t->apply_ = [target, from, to](float k) { target->SetLocalScale(from + (to - from) * k); };
   t->SetTarget(target);
-  Engine::Current().tweens().Add(t);
+  Engine::Instance().tweens().Add(t);
   return t;
 }
 
-void Tween::KillAll() { Engine::Current().tweens().Clear(); }
+void Tween::KillAll() { Engine::Instance().tweens().Clear(); }
 
 }  // namespace engine

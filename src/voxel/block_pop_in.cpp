@@ -66,7 +66,7 @@ void BlockPopIn::Start(Cell cell) {
     }
     pops_.erase(found);
   }
-  engine::GameObject* go = engine::Engine::Current().CreateGameObject("BlockPopIn", transform());
+  engine::GameObject* go = engine::Engine::Instance().CreateGameObject("BlockPopIn", transform());
   go->transform()->SetPosition(glm::vec3(cell));
   go->transform()->SetLocalScale(glm::vec3(kStartScale));
   go->AddComponent<VoxelMeshRenderer>()->SetMesh(BlockMesh(*w, cell, *v));

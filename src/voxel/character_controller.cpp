@@ -44,7 +44,7 @@ const VoxelQuery* VoxelCharacterController::worldQuery() const {
 
 InputController* VoxelCharacterController::input() const {
   if (InputController* i = input_.Get()) return i;
-  return InputController::Current();
+  return InputController::Instance();
 }
 
 glm::vec3 VoxelCharacterController::feet() const { return transform()->position(); }

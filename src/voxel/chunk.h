@@ -186,11 +186,11 @@ class Chunk {
   }
   std::uint8_t flagBits() const { return flags_; }
 
-  bool modified() const { return Has(ChunkFlags::Modified); }
+  bool isModified() const { return Has(ChunkFlags::Modified); }
   bool isAboveSurface() const { return Has(ChunkFlags::AboveSurface); }
   bool isPopulated() const { return Has(ChunkFlags::Populated); }
   bool isRendered() const { return Has(ChunkFlags::Rendered); }
-  bool inqueue() const { return Has(ChunkFlags::InQueue); }
+  bool isInQueue() const { return Has(ChunkFlags::InQueue); }
   bool isLit() const { return Has(ChunkFlags::Lit); }
 
   std::vector<TorchInstance>& torches() { return torches_; }
@@ -201,7 +201,7 @@ class Chunk {
   void SetRevision(std::uint64_t r) { revision_ = r; }
   std::uint64_t savedRevision() const { return saved_revision_; }
   void SetSavedRevision(std::uint64_t r) { saved_revision_ = r; }
-  bool NeedsSave() const { return modified() && revision_ != saved_revision_; }
+  bool NeedsSave() const { return isModified() && revision_ != saved_revision_; }
   // The revision last written to the save, committed or not (see ChunkStore).
   std::uint64_t writtenRevision = 0;
 

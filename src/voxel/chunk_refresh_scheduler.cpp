@@ -10,7 +10,7 @@ namespace voxel {
 
 void ChunkRefreshScheduler::Request(Chunk* chunk) {
   // Light and mesh are always recomputed together; a chunk is cheap enough.
-  if (!chunk || chunk->inqueue()) return;
+  if (!chunk || chunk->isInQueue()) return;
   chunk->Set(ChunkFlags::InQueue);
   refresh_.push_back(chunk);
 }
@@ -36,7 +36,7 @@ void ChunkRefreshScheduler::RefreshNow(Chunk* chunk) {
 }
 
 bool ChunkRefreshScheduler::Scheduled(const Chunk* chunk) const {
-  return chunk->inqueue() || mesh_later_.count(const_cast<Chunk*>(chunk));
+  return chunk->isInQueue() || mesh_later_.count(const_cast<Chunk*>(chunk));
 }
 
 void ChunkRefreshScheduler::FormGroup(std::vector<Chunk*> chunks, ChunkCoord centre) {
@@ -134,7 +134,7 @@ void ChunkRefreshScheduler::MeshGroup(int budget, ChunkCoord centre) {
   std::vector<Chunk*> ready;
   for (Chunk* chunk : mesh_order_) {
     if (budget > 0 && ready.size() == static_cast<std::size_t>(budget)) break;
-    if (mesh_later_.count(chunk) && chunk->isLit() && !chunk->inqueue() && !light_waiting_.count(chunk) &&
+    if (mesh_later_.count(chunk) && chunk->isLit() && !chunk->isInQueue() && !light_waiting_.count(chunk) &&
         LightSettledAround(chunk))
       ready.push_back(chunk);
   }

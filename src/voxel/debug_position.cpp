@@ -10,7 +10,7 @@ namespace voxel {
 
 void DebugPosition::Start() {
   if (gameObject()->name() == "DEBUG") return;
-  auto* cube = engine::Engine::Current().CreateGameObject("DEBUG");
+  auto* cube = engine::Engine::Instance().CreateGameObject("DEBUG");
   cube->transform()->SetPosition(transform()->position());
   cube->transform()->SetLocalScale(glm::vec3(0.3f));
   // A cube of our own meshes has no collider to remove.
@@ -26,7 +26,7 @@ void DebugPosition::Start() {
 }
 
 void DebugPosition::Update() {
-  VoxelWorld* world = VoxelWorld::instance();
+  VoxelWorld* world = VoxelWorld::Instance();
   if (!world) return;
   position = transform()->position();
   Chunk* chunk = nullptr;

@@ -10,7 +10,7 @@
 namespace voxel {
 namespace {
 
-engine::Ref<FirstPersonController>& Instance() {
+engine::Ref<FirstPersonController>& Slot() {
   static engine::Ref<FirstPersonController> controller;
   return controller;
 }
@@ -24,13 +24,13 @@ int FacingRotation(glm::vec3 forward) {
 
 }  // namespace
 
-FirstPersonController* FirstPersonController::instance() { return Instance().Get(); }
+FirstPersonController* FirstPersonController::Instance() { return Slot().Get(); }
 
 void FirstPersonController::Awake() {
-  Instance() = this;
+  Slot() = this;
   camera_ = gameObject()->GetComponentInChildren<VoxelCamera>(true);
   if (!camera_) {
-    auto* go = engine::Engine::Current().CreateGameObject("Main Camera", transform());
+    auto* go = engine::Engine::Instance().CreateGameObject("Main Camera", transform());
     camera_ = go->AddComponent<VoxelCamera>();
   }
   ApplyCameraPose();
@@ -38,7 +38,7 @@ void FirstPersonController::Awake() {
 }
 
 void FirstPersonController::OnDestroy() {
-  if (Instance().Get() == this) Instance().Reset();
+  if (Slot().Get() == this) Slot().Reset();
   VoxelCharacterController::OnDestroy();
 }
 
@@ -123,7 +123,7 @@ void FirstPersonController::HandleButtons() {
     nextHitAllowed = now + 0.5f;
   }
   if (in->GetButton(InputButton::Fire) && now >= nextHitAllowed) {
-    VoxelPlayer* player = VoxelPlayer::instance();
+    VoxelPlayer* player = VoxelPlayer::Instance();
     const float delay = player ? player->hitDelay : 0.2f;
     if (now - lastHitButtonPressed > delay) {
       if (ItemObject* item = crosshairOnItem.Get()) {
@@ -206,7 +206,7 @@ bool FirstPersonController::HitWithDamage(int damage, VoxelHitInfo& hit) {
   InputController* in = input();
   Ray ray{cameraPosition(), cameraForward()};
   if (cam) ray = freeMode && in ? cam->ScreenPointToRay(in->screenPos) : cam->ViewportPointToRay({0.5f, 0.5f});
-  if (VoxelPlayer* player = VoxelPlayer::instance())
+  if (VoxelPlayer* player = VoxelPlayer::Instance())
     if (InventoryItem* held = player->GetSelectedItem(); held && held->item) PlaySound(held->item->useSound);
   if (VoxelWorld* w = world()) {
     if (!w->RayCast(ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants))
@@ -224,7 +224,7 @@ void FirstPersonController::DoHit(int damage) {
 }
 
 bool FirstPersonController::PickUp(ItemObject* item) {
-  VoxelPlayer* player = VoxelPlayer::instance();
+  VoxelPlayer* player = VoxelPlayer::Instance();
   if (!item || !player || !item->item.item) return false;
   player->AddInventoryItem(item->item.item, item->item.quantity);
   PlaySound(item->item.item->pickupSound);
@@ -234,7 +234,7 @@ bool FirstPersonController::PickUp(ItemObject* item) {
 }
 
 void FirstPersonController::DoBuild(glm::vec3 camPos, glm::vec3 forward, glm::vec3 /*hintedPlacePos*/, int modelItems) {
-  VoxelPlayer* player = VoxelPlayer::instance();
+  VoxelPlayer* player = VoxelPlayer::Instance();
   VoxelWorld* w = world();
   if (!player || !player->HasValidSelection() || !w) return;
   const InventoryItem* item = player->GetSelectedItem();

@@ -51,7 +51,7 @@ class FirstPersonController : public VoxelCharacterController {
   float lastHitButtonPressed = -1000;  // game time of the last hit
   float nextHitAllowed = -1000;        // a consumed fire press delays the next hit
 
-  static FirstPersonController* instance();
+  static FirstPersonController* Instance();
 
   VoxelCamera* camera() const { return camera_.Get(); }
   glm::vec3 cameraPosition() const;

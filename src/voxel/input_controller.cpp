@@ -13,7 +13,7 @@ bool InputController::InitializeOnce() {
 
 void InputController::Start() {
   // Made after the world started: initialise now that the world is ready.
-  if (VoxelWorld* w = VoxelWorld::instance(); w && w->initialized()) InitializeOnce();
+  if (VoxelWorld* w = VoxelWorld::Instance(); w && w->isInitialized()) InitializeOnce();
 }
 
 void InputController::BeginFrameIfNeeded() {
@@ -36,6 +36,6 @@ void InputController::PressDown(InputButton b) {
 
 void InputController::PressUp(InputButton b) { button(b).pressState = ButtonState::Up; }
 
-InputController* InputController::Current() { return engine::FindObjectOfType<InputController>(); }
+InputController* InputController::Instance() { return engine::FindObjectOfType<InputController>(); }
 
 }  // namespace voxel

@@ -39,7 +39,7 @@ class InputController : public engine::Component {
   // The world's input base calls this once the world is initialised.
   virtual bool Initialize() { return true; }
   bool InitializeOnce();
-  bool initialized() const { return initialized_; }
+  bool isInitialized() const { return initialized_; }
 
   // Clears the buttons and runs the step, once per frame.
   void BeginFrameIfNeeded();
@@ -60,7 +60,7 @@ class InputController : public engine::Component {
   void ClearAllButtons();
 
   // The first input base in the scene, or nullptr.
-  static InputController* Current();
+  static InputController* Instance();
 
  protected:
   // The concrete controller's per-frame step.

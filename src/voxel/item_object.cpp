@@ -29,7 +29,7 @@ float ItemObject::Intersect(const Ray& ray, float maxDistance) const {
 ItemObject* ItemObject::UnderRay(const Ray& ray, float maxDistance) {
   ItemObject* best = nullptr;
   float bestT = maxDistance;
-  for (ItemObject* item : engine::Engine::Current().FindObjectsOfType<ItemObject>()) {
+  for (ItemObject* item : engine::Engine::Instance().FindObjectsOfType<ItemObject>()) {
     const float t = item->Intersect(ray, bestT);
     if (t >= 0 && t <= bestT) {
       best = item;

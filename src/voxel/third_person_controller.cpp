@@ -9,27 +9,27 @@
 namespace voxel {
 namespace {
 
-engine::Ref<ThirdPersonController>& Instance() {
+engine::Ref<ThirdPersonController>& Slot() {
   static engine::Ref<ThirdPersonController> controller;
   return controller;
 }
 
 }  // namespace
 
-ThirdPersonController* ThirdPersonController::instance() { return Instance().Get(); }
+ThirdPersonController* ThirdPersonController::Instance() { return Slot().Get(); }
 
 void ThirdPersonController::Awake() {
-  Instance() = this;
+  Slot() = this;
   camera_ = gameObject()->GetComponentInChildren<VoxelCamera>(true);
   if (!camera_) {
-    auto* go = engine::Engine::Current().CreateGameObject("Main Camera", transform());
+    auto* go = engine::Engine::Instance().CreateGameObject("Main Camera", transform());
     camera_ = go->AddComponent<VoxelCamera>();
   }
   VoxelCharacterController::Awake();
 }
 
 void ThirdPersonController::OnDestroy() {
-  if (Instance().Get() == this) Instance().Reset();
+  if (Slot().Get() == this) Slot().Reset();
   VoxelCharacterController::OnDestroy();
 }
 

@@ -21,7 +21,7 @@ class ThirdPersonController : public VoxelCharacterController {
   bool isWalkingToTarget = false;
   glm::vec3 walkTarget{0};
 
-  static ThirdPersonController* instance();
+  static ThirdPersonController* Instance();
   VoxelCamera* camera() const { return camera_.Get(); }
   void WalkTo(glm::vec3 target);
   void StopWalking() { isWalkingToTarget = false; }

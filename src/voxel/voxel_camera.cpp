@@ -8,9 +8,9 @@
 
 namespace voxel {
 
-VoxelCamera* VoxelCamera::main() {
-  for (VoxelCamera* c : engine::Engine::Current().FindObjectsOfType<VoxelCamera>())
-    if (c->isMain && c->enabled()) return c;
+VoxelCamera* VoxelCamera::Main() {
+  for (VoxelCamera* c : engine::Engine::Instance().FindObjectsOfType<VoxelCamera>())
+    if (c->isMain && c->isEnabled()) return c;
   return nullptr;
 }
 

@@ -24,7 +24,7 @@ class VoxelCamera : public engine::Component {
   bool isMain = true;
 
   // The first active main camera, or nullptr.
-  static VoxelCamera* main();
+  static VoxelCamera* Main();
 
   float aspect() const;
   glm::vec3 position() const;

@@ -8,18 +8,18 @@
 namespace voxel {
 namespace {
 
-engine::Ref<VoxelHud>& Instance() {
+engine::Ref<VoxelHud>& Slot() {
   static engine::Ref<VoxelHud> hud;
   return hud;
 }
 
 }  // namespace
 
-VoxelHud* VoxelHud::instance() { return Instance().Get(); }
+VoxelHud* VoxelHud::Instance() { return Slot().Get(); }
 
 void VoxelHud::Awake() {
-  Instance() = this;
-  auto& engine = engine::Engine::Current();
+  Slot() = this;
+  auto& engine = engine::Engine::Instance();
   if (!inventoryPanel) {
     inventoryPanel = engine.CreateGameObject("InventoryPanel", transform());
     inventoryPanel->SetActive(false);
@@ -28,7 +28,7 @@ void VoxelHud::Awake() {
 }
 
 void VoxelHud::Start() {
-  if (VoxelPlayer* p = VoxelPlayer::instance()) {
+  if (VoxelPlayer* p = VoxelPlayer::Instance()) {
     items_listener_ = p->OnItemsChanged.Add([this] { dirty_ = true; });
     selection_listener_ = p->OnSelectedItemChanged.Add([this] { dirty_ = true; });
   }
@@ -37,19 +37,19 @@ void VoxelHud::Start() {
 }
 
 void VoxelHud::OnDestroy() {
-  if (VoxelPlayer* p = VoxelPlayer::instance()) {
+  if (VoxelPlayer* p = VoxelPlayer::Instance()) {
     p->OnItemsChanged.Remove(items_listener_);
     p->OnSelectedItemChanged.Remove(selection_listener_);
   }
-  if (Instance().Get() == this) Instance().Reset();
+  if (Slot().Get() == this) Slot().Reset();
 }
 
 void VoxelHud::Update() {
-  if (InputController* in = InputController::Current()) {
+  if (InputController* in = InputController::Instance()) {
     in->BeginFrameIfNeeded();
     if (in->GetButtonDown(InputButton::Inventory)) ToggleInventory();
   }
-  VoxelPlayer* p = VoxelPlayer::instance();
+  VoxelPlayer* p = VoxelPlayer::Instance();
   if (dirty_ || (p && p->selectedItemIndex != shown_selection_)) RefreshInventory();
 }
 
@@ -68,20 +68,20 @@ int VoxelHud::slotCount() const {
   auto* panel = inventoryPanel.Get();
   if (!panel) return 0;
   int n = 0;
-  for (engine::GameObject* child : panel->ChildObjects()) n += child->destroyed() ? 0 : 1;
+  for (engine::GameObject* child : panel->ChildObjects()) n += child->isDestroyed() ? 0 : 1;
   return n;
 }
 
 void VoxelHud::RefreshInventory() {
   dirty_ = false;
   auto* panel = inventoryPanel.Get();
-  VoxelPlayer* p = VoxelPlayer::instance();
+  VoxelPlayer* p = VoxelPlayer::Instance();
   if (!panel) return;
   for (engine::GameObject* child : panel->ChildObjects()) engine::Destroy(child);
   if (p) {
     for (std::size_t i = 0; i < p->items.size(); ++i) {
       const auto& item = p->items[i];
-      auto* slot = engine::Engine::Current().CreateGameObject(
+      auto* slot = engine::Engine::Instance().CreateGameObject(
           "Slot_" + std::to_string(i) + "_" + (item.item ? item.item->name : std::string("?")), panel->transform());
       slot->transform()->SetLocalPosition({static_cast<float>(i) * slotSpacing, 0, 0});
     }
@@ -90,7 +90,7 @@ void VoxelHud::RefreshInventory() {
 }
 
 void VoxelHud::PlaceMarker() {
-  VoxelPlayer* p = VoxelPlayer::instance();
+  VoxelPlayer* p = VoxelPlayer::Instance();
   shown_selection_ = p ? p->selectedItemIndex : -1;
   if (auto* marker = itemSelectMarker.Get())
     marker->transform()->SetLocalPosition({static_cast<float>(shown_selection_ < 0 ? 0 : shown_selection_) * slotSpacing, 0, 0});

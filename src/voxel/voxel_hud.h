@@ -18,7 +18,7 @@ class VoxelHud : public engine::Component {
   engine::Ref<engine::GameObject> itemSelectMarker;  // "ItemSelect", made when not set
   float slotSpacing = 64;                             // canvas units between slots
 
-  static VoxelHud* instance();
+  static VoxelHud* Instance();
 
   void ShowInventory(bool show);
   void ToggleInventory();

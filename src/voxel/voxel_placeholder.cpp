@@ -31,7 +31,7 @@ void VoxelPlaceholder::StartHealthRecovery(Chunk* c, int index, float damageDura
 
 void VoxelPlaceholder::Recover() {
   if (engine::Time::time() < recoveryTime) return;
-  VoxelWorld* world = VoxelWorld::instance();
+  VoxelWorld* world = VoxelWorld::Instance();
   if (chunk && world && voxelIndex >= 0 && voxelIndex < kChunkVoxels) {
     if (const VoxelDefinition* type = world->TypeOf(chunk->voxel(voxelIndex)))
       resistancePointsLeft = type->resistancePoints;
@@ -40,7 +40,7 @@ void VoxelPlaceholder::Recover() {
 }
 
 void VoxelPlaceholder::SetCancelDynamic(float delay) {
-  VoxelWorld* world = VoxelWorld::instance();
+  VoxelWorld* world = VoxelWorld::Instance();
   const float jitter = world ? world->Random01() : 0.5f;
   CancelInvoke("CancelDynamic");
   Invoke("CancelDynamic", delay + jitter, [this] { CancelDynamic(); });
@@ -51,12 +51,12 @@ void VoxelPlaceholder::CancelDynamic() {
 }
 
 engine::Routine VoxelPlaceholder::Consolidate() {
-  VoxelWorld* world = VoxelWorld::instance();
+  VoxelWorld* world = VoxelWorld::Instance();
   if (!world || !gameObject()) co_return;
   Chunk* at = world->GetChunk(transform()->position());
   if (!at) co_return;
   for (;;) {
-    VoxelCamera* cam = VoxelCamera::main();
+    VoxelCamera* cam = VoxelCamera::Main();
     const glm::vec3 d = at->position() - (cam ? cam->position() : at->position() + glm::vec3(1e4f));
     const glm::vec3 half(kChunkSize * 0.5f);
     if (cam && glm::dot(d, d) < 10000 && cam->IsInView(at->position() - half, at->position() + half)) {

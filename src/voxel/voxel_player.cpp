@@ -7,19 +7,19 @@
 namespace voxel {
 namespace {
 
-engine::Ref<VoxelPlayer>& Instance() {
+engine::Ref<VoxelPlayer>& Slot() {
   static engine::Ref<VoxelPlayer> player;
   return player;
 }
 
 }  // namespace
 
-VoxelPlayer* VoxelPlayer::instance() { return Instance().Get(); }
+VoxelPlayer* VoxelPlayer::Instance() { return Slot().Get(); }
 
-void VoxelPlayer::Awake() { Instance() = this; }
+void VoxelPlayer::Awake() { Slot() = this; }
 
 void VoxelPlayer::OnDestroy() {
-  if (Instance().Get() == this) Instance().Reset();
+  if (Slot().Get() == this) Slot().Reset();
 }
 
 InventoryItem* VoxelPlayer::GetSelectedItem() {
@@ -65,7 +65,7 @@ float VoxelPlayer::GetItemQuantity(const ItemDefinition* item) const {
 }
 
 const InventoryItem* VoxelPlayer::ModelItem(int number) const {
-  VoxelWorld* world = VoxelWorld::instance();
+  VoxelWorld* world = VoxelWorld::Instance();
   if (!world || number < 0 || number >= static_cast<int>(world->modelItems.size())) return nullptr;
   return &world->modelItems[static_cast<std::size_t>(number)];
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The player: the inventory (items with quantities), the selected item, and
-// the strength of a hit. One per scene, reached through instance().
+// the strength of a hit. One per scene, reached through Instance().
 #include <memory>
 #include <vector>
 
@@ -17,7 +17,7 @@ class VoxelPlayer : public engine::Component {
   int hitDamage = 3;      // resistance points one hit takes
   float hitDelay = 0.2f;  // seconds between hits while fire is held
 
-  static VoxelPlayer* instance();
+  static VoxelPlayer* Instance();
 
   // The selected item, or nullptr when the index is out of range.
   InventoryItem* GetSelectedItem();

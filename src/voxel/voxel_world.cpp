@@ -14,24 +14,24 @@
 namespace voxel {
 namespace {
 
-engine::Ref<VoxelWorld>& Instance() {
+engine::Ref<VoxelWorld>& Slot() {
   static engine::Ref<VoxelWorld> world;
   return world;
 }
 
 }  // namespace
 
-VoxelWorld* VoxelWorld::instance() { return Instance().Get(); }
+VoxelWorld* VoxelWorld::Instance() { return Slot().Get(); }
 
 void VoxelWorld::Awake() {
-  Instance() = this;
+  Slot() = this;
   Init();
 }
 
 void VoxelWorld::Init() {
   if (initialized_) return;
   initialized_ = true;
-  Instance() = this;
+  Slot() = this;
   types_ = VoxelDefinitions::WithDefaults();
   default_voxel_ = types_.Find(settings.defaultVoxel);
   terrain_ = std::make_unique<TerrainGenerator>(settings.terrain, types_);
@@ -77,9 +77,9 @@ void VoxelWorld::InitItems() {
 }
 
 void VoxelWorld::InitStore() {
-  auto& engine = engine::Engine::Current();
+  auto& engine = engine::Engine::Instance();
   if (settings.saveFileName.empty()) return;
-  if (!engine.HasDatabase() && engine.app().data_dir.empty()) return;  // nowhere to save
+  if (!engine.HasDatabase() && engine.app().dataDir.empty()) return;  // nowhere to save
   try {
     store_ = std::make_unique<ChunkStore>(engine.database(), settings.saveFileName);
     revision_counter_ = std::max(revision_counter_, store_->MaxRevision());
@@ -104,14 +104,14 @@ void VoxelWorld::InitStore() {
 }
 
 void VoxelWorld::Start() {
-  for (InputController* input : engine::Engine::Current().FindObjectsOfType<InputController>())
+  for (InputController* input : engine::Engine::Instance().FindObjectsOfType<InputController>())
     input->InitializeOnce();
 }
 
 void VoxelWorld::OnDestroy() {
-  if (companion_store_ && engine::Engine::Current().HasDatabase()) companion_store_->RemoveCompanionWriter(companion_id_);
+  if (companion_store_ && engine::Engine::Instance().HasDatabase()) companion_store_->RemoveCompanionWriter(companion_id_);
   companion_store_ = nullptr;
-  if (Instance().Get() == this) Instance().Reset();
+  if (Slot().Get() == this) Slot().Reset();
 }
 
 void VoxelWorld::OnApplicationPause(bool paused) {
@@ -274,7 +274,7 @@ void VoxelWorld::MeshChunk(Chunk* chunk) {
   chunk->Set(ChunkFlags::Rendered);
   if (settings.createChunkObjects && (!mesh->empty() || chunk->gameObject)) {
     if (!chunk->gameObject) {
-      auto* go = engine::Engine::Current().CreateGameObject("Chunk", transform());
+      auto* go = engine::Engine::Instance().CreateGameObject("Chunk", transform());
       go->transform()->SetPosition(glm::vec3(chunk->origin()));
       go->AddComponent<VoxelMeshRenderer>();
       chunk->gameObject = go;

@@ -87,11 +87,11 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   WorldSettings settings;
 
   // The world of the running scene (the last one woken), or nullptr.
-  static VoxelWorld* instance();
+  static VoxelWorld* Instance();
 
   // Idempotent; Awake calls it.
   void Init();
-  bool initialized() const { return initialized_; }
+  bool isInitialized() const { return initialized_; }
 
   // ---- types
   VoxelDefinitions& voxelDefinitions() { return types_; }

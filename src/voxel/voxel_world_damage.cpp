@@ -36,7 +36,7 @@ VoxelPlaceholder* VoxelWorld::GetVoxelPlaceholder(Chunk* chunk, int voxelIndex, 
     placeholders_.erase(it);
   }
   if (!createIfNotExists) return nullptr;
-  auto* go = engine::Engine::Current().CreateGameObject("Voxel Placeholder", transform());
+  auto* go = engine::Engine::Instance().CreateGameObject("Voxel Placeholder", transform());
   go->transform()->SetPosition(glm::vec3(chunk->origin() + LocalOfIndex(voxelIndex)));
   auto* ph = go->AddComponent<VoxelPlaceholder>();
   ph->chunk = chunk;
@@ -69,7 +69,7 @@ int VoxelWorld::VoxelDamage(const VoxelHitInfo& hit, int damage, bool playSound)
     return damage;
   }
   if (!ph->damageIndicator) {
-    auto* go = engine::Engine::Current().CreateGameObject("Damage Indicator", ph->transform());
+    auto* go = engine::Engine::Instance().CreateGameObject("Damage Indicator", ph->transform());
     go->transform()->SetLocalScale(glm::vec3(1.02f));
     auto* r = go->AddComponent<VoxelMeshRenderer>();
     Voxel dark;
@@ -135,7 +135,7 @@ bool VoxelWorld::VoxelCancelDynamic(VoxelPlaceholder* ph) {
 
 void VoxelWorld::ItemThrow(glm::vec3 position, glm::vec3 direction, float velocity, const InventoryItem& item) {
   if (!item.item) return;
-  auto* go = engine::Engine::Current().CreateGameObject("Item " + item.item->name);
+  auto* go = engine::Engine::Instance().CreateGameObject("Item " + item.item->name);
   go->transform()->SetPosition(position);
   auto* obj = go->AddComponent<ItemObject>();
   obj->item = {item.item, 1};

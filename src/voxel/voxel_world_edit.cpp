@@ -223,7 +223,7 @@ engine::GameObject* VoxelWorld::ModelCreatePreviewObject(const ModelDefinition* 
   if (!model || model->cells.empty()) return nullptr;
   auto mesh = std::make_shared<const ChunkMesh>(MeshGreedy(BuildModelVolume(*model, default_voxel_)));
   if (mesh->empty()) return nullptr;
-  auto* go = engine::Engine::Current().CreateGameObject("Preview " + model->name);
+  auto* go = engine::Engine::Instance().CreateGameObject("Preview " + model->name);
   auto* renderer = go->AddComponent<VoxelMeshRenderer>();
   renderer->SetMesh(mesh);
   renderer->sharedMaterial = previewMaterial;

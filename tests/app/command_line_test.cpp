@@ -13,12 +13,12 @@ TEST(CommandLineTest, ReadsEveryOption) {
   const app::Options o = app::ParseCommandLine({"--data-dir", "/d", "--headless", "--script", "s.txt", "--seed", "42",
                                                 "--remote-config-host", "http://127.0.0.1:8080", "--size", "800x600",
                                                 "--fullscreen"});
-  EXPECT_EQ(o.data_dir, "/d");
+  EXPECT_EQ(o.dataDir, "/d");
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.seed, 42u);
-  EXPECT_EQ(o.remote_config_host, "http://127.0.0.1:8080");
+  EXPECT_EQ(o.remoteConfigHost, "http://127.0.0.1:8080");
   EXPECT_EQ(o.width, 800);
   EXPECT_EQ(o.height, 600);
 }

@@ -26,7 +26,7 @@ class DesktopAdViewTest : public ::testing::Test {
     backend = std::make_shared<DesktopAdsBackend>(settings);
     MobileAds::SetBackend(backend);
     engine::CreateEventSystem();
-    view = app::BuildDesktopAdView(nullptr);
+    view = app::CreateDesktopAdView(nullptr);
   }
   ~DesktopAdViewTest() override { MobileAds::SetBackend(nullptr); }
   void Run(double seconds) {

@@ -47,7 +47,7 @@ GameRun RunProgram(const std::string& program, const std::vector<std::string>& a
     run.errors = std::string(e.what()) + "\n";
     return run;
   }
-  const auto start = child->started();
+  const auto start = child->hasStarted();
   const auto deadline = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                     std::chrono::duration<double>(timeoutSeconds));
   if (!child->WaitUntil(deadline)) {

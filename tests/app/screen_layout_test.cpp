@@ -144,7 +144,7 @@ class ScreenCheck {
     }
     // The touch controls read their buttons' rectangles straight from the
     // touches, cover or no cover, unless the shop has them switched off.
-    auto* controls = engine::Engine::Current().FindObjectOfType<tombeck::DualTouchController>();
+    auto* controls = engine::Engine::Instance().FindObjectOfType<tombeck::DualTouchController>();
     if (controls && !controls->isShowGeneralShop) {
       for (const auto* rect : {&controls->buttonJumpRT, &controls->buttonCrouchRT, &controls->buttonInventoryRT,
                                &controls->buttonBuildRT, &controls->buttonFly, &controls->buttonFlyUp,
@@ -255,17 +255,17 @@ class ScreenCheck {
 std::map<std::string, std::vector<std::string>> CheckAtEverySize(engine::Engine& engine,
                                                                   platform::HeadlessHost& host) {
   std::map<std::string, std::vector<std::string>> failures;
-  const glm::ivec2 before(engine.app().screen_width, engine.app().screen_height);
+  const glm::ivec2 before(engine.app().screenWidth, engine.app().screenHeight);
   for (const Size& s : kSizes) {
     const glm::ivec2 screen = Capped(s);
-    engine.app().screen_width = screen.x;
-    engine.app().screen_height = screen.y;
+    engine.app().screenWidth = screen.x;
+    engine.app().screenHeight = screen.y;
     host.Frame();  // whatever follows the screen size settles
     auto found = ScreenCheck(screen).Run();
     if (!found.empty()) failures[s.name] = std::move(found);
   }
-  engine.app().screen_width = before.x;
-  engine.app().screen_height = before.y;
+  engine.app().screenWidth = before.x;
+  engine.app().screenHeight = before.y;
   host.Frame();
   return failures;
 }
@@ -288,7 +288,7 @@ TEST(ScreenLayoutTest, EveryScreenFitsEverySizeWithoutOverlapsAndReadsClearly) {
   engine::EngineOptions engine_options = engine::EngineOptions::With(dir.str(), app::AssetsDir());
   engine::Engine engine(engine_options);
   app::Options options;
-  options.data_dir = dir.str();
+  options.dataDir = dir.str();
   app::SetUpGame(engine, options, true);
   platform::HeadlessHost host(engine);
   engine.LoadScene(0);
@@ -340,7 +340,7 @@ TEST(ScreenLayoutTest, TheDesktopAdFitsEverySizeAndReadsClearly) {
     engine::Engine engine;
     platform::HeadlessHost host(engine);
     engine::CreateEventSystem();
-    app::BuildDesktopAdView(nullptr);
+    app::CreateDesktopAdView(nullptr);
     engine::ads::InterstitialAd ad("unit");
     ad.LoadAd(engine::ads::AdRequest{});
     auto run = [&](double seconds) {
@@ -373,7 +373,7 @@ TEST(ScreenLayoutTest, TheLongPressRingIsCentredUnderTheFinger) {
     engine::CreateEventSystem();
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");
     engine.BeginBatch();
-    tombeck::DualTouchController* controls = app::BuildTouchControls(canvas->transform());
+    tombeck::DualTouchController* controls = app::CreateTouchControls(canvas->transform());
     engine.EndBatch();
     ASSERT_TRUE(controls->InitializeOnce());  // no world here to start it
     host.RunFrames(3);

@@ -108,7 +108,7 @@ TEST(ScriptRunTest, TapsAWidgetByNameAndFailsOnAMissingOne) {
   app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
   runner.Run(app::ParseScript("frames 1\ntap btn_Play\n", "s"));
   EXPECT_EQ(clicks, 1);
-  EXPECT_TRUE(host.quit()) << "a script that ends takes the normal quit path";
+  EXPECT_TRUE(host.hasQuit()) << "a script that ends takes the normal quit path";
 }
 
 // A tap at a widget's centre that another touch target would take fails and

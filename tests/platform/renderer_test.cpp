@@ -56,7 +56,7 @@ bool Near(glm::ivec3 a, glm::ivec3 b, int tolerance = 12) {
 
 class RendererTest : public ::testing::Test {
  protected:
-  void BuildUi() {
+  void CreateUi() {
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");
     auto* root = canvas->transform();
     panel = engine::CreateImage("Panel", root, UiLayout::At({0, 1}, {220, -170}, {400, 300}), kPanel, "");
@@ -102,7 +102,7 @@ vec2 Center(const engine::Image* image) { return engine::ScreenRectOf(image->gam
 TEST_F(RendererTest, DrawsWorldInterfaceAndSavesThePicture) {
   OPEN_HOST_OR_SKIP(host, engine, 640, 360);
   world.Generate({-1, -1, -1}, {2, 1, 2});
-  BuildUi();
+  CreateUi();
   platform::Renderer& renderer = host->renderer();
   const glm::ivec2 size = host->renderSize();
   platform::RenderScene scene = Scene(static_cast<float>(size.x) / static_cast<float>(size.y));
@@ -207,7 +207,7 @@ TEST_F(RendererTest, UploadsOnlyChunksWhoseMeshChanged) {
 TEST_F(RendererTest, DrawsIntoTheWindowWhenSizesMatchWithTheSamePictureAndFewUniformCalls) {
   OPEN_HOST_OR_SKIP(host, engine, 640, 360);
   world.Generate({-1, -1, -1}, {2, 1, 2});
-  BuildUi();
+  CreateUi();
   platform::Renderer& renderer = host->renderer();
   const glm::ivec2 size = host->renderSize();
   const platform::RenderScene scene = Scene(static_cast<float>(size.x) / static_cast<float>(size.y));
@@ -420,7 +420,7 @@ TEST(RendererHighDensityTest, TheInterfaceIsDrawnAtTheWindowsPixelsUnderAHeightC
     return renderer.ReadFrame();
   };
   const platform::FrameImage capped = frame_at(360);
-  EXPECT_EQ(glm::ivec2(engine.app().screen_width, engine.app().screen_height), glm::ivec2(640, 360))
+  EXPECT_EQ(glm::ivec2(engine.app().screenWidth, engine.app().screenHeight), glm::ivec2(640, 360))
       << "the world and the touches keep the cap";
   ASSERT_EQ(glm::ivec2(capped.width, capped.height), glm::ivec2(1280, 720));
   const platform::FrameImage native = frame_at(720);

@@ -53,7 +53,7 @@ TEST_F(SdlHostTest, FocusLossPausesStepsAndGainResumesWithoutAJump) {
   host->Frame();
   PushWindowEvent(*host, SDL_WINDOWEVENT_FOCUS_LOST);
   host->Frame();
-  ASSERT_TRUE(host->paused());
+  ASSERT_TRUE(host->isPaused());
   EXPECT_EQ(recorder->events, std::vector<std::string>{"pause"});
   const long frames = host->frames();
   const double time = engine.time().time;
@@ -66,7 +66,7 @@ TEST_F(SdlHostTest, FocusLossPausesStepsAndGainResumesWithoutAJump) {
 
   PushWindowEvent(*host, SDL_WINDOWEVENT_FOCUS_GAINED);
   host->Frame();
-  EXPECT_FALSE(host->paused());
+  EXPECT_FALSE(host->isPaused());
   EXPECT_EQ(recorder->events, (std::vector<std::string>{"pause", "resume"}));
   EXPECT_EQ(host->frames(), frames + 1);
   EXPECT_LT(engine.time().unscaledTime - time, 0.05) << "the time away is not a frame";
@@ -78,7 +78,7 @@ TEST_F(SdlHostTest, ClosingTheWindowSendsQuitOnce) {
   PushWindowEvent(*host, SDL_WINDOWEVENT_CLOSE);
   EXPECT_FALSE(host->Frame());
   EXPECT_FALSE(host->Frame());
-  EXPECT_TRUE(host->quit());
+  EXPECT_TRUE(host->hasQuit());
   EXPECT_EQ(recorder->events, std::vector<std::string>{"quit"});
 }
 
@@ -118,7 +118,7 @@ TEST_F(SdlHostTest, F3TogglesTheOverlayAndF2SavesIntoTheDataFolder) {
   host->Frame();
   PushKey(SDL_SCANCODE_F3);
   host->Frame();
-  EXPECT_TRUE(host->renderer().overlayVisible());
+  EXPECT_TRUE(host->renderer().isOverlayVisible());
   EXPECT_TRUE(engine.input().GetKeyDown(engine::Key::F3)) << "the game sees the key too";
   PushKey(SDL_SCANCODE_F2);
   host->Frame();

@@ -140,7 +140,7 @@ TEST_F(SdlInputTest, ReleaseAllCancelsFingersAndLiftsKeys) {
   ASSERT_EQ(touches.size(), 2u);
   for (const engine::Touch& t : touches) EXPECT_EQ(t.phase, TouchPhase::Canceled);
   EXPECT_TRUE(engine.input().GetKeyUp(Key::D));
-  EXPECT_FALSE(input.mouseDown());
+  EXPECT_FALSE(input.isMouseDown());
   EXPECT_EQ(input.fingersDown(), 0);
 }
 

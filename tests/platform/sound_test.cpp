@@ -82,12 +82,12 @@ TEST(SoundMixerTest, MuteStopsAndRefusesAndTheVoiceCountIsBounded) {
 TEST(SoundPlayerTest, PlaysOnTheDeviceAndHonoursMute) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   platform::SoundPlayer player;
-  if (!player.available()) GTEST_SKIP() << "no SDL audio driver";
+  if (!player.isAvailable()) GTEST_SKIP() << "no SDL audio driver";
   EXPECT_TRUE(player.Play("break_wood"));
   player.SetMuted(true);
   EXPECT_EQ(player.playing(), 0u);
   EXPECT_FALSE(player.Play("click"));
-  EXPECT_TRUE(player.muted());
+  EXPECT_TRUE(player.isMuted());
 }
 
 }  // namespace

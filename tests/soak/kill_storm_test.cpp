@@ -140,8 +140,8 @@ class Storm {
 
     ChildProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", {"--headless", "--data-dir", dir_, "--script", script},
                       ChildProcess::Options::Lines(errors));
-    Clock::time_point killAt = atStartUp ? game.started() + killAfter : Clock::time_point::max();
-    const Clock::time_point giveUp = game.started() + std::chrono::seconds(120);
+    Clock::time_point killAt = atStartUp ? game.hasStarted() + killAfter : Clock::time_point::max();
+    const Clock::time_point giveUp = game.hasStarted() + std::chrono::seconds(120);
     Clock::time_point markerSeen{};
     int lastMarker = 0;
     bool killed = false;

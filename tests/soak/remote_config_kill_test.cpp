@@ -117,7 +117,7 @@ class RemoteConfigKillTest : public ::testing::Test {
     ChildProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", Args(script, host),
                       ChildProcess::Options::Lines(ErrorsPath()));
     std::vector<std::string> lines;
-    const auto giveUp = game.started() + std::chrono::seconds(60);
+    const auto giveUp = game.hasStarted() + std::chrono::seconds(60);
     while (auto line = game.ReadLine(giveUp)) lines.push_back(*line);
     if (!game.ended() && Clock::now() >= giveUp) ADD_FAILURE() << what << ": no end after 60 s";
     const int status = game.Wait();
@@ -184,7 +184,7 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
     {
       ChildProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", Args(holdOn, server.http.Base()),
                         ChildProcess::Options::Lines(ErrorsPath()));
-      const auto giveUp = game.started() + std::chrono::seconds(30);
+      const auto giveUp = game.hasStarted() + std::chrono::seconds(30);
       std::optional<Clock::time_point> sent;
       while (!(sent = server.served()) && !game.ended() && Clock::now() < giveUp)
         game.ReadLine(Clock::now() + std::chrono::milliseconds(2));

@@ -53,7 +53,7 @@ class ChildProcess {
   int Wait();
   bool ended() const { return ended_; }
   int status() const { return status_; }
-  Clock::time_point started() const { return started_; }
+  Clock::time_point hasStarted() const { return started_; }
 
  private:
   bool Reap(bool block);

@@ -79,7 +79,7 @@ TEST_F(ChunkRefreshSchedulerTest, RequestsAreMergedAndTheFramesChunksAreLitTopFi
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"light 0,1,0", "light 0,0,0", "spread 2 in 2", "mesh 0,1,0",
                                                  "mesh 0,0,0"}));
   EXPECT_EQ(scheduler.PendingRequestCount(), 0);
-  EXPECT_FALSE(low->inqueue());
+  EXPECT_FALSE(low->isInQueue());
   scheduler.Run(8, 32, {0, 0, 0});
   EXPECT_EQ(TakeLog(), std::vector<std::string>{});  // done once
   scheduler.Request(low);  // and can be asked again

@@ -47,7 +47,7 @@ TEST_F(Store, CodecRoundTripKeepsVoxelsFlagsAndTorches) {
                 a.opaque == b.opaque && a.color == b.color)
         << i;
   }
-  EXPECT_TRUE(back.modified());
+  EXPECT_TRUE(back.isModified());
   EXPECT_TRUE(back.Has(ChunkFlags::WithoutTrees));
   ASSERT_EQ(back.torches().size(), 1u);
   EXPECT_EQ(back.torches()[0].cell, c->torches()[0].cell);

@@ -20,7 +20,7 @@ struct CameraTest : ::testing::Test {
 };
 
 TEST_F(CameraTest, ViewportProjectionAndRaysAgree) {
-  EXPECT_EQ(VoxelCamera::main(), cam);
+  EXPECT_EQ(VoxelCamera::Main(), cam);
   EXPECT_NEAR(glm::length(cam->ViewportPointToRay({0.5f, 0.5f}).direction - cam->forward()), 0, 1e-5f);
   const glm::vec3 ahead = cam->position() + cam->forward() * 10.0f;
   const glm::vec3 vp = cam->WorldToViewportPoint(ahead);

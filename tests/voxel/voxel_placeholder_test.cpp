@@ -53,7 +53,7 @@ TEST_F(PlaceholderTest, EnoughDamageBreaksTheVoxel) {
   Chunk* chunk = world->GetOrGenerateChunk(glm::vec3(cell));
   EXPECT_EQ(world->VoxelDamage(HitAt(cell), 1000), 1000);
   EXPECT_TRUE(At(cell)->IsEmpty());
-  EXPECT_TRUE(chunk->modified());
+  EXPECT_TRUE(chunk->isModified());
 }
 
 TEST_F(PlaceholderTest, DynamicVoxelFarAwayIsConsolidatedAtOnceOneInViewStays) {
@@ -77,7 +77,7 @@ TEST_F(PlaceholderTest, DynamicVoxelFarAwayIsConsolidatedAtOnceOneInViewStays) {
   TickSeconds(3);
   ASSERT_TRUE(rb);  // still loose, tested every second
   EXPECT_TRUE(At(near)->IsEmpty());
-  VoxelCamera::main()->transform()->SetEulerAngles({0, 180, 0});  // turn away
+  VoxelCamera::Main()->transform()->SetEulerAngles({0, 180, 0});  // turn away
   TickSeconds(1.1);
   EXPECT_FALSE(rb);
   EXPECT_EQ(At(near)->typeIndex, grass);

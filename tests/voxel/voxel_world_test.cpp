@@ -56,7 +56,7 @@ TEST_F(WorldTest, PlaceSetsTintRotationModifiedAndRefreshesEachChunkOncePerFrame
   EXPECT_EQ(v->flags >> 4, 3);
   Chunk* chunk = world->GetChunk({5, 5, 5});
   ASSERT_NE(chunk, nullptr);
-  EXPECT_TRUE(chunk->modified());
+  EXPECT_TRUE(chunk->isModified());
   EXPECT_EQ(sounds, std::vector<std::string>(3, brick->placeSound));
   world->GetOrGenerateChunk({16, 5, 5});
   const auto before = chunk->meshRevision;

@@ -167,7 +167,7 @@ TEST_P(WorldStartLitPerFrameTest, EachChunkIsLitAndMeshedOnceAndShowsWhatRefresh
   EXPECT_GE(lightingFramesSeen, (75 + GetParam() - 1) / GetParam());
   int loaded = 0;
   for (Chunk* c : world->map().All()) {
-    loaded += c->modified();
+    loaded += c->isModified();
     EXPECT_EQ(c->lightRevision, 1u) << "chunk " << c->coord().x << ", " << c->coord().y << ", " << c->coord().z;
     EXPECT_EQ(c->meshRevision, 1u) << "chunk " << c->coord().x << ", " << c->coord().y << ", " << c->coord().z;
   }

@@ -22,7 +22,7 @@ namespace app {
 namespace {
 
 // The loading screen: a dark cover, the game's name, a bar and its percentage.
-void BuildLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* parent) {
+void CreateLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* parent) {
   using engine::UiLayout;
   auto* canvas = engine::CreateCanvas("LoadingCanvas", 100);
   canvas->transform()->SetParent(parent);
@@ -76,8 +76,8 @@ void BuildStorageNotice(const std::string& notice, engine::Transform* parent) {
 
 }  // namespace
 
-void BuildBootScene() {
-  engine::Engine& engine = engine::Engine::Current();
+void CreateBootScene() {
+  engine::Engine& engine = engine::Engine::Instance();
   auto* boot = engine.CreateGameObject("BootMgr");
   boot->AddComponent<tombeck::BootMgr>();
   auto* store = boot->AddComponent<tombeck::DataBaseModel>();
@@ -88,8 +88,8 @@ void BuildBootScene() {
   // Analytics is bound here, on the object that outlives every scene, so that
   // the first screen's events already reach the file.
   boot->AddComponent<tombeck::AnalyticsMgr>()->_initilizeOnAwake = true;
-  BuildLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
-  BuildDesktopAdView(boot->transform());
+  CreateLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
+  CreateDesktopAdView(boot->transform());
   engine::CreateEventSystem()->transform()->SetParent(boot->transform());
   if (const std::string& notice = engine.app().storage_notice; !notice.empty())
     BuildStorageNotice(notice, boot->transform());

@@ -5,6 +5,6 @@
 // scenes find them through their singleton accessors.
 namespace app {
 
-void BuildBootScene();
+void CreateBootScene();
 
 }  // namespace app

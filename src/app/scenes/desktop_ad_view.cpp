@@ -58,7 +58,7 @@ void DesktopAdView::LateUpdate() {
   }
 }
 
-DesktopAdView* BuildDesktopAdView(engine::Transform* parent) {
+DesktopAdView* CreateDesktopAdView(engine::Transform* parent) {
   using engine::UiLayout;
   auto* canvas = engine::CreateCanvas("AdCanvas", 1000);
   canvas->transform()->SetParent(parent);

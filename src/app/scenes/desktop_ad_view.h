@@ -29,6 +29,6 @@ class DesktopAdView : public engine::Component {
 };
 
 // Builds the view on its own canvas above every other, under `parent`.
-DesktopAdView* BuildDesktopAdView(engine::Transform* parent);
+DesktopAdView* CreateDesktopAdView(engine::Transform* parent);
 
 }  // namespace app

@@ -19,7 +19,7 @@
 #include "game/config/starting_stock.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
-#include "game/ui/game_scene_screens.h"
+#include "app/scenes/game_scene_screens.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
 #include "game/ui/inventory_bar.h"
@@ -50,8 +50,8 @@ class SiteProbe : public engine::Component {
 
 }  // namespace
 
-void BuildGameScene() {
-  engine::Engine& engine = engine::Engine::Current();
+void CreateGameScene() {
+  engine::Engine& engine = engine::Engine::Instance();
   tombeck::VoxelBuildMode::ResetToNormalMode();  // every visit to the scene starts in normal mode
 
   auto* world_object = engine.CreateGameObject("VoxelWorld");
@@ -87,7 +87,7 @@ void BuildGameScene() {
   mode->Trans_BuildMode = build_pose->transform();
 
   auto* canvas = engine::CreateCanvas("Canvas");
-  tombeck::DualTouchController* touch_controls = BuildTouchControls(canvas->transform());
+  tombeck::DualTouchController* touch_controls = CreateTouchControls(canvas->transform());
   // Along the bottom edge between the stick (up to 280) and the right-hand
   // buttons (from 330 before the right edge) where they leave it room;
   // above both clusters on narrower screens.
@@ -107,8 +107,8 @@ void BuildGameScene() {
     bar->bagLabel = bag->GetComponentInChildren<engine::Text>();
   }
 
-  auto* shop = tombeck::BuildGeneralBuildingView(canvas->transform(), inventory->gameObject());
-  auto* ui = tombeck::BuildVoxelUISetting(canvas->transform(), shop, mode);
+  auto* shop = tombeck::CreateGeneralBuildingView(canvas->transform(), inventory->gameObject());
+  auto* ui = tombeck::CreateVoxelUISetting(canvas->transform(), shop, mode);
 
   // Escape closes what is open: the shop (while the preview stands, as its
   // Cancel does), else the build-complete panel.

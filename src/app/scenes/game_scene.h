@@ -4,6 +4,6 @@
 // the default HUD's inventory.
 namespace app {
 
-void BuildGameScene();
+void CreateGameScene();
 
 }  // namespace app

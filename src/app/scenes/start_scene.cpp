@@ -6,7 +6,7 @@
 #include "engine/ui/ui_factory.h"
 #include "game/input/camera_controller.h"
 #include "game/ui/setting_view.h"
-#include "game/ui/start_scene_views.h"
+#include "app/scenes/start_scene_views.h"
 #include "game/ui/start_view.h"
 #include "game/ui/view_mgr.h"
 #include "voxel/voxel_camera.h"
@@ -14,8 +14,8 @@
 
 namespace app {
 
-void BuildStartScene() {
-  engine::Engine& engine = engine::Engine::Current();
+void CreateStartScene() {
+  engine::Engine& engine = engine::Engine::Instance();
 
   // The world behind the menu: the player's own, read and never written here.
   auto* world_object = engine.CreateGameObject("VoxelWorld");
@@ -37,8 +37,8 @@ void BuildStartScene() {
   auto* views = engine.CreateGameObject("ViewMgr");
   auto* view_mgr = views->AddComponent<tombeck::ViewMgr>();
   view_mgr->anchorView = canvas->transform();
-  view_mgr->viewDatas.push_back(tombeck::BuildStartView(canvas->transform()));
-  view_mgr->viewDatas.push_back(tombeck::BuildSettingView(canvas->transform()));
+  view_mgr->viewDatas.push_back(tombeck::CreateStartView(canvas->transform()));
+  view_mgr->viewDatas.push_back(tombeck::CreateSettingView(canvas->transform()));
 }
 
 }  // namespace app

@@ -3,6 +3,6 @@
 // slowly behind them.
 namespace app {
 
-void BuildStartScene();
+void CreateStartScene();
 
 }  // namespace app

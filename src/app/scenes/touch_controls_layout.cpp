@@ -33,7 +33,7 @@ engine::Image* RoundButton(const std::string& name, engine::Transform* parent, g
 
 }  // namespace
 
-tombeck::DualTouchController* BuildTouchControls(engine::Transform* canvas) {
+tombeck::DualTouchController* CreateTouchControls(engine::Transform* canvas) {
   using engine::UiLayout;
   auto* root = engine::CreateRect("TouchControls", canvas, UiLayout::Fill());
   root->gameObject()->AddComponent<engine::CanvasGroup>();

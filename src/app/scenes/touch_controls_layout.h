@@ -13,6 +13,6 @@ class DualTouchController;
 
 namespace app {
 
-tombeck::DualTouchController* BuildTouchControls(engine::Transform* canvas);
+tombeck::DualTouchController* CreateTouchControls(engine::Transform* canvas);
 
 }  // namespace app

@@ -36,7 +36,7 @@ class AdBackend {
   void Update(double now);
   double now() const { return now_; }
 
-  bool initialized() const { return initialized_; }
+  bool isInitialized() const { return initialized_; }
   bool pauseOnBackground = false;  // the other mobile platform's option; kept, not acted on
 
  protected:

@@ -19,7 +19,7 @@ class AdObject {
   void LoadAd(const AdRequest& request);
   // No events reach this object afterwards; the backend forgets it.
   void Destroy();
-  bool destroyed() const { return slot_->destroyed; }
+  bool isDestroyed() const { return slot_->destroyed; }
   const AdSlot& slot() const { return *slot_; }
 
  protected:

@@ -15,7 +15,7 @@ class BannerView : public AdObject {
   void SetPosition(AdPosition position);
   AdPosition position() const { return slot_->position; }
   AdSize size() const { return slot_->size; }
-  bool visible() const { return slot_->visible; }
+  bool isVisible() const { return slot_->visible; }
 
   engine::Event<> OnAdLoaded;
   engine::Event<AdErrorEventArgs> OnAdFailedToLoad;

@@ -16,7 +16,7 @@ void MobileAds::Initialize(std::function<void(const InitializationStatus&)> done
   });
 }
 
-bool MobileAds::IsInitialized() { return Current()->initialized(); }
+bool MobileAds::IsInitialized() { return Current()->isInitialized(); }
 void MobileAds::SetiOSAppPauseOnBackground(bool pause) { Current()->pauseOnBackground = pause; }
 bool MobileAds::iOSAppPauseOnBackground() { return Current()->pauseOnBackground; }
 float MobileAds::ScreenDpi() { return Current()->ScreenDpi(); }

@@ -60,7 +60,7 @@ std::size_t HttpRequest::OnBody(char* data, std::size_t size, std::size_t count,
   auto* request = static_cast<HttpRequest*>(self);
   const std::size_t n = size * count;
   // curl hands us decoded bytes here, so a compressed body is capped on what it inflates to.
-  if (request->body_.size() + n > request->options_.max_body_bytes) {
+  if (request->body_.size() + n > request->options_.maxBodyBytes) {
     request->over_cap_ = true;
     return 0;  // curl ends the transfer with CURLE_WRITE_ERROR
   }
@@ -81,15 +81,15 @@ bool HttpRequest::Configure(const std::string& url, long timeout_ms) {
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);  // redirects are checked and followed by hand
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options_.ca_file.empty()) {
-    curl_easy_setopt(easy_, CURLOPT_CAINFO, options_.ca_file.c_str());
+  if (!options_.caFile.empty()) {
+    curl_easy_setopt(easy_, CURLOPT_CAINFO, options_.caFile.c_str());
     curl_easy_setopt(easy_, CURLOPT_CAPATH, nullptr);  // only the given authorities
   }
-  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, options_.connect_timeout_ms);
+  curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
   curl_easy_setopt(easy_, CURLOPT_TIMEOUT_MS, timeout_ms);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "");  // every encoding curl can decode
-  curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.max_body_bytes));
+  curl_easy_setopt(easy_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxBodyBytes));
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, "Tombeck");
   curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpRequest::OnBody);
   curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
@@ -110,7 +110,7 @@ void HttpRequest::Send() {
     return;
   }
   started_ = std::chrono::steady_clock::now();
-  if (!Configure(url_, options_.total_timeout_ms) || !client_->Add(this)) {
+  if (!Configure(url_, options_.totalTimeoutMs) || !client_->Add(this)) {
     Fail(RequestState::TransferError, "could not start the transfer");
     return;
   }
@@ -128,7 +128,7 @@ void HttpRequest::OnTransferDone(int curl_code) {
   Detach();
   if (code != CURLE_OK) {
     if (over_cap_ || code == CURLE_FILESIZE_EXCEEDED) {
-      Fail(RequestState::BodyTooLarge, "the body is larger than " + std::to_string(options_.max_body_bytes) + " bytes");
+      Fail(RequestState::BodyTooLarge, "the body is larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
       return;
     }
     std::string why = curl_easy_strerror(code);
@@ -147,8 +147,8 @@ void HttpRequest::OnTransferDone(int curl_code) {
   }
 
   const std::string target = location;
-  if (redirects_ >= options_.max_redirects) {
-    Fail(RequestState::NotAllowed, "more than " + std::to_string(options_.max_redirects) + " redirects");
+  if (redirects_ >= options_.maxRedirects) {
+    Fail(RequestState::NotAllowed, "more than " + std::to_string(options_.maxRedirects) + " redirects");
     return;
   }
   if (std::string why = CheckFetchUrl(target); !why.empty()) {
@@ -156,7 +156,7 @@ void HttpRequest::OnTransferDone(int curl_code) {
     return;
   }
   const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
-  const long left = options_.total_timeout_ms - static_cast<long>(spent.count());
+  const long left = options_.totalTimeoutMs - static_cast<long>(spent.count());
   if (left <= 0) {
     Fail(RequestState::Timeout, "the total time-out ran out while following redirects");
     return;

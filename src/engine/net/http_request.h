@@ -19,14 +19,14 @@ typedef void CURL;
 namespace engine::net {
 
 struct RequestOptions {
-  long connect_timeout_ms = 10'000;
-  long total_timeout_ms = 30'000;  // over all redirects together
-  std::size_t max_body_bytes = 1u << 20;
-  int max_redirects = 5;
+  long connectTimeoutMs = 10'000;
+  long totalTimeoutMs = 30'000;  // over all redirects together
+  std::size_t maxBodyBytes = 1u << 20;
+  int maxRedirects = 5;
   // A PEM file of the certificate authorities to trust instead of the
   // system's; empty: the system store. A file that cannot be read fails the
   // request rather than falling back to the system store.
-  std::string ca_file;
+  std::string caFile;
 };
 
 class HttpClient;
@@ -42,7 +42,7 @@ class HttpRequest {
 
   RequestState state() const { return state_; }
   // Finished with a 2xx status.
-  bool success() const { return state_ == RequestState::Finished && status_ >= 200 && status_ < 300; }
+  bool isSuccessful() const { return state_ == RequestState::Finished && status_ >= 200 && status_ < 300; }
   long status() const { return status_; }
   // The body received so far; whole once Finished.
   const std::string& text() const { return body_; }

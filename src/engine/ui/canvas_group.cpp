@@ -15,7 +15,7 @@ GroupState GroupStateOf(const GameObject* object) {
   for (const GameObject* o = object; o;) {
     for (const auto& c : o->components()) {
       const auto* group = dynamic_cast<const CanvasGroup*>(c.get());
-      if (!group || !group->enabled() || o->destroyed()) continue;
+      if (!group || !group->isEnabled() || o->isDestroyed()) continue;
       state.alpha *= group->alpha();
       state.interactable = state.interactable && group->interactable;
       state.blocksRaycasts = state.blocksRaycasts && group->blocksRaycasts;

@@ -14,7 +14,7 @@ void ScrollList::Layout() {
   bool first = true;
   for (Transform* t : c->transform()->children()) {
     GameObject* go = t->gameObject();
-    if (go->destroyed() || !go->activeSelf()) continue;
+    if (go->isDestroyed() || !go->activeSelf()) continue;
     auto* item = go->GetComponent<RectTransform>();
     if (!item) continue;
     if (!first) y += spacing;

@@ -35,7 +35,7 @@ PointerHandler* AsHandler(const Ref<Component>& ref) { return dynamic_cast<Point
 // so it looks the event system up each time instead of holding one.
 bool PointerOverQuery(int finger_id) {
   if (!Engine::HasCurrent()) return false;
-  for (UIEventSystem* es : Engine::Current().FindObjectsOfType<UIEventSystem>())
+  for (UIEventSystem* es : Engine::Instance().FindObjectsOfType<UIEventSystem>())
     if (es->isActiveAndEnabled()) return es->IsPointerOverUI(finger_id);
   return false;
 }

@@ -51,7 +51,7 @@ void SetNarrowLayout(RectTransform* rect, float below_width, const UiLayout& l) 
 }
 
 Canvas* CreateCanvas(const std::string& name, int sorting_order) {
-  GameObject* go = Engine::Current().CreateGameObject(name);
+  GameObject* go = Engine::Instance().CreateGameObject(name);
   go->AddComponent<RectTransform>();
   auto* canvas = go->AddComponent<Canvas>();
   canvas->sortingOrder = sorting_order;
@@ -59,11 +59,11 @@ Canvas* CreateCanvas(const std::string& name, int sorting_order) {
 }
 
 UIEventSystem* CreateEventSystem(const std::string& name) {
-  return Engine::Current().CreateGameObject(name)->AddComponent<UIEventSystem>();
+  return Engine::Instance().CreateGameObject(name)->AddComponent<UIEventSystem>();
 }
 
 RectTransform* CreateRect(const std::string& name, Transform* parent, const UiLayout& layout) {
-  GameObject* go = Engine::Current().CreateGameObject(name, parent);
+  GameObject* go = Engine::Instance().CreateGameObject(name, parent);
   auto* rt = go->AddComponent<RectTransform>();
   Apply(rt, layout);
   return rt;

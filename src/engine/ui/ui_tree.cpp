@@ -20,12 +20,12 @@ struct WalkState {
 };
 
 void Visit(GameObject* o, const WalkState& parent, std::vector<UiElement>& out) {
-  if (o->destroyed() || !o->activeSelf()) return;
+  if (o->isDestroyed() || !o->activeSelf()) return;
   WalkState here = parent;
   const auto* rt = o->GetComponent<RectTransform>();
   if (rt) here.placement = rt->ResolveIn(parent.placement);
   for (const auto& c : o->components()) {
-    if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->enabled()) {
+    if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()); group && group->isEnabled()) {
       here.groups.alpha *= group->alpha();
       here.groups.blocksRaycasts = here.groups.blocksRaycasts && group->blocksRaycasts;
     }
@@ -34,12 +34,12 @@ void Visit(GameObject* o, const WalkState& parent, std::vector<UiElement>& out) 
     const UiRect screen = here.placement.ScreenRect();
     for (const auto& c : o->components()) {
       const auto* g = dynamic_cast<const Graphic*>(c.get());
-      if (!g || !g->enabled()) continue;
+      if (!g || !g->isEnabled()) continue;
       out.push_back(UiElement{g, screen, here.groups.alpha, here.groups.blocksRaycasts, here.clip,
                               here.placement.mapping.scale.y});
     }
   }
-  if (auto* list = o->GetComponent<ScrollList>(); list && list->enabled() && rt) {
+  if (auto* list = o->GetComponent<ScrollList>(); list && list->isEnabled() && rt) {
     list->Layout();
     const UiRect viewport = here.placement.ScreenRect();
     here.clip = here.clip ? here.clip->Intersect(viewport) : viewport;
@@ -51,8 +51,8 @@ void Visit(GameObject* o, const WalkState& parent, std::vector<UiElement>& out) 
 
 std::vector<Canvas*> RootCanvases() {
   std::vector<Canvas*> roots;
-  for (Canvas* c : Engine::Current().FindObjectsOfType<Canvas>())
-    if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
+  for (Canvas* c : Engine::Instance().FindObjectsOfType<Canvas>())
+    if (c->isEnabled() && c->isRootCanvas()) roots.push_back(c);
   std::stable_sort(roots.begin(), roots.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return roots;
 }
@@ -132,12 +132,12 @@ std::optional<UiRect> ScreenRectOf(const GameObject* object) {
 }
 
 GameObject* FindActiveWidget(const std::string& name) {
-  for (GameObject* o : Engine::Current().Objects()) {
+  for (GameObject* o : Engine::Instance().Objects()) {
     if (o->name() != name || !o->activeInHierarchy()) continue;
     const auto* rt = o->GetComponent<RectTransform>();
     if (!rt) continue;
     const Canvas* canvas = rt->RootCanvas();
-    if (canvas && canvas->enabled()) return o;
+    if (canvas && canvas->isEnabled()) return o;
   }
   return nullptr;
 }

@@ -19,7 +19,7 @@
 namespace tombeck {
 
 BuildCharacterControl* BuildCharacterControl::Instance() {
-  return dynamic_cast<BuildCharacterControl*>(voxel::FirstPersonController::instance());
+  return dynamic_cast<BuildCharacterControl*>(voxel::FirstPersonController::Instance());
 }
 
 WorldModelPlacement* BuildCharacterControl::Placement() const {
@@ -33,7 +33,7 @@ WorldModelPlacement* BuildCharacterControl::Placement() const {
 
 void BuildCharacterControl::DoBuild(glm::vec3 camPos, glm::vec3 forward, glm::vec3 /*hintedPlacePos*/,
                                     int modelItems) {
-  voxel::VoxelPlayer* player = voxel::VoxelPlayer::instance();
+  voxel::VoxelPlayer* player = voxel::VoxelPlayer::Instance();
   voxel::VoxelWorld* w = world();
   if (!player || !w || !player->HasValidSelection()) return;
   // A build press during the fill is spent on ending it (see the completion guard).
@@ -71,7 +71,7 @@ void BuildCharacterControl::ModelBranch(const voxel::InventoryItem& held) {
 
   modelBuildPreview = false;
   const glm::vec3 p = modelBuildPreviewPosition + glm::vec3(0, 1, 0);
-  voxel::VoxelCamera* cam = voxel::VoxelCamera::main();
+  voxel::VoxelCamera* cam = voxel::VoxelCamera::Main();
   if (!cam) cam = camera();
   if (!cam) return;
   const glm::vec3 vp = cam->WorldToViewportPoint(p);

@@ -113,7 +113,7 @@ void BuildCharacterControl::FinishBuilding(voxel::ModelDefinition* modelDefiniti
 
 void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, const voxel::InventoryItem& held) {
   voxel::VoxelWorld* w = world();
-  voxel::VoxelPlayer* player = voxel::VoxelPlayer::instance();
+  voxel::VoxelPlayer* player = voxel::VoxelPlayer::Instance();
   const voxel::VoxelDefinition* type = held.item->voxelType;
   if (!w || !player || !type) return;
   const bool isWater = type->renderType == voxel::RenderKind::Water;
@@ -125,7 +125,7 @@ void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, co
   DataAPIController* api = modelBuildInProgress ? DataAPIController::Instance() : nullptr;
   std::shared_ptr<PlayerBuilder> builder = api ? api->GetPlayerBuilder() : nullptr;
   if (builder && !builder->modelBuilders.empty()) {
-    voxel::VoxelCamera* cam = voxel::VoxelCamera::main();
+    voxel::VoxelCamera* cam = voxel::VoxelCamera::Main();
     if (!cam) cam = camera();
     const auto& house = builder->modelBuilders.back();
     if (cam && house && WithinBuildReach(transform()->position(), house->centerPos)) {

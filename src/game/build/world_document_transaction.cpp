@@ -7,8 +7,8 @@ namespace tombeck {
 
 WorldDocumentTransaction::WorldDocumentTransaction(voxel::VoxelWorld* world) : world_(world) {
   if (!engine::Engine::HasCurrent()) return;
-  engine::Engine& e = engine::Engine::Current();
-  if (e.HasDatabase() || !e.app().data_dir.empty()) tx_.emplace(e.database());
+  engine::Engine& e = engine::Engine::Instance();
+  if (e.HasDatabase() || !e.app().dataDir.empty()) tx_.emplace(e.database());
 }
 
 void WorldDocumentTransaction::Commit() {

@@ -44,7 +44,7 @@ void RequestChunkWork(voxel::VoxelWorld& w, voxel::Chunk* chunk, int voxelIndex,
   // The request with face neighbours below reaches the chunks across the
   // faces; a cell on an edge or corner shades faces in the chunks beyond it too.
   w.RequestRefreshBeyond(chunk, voxel::LocalOfIndex(voxelIndex));
-  if (chunk->inqueue()) return;
+  if (chunk->isInQueue()) return;
   w.RequestRefreshWithFaceNeighbours(chunk);
   if (refreshChunks) w.RequestRefresh(chunk);
 }
@@ -53,7 +53,7 @@ void RequestChunkWork(voxel::VoxelWorld& w, voxel::Chunk* chunk, int voxelIndex,
 
 voxel::VoxelWorld* WorldModelPlacement::world() const {
   if (auto* own = GetComponent<voxel::VoxelWorld>()) return own;
-  return voxel::VoxelWorld::instance();
+  return voxel::VoxelWorld::Instance();
 }
 
 // ---------------------------------------------------------------- routines

@@ -28,7 +28,7 @@ engine::GameObject* WorldModelPlacement::ModelHighlight(voxel::ModelDefinition* 
   if (!modelDefinition || !w) return nullptr;
   if (!modelDefinition->previewObject) {
     if (engine::GameObject* mesh = w->ModelCreatePreviewObject(modelDefinition)) {
-      engine::GameObject* holder = engine::Engine::Current().CreateGameObject("Preview " + modelDefinition->name);
+      engine::GameObject* holder = engine::Engine::Instance().CreateGameObject("Preview " + modelDefinition->name);
       mesh->transform()->SetParent(holder->transform());
       modelDefinition->previewObject = holder;
       AlignPreview(holder, *modelDefinition, 0);

@@ -23,7 +23,7 @@ class CameraController : public engine::Component {
   engine::Ref<engine::Transform> target;
   float speed_ = 2.0f;  // degrees per pixel of horizontal movement per second of frame time
 
-  bool dragging() const { return isRotate; }
+  bool isDragging() const { return isRotate; }
 
   static constexpr float kIdleDegreesPerFrame = 0.035f;
 

@@ -82,7 +82,7 @@ bool DualTouchController::Initialize() {
 }
 
 void DualTouchController::UpdateInputState() {
-  if (!initialized()) return;
+  if (!isInitialized()) return;
   const float now = engine::Time::time();
   if (canvasGroup && canvasGroup->alpha() < alpha)
     canvasGroup->SetAlpha(std::min((now - startTime) / fadeInSpeed, alpha));
@@ -334,7 +334,7 @@ void DualTouchController::OnShowCompleteBuild() {
 
 void DualTouchController::StopFlyingForPanel(bool panelOpen) {
   if (!panelOpen) return;
-  voxel::FirstPersonController* character = voxel::FirstPersonController::instance();
+  voxel::FirstPersonController* character = voxel::FirstPersonController::Instance();
   if (!character || !character->isFlying) return;
   character->SetFlying(false);
   ShowWalkingControls();

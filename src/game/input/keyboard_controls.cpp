@@ -49,7 +49,7 @@ void KeyboardControls::Step(DualTouchController& controls) {
 }
 
 void KeyboardControls::SelectSlot() {
-  voxel::VoxelPlayer* player = voxel::VoxelPlayer::instance();
+  voxel::VoxelPlayer* player = voxel::VoxelPlayer::Instance();
   if (!player || player->items.empty()) return;
   const int count = static_cast<int>(player->items.size());
   for (int i = 0; i < 9; ++i)

@@ -72,7 +72,7 @@ engine::Routine RemoteController::Get_Json(std::string url, engine::Callback cal
     co_await engine::NextFrame{};
     client.PollOncePerFrame(engine::Time::frameCount());
   }
-  if (request->state() == engine::net::RequestState::Finished && request->success()) {
+  if (request->state() == engine::net::RequestState::Finished && request->isSuccessful()) {
     Apply(url, request->text());
   } else if (request->state() == engine::net::RequestState::Finished) {
     Warn("GET " + url + " answered " + std::to_string(request->status()));

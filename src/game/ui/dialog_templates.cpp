@@ -22,7 +22,7 @@ const std::pair<DialogIndex, const char*> kTitles[] = {
     {DialogIndex::DialogEnd, "Well Done"},   {DialogIndex::DialogUpdate, "Update Available"},
 };
 
-engine::GameObject* BuildDialog(DialogIndex index, const std::string& title, engine::Transform* parent) {
+engine::GameObject* CreateDialog(DialogIndex index, const std::string& title, engine::Transform* parent) {
   using engine::UiLayout;
   engine::Image* panel = engine::CreateImage(DialogIndexName(index), parent, UiLayout::At({0.5f, 0.5f}, {0, 0}, {640, 400}),
                                              glm::vec4(0.16f, 0.18f, 0.22f, 0.96f), "panel");
@@ -47,7 +47,7 @@ void RegisterDialogTemplates(engine::ResourceRegistry& registry) {
   for (const auto& [index, title] : kTitles) {
     registry.RegisterTemplate(DialogManager::kTemplateFolder + DialogIndexName(index),
                               [index = index, title = std::string(title)](engine::Transform* parent) {
-                                return BuildDialog(index, title, parent);
+                                return CreateDialog(index, title, parent);
                               });
   }
 }

@@ -17,7 +17,7 @@
 #include "game/config/config_mgr.h"
 #include "game/data/data_api_controller.h"
 #include "game/services/ads_control.h"
-#include "game/ui/widget_copy.h"
+#include "engine/ui/widget_copy.h"
 #include "voxel/voxel_camera.h"
 
 namespace tombeck {
@@ -74,7 +74,7 @@ void GeneralBuildingView::OnEnable() {
 }
 
 void GeneralBuildingView::OnDisable() {
-  if (defaultShow && !defaultShow->destroyed()) defaultShow->SetActive(true);
+  if (defaultShow && !defaultShow->isDestroyed()) defaultShow->SetActive(true);
 }
 
 void GeneralBuildingView::OnSetup(engine::Callback /*callBack*/) {

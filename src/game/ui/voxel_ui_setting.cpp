@@ -180,7 +180,7 @@ void VoxelUISetting::ShowTapFoundNoCell() {
   if (!_image_TapMiss) return;
   auto* rect = _image_TapMiss->GetComponent<engine::RectTransform>();
   const engine::Canvas* canvas = rect ? rect->RootCanvas() : nullptr;
-  const voxel::InputController* input = voxel::InputController::Current();
+  const voxel::InputController* input = voxel::InputController::Instance();
   if (!canvas || !input) return;
   // The finger's pixels in the canvas units of a bottom-left anchored rect.
   rect->anchorMin = rect->anchorMax = glm::vec2(0);

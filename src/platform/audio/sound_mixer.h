@@ -20,7 +20,7 @@ class SoundMixer {
   // False when muted or when no sound has that name.
   bool Play(const std::string& name, float volume = 1);
   void SetMuted(bool muted);
-  bool muted() const { return muted_; }
+  bool isMuted() const { return muted_; }
   void Mix(float* out, int frames, int channels);
   std::size_t voices() const { return voices_.size(); }
   int sampleRate() const { return rate_; }

@@ -20,11 +20,11 @@ class SoundPlayer {
   SoundPlayer(const SoundPlayer&) = delete;
   SoundPlayer& operator=(const SoundPlayer&) = delete;
 
-  bool available() const { return device_ != 0; }
+  bool isAvailable() const { return device_ != 0; }
   // False when muted, unknown, or there is no device.
   bool Play(const std::string& name, float volume = 1);
   void SetMuted(bool muted);
-  bool muted() const { return muted_; }
+  bool isMuted() const { return muted_; }
   // Voices still sounding (tests).
   std::size_t playing() const;
 

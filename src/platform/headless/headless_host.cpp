@@ -6,7 +6,7 @@ bool HeadlessHost::Frame() {
   if (quit_) return false;
   engine_.Tick(step_);
   ++frames_;
-  if (engine_.app().quit_requested) {
+  if (engine_.app().quitRequested) {
     engine_.SendApplicationQuit();
     quit_ = true;
   }

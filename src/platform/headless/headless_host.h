@@ -28,7 +28,7 @@ class HeadlessHost {
   void Tap(glm::vec2 position, int finger = 0);
 
   long frames() const { return frames_; }
-  bool quit() const { return quit_; }
+  bool hasQuit() const { return quit_; }
 
  private:
   engine::Engine& engine_;

@@ -13,7 +13,7 @@ constexpr int kAtlasHeights[] = {14, 20, 28, 40, 56, 80};
 
 }  // namespace
 
-FontCache::FontCache(std::string font_dir) : dir_(std::move(font_dir)) {}
+FontCache::FontCache(std::string fontDir) : dir_(std::move(fontDir)) {}
 
 FontCache::~FontCache() {
   for (auto& [path, face] : by_path_)

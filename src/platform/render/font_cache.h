@@ -21,7 +21,7 @@ struct GpuAtlas {
 
 class FontCache {
  public:
-  explicit FontCache(std::string font_dir);
+  explicit FontCache(std::string fontDir);
   ~FontCache();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;

@@ -37,7 +37,7 @@ void CheckContext() {
 Renderer::Renderer(RendererOptions options) {
   CheckContext();
   sprites_ = std::make_unique<SpriteRegistry>();
-  fonts_ = std::make_unique<FontCache>(options.font_dir);
+  fonts_ = std::make_unique<FontCache>(options.fontDir);
   fonts_->Get("DejaVuSans");  // a missing fallback font fails here, not mid-frame
   world_ = std::make_unique<WorldPass>();
   ui_ = std::make_unique<UiPass>(*sprites_, *fonts_);
@@ -119,7 +119,7 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   last_frame_ = start;
   has_last_frame_ = true;
 
-  const glm::ivec2 size = glm::max(glm::ivec2(engine.app().screen_width, engine.app().screen_height), glm::ivec2(1));
+  const glm::ivec2 size = glm::max(glm::ivec2(engine.app().screenWidth, engine.app().screenHeight), glm::ivec2(1));
   const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : size;
   // Straight into the window when the world, the interface and the window are
   // one size: a software GL then rasterizes while the frame is recorded

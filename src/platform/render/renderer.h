@@ -37,7 +37,7 @@ class UiPass;
 class WorldPass;
 
 struct RendererOptions {
-  std::string font_dir = "/usr/share/fonts/truetype/dejavu";
+  std::string fontDir = "/usr/share/fonts/truetype/dejavu";
 };
 
 // A frame read back: rows bottom to top, RGBA, origin bottom-left like touches.
@@ -95,7 +95,7 @@ class Renderer {
   void SetChunkUploadBudget(std::size_t bytes);
   void SetOverlayVisible(bool visible) { overlay_ = visible; }
   void ToggleOverlay() { overlay_ = !overlay_; }
-  bool overlayVisible() const { return overlay_; }
+  bool isOverlayVisible() const { return overlay_; }
   // The last completed frame's figures.
   const RenderStats& stats() const { return last_; }
 

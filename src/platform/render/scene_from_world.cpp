@@ -16,8 +16,8 @@ namespace platform {
 RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) {
   RenderScene scene;
   if (sources.dayNightSeconds) scene.sky = DayNightCycle(*sources.dayNightSeconds);
-  voxel::VoxelWorld* world = voxel::VoxelWorld::instance();
-  voxel::VoxelCamera* camera = voxel::VoxelCamera::main();
+  voxel::VoxelWorld* world = voxel::VoxelWorld::Instance();
+  voxel::VoxelCamera* camera = voxel::VoxelCamera::Main();
   if (!camera) return scene;
   scene.view = camera->viewMatrix();
   scene.projection = camera->projectionMatrix();
@@ -30,12 +30,12 @@ RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) 
       if (engine::GameObject* go = chunk.gameObject.Get()) skip.insert(go);
     });
   }
-  if (sources.outlineCube && !sources.outlineCube->destroyed() && sources.outlineCube->activeInHierarchy()) {
+  if (sources.outlineCube && !sources.outlineCube->isDestroyed() && sources.outlineCube->activeInHierarchy()) {
     scene.outlineCell = voxel::CellOf(sources.outlineCube->transform()->position());
     skip.insert(sources.outlineCube);
   }
   for (voxel::VoxelMeshRenderer* r : engine.FindObjectsOfType<voxel::VoxelMeshRenderer>()) {
-    if (!r->enabled() || !r->rendererEnabled || !r->mesh || skip.count(r->gameObject())) continue;
+    if (!r->isEnabled() || !r->rendererEnabled || !r->mesh || skip.count(r->gameObject())) continue;
     SceneMesh m;
     m.mesh = r->mesh;
     m.model = r->transform()->localToWorldMatrix();

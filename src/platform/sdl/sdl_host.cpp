@@ -68,7 +68,7 @@ SdlHost::SdlHost(engine::Engine& engine, SdlHostOptions options) : engine_(engin
   input_ = std::make_unique<SdlInput>(engine_.input());
 
   engine::ApplicationState& app = engine_.app();
-  app.full_screen = options_.fullscreen;
+  app.fullScreen = options_.fullscreen;
   app.set_resolution_hook = [this](int, int height, bool) {
     height_cap_ = height > 0 ? height : 0;
     UpdateSizes();
@@ -108,9 +108,9 @@ void SdlHost::UpdateSizes() {
     render_size_ = glm::ivec2(static_cast<int>(std::lround(height_cap_ * aspect)), height_cap_);
   }
   engine::ApplicationState& app = engine_.app();
-  app.screen_width = render_size_.x;
-  app.screen_height = render_size_.y;
-  app.full_screen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  app.screenWidth = render_size_.x;
+  app.screenHeight = render_size_.y;
+  app.fullScreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   input_->SetSizes(glm::ivec2(ww, wh), render_size_);
   // The world stays at the capped size; the interface is drawn at the window's pixels.
   renderer_->SetOutputSize(drawable_);
@@ -126,7 +126,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
   if (input_->Handle(e)) {
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       if (e.key.keysym.scancode == SDL_SCANCODE_F2) {
-        const std::string& folder = !screenshot_folder_.empty() ? screenshot_folder_ : engine_.app().data_dir;
+        const std::string& folder = !screenshot_folder_.empty() ? screenshot_folder_ : engine_.app().dataDir;
         renderer_->SaveScreenshotInFolder(folder.empty() ? "." : folder);
       } else if (e.key.keysym.scancode == SDL_SCANCODE_F3) {
         renderer_->ToggleOverlay();
@@ -134,7 +134,7 @@ void SdlHost::HandleEvent(const SDL_Event& e) {
     }
     return;
   }
-  if (e.type == SDL_QUIT) engine_.app().quit_requested = true;
+  if (e.type == SDL_QUIT) engine_.app().quitRequested = true;
   if (e.type == SDL_WINDOWEVENT) HandleWindowEvent(e);
 }
 
@@ -152,7 +152,7 @@ void SdlHost::HandleWindowEvent(const SDL_Event& e) {
       SetFocus(true);
       break;
     case SDL_WINDOWEVENT_CLOSE:
-      engine_.app().quit_requested = true;
+      engine_.app().quitRequested = true;
       break;
     default:
       break;
@@ -181,7 +181,7 @@ void SdlHost::FinishQuit() {
 bool SdlHost::Frame() {
   if (quit_) return false;
   PollEvents();
-  if (engine_.app().quit_requested) {
+  if (engine_.app().quitRequested) {
     FinishQuit();
     return false;
   }
@@ -199,7 +199,7 @@ bool SdlHost::Frame() {
   engine_.Tick(dt);
   ++frames_;
   Present();
-  if (engine_.app().quit_requested) {
+  if (engine_.app().quitRequested) {
     FinishQuit();
     return false;
   }
@@ -218,7 +218,7 @@ void SdlHost::Run() {
 }
 
 void SdlHost::Pace() {
-  const int fps = engine_.app().target_frame_rate;
+  const int fps = engine_.app().targetFrameRate;
   if (fps <= 0) return;
   const double interval = 1.0 / fps;
   const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());

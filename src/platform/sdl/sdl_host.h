@@ -66,8 +66,8 @@ class SdlHost {
   glm::ivec2 renderSize() const { return render_size_; }
   glm::ivec2 drawableSize() const { return drawable_; }
   unsigned windowId() const;
-  bool paused() const { return paused_; }
-  bool quit() const { return quit_; }
+  bool isPaused() const { return paused_; }
+  bool hasQuit() const { return quit_; }
   long frames() const { return frames_; }
   // Where F2 writes; the engine's data folder unless set.
   void SetScreenshotFolder(std::string folder) { screenshot_folder_ = std::move(folder); }

@@ -30,7 +30,7 @@ class SdlInput {
   // would otherwise never arrive.
   void ReleaseAll();
 
-  bool mouseDown() const { return mouse_down_; }
+  bool isMouseDown() const { return mouse_down_; }
   int fingersDown() const { return static_cast<int>(fingers_.size()); }
 
  private:

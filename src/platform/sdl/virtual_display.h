@@ -19,7 +19,7 @@ class VirtualDisplay {
   bool Start(int width = 1280, int height = 720);
   const std::string& error() const { return error_; }
   const std::string& display() const { return display_; }
-  bool started() const { return pid_ > 0; }
+  bool hasStarted() const { return pid_ > 0; }
 
  private:
   pid_t pid_ = -1;

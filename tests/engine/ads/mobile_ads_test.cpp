@@ -272,7 +272,7 @@ TEST_F(DesktopAds, VisibleBannersAreListedForTheRenderer) {
 
 TEST(AdSizeTest, AnchoredAdaptiveHeightFollowsWidthWithinItsBounds) {
   struct Case {
-    int width, screen_height, height;
+    int width, screenHeight, height;
   };
   const Case cases[] = {
       {320, 640, 50},   // the classic banner
@@ -284,7 +284,7 @@ TEST(AdSizeTest, AnchoredAdaptiveHeightFollowsWidthWithinItsBounds) {
       {780, 300, 50},   // ...but never below 50
   };
   for (const Case& c : cases)
-    EXPECT_EQ(AdSize::AnchoredAdaptive(c.width, c.screen_height).height, c.height) << c.width << "x" << c.screen_height;
+    EXPECT_EQ(AdSize::AnchoredAdaptive(c.width, c.screenHeight).height, c.height) << c.width << "x" << c.screenHeight;
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(HttpRequestTest, EachResponseEndsInItsState) {
     SCOPED_TRACE(c.path);
     auto request = Run(server.Url(c.path));
     EXPECT_EQ(request->state(), c.state) << request->error();
-    EXPECT_EQ(request->success(), c.success);
+    EXPECT_EQ(request->isSuccessful(), c.success);
     if (c.state == RequestState::Finished) {
       EXPECT_EQ(request->status(), c.status);
       EXPECT_TRUE(request->error().empty());
@@ -165,7 +165,7 @@ TEST_F(HttpRequestTest, NoProxyIsTakenFromTheEnvironment) {
   for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) setenv(name, via.c_str(), 1);
   auto request = Run(server.Url("/ok"));
   for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
-  ASSERT_TRUE(request->success()) << request->error();
+  ASSERT_TRUE(request->isSuccessful()) << request->error();
   EXPECT_EQ(request->text(), "hello") << "straight from the server, not through the proxy";
 }
 
@@ -175,22 +175,22 @@ TEST_F(HttpRequestTest, BodiesArriveAsText) {
   auto missing = Run(server.Url("/missing"));
   EXPECT_EQ(missing->text(), "nothing here");
   auto gzip = Run(server.Url("/gzip"));
-  ASSERT_TRUE(gzip->success()) << gzip->error();
+  ASSERT_TRUE(gzip->isSuccessful()) << gzip->error();
   EXPECT_EQ(gzip->text(), std::string(1 + 4 * 258, 'a'));
 }
 
 TEST_F(HttpRequestTest, CapCountsEveryByte) {
   server.Serve("/exact", 200, std::string(1000, 'z'));
   RequestOptions options;
-  options.max_body_bytes = 1000;
-  EXPECT_TRUE(Run(server.Url("/exact"), options)->success());
-  options.max_body_bytes = 999;
+  options.maxBodyBytes = 1000;
+  EXPECT_TRUE(Run(server.Url("/exact"), options)->isSuccessful());
+  options.maxBodyBytes = 999;
   EXPECT_EQ(Run(server.Url("/exact"), options)->state(), RequestState::BodyTooLarge);
 }
 
 TEST_F(HttpRequestTest, RedirectsAreFollowedOnlyToAllowedTargets) {
   auto followed = Run(server.Url("/to-ok"));
-  ASSERT_TRUE(followed->success()) << followed->error();
+  ASSERT_TRUE(followed->isSuccessful()) << followed->error();
   EXPECT_EQ(followed->text(), "hello");
   EXPECT_EQ(followed->redirects(), 1);
   EXPECT_EQ(followed->finalUrl(), server.Url("/ok"));
@@ -200,17 +200,17 @@ TEST_F(HttpRequestTest, RedirectsAreFollowedOnlyToAllowedTargets) {
   EXPECT_TRUE(refused->text().empty());
 
   RequestOptions options;
-  options.max_redirects = 3;
+  options.maxRedirects = 3;
   Run(server.Url("/loop"), options);
   EXPECT_EQ(server.Hits("/loop"), 1 + 3) << "the first request and three hops, no more";
 }
 
 TEST_F(HttpRequestTest, TrickleRunsIntoTheTotalTimeOut) {
   RequestOptions options;
-  options.total_timeout_ms = 300;
+  options.totalTimeoutMs = 300;
   auto request = Run(server.Url("/trickle"), options);
   EXPECT_EQ(request->state(), RequestState::Timeout) << request->error();
-  EXPECT_FALSE(request->success());
+  EXPECT_FALSE(request->isSuccessful());
 }
 
 TEST_F(HttpRequestTest, RefusedConnectionAndTlsAgainstPlainServer) {
@@ -218,10 +218,10 @@ TEST_F(HttpRequestTest, RefusedConnectionAndTlsAgainstPlainServer) {
   EXPECT_EQ(refused->state(), RequestState::ConnectionError) << refused->error();
 
   RequestOptions options;
-  options.total_timeout_ms = 500;
+  options.totalTimeoutMs = 500;
   auto tls = Run("https://127.0.0.1:" + std::to_string(server.port()) + "/ok", options);
   EXPECT_TRUE(engine::net::IsFailure(tls->state())) << engine::net::ToString(tls->state());
-  EXPECT_FALSE(tls->success());
+  EXPECT_FALSE(tls->isSuccessful());
 }
 
 TEST_F(HttpRequestTest, RefusedAddressFailsAtSendWithoutPolling) {
@@ -267,7 +267,7 @@ TEST(HttpRequestTls, OnlyACertificateFromATrustedAuthorityForTheRightNameIsAccep
   struct Case {
     const char* what;
     std::string url;
-    std::string ca_file;
+    std::string caFile;
     bool accepted;
   };
   const std::string localhost = "https://localhost:" + std::to_string(server.port()) + "/ok";
@@ -283,13 +283,13 @@ TEST(HttpRequestTls, OnlyACertificateFromATrustedAuthorityForTheRightNameIsAccep
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RequestOptions options;
-    options.ca_file = c.ca_file;
+    options.caFile = c.caFile;
     auto request = client.Get(c.url, options);
     request->Send();
     Await(client, *request);
     if (c.accepted) {
       ++served;
-      ASSERT_TRUE(request->success()) << request->error();
+      ASSERT_TRUE(request->isSuccessful()) << request->error();
       EXPECT_EQ(request->text(), "hello");
     } else {
       EXPECT_EQ(request->state(), RequestState::ConnectionError) << request->error();

@@ -28,11 +28,11 @@ TEST_F(WidgetsTest, ToggleNotifiesOnlyWhenItsValueChanges) {
   toggle->SetIsOn(false);  // already off again
   EXPECT_EQ(seen, (std::vector<bool>{true}));
   EXPECT_FALSE(toggle->isOn());
-  EXPECT_FALSE(toggle->graphic->enabled());
+  EXPECT_FALSE(toggle->graphic->isEnabled());
 
   Tap({640, 360});
   EXPECT_TRUE(toggle->isOn());
-  EXPECT_TRUE(toggle->graphic->enabled());
+  EXPECT_TRUE(toggle->graphic->isEnabled());
   Tap({640, 360});
   EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
 }

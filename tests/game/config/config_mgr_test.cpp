@@ -23,9 +23,9 @@ using namespace tombeck;
 
 class ConfigMgrTest : public ::testing::Test {
  protected:
-  void Boot(const std::string& assets_dir) {
+  void Boot(const std::string& assetsDir) {
     engine::Debug::Clear();
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With("", assets_dir));
+    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With("", assetsDir));
     RegisterConfigTables(engine_->resources());
     mgr = engine_->CreateGameObject("Config")->AddComponent<ConfigMgr>();
   }

@@ -73,8 +73,8 @@ class BootChainTest : public ::testing::Test {
     events.clear();
     engine::Debug::Clear();
     engine::EngineOptions options = engine::EngineOptions::With(dir_.str(), TOMBECK_ASSETS_DIR);
-    options.screen_width = width;
-    options.screen_height = height;
+    options.screenWidth = width;
+    options.screenHeight = height;
     engine_ = std::make_unique<engine::Engine>(options);
     ads_backend = std::make_shared<engine::ads::HeadlessAdsBackend>();
     engine::ads::MobileAds::SetBackend(ads_backend);

@@ -73,7 +73,7 @@ TEST_F(CameraControllerTest, IdleSpinIsPerFrameAndKeepsDistanceHeightAndAim) {
 TEST_F(CameraControllerTest, AFingerOnAButtonStartsNoDragAndTheSpinGoesOn) {
   Down(0, kOnButton);
   Frame();
-  EXPECT_FALSE(orbit_->dragging());
+  EXPECT_FALSE(orbit_->isDragging());
   EXPECT_NEAR(Turn(), kIdle, kEps);
   MoveTo(0, kOnButton + glm::vec2(90, 0));
   Frame();
@@ -85,13 +85,13 @@ TEST_F(CameraControllerTest, AFingerOnAButtonStartsNoDragAndTheSpinGoesOn) {
 TEST_F(CameraControllerTest, AFingerOnOpenScreenStopsTheSpinInThatFrameAndLiftingResumesIt) {
   Down(0, kOpen);
   Frame();
-  EXPECT_TRUE(orbit_->dragging());
+  EXPECT_TRUE(orbit_->isDragging());
   EXPECT_NEAR(Turn(), 0, kEps);
   Frames(10);  // resting
   EXPECT_NEAR(Turn(), 0, kEps);
   Up(0, kOpen);
   Frame();  // the idle step already applies in the frame the finger lifts
-  EXPECT_FALSE(orbit_->dragging());
+  EXPECT_FALSE(orbit_->isDragging());
   EXPECT_NEAR(Turn(), kIdle, kEps);
 }
 
@@ -128,7 +128,7 @@ TEST_F(CameraControllerTest, OnlyTheFirstTouchCounts) {
   Frame();
   Down(1, kOpen);
   Frame();
-  EXPECT_FALSE(orbit_->dragging());
+  EXPECT_FALSE(orbit_->isDragging());
   Turn();
   MoveTo(1, kOpen + glm::vec2(60, 0));
   Frame();
@@ -148,7 +148,7 @@ TEST_F(CameraControllerTest, OnlyTheFirstTouchCounts) {
   EXPECT_NEAR(Turn(), 0, kEps);
   Up(1, {960, 300});
   Frames(2);
-  EXPECT_TRUE(orbit_->dragging());
+  EXPECT_TRUE(orbit_->isDragging());
   EXPECT_NEAR(Turn(), 0, kEps);
 }
 

@@ -306,13 +306,13 @@ TEST_F(AdsControlTest, LogLinesOfTheSdkEvents) {
 TEST_F(AdsControlTest, BannerAndRequests) {
   InitAndLoad();
   ASSERT_NE(admob().m_bannerView, nullptr);
-  EXPECT_FALSE(admob().m_bannerView->visible()) << "loaded, then hidden at once";
+  EXPECT_FALSE(admob().m_bannerView->isVisible()) << "loaded, then hidden at once";
   ads->Show_Banner_OnGame();
-  EXPECT_TRUE(admob().m_bannerView->visible());
+  EXPECT_TRUE(admob().m_bannerView->isVisible());
   EXPECT_EQ(admob().m_bannerView->position(), engine::ads::AdPosition::TopRight);
   EXPECT_EQ(admob().m_bannerView->size(), engine::ads::AdSize::Banner());
   ads->Hide_Banner_OnGame();
-  EXPECT_FALSE(admob().m_bannerView->visible());
+  EXPECT_FALSE(admob().m_bannerView->isVisible());
   // 1280 x 720 at 160 dpi: the adaptive banner is 90 dp high.
   EXPECT_EQ(ads->Return_Height_Banner_OnGame(), 90.0f + 55.0f);
 

@@ -32,7 +32,7 @@ class RemoteControllerTest : public servicestest::ServicesFixture {
     ServicesFixture::SetUp();
     saved_options_ = engine::net::HttpClient::Default().defaultOptions();
     auto quick = saved_options_;
-    quick.total_timeout_ms = 400;
+    quick.totalTimeoutMs = 400;
     engine::net::HttpClient::Default().SetDefaultOptions(quick);
     ASSERT_EQ(RemoteController::SetEndpoint(server.Base()), "");
   }
@@ -151,8 +151,8 @@ TEST_F(RemoteControllerTest, AServerWithAnUntrustedCertificateChangesNothing) {
   // the refusal above was about trust, not about the server or the record.
   testsupport::TempDir dir;
   auto options = engine::net::HttpClient::Default().defaultOptions();
-  options.ca_file = dir.str() + "/authority.pem";
-  std::ofstream(options.ca_file) << tls.authorityPem();
+  options.caFile = dir.str() + "/authority.pem";
+  std::ofstream(options.caFile) << tls.authorityPem();
   engine::net::HttpClient::Default().SetDefaultOptions(options);
   EXPECT_TRUE(Fetch());
   EXPECT_EQ(api->GetAppInfo()->version_code, "50");

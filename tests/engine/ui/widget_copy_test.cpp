@@ -1,4 +1,4 @@
-#include "game/ui/widget_copy.h"
+#include "engine/ui/widget_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(WidgetCopyTest, CopiesTheTreeFieldByFieldWithoutListenersAndLeavesTheSource
   root->transform()->SetLocalScale(glm::vec3(2));
   root->gameObject()->SetActive(false);
 
-  engine::GameObject* copy = tombeck::CopyWidgetTree(*root->gameObject(), canvas->transform());
+  engine::GameObject* copy = engine::CopyWidgetTree(*root->gameObject(), canvas->transform());
   EXPECT_EQ(copy->name(), "Item");
   EXPECT_FALSE(copy->activeSelf());
   EXPECT_EQ(copy->transform()->localScale(), glm::vec3(2));
@@ -68,7 +68,7 @@ TEST(WidgetCopyTest, AComponentItCannotCopyFailsNamingItBeforeAnythingIsCreated)
   engine::CreateToggle("Switch", root->transform(), UiLayout::Fill(), "On");
   const std::size_t before = engine.ComponentCount();
   try {
-    tombeck::CopyWidgetTree(*root->gameObject(), canvas->transform());
+    engine::CopyWidgetTree(*root->gameObject(), canvas->transform());
     FAIL() << "copied a toggle";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "CopyWidgetTree: 'Switch' carries a Toggle, which a widget copy cannot take");

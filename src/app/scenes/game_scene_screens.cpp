@@ -1,4 +1,4 @@
-#include "game/ui/game_scene_screens.h"
+#include "app/scenes/game_scene_screens.h"
 
 #include <string>
 
@@ -75,7 +75,7 @@ engine::Text* CaptionOf(engine::Button* button) {
 }
 
 // The list item the shop copies per house: button, icon first, then the name.
-engine::GameObject* BuildItemTemplate(engine::Transform* list) {
+engine::GameObject* CreateItemTemplate(engine::Transform* list) {
   engine::Image* background = engine::CreateImage("model_template", list, UiLayout::At({0.5f, 1}, {0, 0}, {520, 112}),
                                                   style::kPanelLight, "UISprite");
   background->gameObject()->AddComponent<engine::Button>();
@@ -86,7 +86,7 @@ engine::GameObject* BuildItemTemplate(engine::Transform* list) {
   return background->gameObject();
 }
 
-void BuildModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
+void CreateModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::Image* dim = engine::CreateImage("panel_Model", root, UiLayout::Fill(), kDim);
   shop->panel_Model = dim->gameObject();
   engine::Image* card = engine::CreateImage("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 0}, {1140, 640}),
@@ -100,7 +100,7 @@ void BuildModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::ScrollList* list = engine::CreateScrollList("HouseList", c, UiLayout::At({0, 0}, {30, 30}, {580, 510}));
   list->spacing = 10;
   shop->transParent = list->content->transform();
-  shop->model_template = BuildItemTemplate(shop->transParent);
+  shop->model_template = CreateItemTemplate(shop->transParent);
 
   Decor("PreviewBack", c, Centered({0.78f, 0.5f}, {0, 95}, {290, 290}), style::kPanelLight);
   shop->m_Preview_Image = Decor("m_Preview_Image", c, Centered({0.78f, 0.5f}, {0, 95}, {260, 260}), glm::vec4(1), "");
@@ -113,7 +113,7 @@ void BuildModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
                                              "Preview", 48, style::kPrimary);
 }
 
-void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
+void CreateBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   // The world shows through; the clear cover keeps the HUD's buttons under it
   // from opening the shop a second time while the preview stands.
   engine::Image* panel = engine::CreateImage("panel_BuildMode", root, UiLayout::Fill(), kClear, "");
@@ -135,7 +135,7 @@ void BuildBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   panel->gameObject()->SetActive(false);
 }
 
-void BuildConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
+void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
   engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {500, 180}),
                                              style::kPanel, "UISprite");
   // Below the gold, level, shop and free-gold boxes where the screen is too
@@ -162,7 +162,7 @@ void BuildConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelB
   mode->_txt_NumberVoxel = count;
 }
 
-void BuildCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
+void CreateCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
   engine::Image* dim = engine::CreateImage("buildCompletePanel_", root, UiLayout::Fill(), glm::vec4(0, 0, 0, 0.6f));
   hud->buildCompletePanel_ = dim->gameObject();
   engine::Image* card = Decor("Card", dim->transform(), Centered({0.5f, 0.5f}, {0, 40}, {700, 360}), style::kPanel);
@@ -194,18 +194,18 @@ void BuildCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
 
 }  // namespace
 
-GeneralBuildingView* BuildGeneralBuildingView(engine::Transform* canvas, engine::GameObject* defaultShow) {
+GeneralBuildingView* CreateGeneralBuildingView(engine::Transform* canvas, engine::GameObject* defaultShow) {
   engine::RectTransform* root = engine::CreateRect("object_Shop", canvas, UiLayout::Fill());
   root->gameObject()->AddComponent<engine::CanvasGroup>();
   auto* shop = root->gameObject()->AddComponent<GeneralBuildingView>();
   shop->defaultShow = defaultShow;
-  BuildModelPanel(shop, root->transform());
-  BuildBuildModePanel(shop, root->transform());
+  CreateModelPanel(shop, root->transform());
+  CreateBuildModePanel(shop, root->transform());
   root->gameObject()->SetActive(false);
   return shop;
 }
 
-VoxelUISetting* BuildVoxelUISetting(engine::Transform* canvas, GeneralBuildingView* shop, VoxelBuildMode* buildMode) {
+VoxelUISetting* CreateVoxelUISetting(engine::Transform* canvas, GeneralBuildingView* shop, VoxelBuildMode* buildMode) {
   engine::RectTransform* root = engine::CreateRect("VoxelUISetting", canvas, UiLayout::Fill());
   auto* hud = root->gameObject()->AddComponent<VoxelUISetting>();
   engine::Transform* r = root->transform();
@@ -245,10 +245,10 @@ VoxelUISetting* BuildVoxelUISetting(engine::Transform* canvas, GeneralBuildingVi
   hud->_image_TapMiss = Decor("_image_TapMiss", r, Centered({0, 0}, {0, 0}, {90, 90}), {1, 0.45f, 0.35f, 0.9f}, "ring");
   hud->_image_TapMiss->gameObject()->SetActive(false);
 
-  BuildConstructionPanel(hud, r, buildMode);
-  BuildCompletePanel(hud, r);
+  CreateConstructionPanel(hud, r, buildMode);
+  CreateCompletePanel(hud, r);
 
-  engine::GameObject* effect = engine::Engine::Current().CreateGameObject("cameraEffect");
+  engine::GameObject* effect = engine::Engine::Instance().CreateGameObject("cameraEffect");
   effect->SetActive(false);
   hud->cameraEffect = effect;
 

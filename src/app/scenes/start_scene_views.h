@@ -12,9 +12,9 @@ namespace tombeck {
 class SettingView;
 class StartView;
 
-StartView* BuildStartView(engine::Transform* canvas);
+StartView* CreateStartView(engine::Transform* canvas);
 // The slider runs from 5% to 200% of the default look speed.
-SettingView* BuildSettingView(engine::Transform* canvas);
+SettingView* CreateSettingView(engine::Transform* canvas);
 
 inline constexpr float kSensitivityMin = 0.05f;
 inline constexpr float kSensitivityMax = 2.0f;

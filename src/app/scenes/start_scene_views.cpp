@@ -1,4 +1,4 @@
-#include "game/ui/start_scene_views.h"
+#include "app/scenes/start_scene_views.h"
 
 #include <string>
 
@@ -52,7 +52,7 @@ engine::Toggle* MakeSwitch(const std::string& name, engine::Transform* parent, f
 
 }  // namespace
 
-StartView* BuildStartView(engine::Transform* canvas) {
+StartView* CreateStartView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<StartView>("StartView", canvas, ViewIndex::HomeView, true);
   engine::Transform* root = view->transform();
   style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -90}, {1000, 140}), "TOMBECK", 110);
@@ -69,7 +69,7 @@ StartView* BuildStartView(engine::Transform* canvas) {
   return view;
 }
 
-SettingView* BuildSettingView(engine::Transform* canvas) {
+SettingView* CreateSettingView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<SettingView>("SettingView", canvas, ViewIndex::SettingView, false);
   engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 660}),
                                              style::kPanel, "UISprite");

@@ -11,7 +11,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/ui/game_screens_fixture.h"
+#include "app/scenes/game_screens_fixture.h"
 #include "engine/ui/rect_transform.h"
 #include "game/ui/level_progress.h"
 #include "voxel/input_controller.h"
@@ -84,7 +84,7 @@ class HudTest : public screenstest::GameScreensFixture {
 
 TEST_F(HudTest, LabelsAndBarFollowTheDocumentAndALevelChangeIsStoredAndReportedOnce) {
   SetInventory(250, 50, 1);
-  BuildScene();
+  CreateScene();
   EXPECT_EQ(hud->_Text_Gold->text, "250$");
   EXPECT_EQ(hud->_Text_Level->text, "Lv.1");
   EXPECT_FLOAT_EQ(Fill(), 0.5f);
@@ -113,7 +113,7 @@ TEST_F(HudTest, AGainOverTwoThresholdsJumpsToTheFinalLevelWithOneEvent) {
   Restart();
   Boot("level,exp\n1,0\n2,100\n3,300\n4,600\n");
   SetInventory(0, 50, 1);
-  BuildScene();
+  CreateScene();
   api->UpdateExp(400);
   EXPECT_EQ(hud->_Text_Level->text, "Lv.3");
   EXPECT_EQ(api->GetPlayerInventory()->level, 3);
@@ -123,7 +123,7 @@ TEST_F(HudTest, AGainOverTwoThresholdsJumpsToTheFinalLevelWithOneEvent) {
 
 TEST_F(HudTest, AStoredLevelThatDisagreesIsCorrectedAtStart) {
   SetInventory(0, 150, 7);
-  BuildScene();
+  CreateScene();
   EXPECT_EQ(api->GetPlayerInventory()->level, 2);
   EXPECT_EQ(hud->current_Level, 2);
   EXPECT_EQ(log, (Log{"LevelUp(Player,2)"}));
@@ -132,7 +132,7 @@ TEST_F(HudTest, AStoredLevelThatDisagreesIsCorrectedAtStart) {
 
 TEST_F(HudTest, FinishNowWithExactlyThePriceSpendsItAllAndFinishes) {
   SetInventory(37, 0, 1);
-  BuildScene();
+  CreateScene();
   ShowConstruction(37);
   Tap("_btn_CompleteBuild");
   EXPECT_EQ(hud->_Text_Gold->text, "0$") << "shown taken at once";
@@ -146,7 +146,7 @@ TEST_F(HudTest, FinishNowWithExactlyThePriceSpendsItAllAndFinishes) {
 
 TEST_F(HudTest, WithoutEnoughGoldTwoPressesInsideThreeQuartersOfASecondPulseTheRewardOnce) {
   SetInventory(36, 0, 1);
-  BuildScene();
+  CreateScene();
   ShowConstruction(37);
   engine::Transform* reward = hud->_btn_Reward->transform();
   Tap("_btn_CompleteBuild");
@@ -173,7 +173,7 @@ TEST_F(HudTest, WithoutEnoughGoldTwoPressesInsideThreeQuartersOfASecondPulseTheR
 
 TEST_F(HudTest, RewardEventsGoOutWhateverTheAdDoesAndGoldComesOnlyWithTheReward) {
   SetInventory(10, 0, 1);
-  BuildScene();
+  CreateScene();
   Tap("_btn_Reward");  // ads not initialised: the ad fails at once
   EXPECT_EQ(api->GetPlayerInventory()->potion, 10);
   EXPECT_EQ(log, (Log{"SelectContent(Monetize,Gift_Reward)", "EarnVirtualCurrency(Gold,300)"}));
@@ -209,7 +209,7 @@ TEST_F(HudTest, AbandoningDropsOnlyTheHouseUnderConstructionAndResetsTheRest) {
   builder->modelInFormation->id = 3;
   api->UpdatePlayerBuilder(builder);
   SetInventory(500, 0, 1);
-  BuildScene();
+  CreateScene();
   control->modelBuildInProgress = true;
   ShowConstruction(4);
 
@@ -232,7 +232,7 @@ TEST_F(HudTest, AbandoningDropsOnlyTheHouseUnderConstructionAndResetsTheRest) {
 
   // Again with nothing under construction: the finished house keeps its record.
   Boot();
-  BuildScene();
+  CreateScene();
   hud->OnClick_Exit();
   EXPECT_EQ(api->GetPlayerBuilder()->modelBuilders.size(), 1u);
   EXPECT_EQ(log, (Log{"LevelEnd(Cabin,Exit_Level)", "LevelEnd(not_have,Exit_Level)"}));
@@ -243,7 +243,7 @@ TEST_F(HudTest, AbandoningWithNoPlacedHouseRemovesNothingAndStillResets) {
   builder->modelInFormation->name = "Hut";
   builder->posBuilder = {glm::vec3(1, 2, 3)};
   api->UpdatePlayerBuilder(builder);
-  BuildScene();
+  CreateScene();
   hud->OnClick_Exit();
   EXPECT_TRUE(api->GetPlayerBuilder()->modelBuilders.empty());
   EXPECT_TRUE(api->GetPlayerBuilder()->posBuilder.empty());
@@ -252,7 +252,7 @@ TEST_F(HudTest, AbandoningWithNoPlacedHouseRemovesNothingAndStillResets) {
 }
 
 TEST_F(HudTest, ShopOpensWithAFadeAndTheCompletePanelClosesAfterTheInterstitial) {
-  BuildScene();
+  CreateScene();
   Tap("btn_HouseShop");
   EXPECT_EQ(shopRaises, 1);
   EXPECT_TRUE(shop->gameObject()->activeSelf());
@@ -300,7 +300,7 @@ TEST_F(HudTest, TheCompletePanelShowsTheRewardsAndANewLevelOnlyWhenTheLevelChang
       {90, 120, 50, "+120$    +50 exp", "Level 2!"},
       {150, 200, 400, "+200$    +400 exp", nullptr},  // past the last threshold: the level stays
   };
-  BuildScene();
+  CreateScene();
   for (const Case& c : cases) {
     SetInventory(0, c.startExperience, DeriveLevel(Levels(screenstest::kLevels0_100_300), c.startExperience).level);
     Frame();
@@ -326,7 +326,7 @@ TEST_F(HudTest, TheCompletePanelShowsTheRewardsAndANewLevelOnlyWhenTheLevelChang
 // "Free 300$" says whether an ad is ready, and a tap with none says so for a
 // moment instead of doing nothing visible.
 TEST_F(HudTest, TheRewardButtonSaysWhenNoAdIsReadyAndATapWithoutOneIsAnswered) {
-  BuildScene();
+  CreateScene();
   Frame();
   const auto status = [&] { return hud->_txt_RewardStatus->text; };
   EXPECT_EQ(CaptionOf(hud->_btn_Reward), "Free 300$");
@@ -350,7 +350,7 @@ TEST_F(HudTest, TheRewardButtonSaysWhenNoAdIsReadyAndATapWithoutOneIsAnswered) {
 // A tap that found no pending cell flashes a ring centred where the finger
 // was, gone within half a second; a second miss starts it again.
 TEST_F(HudTest, ATapThatFoundNoCellIsShownUnderTheFingerForAMoment) {
-  BuildScene();
+  CreateScene();
   auto* input = engine_->CreateGameObject("Input")->AddComponent<voxel::InputController>();
   Frame();
   engine::Image* cue = hud->_image_TapMiss;

@@ -10,7 +10,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
 #include "game/data/json_text.h"
-#include "game/ui/game_screens_fixture.h"
+#include "app/scenes/game_screens_fixture.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class ShopTest : public screenstest::GameScreensFixture {
 };
 
 TEST_F(ShopTest, TheListIsBuiltOnceAndTheSelectionSurvivesClosing) {
-  BuildScene();
+  CreateScene();
   const int before = saves;
   OpenShop();
   EXPECT_EQ(shop->transParent->children().size(), 4u) << "the template and three houses";
@@ -76,7 +76,7 @@ TEST_F(ShopTest, PreviewStoresTheHouseShownAndEntersBuildMode) {
   builder->modelInFormation->name = "Cottage";
   builder->modelInFormation->id = 2;
   api->UpdatePlayerBuilder(builder);
-  BuildScene();
+  CreateScene();
   OpenShop();
   Tap("btn_BuildPreview");
   EXPECT_EQ(log, (Log{"SelectContent(HUD,Shop_House)", "DoBuild(0)"}));
@@ -104,7 +104,7 @@ TEST_F(ShopTest, AChoiceDuringAConstructionLeavesTheRewardsOfTheHouseUnderWay) {
   builder->posBuilder = {{1, 6, 1}, {2, 6, 1}};
   api->UpdatePlayerBuilder(builder);
   const std::string underWay = StoredHouse();
-  BuildScene();
+  CreateScene();
   OpenShop();
   Tap("HouseItem_2");
   EXPECT_EQ(StoredHouse(), underWay);
@@ -115,7 +115,7 @@ TEST_F(ShopTest, AChoiceDuringAConstructionLeavesTheRewardsOfTheHouseUnderWay) {
 }
 
 TEST_F(ShopTest, WhileThePreviewStandsTheHudButtonsUnderTheShopTakeNoTouch) {
-  BuildScene();
+  CreateScene();
   OpenShop();
   Tap("btn_BuildPreview");
   Tap("btn_HouseShop");
@@ -126,7 +126,7 @@ TEST_F(ShopTest, WhileThePreviewStandsTheHudButtonsUnderTheShopTakeNoTouch) {
 }
 
 TEST_F(ShopTest, FourQuarterTurnsComeBackToZeroAndClosingKeepsTheRotation) {
-  BuildScene();
+  CreateScene();
   OpenShop();
   Tap("btn_BuildPreview");
   const int expected[] = {90, 180, 270, 0, 90};
@@ -148,7 +148,7 @@ TEST_F(ShopTest, BuildIsRefusedWithoutAnAdWhileTheSiteIsTaken) {
   builder->numberModel = -1;
   api->UpdatePlayerBuilder(builder);
   InitAds();
-  BuildScene();
+  CreateScene();
   OpenShop();
   Tap("btn_BuildPreview");
   mode->OnUpdate_BuildMode();
@@ -177,7 +177,7 @@ class ShopExitTest : public ShopTest, public ::testing::WithParamInterface<ExitP
 TEST_P(ShopExitTest, ClosesOnceAfterTheInterstitial) {
   const ExitPath& path = GetParam();
   InitAds();
-  BuildScene();
+  CreateScene();
   OpenShop();
   Tap("HouseItem_1");
   if (path.preview) Tap("btn_BuildPreview");

@@ -3,7 +3,7 @@
 // configuration manager with test tables, the ads facade on the headless ads
 // backend, VoxelBuildMode with its outline cube, a first-person build control
 // that records its DoBuild calls instead of building, and the shop and HUD as
-// their builders lay them out. Counts the raises of the HUD's two
+// their makers lay them out. Counts the raises of the HUD's two
 // class-wide notifications.
 #include <memory>
 #include <string>
@@ -16,7 +16,7 @@
 #include "game/config/config_mgr.h"
 #include "game/config/config_tables.h"
 #include "game/services/ads_control.h"
-#include "game/ui/game_scene_screens.h"
+#include "app/scenes/game_scene_screens.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
 #include "game/ui/screens_fixture.h"
@@ -91,7 +91,7 @@ class GameScreensFixture : public ScreensFixture {
     ASSERT_TRUE(ads->IsInterReady());
   }
 
-  void BuildScene() {
+  void CreateScene() {
     engine_->BeginBatch();
     control = engine_->CreateGameObject("Player")->AddComponent<RecordingControl>();
     control->log = &log;
@@ -100,8 +100,8 @@ class GameScreensFixture : public ScreensFixture {
     outlineCube->SetActive(false);
     mode->_OutlineCube = outlineCube;
     defaultShow = engine_->CreateGameObject("DefaultHud");
-    shop = tombeck::BuildGeneralBuildingView(canvas->transform(), defaultShow);
-    hud = tombeck::BuildVoxelUISetting(canvas->transform(), shop, mode);
+    shop = tombeck::CreateGeneralBuildingView(canvas->transform(), defaultShow);
+    hud = tombeck::CreateVoxelUISetting(canvas->transform(), shop, mode);
     engine_->EndBatch();
     tombeck::BuildHud::E_OnShow_GeneralShop.Add([this] { ++shopRaises; });
     tombeck::BuildHud::E_OnShow_CompleteBuild.Add([this] { ++completeRaises; });

@@ -8,12 +8,10 @@
 // std::invalid_argument naming the object and the kind, before anything is
 // created. The copy is built as one batch, so its Awake runs once it is whole.
 namespace engine {
+
 class GameObject;
 class Transform;
+
+GameObject* CopyWidgetTree(const GameObject& source, Transform* parent);
+
 }  // namespace engine
-
-namespace tombeck {
-
-engine::GameObject* CopyWidgetTree(const engine::GameObject& source, engine::Transform* parent);
-
-}  // namespace tombeck

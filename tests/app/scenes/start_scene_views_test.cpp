@@ -11,7 +11,7 @@
 #include "game/frame/loading_scene_mgr.h"
 #include "game/ui/screens_fixture.h"
 #include "game/ui/setting_view.h"
-#include "game/ui/start_scene_views.h"
+#include "app/scenes/start_scene_views.h"
 #include "game/ui/start_view.h"
 #include "game/ui/view_mgr.h"
 
@@ -33,8 +33,8 @@ class StartSceneTest : public screenstest::ScreensFixture {
  protected:
   void Build() {
     engine_->BeginBatch();
-    start = BuildStartView(canvas->transform());
-    setting = BuildSettingView(canvas->transform());
+    start = CreateStartView(canvas->transform());
+    setting = CreateSettingView(canvas->transform());
     mgr = engine_->CreateGameObject("ViewMgr")->AddComponent<ViewMgr>();
     mgr->anchorView = canvas->transform();
     mgr->viewDatas = {start, setting};

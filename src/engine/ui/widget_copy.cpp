@@ -1,4 +1,4 @@
-#include "game/ui/widget_copy.h"
+#include "engine/ui/widget_copy.h"
 
 #include <functional>
 #include <stdexcept>
@@ -15,7 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
-namespace tombeck {
+namespace engine {
 namespace {
 
 void CopyGraphic(const engine::Graphic& from, engine::Graphic& to) {
@@ -87,7 +87,7 @@ void Check(const engine::GameObject& source) {
 }
 
 engine::GameObject* Copy(const engine::GameObject& source, engine::Transform* parent) {
-  engine::GameObject* copy = engine::Engine::Current().CreateGameObject(source.name(), parent);
+  engine::GameObject* copy = engine::Engine::Instance().CreateGameObject(source.name(), parent);
   const engine::Transform& from = *source.transform();
   copy->transform()->SetLocalPosition(from.localPosition());
   copy->transform()->SetLocalRotation(from.localRotation());
@@ -103,7 +103,7 @@ engine::GameObject* Copy(const engine::GameObject& source, engine::Transform* pa
 
 engine::GameObject* CopyWidgetTree(const engine::GameObject& source, engine::Transform* parent) {
   Check(source);
-  engine::Engine& engine = engine::Engine::Current();
+  engine::Engine& engine = engine::Engine::Instance();
   engine.BeginBatch();
   engine::GameObject* copy = nullptr;
   try {
@@ -116,4 +116,4 @@ engine::GameObject* CopyWidgetTree(const engine::GameObject& source, engine::Tra
   return copy;
 }
 
-}  // namespace tombeck
+}  // namespace engine
