@@ -3,10 +3,28 @@
 // our own because the format is part of the save: floats in their shortest
 // round-trip form as floats (0.1f writes 0.1, not 0.10000000149011612),
 // doubles likewise as doubles, and an integral value keeps ".0".
+//
+// Two writers produce that text byte for byte. Writer is the one the game
+// uses: it writes into a buffer it grows ahead of the text, copies literals
+// whole and writes the common floats (multiples of 1/8, as build points are)
+// without a float-to-text conversion. The Append* functions are the first
+// writer, a token at a time onto a std::string; they stay as the reference the
+// Writer is compared with in the tests and the fuzzer and measured against in
+// bench/.
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace tombeck::json_text {
+
+// The shortest text that reads back as exactly `value` (std::to_chars without
+// a format), no NUL. The only place a float becomes text: a platform whose
+// library lacks float to_chars replaces these two. `at` must have room for
+// kMaxRealChars characters.
+inline constexpr std::size_t kMaxRealChars = 32;
+char* ShortestText(char* at, float value);
+char* ShortestText(char* at, double value);
 
 void AppendFloat(std::string& out, float value);
 void AppendDouble(std::string& out, double value);
@@ -16,5 +34,60 @@ void AppendBool(std::string& out, bool value);
 void AppendString(std::string& out, std::string_view text);
 
 bool IsValidUtf8(std::string_view text);
+
+// The most characters one number takes: a float or double with its ".0", or
+// "null", or an int with its sign.
+inline constexpr std::size_t kMaxNumberChars = kMaxRealChars + 2;
+
+// Writes a number at `at` and returns the end. Room: kMaxNumberChars.
+char* PutFloat(char* at, float value);
+char* PutDouble(char* at, double value);
+char* PutInt(char* at, int value);
+
+// Copies a string literal (without its NUL) and returns the end.
+template <std::size_t N>
+inline char* PutLiteral(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + (N - 1);
+}
+
+// The document's text, appended through raw room: Room(n) hands out space for
+// at least n characters at the end of the text, Advance(end) keeps what was
+// written up to `end`. Room invalidates earlier pointers.
+class Writer {
+ public:
+  Writer() = default;
+  // Starts with room for about `expected` characters.
+  explicit Writer(std::size_t expected) { text_.resize(expected); }
+
+  char* Room(std::size_t bytes) {
+    if (text_.size() - size_ < bytes) Grow(bytes);
+    return text_.data() + size_;
+  }
+  void Advance(char* end) { size_ = static_cast<std::size_t>(end - text_.data()); }
+
+  void Char(char c) { *Room(1) = c, ++size_; }
+  void Literal(std::string_view text) {
+    char* at = Room(text.size());
+    std::memcpy(at, text.data(), text.size());
+    size_ += text.size();
+  }
+  void Float(float value) { Advance(PutFloat(Room(kMaxNumberChars), value)); }
+  void Double(double value) { Advance(PutDouble(Room(kMaxNumberChars), value)); }
+  void Int(int value) { Advance(PutInt(Room(kMaxNumberChars), value)); }
+  void Bool(bool value) { Literal(value ? std::string_view("true") : std::string_view("false")); }
+  // Quoted and escaped as AppendString does.
+  void String(std::string_view text);
+
+  std::size_t size() const { return size_; }
+  // The text written; the writer is empty afterwards.
+  std::string Take();
+
+ private:
+  void Grow(std::size_t bytes);
+
+  std::string text_;  // its size is the room; the text is the first size_ characters
+  std::size_t size_ = 0;
+};
 
 }  // namespace tombeck::json_text

@@ -7,6 +7,12 @@
 
 namespace tombeck {
 
+Field::Field(std::string name) : name_(std::move(name)) {
+  key_ = ",";
+  json_text::AppendString(key_, name_);
+  key_ += ':';
+}
+
 const Field* FieldTable::Find(std::string_view name) const {
   for (const auto& field : fields_)
     if (field->Name() == name) return field.get();
@@ -26,10 +32,32 @@ void WriteRecordJson(std::string& out, const Record& record) {
   out += '}';
 }
 
-std::string ToJson(const Record& record) {
+std::string ReferenceJson(const Record& record) {
   std::string out;
   WriteRecordJson(out, record);
   return out;
+}
+
+void WriteRecordJson(json_text::Writer& out, const Record& record) {
+  out.Char('{');
+  std::size_t skip = 1;  // no comma before the first member
+  for (const auto& field : record.Fields()) {
+    out.Literal(field->JsonKey().substr(skip));
+    skip = 0;
+    field->WriteJson(record, out);
+  }
+  out.Char('}');
+}
+
+std::string ToJson(const Record& record) {
+  // Starts at the size of the last document written, so a save of the
+  // growing player document rarely grows its buffer.
+  static thread_local std::size_t last_size = 0;
+  json_text::Writer out(last_size + last_size / 8);
+  WriteRecordJson(out, record);
+  std::string text = out.Take();
+  last_size = text.size();
+  return text;
 }
 
 void ReadRecordJson(const nlohmann::json& object, Record& record) {
