@@ -36,10 +36,6 @@ char* PutReal(char* at, F value) {
   return PutLiteral(end, ".0");
 }
 
-// The decimals of k/8, padded to four bytes so one copy writes any of them.
-constexpr char kEighths[8][4] = {"0", "125", "25", "375", "5", "625", "75", "875"};
-constexpr std::size_t kEighthsLength[8] = {1, 3, 2, 3, 1, 3, 2, 3};
-
 }  // namespace
 
 char* ShortestText(char* at, float value) { return Shortest(at, value); }
@@ -54,30 +50,7 @@ void AppendInt(std::string& out, int value) {
   out.append(buffer, result.ptr);
 }
 
-char* PutFloat(char* at, float value) {
-  // Multiples of 1/8 below 2^15 in magnitude (build points are cell centres,
-  // n + 0.5) are exact in at most three decimals, and that text is also their
-  // shortest round-trip form: a float's spacing there is at most 2^-9, finer
-  // than the 0.005 to the nearest decimal with fewer digits, and at these
-  // lengths fixed notation is never longer than the exponent form. The sign is
-  // taken apart so -0 keeps it.
-  const float eighths = value * 8.0f;
-  if (std::fabs(value) < 32768.0f) {
-    const int n = static_cast<int>(eighths);
-    if (static_cast<float>(n) == eighths) {
-      unsigned magnitude = static_cast<unsigned>(n);
-      if (std::signbit(value)) {
-        *at++ = '-';
-        magnitude = static_cast<unsigned>(-n);
-      }
-      at = std::to_chars(at, at + 5, magnitude >> 3).ptr;
-      *at++ = '.';
-      std::memcpy(at, kEighths[magnitude & 7], 4);
-      return at + kEighthsLength[magnitude & 7];
-    }
-  }
-  return PutReal(at, value);
-}
+char* PutFloatSlow(char* at, float value) { return PutReal(at, value); }
 
 char* PutDouble(char* at, double value) { return PutReal(at, value); }
 

@@ -11,6 +11,8 @@
 // writer, a token at a time onto a std::string; they stay as the reference the
 // Writer is compared with in the tests and the fuzzer and measured against in
 // bench/.
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -40,9 +42,11 @@ bool IsValidUtf8(std::string_view text);
 inline constexpr std::size_t kMaxNumberChars = kMaxRealChars + 2;
 
 // Writes a number at `at` and returns the end. Room: kMaxNumberChars.
-char* PutFloat(char* at, float value);
+inline char* PutFloat(char* at, float value);
 char* PutDouble(char* at, double value);
 char* PutInt(char* at, int value);
+// PutFloat for the values its shortcut leaves to ShortestText.
+char* PutFloatSlow(char* at, float value);
 
 // Copies a string literal (without its NUL) and returns the end.
 template <std::size_t N>
@@ -51,14 +55,62 @@ inline char* PutLiteral(char* at, const char (&text)[N]) {
   return at + (N - 1);
 }
 
+namespace detail {
+// The decimals of k/8, padded to four bytes so one copy writes any of them.
+inline constexpr char kEighths[8][4] = {"0", "125", "25", "375", "5", "625", "75", "875"};
+inline constexpr unsigned char kEighthsLength[8] = {1, 3, 2, 3, 1, 3, 2, 3};
+
+// The digits of 0 to 999, three bytes and their count in the fourth, so a
+// whole part below 1000 (every coordinate near the world's centre) is one copy.
+struct SmallNumbers {
+  char text[1000][4];
+  constexpr SmallNumbers() : text{} {
+    for (int v = 0; v < 1000; ++v) {
+      const int digits = v < 10 ? 1 : v < 100 ? 2 : 3;
+      for (int d = digits - 1, rest = v; d >= 0; --d, rest /= 10) text[v][d] = static_cast<char>('0' + rest % 10);
+      text[v][3] = static_cast<char>(digits);
+    }
+  }
+};
+inline constexpr SmallNumbers kSmallNumbers;
+}  // namespace detail
+
+inline char* PutFloat(char* at, float value) {
+  // Multiples of 1/8 below 2^15 in magnitude (build points are cell centres,
+  // n + 0.5) are exact in at most three decimals, and that text is also their
+  // shortest round-trip form: a float's spacing there is at most 2^-9, finer
+  // than the 0.005 to the nearest decimal with fewer digits, and at these
+  // lengths fixed notation is never longer than the exponent form. The sign is
+  // taken apart so -0 keeps it. Everything else (NaN fails the first test)
+  // goes the slow way.
+  const float eighths = value * 8.0f;
+  if (!(value < 32768.0f && value > -32768.0f)) return PutFloatSlow(at, value);
+  const int n = static_cast<int>(eighths);
+  if (static_cast<float>(n) != eighths) return PutFloatSlow(at, value);
+  unsigned magnitude = static_cast<unsigned>(n);
+  if (std::signbit(value)) {
+    *at++ = '-';
+    magnitude = static_cast<unsigned>(-n);
+  }
+  const unsigned whole = magnitude >> 3;  // below 32768: at most five digits
+  if (whole < 1000) {
+    const char* text = detail::kSmallNumbers.text[whole];
+    std::memcpy(at, text, 4);
+    at += text[3];
+  } else {
+    at = std::to_chars(at, at + 5, whole).ptr;
+  }
+  *at++ = '.';
+  std::memcpy(at, detail::kEighths[magnitude & 7], 4);
+  return at + detail::kEighthsLength[magnitude & 7];
+}
+
 // The document's text, appended through raw room: Room(n) hands out space for
 // at least n characters at the end of the text, Advance(end) keeps what was
 // written up to `end`. Room invalidates earlier pointers.
 class Writer {
  public:
   Writer() = default;
-  // Starts with room for about `expected` characters.
-  explicit Writer(std::size_t expected) { text_.resize(expected); }
 
   char* Room(std::size_t bytes) {
     if (text_.size() - size_ < bytes) Grow(bytes);
@@ -80,8 +132,11 @@ class Writer {
   void String(std::string_view text);
 
   std::size_t size() const { return size_; }
+  std::string_view text() const { return {text_.data(), size_}; }
   // The text written; the writer is empty afterwards.
   std::string Take();
+  // Empties the writer but keeps its room, for the next text.
+  void Clear() { size_ = 0; }
 
  private:
   void Grow(std::size_t bytes);

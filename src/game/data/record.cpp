@@ -50,14 +50,24 @@ void WriteRecordJson(json_text::Writer& out, const Record& record) {
 }
 
 std::string ToJson(const Record& record) {
-  // Starts at the size of the last document written, so a save of the
-  // growing player document rarely grows its buffer.
-  static thread_local std::size_t last_size = 0;
-  json_text::Writer out(last_size + last_size / 8);
-  WriteRecordJson(out, record);
-  std::string text = out.Take();
-  last_size = text.size();
-  return text;
+  // The document is written into a buffer that stays from save to save: a
+  // fresh one of the document's size costs more in page faults and clearing
+  // than the writing itself. It holds the largest document written so far.
+  // A nested call (none today) gets a writer of its own.
+  static thread_local json_text::Writer scratch;
+  static thread_local bool busy = false;
+  if (busy) {
+    json_text::Writer out;
+    WriteRecordJson(out, record);
+    return out.Take();
+  }
+  struct Busy {
+    Busy() { busy = true; }
+    ~Busy() { busy = false; }
+  } in_use;
+  scratch.Clear();
+  WriteRecordJson(scratch, record);
+  return std::string(scratch.text());
 }
 
 void ReadRecordJson(const nlohmann::json& object, Record& record) {

@@ -263,7 +263,7 @@ TEST(DocumentWriterTest, NestedRecordsAppendAfterTextAlreadyWritten) {
   // writes its nested records, and a writer reused after Take.
   PlayerInventory inventory;
   inventory.potion = -7;
-  json_text::Writer out(2);
+  json_text::Writer out;
   out.Literal("[");
   WriteRecordJson(out, inventory);
   out.Char(',');
