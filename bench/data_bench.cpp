@@ -62,10 +62,8 @@ struct HouseDocument {
   tombeck::PlayerData document;
 };
 
-// Arguments: {cell centres 1 / any floats 0, the game's writer 1 / reference 0}.
-void BM_DocumentJson(benchmark::State& state) {
-  HouseDocument house(state.range(0) == 1);
-  const bool game = state.range(1) == 1;
+void DocumentJson(benchmark::State& state, bool cell_centres, bool game) {
+  HouseDocument house(cell_centres);
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::string text = game ? tombeck::ToJson(house.document) : tombeck::ReferenceJson(house.document);
@@ -76,14 +74,19 @@ void BM_DocumentJson(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_DocumentJson)
-    ->Name("BM_DocumentJson/house/game")->Args({1, 1})->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_DocumentJson)
-    ->Name("BM_DocumentJson/house/reference")->Args({1, 0})->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_DocumentJson)
-    ->Name("BM_DocumentJson/any_floats/game")->Args({0, 1})->Unit(benchmark::kMicrosecond)->Repetitions(3);
-BENCHMARK(BM_DocumentJson)
-    ->Name("BM_DocumentJson/any_floats/reference")->Args({0, 0})->Unit(benchmark::kMicrosecond)->Repetitions(3);
+
+// BM_DocumentJson/{house,any_floats}/{game,reference}
+const bool kDocumentJsonRegistered = [] {
+  for (const bool cell_centres : {true, false})
+    for (const bool game : {true, false}) {
+      const std::string name = std::string("BM_DocumentJson/") + (cell_centres ? "house" : "any_floats") +
+                               (game ? "/game" : "/reference");
+      benchmark::RegisterBenchmark(name.c_str(), DocumentJson, cell_centres, game)
+          ->Unit(benchmark::kMicrosecond)
+          ->Repetitions(3);
+    }
+  return true;
+}();
 
 }  // namespace
 
