@@ -8,11 +8,6 @@
 namespace tombeck::json_text {
 namespace {
 
-template <class F>
-char* Shortest(char* at, F value) {
-  return std::to_chars(at, at + kMaxRealChars, value).ptr;
-}
-
 // JSON has no NaN or infinity; null reads back as the field's zero value, so a
 // stray non-finite coordinate cannot make the whole document unreadable.
 template <class F>
@@ -38,8 +33,8 @@ char* PutReal(char* at, F value) {
 
 }  // namespace
 
-char* ShortestText(char* at, float value) { return Shortest(at, value); }
-char* ShortestText(char* at, double value) { return Shortest(at, value); }
+char* ShortestText(char* at, float value) { return std::to_chars(at, at + kMaxRealChars, value).ptr; }
+char* ShortestText(char* at, double value) { return std::to_chars(at, at + kMaxRealChars, value).ptr; }
 
 void AppendFloat(std::string& out, float value) { AppendReal(out, value); }
 void AppendDouble(std::string& out, double value) { AppendReal(out, value); }

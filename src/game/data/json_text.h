@@ -21,8 +21,8 @@
 namespace tombeck::json_text {
 
 // The shortest text that reads back as exactly `value` (std::to_chars without
-// a format), no NUL. The only place a float becomes text: a platform whose
-// library lacks float to_chars replaces these two. `at` must have room for
+// a format), no NUL. Both writers call float to_chars here and nowhere else:
+// a platform whose library lacks it replaces these two. `at` must have room for
 // kMaxRealChars characters.
 inline constexpr std::size_t kMaxRealChars = 32;
 char* ShortestText(char* at, float value);
