@@ -28,6 +28,7 @@ STANDARD = {
 
 # A baseline: (pattern, replacement, counters compared too).
 MESH_BASELINE = (r"/[a-z_]+$", "/naive", ["quads"])
+WRITER_BASELINE = (r"/game$", "/reference", ["bytes"])
 
 TOPICS = [
     ("Meshing: greedy against the naive mesher",
@@ -55,7 +56,13 @@ TOPICS = [
      "save_bench", r"^BM_DocumentSave", ["bytes", "median_us", "p99_us", "json_us", "json_share"]),
     ("The document's size (build list of 1, 1,000 and 10,000 points)",
      "The whole save against the JSON text alone.",
-     "data_bench", r".", ["bytes_written"]),
+     "data_bench", r"^BM_(UpdateDataWithSave|DocumentText)", ["bytes_written"]),
+    ("The document's JSON text: the game's writer against the reference writer",
+     "The same 53.5 KB document (a house under way, about 1,800 build points) written by the game's writer "
+     "and by the reference writer it replaced, byte for byte the same text; `house` holds cell centres as "
+     "the game stores them, `any_floats` points anywhere in their cells (every float through to_chars). "
+     "The ratios are against the reference writer on the same document.",
+     "data_bench", r"^BM_DocumentJson/", ["bytes"], WRITER_BASELINE),
     ("Chunk compression",
      "A modified chunk's payload (terrain and a house shell) through zstd at the codec's level 3 against "
      "levels 1, 9 and 19; the codec rows are the game's own encode/decode with payload packing; the last "

@@ -1,7 +1,8 @@
 // The stored player document: read as DataBaseModel::LoadData reads it, then
 // written, read again and written again. A document that reads must write a
 // text that reads back to the same document, or a save and a restart would
-// change (or lose) the player's progress.
+// change (or lose) the player's progress. The text must also be the reference
+// writer's, byte for byte: the game's writer takes shortcuts it must not show.
 #include <nlohmann/json.hpp>
 
 #include "fuzz_targets.h"
@@ -29,6 +30,7 @@ int FuzzDocument(const std::uint8_t* data, std::size_t size) {
   tombeck::PlayerData first;
   if (!Read(text, first)) return 0;
   const std::string written = tombeck::ToJson(first);
+  Check(written == tombeck::ReferenceJson(first), "the writer and the reference writer disagree");
   tombeck::PlayerData second;
   Check(Read(written, second), "the written document does not read back");
   Check(tombeck::ToJson(second) == written, "the document changes between two saves");

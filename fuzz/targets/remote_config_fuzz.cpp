@@ -19,6 +19,7 @@ int FuzzRemoteConfig(const std::uint8_t* data, std::size_t size) {
   }
   Check(record != nullptr, "a body that reads gives no record");
   const std::string stored = tombeck::ToJson(*record);
+  Check(stored == tombeck::ReferenceJson(*record), "the writer and the reference writer disagree on the strings");
   std::shared_ptr<tombeck::AppInfor> again;
   try {
     again = tombeck::ReadRemoteAppInfor(stored);

@@ -70,6 +70,7 @@ struct ScalarCodec {
 template <>
 struct FieldCodec<bool> : ScalarCodec<bool> {
   static std::string Name() { return "bool"; }
+  static void Write(json_text::Writer& out, bool v) { out.Bool(v); }
   static void Write(std::string& out, bool v) { json_text::AppendBool(out, v); }
   static void Read(const nlohmann::json& j, bool& out) {
     if (j.is_null()) return;
@@ -81,6 +82,7 @@ struct FieldCodec<bool> : ScalarCodec<bool> {
 template <>
 struct FieldCodec<int> : ScalarCodec<int> {
   static std::string Name() { return "int"; }
+  static void Write(json_text::Writer& out, int v) { out.Int(v); }
   static void Write(std::string& out, int v) { json_text::AppendInt(out, v); }
   static void Read(const nlohmann::json& j, int& out) {
     constexpr auto kMin = std::numeric_limits<int>::min();
@@ -108,6 +110,7 @@ struct FieldCodec<int> : ScalarCodec<int> {
 template <>
 struct FieldCodec<float> : ScalarCodec<float> {
   static std::string Name() { return "float"; }
+  static void Write(json_text::Writer& out, float v) { out.Float(v); }
   static void Write(std::string& out, float v) { json_text::AppendFloat(out, v); }
   static void Read(const nlohmann::json& j, float& out) { out = codec_detail::ReadReal(j, out); }
 };
@@ -115,6 +118,7 @@ struct FieldCodec<float> : ScalarCodec<float> {
 template <>
 struct FieldCodec<double> : ScalarCodec<double> {
   static std::string Name() { return "double"; }
+  static void Write(json_text::Writer& out, double v) { out.Double(v); }
   static void Write(std::string& out, double v) { json_text::AppendDouble(out, v); }
   static void Read(const nlohmann::json& j, double& out) {
     if (j.is_null()) return;
@@ -126,6 +130,7 @@ struct FieldCodec<double> : ScalarCodec<double> {
 template <>
 struct FieldCodec<std::string> : ScalarCodec<std::string> {
   static std::string Name() { return "string"; }
+  static void Write(json_text::Writer& out, const std::string& v) { out.String(v); }
   static void Write(std::string& out, const std::string& v) { json_text::AppendString(out, v); }
   static void Read(const nlohmann::json& j, std::string& out) {
     if (j.is_null()) return;
@@ -144,6 +149,21 @@ struct FieldCodec<glm::vec3> {
   static bool IsEmpty(const glm::vec3&) { return false; }
   [[noreturn]] static int Compare(const glm::vec3&, const glm::vec3&) { codec_detail::NoOrder(Name()); }
 
+  // The most characters one vector takes.
+  static constexpr std::size_t kMaxChars = 18 + 3 * json_text::kMaxNumberChars;
+
+  // Writes the vector at `at` (room: kMaxChars) and returns the end.
+  static char* Put(char* at, const glm::vec3& v) {
+    at = json_text::PutLiteral(at, "{\"x\":");
+    at = json_text::PutFloat(at, v.x);
+    at = json_text::PutLiteral(at, ",\"y\":");
+    at = json_text::PutFloat(at, v.y);
+    at = json_text::PutLiteral(at, ",\"z\":");
+    at = json_text::PutFloat(at, v.z);
+    *at++ = '}';
+    return at;
+  }
+  static void Write(json_text::Writer& out, const glm::vec3& v) { out.Advance(Put(out.Room(kMaxChars), v)); }
   static void Write(std::string& out, const glm::vec3& v) {
     out += "{\"x\":";
     json_text::AppendFloat(out, v.x);
@@ -178,6 +198,18 @@ struct FieldCodec<Vec3List> {
   static bool IsEmpty(const Vec3List&) { return false; }
   [[noreturn]] static int Compare(const Vec3List&, const Vec3List&) { codec_detail::NoOrder(Name()); }
 
+  static void Write(json_text::Writer& out, const Vec3List& list) {
+    using Vector = FieldCodec<glm::vec3>;
+    // One room for the brackets and every point: a single check for the list.
+    char* at = out.Room(2 + list.size() * (Vector::kMaxChars + 1));
+    *at++ = '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i) *at++ = ',';
+      at = Vector::Put(at, list[i]);
+    }
+    *at++ = ']';
+    out.Advance(at);
+  }
   static void Write(std::string& out, const Vec3List& list) {
     out += '[';
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -215,6 +247,12 @@ struct FieldCodec<std::shared_ptr<R>> {
   static bool IsEmpty(const Ptr& v) { return v == nullptr; }
   [[noreturn]] static int Compare(const Ptr&, const Ptr&) { codec_detail::NoOrder(Name()); }
 
+  static void Write(json_text::Writer& out, const Ptr& v) {
+    if (v)
+      WriteRecordJson(out, *v);
+    else
+      out.Literal("null");
+  }
   static void Write(std::string& out, const Ptr& v) {
     if (v)
       WriteRecordJson(out, *v);
@@ -257,6 +295,14 @@ struct FieldCodec<std::vector<std::shared_ptr<R>>> {
   static bool IsEmpty(const List&) { return false; }
   [[noreturn]] static int Compare(const List&, const List&) { codec_detail::NoOrder(Name()); }
 
+  static void Write(json_text::Writer& out, const List& list) {
+    out.Char('[');
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (i) out.Char(',');
+      Element::Write(out, list[i]);
+    }
+    out.Char(']');
+  }
   static void Write(std::string& out, const List& list) {
     out += '[';
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -307,6 +353,7 @@ class MemberField final : public Field {
     return true;
   }
 
+  void WriteJson(const Record& r, json_text::Writer& out) const override { Codec::Write(out, Of(r)); }
   void WriteJson(const Record& r, std::string& out) const override { Codec::Write(out, Of(r)); }
   void ReadJson(Record& r, const nlohmann::json& value) const override { Codec::Read(value, Of(r)); }
 

@@ -1,5 +1,6 @@
 #include "game/data/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,14 +16,25 @@ void AppendReal(std::string& out, F value) {
     out += "null";
     return;
   }
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  char buffer[kMaxRealChars];
+  std::string_view text(buffer, static_cast<std::size_t>(ShortestText(buffer, value) - buffer));
   out += text;
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
+template <class F>
+char* PutReal(char* at, F value) {
+  if (!std::isfinite(value)) return PutLiteral(at, "null");
+  char* end = ShortestText(at, value);
+  for (const char* c = at; c != end; ++c)
+    if (*c == '.' || *c == 'e') return end;
+  return PutLiteral(end, ".0");
+}
+
 }  // namespace
+
+char* ShortestText(char* at, float value) { return std::to_chars(at, at + kMaxRealChars, value).ptr; }
+char* ShortestText(char* at, double value) { return std::to_chars(at, at + kMaxRealChars, value).ptr; }
 
 void AppendFloat(std::string& out, float value) { AppendReal(out, value); }
 void AppendDouble(std::string& out, double value) { AppendReal(out, value); }
@@ -31,6 +43,54 @@ void AppendInt(std::string& out, int value) {
   char buffer[16];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, result.ptr);
+}
+
+char* PutFloatSlow(char* at, float value) { return PutReal(at, value); }
+
+char* PutDouble(char* at, double value) { return PutReal(at, value); }
+
+char* PutInt(char* at, int value) { return std::to_chars(at, at + kMaxNumberChars, value).ptr; }
+
+void Writer::String(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  // The worst case: every character written as \u00XX.
+  char* at = Room(text.size() * 6 + 2);
+  *at++ = '"';
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && c != '"' && c != '\\') {
+      *at++ = c;
+      continue;
+    }
+    *at++ = '\\';
+    switch (c) {
+      case '"': *at++ = '"'; break;
+      case '\\': *at++ = '\\'; break;
+      case '\b': *at++ = 'b'; break;
+      case '\f': *at++ = 'f'; break;
+      case '\n': *at++ = 'n'; break;
+      case '\r': *at++ = 'r'; break;
+      case '\t': *at++ = 't'; break;
+      default:
+        at = PutLiteral(at, "u00");
+        *at++ = kHex[byte >> 4];
+        *at++ = kHex[byte & 0xF];
+    }
+  }
+  *at++ = '"';
+  Advance(at);
+}
+
+std::string Writer::Take() {
+  text_.resize(size_);
+  std::string text = std::move(text_);
+  text_.clear();
+  size_ = 0;
+  return text;
+}
+
+void Writer::Grow(std::size_t bytes) {
+  text_.resize(std::max({size_ + bytes, text_.size() * 2, std::size_t{1024}}));
 }
 
 void AppendBool(std::string& out, bool value) { out += value ? "true" : "false"; }

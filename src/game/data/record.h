@@ -23,6 +23,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "game/data/data_value.h"
+#include "game/data/json_text.h"
 
 namespace tombeck {
 
@@ -43,10 +44,13 @@ class Record {
 // the field belongs to (the table guarantees it).
 class Field {
  public:
-  explicit Field(std::string name) : name_(std::move(name)) {}
+  explicit Field(std::string name);
   virtual ~Field() = default;
 
   const std::string& Name() const { return name_; }
+  // The member's key as the document writes it, with the comma that leads
+  // every member but the first: ,"name":
+  std::string_view JsonKey() const { return key_; }
   virtual std::string TypeName() const = 0;
   // Text fields are quoted when a CSV cell fills them.
   virtual bool IsText() const = 0;
@@ -58,6 +62,8 @@ class Field {
   // The same, for a lookup key of any C++ type (exact type match).
   virtual bool SetFromAny(Record& record, const std::any& key) const = 0;
 
+  virtual void WriteJson(const Record& record, json_text::Writer& out) const = 0;
+  // The same text through the reference writer (json_text::Append*).
   virtual void WriteJson(const Record& record, std::string& out) const = 0;
   // Throws JsonShapeError when the JSON value cannot fill the field; null and
   // absent leave the field as it is.
@@ -70,6 +76,7 @@ class Field {
 
  private:
   std::string name_;
+  std::string key_;
 };
 
 class FieldTable {
@@ -99,8 +106,13 @@ class RecordOf : public Record {
 };
 
 // The compact JSON object of a record, fields in table order.
-void WriteRecordJson(std::string& out, const Record& record);
+void WriteRecordJson(json_text::Writer& out, const Record& record);
 std::string ToJson(const Record& record);
+// The same text from the reference writer, the one the game used first: what
+// the tests and the fuzzer hold ToJson to, byte for byte, and what bench/
+// measures it against. Not for the game's saves.
+void WriteRecordJson(std::string& out, const Record& record);
+std::string ReferenceJson(const Record& record);
 // Fills `record` from a JSON object: keys are matched to field names, unknown
 // keys are ignored, absent keys leave their fields as they are.
 void ReadRecordJson(const nlohmann::json& object, Record& record);
