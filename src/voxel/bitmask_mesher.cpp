@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "voxel/block_tiles.h"
 #include "voxel/chunk_mesher.h"
 #include "voxel/mesh_faces.h"
 #include "voxel/voxel_map.h"
@@ -34,25 +36,52 @@ namespace {
 struct StoredCell {
   std::uint16_t type;
   bool solid;
-  std::uint8_t light;
-  std::uint32_t tint;  // Color32::Packed
+  std::uint8_t light;       // the brighter of sunlight and torch light
+  std::uint8_t torchLight;  // the torch light alone
+  std::uint32_t tint;       // Color32::Packed
 };
 inline StoredCell ReadStored(const Chunk& chunk, int index) {
   const Voxel& v = chunk.voxel(index);
-  return {v.typeIndex, !v.IsEmpty(), std::max(v.light, v.torchLight), v.color.Packed()};
+  return {v.typeIndex, !v.IsEmpty(), std::max(v.light, v.torchLight), v.torchLight, v.color.Packed()};
 }
 inline bool StoredSolid(const Chunk& chunk, int index) { return !chunk.voxel(index).IsEmpty(); }
 
 // Cell classes with a mask set of their own.
 enum Class : int { kOpaque, kTransparent, kWater, kClasses };
 
-// A face's merge key: faces merge only when their keys are equal. Bits 0-31
-// colour, 32-39 light, 40-47 MeshKind, 48-55 the four corner shades (two bits
-// each, corner k at 2k); bits 56-63 are free for one more field of the look.
+// A face's merge key: faces merge only when their keys are equal. Its bytes
+// are laid out as the last eight bytes of a face's MeshVertex, so that a
+// vertex takes them straight from the key: bits 0-31 colour, 32-39 light,
+// 40-44 tile, 48-55 torch light, and where the vertex has its look byte
+// (always 0 on a merged face) the four corner shades, two bits each, corner
+// k at 56 + 2k. The tile's byte has room above it for the MeshKind (1, 2 or
+// 4, bits 45-47), which picks the submesh. The word is full.
 using FaceKey = std::uint64_t;
-constexpr int kAoShift = 48;
+constexpr int kTileShift = 40, kKindShift = 45, kTorchShift = 48, kAoShift = 56;
+static_assert(kTileCount <= 1 << (kKindShift - kTileShift), "a tile must fit below the kind bits");
+static_assert(offsetof(MeshVertex, color) == 16 && offsetof(MeshVertex, light) == 20 &&
+              offsetof(MeshVertex, tile) == 21 && offsetof(MeshVertex, torchLight) == 22 &&
+              offsetof(MeshVertex, look) == 23);
+// The key's bytes a vertex keeps: all but the kind and the corner shades.
+constexpr FaceKey kVertexBytes = ~(FaceKey{0xFF} << kAoShift | FaceKey{7} << kKindShift);
 constexpr std::uint32_t AoOf(FaceKey k) { return static_cast<std::uint32_t>(k >> kAoShift) & 0xFFu; }
+constexpr int KindOfKey(FaceKey k) { return static_cast<int>(k >> kKindShift) & 7; }
 constexpr bool UniformAo(std::uint32_t ao) { return (ao & 3u) * 0x55u == ao; }
+
+// The tile of each face of each tile set, FaceTile's answers asked once:
+// [face][tile set].
+using FaceTiles = std::array<std::array<std::uint8_t, 256>, 6>;
+const FaceTiles& FaceTileTable() {
+  static const FaceTiles table = [] {
+    FaceTiles t{};
+    for (int f = 0; f < 6; ++f)
+      for (int set = 0; set < 256; ++set)
+        t[static_cast<std::size_t>(f)][static_cast<std::size_t>(set)] =
+            static_cast<std::uint8_t>(FaceTile(static_cast<std::uint8_t>(set), f));
+    return t;
+  }();
+  return table;
+}
 
 // Corner shades by the opaque cells around the cell in front of a face: bit
 // (dv + 1) * 3 + (du + 1) is the cell at (du, dv) in the face's plane. A
@@ -72,10 +101,12 @@ constexpr std::array<std::uint8_t, 512> MakeAoTable() {
 }
 constexpr std::array<std::uint8_t, 512> kAoTable = MakeAoTable();
 
-// What one voxel type gives a cell: its class for meshing and face colours.
+// What one voxel type gives a cell: its class for meshing, and by face its
+// colour and tile as merge key bits.
 struct TypeLook {
   MeshKind kind;
-  std::uint32_t side, top;  // Color32::Packed
+  std::uint8_t tileSet;
+  std::uint64_t faces[6];  // colour | tile << kTileShift
 };
 
 // The gathered volume. Interior sizes n[] up to kMaxBitmaskSide; padded
@@ -88,27 +119,30 @@ struct Grid {
   // the faces whose first in-plane axis is u.
   std::vector<std::uint64_t> rows[kClasses][3];
   bool any[kClasses] = {false, false, false};
-  // With a chunk to read, light and colours are read from its storage (and
-  // its face neighbours') where a face needs them; `light`, `side` and `top`
-  // serve a volume only.
+  // With a chunk to read, light, colours and tiles are read from its storage
+  // (and its face neighbours') where a face needs them; `light`,
+  // `torchLight`, `side`, `top` and `tileSet` serve a volume only.
   const Chunk* center = nullptr;
   const Chunk* beside[6] = {};      // its neighbours across each face (face order), or null
   const TypeLook* looks = nullptr;  // by type, the last entry for unknown types
   std::size_t unknownType = 0;
-  // The face colours of the chunk's cell at `index`: its type's colours
-  // times its tint.
-  std::uint32_t StoredColour(int index, bool topFace) const {
+  // The colour and tile of face `face` of the chunk's cell at `index` as
+  // key bits: its type's colour times its tint, its type's tile.
+  FaceKey StoredFace(int index, int face) const {
     const StoredCell c = ReadStored(*center, index);
     const TypeLook& look = looks[std::min<std::size_t>(c.type, unknownType)];
-    const std::uint32_t base = topFace ? look.top : look.side;
+    const FaceKey base = look.faces[face];
     // Most voxels are untinted, and white leaves a colour as it is.
     if (c.tint == kWhite.Packed()) return base;
-    return Multiply(Color32::FromPacked(base), Color32::FromPacked(c.tint)).Packed();
+    const Color32 colour = Color32::FromPacked(static_cast<std::uint32_t>(base));
+    return (base & ~FaceKey{0xFFFFFFFFu}) | Multiply(colour, Color32::FromPacked(c.tint)).Packed();
   }
   std::vector<std::uint8_t> light;   // padded, (P.y * p[2] + P.z) * p[0] + P.x
+  std::vector<std::uint8_t> torchLight;  // padded, as `light`
   std::vector<std::uint16_t> type;   // padded, written for transparent cells only
   std::vector<std::uint32_t> side;   // interior, (y * n[2] + z) * n[0] + x; written for a volume's non-empty cells
   std::vector<std::uint32_t> top;
+  std::vector<std::uint8_t> tileSet;  // interior, as `side`
   std::vector<int> cutouts;          // interior indices, in storage order
   std::vector<TorchInstance> torches;
 
@@ -122,10 +156,10 @@ struct Grid {
     std::fill(std::begin(any), std::end(any), false);
     const std::size_t padded = static_cast<std::size_t>(p[0]) * static_cast<std::size_t>(p[1]) * static_cast<std::size_t>(p[2]);
     // Written whole by a volume; a chunk's faces read light from storage.
-    if (light.size() < padded) light.resize(padded);
+    if (light.size() < padded) light.resize(padded), torchLight.resize(padded);
     if (type.size() < padded) type.resize(padded);
     const std::size_t interior = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
-    if (side.size() < interior) side.resize(interior), top.resize(interior);
+    if (side.size() < interior) side.resize(interior), top.resize(interior), tileSet.resize(interior);
     cutouts.clear();
     torches.clear();
     center = nullptr;
@@ -143,8 +177,9 @@ struct Grid {
 // make every store reload them.
 class GridWriter {
  public:
-  explicit GridWriter(Grid& g) : g_(g), light_(g.light.data()), type_(g.type.data()), side_(g.side.data()),
-                                 top_(g.top.data()), px_(g.p[0]), py_(g.p[1]), pz_(g.p[2]) {
+  explicit GridWriter(Grid& g) : g_(g), light_(g.light.data()), torchLight_(g.torchLight.data()),
+                                 type_(g.type.data()), side_(g.side.data()), top_(g.top.data()),
+                                 tileSet_(g.tileSet.data()), px_(g.p[0]), py_(g.p[1]), pz_(g.p[2]) {
     for (int c = 0; c < kClasses; ++c)
       for (int u = 0; u < 3; ++u) rows_[c][u] = g.rows[c][u].data();
   }
@@ -158,9 +193,11 @@ class GridWriter {
     return static_cast<std::size_t>((Y * pz_ + Z) * px_ + X);
   }
   // A cell at padded (X, Y, Z); `interior` is its interior index or -1 on the border.
-  void Put(int X, int Y, int Z, MeshKind kind, std::uint16_t cellType, std::uint8_t cellLight, int interior,
-           std::uint32_t sideColour, std::uint32_t topColour) {
+  void Put(int X, int Y, int Z, MeshKind kind, std::uint16_t cellType, std::uint8_t cellLight,
+           std::uint8_t cellTorchLight, int interior, std::uint32_t sideColour, std::uint32_t topColour,
+           std::uint8_t cellTileSet) {
     light_[Padded(X, Y, Z)] = cellLight;
+    torchLight_[Padded(X, Y, Z)] = cellTorchLight;
     switch (kind) {
       case MeshKind::Empty:
         return;
@@ -181,6 +218,7 @@ class GridWriter {
     if (interior >= 0) {
       side_[interior] = sideColour;
       top_[interior] = topColour;
+      tileSet_[interior] = cellTileSet;
     }
   }
 
@@ -196,9 +234,11 @@ class GridWriter {
   std::uint64_t* rows_[kClasses][3];
   bool any_[kClasses] = {false, false, false};
   std::uint8_t* light_;
+  std::uint8_t* torchLight_;
   std::uint16_t* type_;
   std::uint32_t* side_;
   std::uint32_t* top_;
+  std::uint8_t* tileSet_;
   int px_, py_, pz_;
 };
 
@@ -206,9 +246,15 @@ class GridWriter {
 // registry does not know (meshed as plain opaque cubes, as MakeMeshCell does).
 void LookUpTypes(const VoxelDefinitions& types, std::vector<TypeLook>& out) {
   out.clear();
+  const FaceTiles& faceTiles = FaceTileTable();
   for (std::size_t i = 0; i <= types.Count(); ++i) {
     const VoxelDefinition* def = i < types.Count() ? types.Get(static_cast<std::uint16_t>(i)) : nullptr;
-    out.push_back({KindOf(def), (def ? def->color : kWhite).Packed(), (def ? def->topColor : kWhite).Packed()});
+    TypeLook look{KindOf(def), def ? def->tiles : std::uint8_t{0}, {}};
+    const std::uint32_t side = (def ? def->color : kWhite).Packed(), top = (def ? def->topColor : kWhite).Packed();
+    for (int f = 0; f < 6; ++f)
+      look.faces[f] = FaceKey{f == 2 ? top : side} |
+                      FaceKey{faceTiles[static_cast<std::size_t>(f)][look.tileSet]} << kTileShift;
+    out.push_back(look);
   }
 }
 
@@ -299,7 +345,7 @@ void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
               const int at = VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize);
               if (!StoredSolid(*nb, at)) continue;
               const StoredCell c = ReadStored(*nb, at);
-              put.Put(x + 1, y + 1, z + 1, lookOf(c.type).kind, c.type, c.light, -1, 0, 0);
+              put.Put(x + 1, y + 1, z + 1, lookOf(c.type).kind, c.type, c.light, c.torchLight, -1, 0, 0, 0);
             }
       }
   const Cell origin = chunk.origin();
@@ -315,7 +361,8 @@ void GatherVolume(const MeshVolume& vol, Grid& g) {
         const MeshCell& c = vol.at(x, y, z);
         const bool inside = x >= 0 && y >= 0 && z >= 0 && x < vol.sizeX() && y < vol.sizeY() && z < vol.sizeZ();
         const int interior = inside ? (y * vol.sizeZ() + z) * vol.sizeX() + x : -1;
-        put.Put(x + 1, y + 1, z + 1, c.kind, c.type, c.light, interior, c.side.Packed(), c.top.Packed());
+        put.Put(x + 1, y + 1, z + 1, c.kind, c.type, c.light, c.torchLight, interior, c.side.Packed(),
+                c.top.Packed(), c.tiles);
       }
   g.torches = vol.torches;
 }
@@ -354,13 +401,14 @@ void EmitMerged(Out& out, const int cell[3], int w, int h, FaceKey key) {
   const std::uint32_t ao = AoOf(key);
   MeshVertex* out4 = out.Reserve(4);
   // A vertex is written as three words built in registers: the normal,
-  // colour and light are the same in all four, bytes 16-23 (colour, light,
-  // zero padding) straight from the key.
+  // colour, light, tile and torch light are the same in all four, bytes
+  // 16-23 (colour, light, tile, torch light, a zero look) straight from the
+  // key.
   static_assert(std::endian::native == std::endian::little && sizeof(MeshVertex) == 24);
   const std::uint64_t normal = std::uint64_t{static_cast<std::uint8_t>(F::n[0])} |
                                std::uint64_t{static_cast<std::uint8_t>(F::n[1])} << 8 |
                                std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
-  const std::uint64_t tail = key & 0xFF'FFFFFFFFu;
+  const std::uint64_t tail = key & kVertexBytes;
   auto put = [&](int slot, int k, float cu, float cv) {
     float pos[3];
     pos[F::a] = plane;
@@ -413,6 +461,9 @@ void MeshFace(Scratch& s, bool merge) {
   const bool anyTrans = g.any[kTransparent], anyWater = g.any[kWater];
   const std::uint32_t* colours = kFace == 2 ? g.top.data() : g.side.data();
   const std::uint8_t* light = g.light.data();
+  const std::uint8_t* torchLight = g.torchLight.data();
+  const std::uint8_t* tileSets = g.tileSet.data();
+  const std::uint8_t* const tileOfSet = FaceTileTable()[kFace].data();
   const std::uint16_t* types = g.type.data();
   s.keys.resize(static_cast<std::size_t>(nu) * static_cast<std::size_t>(nv));
   s.pending.resize(static_cast<std::size_t>(nv));
@@ -489,15 +540,21 @@ void MeshFace(Scratch& s, bool merge) {
                       static_cast<int>(MeshKind::Water) == 4);
         const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
         const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
-        const std::uint8_t frontLight =
-            frontChunk     ? ReadStored(*frontChunk, rowFront + i * static_cast<int>(is[u])).light
-            : frontMissing ? std::uint8_t{15}
-                           : light[rowLight + static_cast<std::size_t>(i) * ps[u]];
+        // The light in front: sun and torch together, and the torch alone.
+        FaceKey frontLight;
+        if (frontChunk) {
+          const StoredCell front = ReadStored(*frontChunk, rowFront + i * static_cast<int>(is[u]));
+          frontLight = FaceKey{front.light} << 32 | FaceKey{front.torchLight} << kTorchShift;
+        } else if (frontMissing) {
+          frontLight = FaceKey{15} << 32;
+        } else {
+          const std::size_t at = rowLight + static_cast<std::size_t>(i) * ps[u];
+          frontLight = FaceKey{light[at]} << 32 | FaceKey{torchLight[at]} << kTorchShift;
+        }
         const std::size_t self = rowColour + static_cast<std::size_t>(i) * is[u];
-        const std::uint32_t colour =
-            fromChunk ? g.StoredColour(static_cast<int>(self), kFace == 2) : colours[self];
-        const FaceKey key = FaceKey{colour} |
-                            FaceKey{frontLight} << 32 | kind << 40 | FaceKey{kAoTable[around]} << kAoShift;
+        const FaceKey look = fromChunk ? g.StoredFace(static_cast<int>(self), kFace)
+                                       : FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift;
+        const FaceKey key = look | frontLight | kind << kKindShift | FaceKey{kAoTable[around]} << kAoShift;
         keys[i] = key;
         left |= std::uint64_t{previousAt == i - 1 && previous == key} << i;
         up |= std::uint64_t{((below >> i) & 1u) != 0 && belowKeys[i] == key} << i;
@@ -529,7 +586,7 @@ void MeshFace(Scratch& s, bool merge) {
         }
         int cell[3];
         cell[a] = sl, cell[u] = i, cell[v] = j;
-        EmitMerged<kFace>(s.out[(key >> 40) & 0xFFu], cell, w, h, key);
+        EmitMerged<kFace>(s.out[KindOfKey(key)], cell, w, h, key);
       }
     }
   }
@@ -553,8 +610,19 @@ ChunkMesh Finish(Scratch& s) {
     const glm::ivec3 p(index % g.n[0], index / nxz, (index % nxz) / g.n[0]);
     MeshCell cell;
     cell.kind = MeshKind::Cutout;
-    cell.side = Color32::FromPacked(g.center ? g.StoredColour(index, false) : g.side[static_cast<std::size_t>(index)]);
-    cell.light = g.center ? ReadStored(*g.center, index).light : g.light[g.Padded(p.x + 1, p.y + 1, p.z + 1)];
+    if (g.center) {
+      const StoredCell stored = ReadStored(*g.center, index);
+      cell.side = Color32::FromPacked(static_cast<std::uint32_t>(g.StoredFace(index, 0)));
+      cell.light = stored.light;
+      cell.torchLight = stored.torchLight;
+      cell.tiles = g.looks[std::min<std::size_t>(stored.type, g.unknownType)].tileSet;
+    } else {
+      const std::size_t at = g.Padded(p.x + 1, p.y + 1, p.z + 1);
+      cell.side = Color32::FromPacked(g.side[static_cast<std::size_t>(index)]);
+      cell.light = g.light[at];
+      cell.torchLight = g.torchLight[at];
+      cell.tiles = g.tileSet[static_cast<std::size_t>(index)];
+    }
     detail::EmitCutout(s.extras, p, cell);
   }
   for (const TorchInstance& t : g.torches) detail::EmitTorch(s.extras, t);

@@ -40,6 +40,18 @@ struct Picture {
     const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
     return {p[0], p[1], p[2]};
   }
+  // The mean over the (2r + 1)-pixel square around (x, y): block faces wear
+  // textured tiles, so one pixel is as much the tile's grain as the colour.
+  Rgb Around(int x, int y, int r) const {
+    Rgb sum{0, 0, 0};
+    for (int j = y - r; j <= y + r; ++j)
+      for (int i = x - r; i <= x + r; ++i) {
+        const Rgb c = At(i, j);
+        sum.r += c.r, sum.g += c.g, sum.b += c.b;
+      }
+    const int n = (2 * r + 1) * (2 * r + 1);
+    return {sum.r / n, sum.g / n, sum.b / n};
+  }
 };
 
 Picture Load(const std::string& path) {
@@ -102,9 +114,9 @@ TEST(ScreenshotTest, ShortPlayShowsEveryScreenAndThePreviewInItsSiteColour) {
   for (const auto& [x, y] : kPreviewPoints) {
     // The preview is see-through, so what lies behind it tints both: each is
     // told by its own hue and by how it differs from the other at that point.
-    const Rgb free = shots["03-preview-free"].At(x, y);
+    const Rgb free = shots["03-preview-free"].Around(x, y, 3);
     EXPECT_GT(free.b - free.r, 12) << "the preview on a free site is blue-white, at (" << x << ", " << y << "): " << free;
-    const Rgb taken = shots["06-preview-blocked"].At(x, y);
+    const Rgb taken = shots["06-preview-blocked"].Around(x, y, 3);
     EXPECT_GT(taken.r - std::max(taken.g, taken.b), 40)
         << "the preview over the finished house is red, at (" << x << ", " << y << "): " << taken;
     EXPECT_GT(free.b - taken.b, 30) << "at (" << x << ", " << y << "): " << free << " against " << taken;

@@ -449,6 +449,9 @@ TEST(RendererNoticeTest, ASavedScreenshotIsAnnouncedOnScreenNotInThePicture) {
   testsupport::TempDir dir;
   const std::string path = renderer.SaveScreenshotInFolder(dir.str());
   ASSERT_FALSE(path.empty());
+  // A frame drawn straight into the window is saved once the next one is
+  // drawn; by then the notice is up either way.
+  host->Frame();
   EXPECT_EQ(renderer.notice(), "Screenshot saved to " + path);
   host->Frame();
   const platform::FrameImage shown = renderer.ReadFrame();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
@@ -41,8 +42,10 @@ std::string Difference(const ChunkMesh& got, const ChunkMesh& want) {
   return {};
 }
 
-// One cell's face: where, which way, and how it looks at each corner.
-using UnitFace = std::tuple<std::array<int, 3>, std::array<int, 3>, std::uint32_t, int, std::array<int, 4>>;
+// One cell's face: where, which way, its colour, light, tile, torch light and
+// look bits, and its shade at each corner.
+using UnitFace =
+    std::tuple<std::array<int, 3>, std::array<int, 3>, std::uint32_t, int, int, int, int, std::array<int, 4>>;
 
 // Every quad cut into the unit faces it covers, sorted. A quad wider than
 // one cell must be evenly shaded, or cutting it would change the picture.
@@ -70,7 +73,7 @@ std::vector<UnitFace> UnitFaces(const SubMesh& sub, std::string& problem) {
         c2[static_cast<std::size_t>(a)] = static_cast<int>(2 * lo[a]) - n[static_cast<std::size_t>(a)];
         c2[static_cast<std::size_t>(u)] = static_cast<int>(2 * lo[u]) + 2 * i + 1;
         c2[static_cast<std::size_t>(w)] = static_cast<int>(2 * lo[w]) + 2 * j + 1;
-        out.emplace_back(c2, n, v[0].color.Packed(), v[0].light, ao);
+        out.emplace_back(c2, n, v[0].color.Packed(), v[0].light, v[0].tile, v[0].torchLight, v[0].look, ao);
       }
   }
   std::sort(out.begin(), out.end());
@@ -103,6 +106,13 @@ struct World {
       v.hasContent = static_cast<std::uint8_t>(VoxelContent::Solid);
       v.color = tint;
     });
+  }
+  // A type like `like` in everything but its tile set, which is `tilesOf`'s.
+  void AddLookalike(const char* name, const char* like, const char* tilesOf) {
+    auto d = std::make_shared<VoxelDefinition>(*types.Find(like));
+    d->name = name;
+    d->tiles = types.Find(tilesOf)->tiles;
+    types.Add(d);
   }
   void LightAll(int sky, int ground) {
     map.ForEach([&](Chunk& c) {
@@ -214,6 +224,25 @@ std::vector<Scene> Scenes() {
          w.map.Remove({0, 2, 2});
        },
        {{1, 1, 1}, {1, 2, 1}, {0, 1, 1}}},
+      {"torch light under the full sun, and stone beside cobbles of stone's colour",
+       [](World& w) {
+         w.AddLookalike("StoneCobbles", "Stone", "Cobblestone");
+         for (int y = 0; y < 32; ++y)
+           for (int z = 0; z < 48; ++z)
+             for (int x = 0; x < 48; ++x)
+               if (y < 12 + (x / 5 + z / 7) % 6) w.Put({x, y, z}, (x / 3 + z / 4 + y) % 3 ? "Stone" : "StoneCobbles");
+         w.LightAll(15, 0);
+         // Torch light in patches: where it does not pass the sun it
+         // changes only the torch light a face carries.
+         for (int y = 0; y < 32; ++y)
+           for (int z = 0; z < 48; ++z)
+             for (int x = 0; x < 48; ++x)
+               if (w.At({x, y, z}).IsEmpty() && (x / 4 + z / 3) % 4 == 0)
+                 w.At({x, y, z}).torchLight = static_cast<std::uint8_t>(std::max(0, 14 - std::abs(x - 20) / 2));
+         for (int x = 2; x < 48; x += 9) w.Put({x, 20, 17}, "TallGrass");
+         w.map.GetOrCreateChunk({1, 1, 1})->torches().push_back({{20, 18, 20}, {0, 1, 0}});
+       },
+       {{0, 0, 0}, {1, 0, 1}, {2, 1, 2}, {1, 1, 1}}},
       {"water and glass at chunk faces",
        [](World& w) {
          for (int z = 0; z < 32; ++z)
@@ -265,7 +294,7 @@ TEST(BitmaskMesher, MatchesTheCellByCellMeshersOnEveryScene) {
 // widest the masks hold; wider volumes go cell by cell.
 TEST(BitmaskMesher, VolumesOfAnySizeMatchTheCellByCellMesher) {
   const VoxelDefinitions types = VoxelDefinitions::WithDefaults();
-  const char* names[] = {"Stone", "Grass", "Glass", "Leaves", "Water", "TallGrass"};
+  const char* names[] = {"Stone", "Grass", "Glass", "Leaves", "Water", "TallGrass", "Brick", "Planks"};
   const glm::ivec3 sizes[] = {{1, 1, 1}, {7, 5, 9}, {62, 3, 2}, {2, 62, 3}, {3, 2, 62}, {63, 2, 2}, {16, 16, 16}};
   unsigned seed = 1;
   for (const glm::ivec3 size : sizes) {
@@ -279,6 +308,7 @@ TEST(BitmaskMesher, VolumesOfAnySizeMatchTheCellByCellMesher) {
           for (int x = -1; x <= size.x; ++x) {
             Voxel v;
             v.light = static_cast<std::uint8_t>(rng() % 4 ? 15 : rng() % 16);
+            if (rng() % 6 == 0) v.torchLight = static_cast<std::uint8_t>(rng() % 16);
             if (rng() % 1000 < density * 1000) {
               v.hasContent = 1;
               v.typeIndex = types.FindIndex(names[rng() % std::size(names)]);
@@ -295,8 +325,9 @@ TEST(BitmaskMesher, VolumesOfAnySizeMatchTheCellByCellMesher) {
 }
 
 // A shade that differs in only one corner, a light or a colour one step
-// apart: each must split a flat floor exactly where the cell-by-cell mesher
-// splits it.
+// apart, another tile of the same colour, torch light that leaves the light
+// as it is: each must split a flat floor exactly where the cell-by-cell
+// mesher splits it. Plants and torches on it carry their tiles and light.
 TEST(BitmaskMesher, EveryPartOfTheLookSplitsAMerge) {
   struct Case {
     const char* name;
@@ -310,6 +341,25 @@ TEST(BitmaskMesher, EveryPartOfTheLookSplitsAMerge) {
       {"one cell tinted", [](World& w) { w.EditAt({2, 0, 12}, [](Voxel& v) { v.color = Color32(254, 255, 255); }); }},
       {"one cell of another type", [](World& w) { w.Put({0, 0, 0}, "Dirt"); }},
       {"one water cell", [](World& w) { w.Put({8, 0, 8}, "Water"); }},
+      {"one cell of stone's colour with cobbles' tiles",
+       [](World& w) {
+         w.AddLookalike("StoneCobbles", "Stone", "Cobblestone");
+         w.Put({6, 0, 9}, "StoneCobbles");
+       }},
+      {"one grass cell: its top tile differs from its sides'",
+       [](World& w) {
+         w.AddLookalike("StoneGrass", "Stone", "Grass");
+         w.Put({11, 0, 4}, "StoneGrass");
+       }},
+      {"torch light under the full sun over one cell", [](World& w) { w.At({3, 1, 10}).torchLight = 15; }},
+      {"dim torch light over one cell", [](World& w) { w.At({12, 1, 2}).torchLight = 4; }},
+      {"torch light over one cell at the chunk's edge", [](World& w) { w.At({15, 1, 0}).torchLight = 7; }},
+      {"a tuft in torch light and a torch",
+       [](World& w) {
+         w.Put({4, 1, 4}, "TallGrass");
+         w.At({4, 1, 4}).torchLight = 9;
+         w.map.GetChunk({0, 0, 0})->torches().push_back({{13, 1, 13}, {0, 1, 0}});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
