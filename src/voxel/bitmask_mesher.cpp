@@ -40,11 +40,18 @@ struct StoredCell {
   std::uint8_t torchLight;  // the torch light alone
   std::uint32_t tint;       // Color32::Packed
 };
+// Straight from the chunk's compact cells: the cell's look in the palette
+// and its light byte (sunlight high nibble, torch light low).
 inline StoredCell ReadStored(const Chunk& chunk, int index) {
-  const Voxel& v = chunk.voxel(index);
-  return {v.typeIndex, !v.IsEmpty(), std::max(v.light, v.torchLight), v.torchLight, v.color.Packed()};
+  const VoxelLook& look = chunk.looks()[chunk.LookIndex(index)];
+  const std::uint8_t lit = chunk.LightByte(index);
+  const auto sun = static_cast<std::uint8_t>(lit >> 4), torch = static_cast<std::uint8_t>(lit & 0x0F);
+  return {look.typeIndex, look.hasContent == static_cast<std::uint8_t>(VoxelContent::Solid), std::max(sun, torch),
+          torch, look.color.Packed()};
 }
-inline bool StoredSolid(const Chunk& chunk, int index) { return !chunk.voxel(index).IsEmpty(); }
+inline bool StoredSolid(const Chunk& chunk, int index) {
+  return chunk.looks()[chunk.LookIndex(index)].hasContent == static_cast<std::uint8_t>(VoxelContent::Solid);
+}
 
 // Cell classes with a mask set of their own.
 enum Class : int { kOpaque, kTransparent, kWater, kClasses };

@@ -76,6 +76,7 @@ MeshVolume BuildChunkVolume(const VoxelMap& map, const VoxelDefinitions& types, 
               cell = ofLook[c->LookIndex(i)];
               const std::uint8_t lit = c->LightByte(i);
               cell.light = std::max<std::uint8_t>(lit >> 4, lit & 0x0F);
+              cell.torchLight = lit & 0x0F;
             }
       }
   const Cell origin = chunk.origin();

@@ -237,8 +237,10 @@ std::vector<Scene> Scenes() {
          for (int y = 0; y < 32; ++y)
            for (int z = 0; z < 48; ++z)
              for (int x = 0; x < 48; ++x)
-               if (w.At({x, y, z}).IsEmpty() && (x / 4 + z / 3) % 4 == 0)
-                 w.At({x, y, z}).torchLight = static_cast<std::uint8_t>(std::max(0, 14 - std::abs(x - 20) / 2));
+               if ((x / 4 + z / 3) % 4 == 0)
+                 w.EditAt({x, y, z}, [&](Voxel& v) {
+                   if (v.IsEmpty()) v.torchLight = static_cast<std::uint8_t>(std::max(0, 14 - std::abs(x - 20) / 2));
+                 });
          for (int x = 2; x < 48; x += 9) w.Put({x, 20, 17}, "TallGrass");
          w.map.GetOrCreateChunk({1, 1, 1})->torches().push_back({{20, 18, 20}, {0, 1, 0}});
        },
@@ -351,13 +353,13 @@ TEST(BitmaskMesher, EveryPartOfTheLookSplitsAMerge) {
          w.AddLookalike("StoneGrass", "Stone", "Grass");
          w.Put({11, 0, 4}, "StoneGrass");
        }},
-      {"torch light under the full sun over one cell", [](World& w) { w.At({3, 1, 10}).torchLight = 15; }},
-      {"dim torch light over one cell", [](World& w) { w.At({12, 1, 2}).torchLight = 4; }},
-      {"torch light over one cell at the chunk's edge", [](World& w) { w.At({15, 1, 0}).torchLight = 7; }},
+      {"torch light under the full sun over one cell", [](World& w) { w.EditAt({3, 1, 10}, [](Voxel& v) { v.torchLight = 15; }); }},
+      {"dim torch light over one cell", [](World& w) { w.EditAt({12, 1, 2}, [](Voxel& v) { v.torchLight = 4; }); }},
+      {"torch light over one cell at the chunk's edge", [](World& w) { w.EditAt({15, 1, 0}, [](Voxel& v) { v.torchLight = 7; }); }},
       {"a tuft in torch light and a torch",
        [](World& w) {
          w.Put({4, 1, 4}, "TallGrass");
-         w.At({4, 1, 4}).torchLight = 9;
+         w.EditAt({4, 1, 4}, [](Voxel& v) { v.torchLight = 9; });
          w.map.GetChunk({0, 0, 0})->torches().push_back({{13, 1, 13}, {0, 1, 0}});
        }},
   };
