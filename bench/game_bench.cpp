@@ -22,7 +22,7 @@
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "engine/ui/rect_transform.h"
-#include "game/build/build_hud.h"
+#include "game/building/build_hud.h"
 #include "game/data/data_trigger.h"
 #include "platform/headless/headless_host.h"
 

@@ -9,7 +9,7 @@
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
 #include "engine/engine.h"
-#include "game/build/voxel_build_mode.h"
+#include "game/building/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"

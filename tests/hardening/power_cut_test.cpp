@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/build/world_model_placement.h"
+#include "game/building/world_model_placement.h"
 #include "hardening/power_cut.h"
 #include "hardening/save_fixture.h"
 #include "voxel/model_loader.h"

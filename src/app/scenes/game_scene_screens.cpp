@@ -12,7 +12,7 @@
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_factory.h"
-#include "game/build/voxel_build_mode.h"
+#include "game/building/voxel_build_mode.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/screen_style.h"
 #include "game/ui/voxel_ui_setting.h"

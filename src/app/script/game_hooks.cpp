@@ -5,7 +5,7 @@
 #include "engine/ads/ads_script.h"
 #include "engine/analytics/analytics.h"
 #include "engine/engine.h"
-#include "game/build/voxel_build_mode.h"
+#include "game/building/voxel_build_mode.h"
 #include "voxel/first_person_controller.h"
 #include "voxel/voxel_definition.h"
 #include "voxel/voxel_world.h"

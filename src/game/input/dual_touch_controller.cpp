@@ -13,7 +13,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "game/build/build_hud.h"
+#include "game/building/build_hud.h"
 #include "game/data/data_api_controller.h"
 #include "game/input/on_screen_joystick.h"
 #include "voxel/first_person_controller.h"

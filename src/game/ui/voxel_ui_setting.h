@@ -17,7 +17,7 @@
 // closing raises one once, and listeners keep their own flag.
 #include <glm/vec3.hpp>
 
-#include "game/build/build_hud.h"
+#include "game/building/build_hud.h"
 #include "game/data/data_value.h"
 #include "game/frame/singleton.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/ui/canvas_group.h"
-#include "game/build/build_hud.h"
+#include "game/building/build_hud.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
 #include "touch_fixture.h"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "build_fixture.h"
-#include "game/build/model_cells.h"
+#include "game/building/model_cells.h"
 #include "game/data/data_path.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
-#include "game/build/model_cells.h"
-#include "game/build/voxel_build_mode.h"
-#include "game/build/world_model_placement.h"
+#include "game/building/model_cells.h"
+#include "game/building/voxel_build_mode.h"
+#include "game/building/world_model_placement.h"
 #include "voxel/mesh_renderer.h"
 #include "voxel/voxel_world.h"
 

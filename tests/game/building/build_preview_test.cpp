@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.h"
-#include "game/build/model_cells.h"
+#include "game/building/model_cells.h"
 
 namespace {
 

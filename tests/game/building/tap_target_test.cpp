@@ -1,6 +1,6 @@
 // The tap target search: reach, the cone, behind the camera, and the rule by
 // which a later candidate replaces the first.
-#include "game/build/tap_target.h"
+#include "game/building/tap_target.h"
 
 #include <gtest/gtest.h>
 

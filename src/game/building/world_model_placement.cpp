@@ -1,4 +1,4 @@
-#include "game/build/world_model_placement.h"
+#include "game/building/world_model_placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/time.h"
-#include "game/build/model_cells.h"
-#include "game/build/site_area.h"
-#include "game/build/world_document_transaction.h"
+#include "game/building/model_cells.h"
+#include "game/building/site_area.h"
+#include "game/building/world_document_transaction.h"
 #include "game/data/data_api_controller.h"
 #include "voxel/voxel_world.h"
 

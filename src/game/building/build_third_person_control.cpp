@@ -1,6 +1,6 @@
-#include "game/build/build_third_person_control.h"
+#include "game/building/build_third_person_control.h"
 
-#include "game/build/voxel_build_mode.h"
+#include "game/building/voxel_build_mode.h"
 
 namespace tombeck {
 

@@ -8,7 +8,7 @@
 
 #include "build_fixture.h"
 #include "engine/player_prefs.h"
-#include "game/build/model_cells.h"
+#include "game/building/model_cells.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "game/build/build_voxel_hud.h"
+#include "game/building/build_voxel_hud.h"
 
 #include "engine/game_object.h"
-#include "game/build/build_hud.h"
+#include "game/building/build_hud.h"
 
 namespace tombeck {
 

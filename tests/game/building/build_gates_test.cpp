@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "build_fixture.h"
-#include "game/build/build_third_person_control.h"
-#include "game/build/build_voxel_hud.h"
+#include "game/building/build_third_person_control.h"
+#include "game/building/build_voxel_hud.h"
 
 namespace {
 

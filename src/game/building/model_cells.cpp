@@ -1,4 +1,4 @@
-#include "game/build/model_cells.h"
+#include "game/building/model_cells.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 // controller's own steps, and un-building a built cell on a hit.
 #include <algorithm>
 
-#include "game/build/build_character_control.h"
-#include "game/build/voxel_build_mode.h"
-#include "game/build/world_document_transaction.h"
+#include "game/building/build_character_control.h"
+#include "game/building/voxel_build_mode.h"
+#include "game/building/world_document_transaction.h"
 #include "game/data/data_api_controller.h"
 #include "voxel/voxel_camera.h"
 

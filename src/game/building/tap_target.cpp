@@ -1,4 +1,4 @@
-#include "game/build/tap_target.h"
+#include "game/building/tap_target.h"
 
 #include <algorithm>
 #include <cmath>

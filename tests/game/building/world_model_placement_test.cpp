@@ -5,7 +5,7 @@
 #include <set>
 
 #include "build_fixture.h"
-#include "game/build/model_cells.h"
+#include "game/building/model_cells.h"
 #include "support/stale_meshes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/build/world_document_transaction.h"
+#include "game/building/world_document_transaction.h"
 
 #include "engine/engine.h"
 #include "voxel/voxel_world.h"

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "build_driver.h"
-#include "game/build/construction_state.h"
+#include "game/building/construction_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "build_driver.h"
 #include "engine/application.h"
-#include "game/build/model_cells.h"
+#include "game/building/model_cells.h"
 
 namespace {
 

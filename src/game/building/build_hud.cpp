@@ -1,4 +1,4 @@
-#include "game/build/build_hud.h"
+#include "game/building/build_hud.h"
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"

@@ -1,16 +1,16 @@
 // BuildCharacterControl: the build action's dispatch, the house preview and
 // its confirmation, and the start-up restore.
-#include "game/build/build_character_control.h"
+#include "game/building/build_character_control.h"
 
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/debug_log.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
-#include "game/build/construction_state.h"
-#include "game/build/model_cells.h"
-#include "game/build/voxel_build_mode.h"
-#include "game/build/world_model_placement.h"
+#include "game/building/construction_state.h"
+#include "game/building/model_cells.h"
+#include "game/building/voxel_build_mode.h"
+#include "game/building/world_model_placement.h"
 #include "game/data/data_api_controller.h"
 #include "voxel/voxel_camera.h"
 #include "voxel/voxel_player.h"

@@ -1,9 +1,9 @@
-#include "game/build/site_area.h"
+#include "game/building/site_area.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "game/build/model_cells.h"
+#include "game/building/model_cells.h"
 
 namespace tombeck {
 

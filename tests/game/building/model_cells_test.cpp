@@ -1,5 +1,5 @@
 // The cell mapping every placement, pending list and target search shares.
-#include "game/build/model_cells.h"
+#include "game/building/model_cells.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/build/voxel_build_mode.h"
+#include "game/building/voxel_build_mode.h"
 
 #include <algorithm>
 #include <string>
@@ -8,10 +8,10 @@
 #include "engine/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/build/build_character_control.h"
-#include "game/build/build_hud.h"
-#include "game/build/construction_state.h"
-#include "game/build/site_area.h"
+#include "game/building/build_character_control.h"
+#include "game/building/build_hud.h"
+#include "game/building/construction_state.h"
+#include "game/building/site_area.h"
 #include "game/data/data_api_controller.h"
 #include "game/data/data_path.h"
 #include "game/data/data_trigger.h"
