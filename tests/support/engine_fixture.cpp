@@ -25,14 +25,17 @@ std::vector<std::string> LogErrors() {
   return out;
 }
 
-EngineTest::EngineTest() {
+EngineTest::EngineTest() : EngineTest(engine::EngineOptions{}.screenWidth, engine::EngineOptions{}.screenHeight) {}
+
+EngineTest::EngineTest(int screenWidth, int screenHeight) : screenWidth_(screenWidth), screenHeight_(screenHeight) {
   StartEngine();
   engine::Debug::Clear();
 }
 
 void EngineTest::StartEngine() {
   engine.reset();
-  engine = std::make_unique<engine::Engine>(engine::EngineOptions{dataDir.str(), TOMBECK_ASSETS_DIR});
+  engine = std::make_unique<engine::Engine>(
+      engine::EngineOptions{dataDir.str(), TOMBECK_ASSETS_DIR, screenWidth_, screenHeight_});
 }
 
 }  // namespace testsupport

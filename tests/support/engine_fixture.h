@@ -30,6 +30,9 @@ class EngineTest : public ::testing::Test {
  protected:
   // An engine on a fresh data folder; the log is cleared.
   EngineTest();
+  // The same on a screen of `screenWidth`×`screenHeight` pixels, for layouts
+  // and touches placed in pixels.
+  EngineTest(int screenWidth, int screenHeight);
 
   // A new engine on the same data folder (the old one is gone first): what
   // the next start of the game finds.
@@ -39,6 +42,10 @@ class EngineTest : public ::testing::Test {
 
   TempDir dataDir;
   std::unique_ptr<engine::Engine> engine;
+
+ private:
+  int screenWidth_ = engine::EngineOptions{}.screenWidth;
+  int screenHeight_ = engine::EngineOptions{}.screenHeight;
 };
 
 }  // namespace testsupport

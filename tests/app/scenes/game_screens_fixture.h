@@ -59,7 +59,7 @@ class GameScreensFixture : public ScreensFixture {
 
   // The managers of the boot scene: configuration with these tables, ads.
   void Boot(const std::string& levels = kLevels0_100_300, const std::string& houses = kThreeHouses) {
-    engine::ResourceRegistry& registry = engine_->resources();
+    engine::ResourceRegistry& registry = engine->resources();
     registry.RegisterAsset<tombeck::ConfigLevel>(tombeck::kConfigLevelPath, [levels] {
       auto table = std::make_shared<tombeck::ConfigLevel>();
       table->ImportData(levels);
@@ -92,17 +92,17 @@ class GameScreensFixture : public ScreensFixture {
   }
 
   void CreateScene() {
-    engine_->BeginBatch();
-    control = engine_->CreateGameObject("Player")->AddComponent<RecordingControl>();
+    engine->BeginBatch();
+    control = engine->CreateGameObject("Player")->AddComponent<RecordingControl>();
     control->log = &log;
-    mode = engine_->CreateGameObject("VoxelBuildMode")->AddComponent<tombeck::VoxelBuildMode>();
-    outlineCube = engine_->CreateGameObject("OutlineCube");
+    mode = engine->CreateGameObject("VoxelBuildMode")->AddComponent<tombeck::VoxelBuildMode>();
+    outlineCube = engine->CreateGameObject("OutlineCube");
     outlineCube->SetActive(false);
     mode->_OutlineCube = outlineCube;
-    defaultShow = engine_->CreateGameObject("DefaultHud");
+    defaultShow = engine->CreateGameObject("DefaultHud");
     shop = tombeck::CreateGeneralBuildingView(canvas->transform(), defaultShow);
     hud = tombeck::CreateVoxelUISetting(canvas->transform(), shop, mode);
-    engine_->EndBatch();
+    engine->EndBatch();
     tombeck::BuildHud::E_OnShow_GeneralShop.Add([this] { ++shopRaises; });
     tombeck::BuildHud::E_OnShow_CompleteBuild.Add([this] { ++completeRaises; });
     Frames(2);

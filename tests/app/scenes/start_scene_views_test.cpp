@@ -32,13 +32,13 @@ class LoggingFade : public BaseViewAnimation {
 class StartSceneTest : public screenstest::ScreensFixture {
  protected:
   void Build() {
-    engine_->BeginBatch();
+    engine->BeginBatch();
     start = CreateStartView(canvas->transform());
     setting = CreateSettingView(canvas->transform());
-    mgr = engine_->CreateGameObject("ViewMgr")->AddComponent<ViewMgr>();
+    mgr = engine->CreateGameObject("ViewMgr")->AddComponent<ViewMgr>();
     mgr->anchorView = canvas->transform();
     mgr->viewDatas = {start, setting};
-    engine_->EndBatch();
+    engine->EndBatch();
     RunFor(1);
   }
   void OpenSettings() {
@@ -114,7 +114,7 @@ TEST_F(StartSceneTest, SettingsSwitchesBeforeItsEventAndRateReportsBeforeOpening
   fade->log = &log;
   fade->canvasGroup = start->GetComponent<engine::CanvasGroup>();
   start->baseViewAnimation = fade;
-  engine_->app().open_url_hook = [this](const std::string& url) { log.push_back("open " + url); };
+  engine->app().open_url_hook = [this](const std::string& url) { log.push_back("open " + url); };
 
   Tap("btnRate");
   Tap("btnSetting");
@@ -124,7 +124,7 @@ TEST_F(StartSceneTest, SettingsSwitchesBeforeItsEventAndRateReportsBeforeOpening
 
 TEST_F(StartSceneTest, PlayLoadsTheGameSceneBehindTheLoaderAndSendsNoEvent) {
   int game_builds = 0;
-  engine_->RegisterScene(2, "Game", [&] { ++game_builds; });
+  engine->RegisterScene(2, "Game", [&] { ++game_builds; });
   store->gameObject()->AddComponent<LoadingSceneMgr>();
   Build();
   Tap("btnStart");

@@ -351,7 +351,7 @@ TEST_F(HudTest, TheRewardButtonSaysWhenNoAdIsReadyAndATapWithoutOneIsAnswered) {
 // was, gone within half a second; a second miss starts it again.
 TEST_F(HudTest, ATapThatFoundNoCellIsShownUnderTheFingerForAMoment) {
   CreateScene();
-  auto* input = engine_->CreateGameObject("Input")->AddComponent<voxel::InputController>();
+  auto* input = engine->CreateGameObject("Input")->AddComponent<voxel::InputController>();
   Frame();
   engine::Image* cue = hud->_image_TapMiss;
   EXPECT_FALSE(cue->gameObject()->activeInHierarchy());

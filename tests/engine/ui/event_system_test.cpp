@@ -116,7 +116,7 @@ TEST_F(EventSystemTest, PointerOverInterfaceIsAnsweredPerFinger) {
 
 TEST_F(EventSystemTest, WidgetsAreFoundByNameOnlyWhileActive) {
   engine::Button* b = MakeButton("btn_HouseShop");
-  engine_.CreateGameObject("btn_HouseShop");  // not a widget
+  engine->CreateGameObject("btn_HouseShop");  // not a widget
   EXPECT_EQ(engine::FindActiveWidget("btn_HouseShop"), b->gameObject());
   b->gameObject()->SetActive(false);
   EXPECT_EQ(engine::FindActiveWidget("btn_HouseShop"), nullptr);

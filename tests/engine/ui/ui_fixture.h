@@ -1,9 +1,8 @@
 #pragma once
-// A headless engine with one root canvas and an event system, and helpers that
+// The test engine with one root canvas and an event system, and helpers that
 // play touches through the engine's input the way a phone reports them.
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_event_system.h"
@@ -12,36 +11,33 @@
 
 namespace ui_test {
 
-class UiFixture : public ::testing::Test {
+class UiFixture : public testsupport::EngineTest {
  protected:
-  explicit UiFixture(int width = 1280, int height = 720)
-      : engine_(engine::EngineOptions{"", "", width, height}) {
+  explicit UiFixture(int width = 1280, int height = 720) : EngineTest(width, height) {
     canvas_ = engine::CreateCanvas("Canvas");
     events_ = engine::CreateEventSystem();
     Frame();  // Start runs, the event system is live
   }
 
   engine::Transform* root() const { return canvas_->transform(); }
-  void Frame() { testsupport::Tick(engine_); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
+  void Frame() { Tick(); }
+  void Frames(int n) { Tick(n); }
 
   void Down(int finger, glm::vec2 p) {
-    engine_.input().QueueTouch(finger, engine::TouchPhase::Began, p);
+    engine->input().QueueTouch(finger, engine::TouchPhase::Began, p);
     Frame();
   }
   void MoveTo(int finger, glm::vec2 p) {
-    engine_.input().QueueTouch(finger, engine::TouchPhase::Moved, p);
+    engine->input().QueueTouch(finger, engine::TouchPhase::Moved, p);
     Frame();
   }
   void Up(int finger, glm::vec2 p) {
-    engine_.input().QueueTouch(finger, engine::TouchPhase::Ended, p);
+    engine->input().QueueTouch(finger, engine::TouchPhase::Ended, p);
     Frame();
     Frame();  // the finger is gone
   }
   void Cancel(int finger, glm::vec2 p) {
-    engine_.input().QueueTouch(finger, engine::TouchPhase::Canceled, p);
+    engine->input().QueueTouch(finger, engine::TouchPhase::Canceled, p);
     Frames(2);
   }
   void Tap(glm::vec2 p, int finger = 0) {
@@ -53,7 +49,6 @@ class UiFixture : public ::testing::Test {
     for (int i = 1; i <= steps; ++i) MoveTo(finger, from + (to - from) * (static_cast<float>(i) / steps));
   }
 
-  engine::Engine engine_;
   engine::Canvas* canvas_ = nullptr;
   engine::UIEventSystem* events_ = nullptr;
 };

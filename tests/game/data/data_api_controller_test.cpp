@@ -36,7 +36,7 @@ class DataAPIControllerTest : public DataFixture {
   void SetUp() override {
     DataFixture::SetUp();
     Create();
-    build = engine_->CreateGameObject("BuildMode")->AddComponent<FakeBuildMode>();
+    build = engine->CreateGameObject("BuildMode")->AddComponent<FakeBuildMode>();
     DataTrigger::RegisterValueChange(DataPath::PlayerBuilder, builder_listener.Delegate());
   }
   void Points(std::vector<glm::vec3> points) {
@@ -188,8 +188,8 @@ TEST_F(DataAPIControllerTest, RemovePointBuilderWithNothingNearChangesNothing) {
 
 TEST_F(DataAPIControllerTest, RemovePointBuilderWithoutABuildModeControllerFailsBeforeChangingTheRecord) {
   Points({{1, 0, 0}, {2, 0, 0}});
-  engine_->Destroy(build->gameObject());
-  testsupport::Tick(*engine_);
+  engine->Destroy(build->gameObject());
+  Tick();
   EXPECT_THROW(api->RemovePointBuilder({1, 0, 0}), tombeck::DataError);
   EXPECT_EQ(api->GetPlayerBuilder()->posBuilder.size(), 2u);
   EXPECT_TRUE(api->GetPlayerBuilder()->posComplete.empty());

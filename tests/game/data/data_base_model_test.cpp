@@ -217,13 +217,13 @@ TEST_F(DataBaseModelTest, AnUnreadableDocumentIsKeptAsideAndTheGameStartsFromDef
 TEST_F(DataBaseModelTest, QuitSavesTheDocumentButNeverAnEmptyOne) {
   Store(R"({"inventory":{"potion":40}})");
   saves = 0;
-  engine_->SendApplicationQuit();  // before CreateData: nothing to save
+  engine->SendApplicationQuit();  // before CreateData: nothing to save
   EXPECT_EQ(saves, 0);
   EXPECT_EQ(Stored(), R"({"inventory":{"potion":40}})");
 
   Create();
   store->ReadData<tombeck::PlayerInventory>(DataPath::INVENTORY)->potion = 41;
-  engine_->SendApplicationQuit();
+  engine->SendApplicationQuit();
   EXPECT_EQ(saves, 1);
   EXPECT_NE(Stored().find(R"("potion":41)"), std::string::npos);
 }

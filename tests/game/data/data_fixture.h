@@ -1,22 +1,20 @@
 #pragma once
-// A headless engine with a fresh store, and the boot scene's data objects:
+// The test engine with its fresh store, and the boot scene's data objects:
 // one object carrying DataBaseModel and DataAPIController, wired as the scene
 // wires them. `saves` counts every write to the store.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/debug_log.h"
-#include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "game/data/data_api_controller.h"
 #include "game/data/data_base_model.h"
 #include "game/data/data_path.h"
 #include "game/data/data_trigger.h"
-#include "support/temp_dir.h"
+#include "support/engine_fixture.h"
 
 namespace datatest {
 
@@ -34,22 +32,23 @@ struct Recorder {
   tombeck::DelegateValueChange Delegate() { return tombeck::DelegateValueChange::Bind(this, &Recorder::On); }
 };
 
-class DataFixture : public ::testing::Test {
+class DataFixture : public testsupport::EngineTest {
  protected:
   void SetUp() override {
-    engine::Debug::Clear();
     tombeck::DataTrigger::ClearForTests();
-    Start();
+    AddDataObjects();
   }
   void TearDown() override { tombeck::DataTrigger::ClearForTests(); }
 
   // A fresh engine on the same data folder: a restart of the game.
   void Start() {
-    if (engine_) engine_.reset();
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir_.str()));
+    StartEngine();
+    AddDataObjects();
+  }
+  void AddDataObjects() {
     saves = 0;
     engine::PlayerPrefs::Store().AddCompanionWriter([this](engine::Database&) { ++saves; });
-    auto* go = engine_->CreateGameObject("Data");
+    auto* go = engine->CreateGameObject("Data");
     store = go->AddComponent<tombeck::DataBaseModel>();
     api = go->AddComponent<DataApi>();
     api->model = store;
@@ -64,8 +63,6 @@ class DataFixture : public ::testing::Test {
 
   using DataApi = tombeck::DataAPIController;
 
-  testsupport::TempDir dir_;
-  std::unique_ptr<engine::Engine> engine_;
   tombeck::DataBaseModel* store = nullptr;
   DataApi* api = nullptr;
   int saves = 0;

@@ -20,9 +20,9 @@ class CameraControllerTest : public inputtest::TouchFixture {
  protected:
   CameraControllerTest() {
     Panel("Button", {0, 0}, {200, 100});
-    target_ = engine_.CreateGameObject("Target")->transform();
+    target_ = engine->CreateGameObject("Target")->transform();
     target_->SetPosition({3, 1, 4});
-    camera_ = engine_.CreateGameObject("Camera")->transform();
+    camera_ = engine->CreateGameObject("Camera")->transform();
     camera_->SetPosition(target_->position() + glm::vec3(0, 5, -10));
     camera_->SetRotation(glm::quatLookAtLH(glm::normalize(target_->position() - camera_->position()), {0, 1, 0}));
     orbit_ = camera_->gameObject()->AddComponent<tombeck::CameraController>();

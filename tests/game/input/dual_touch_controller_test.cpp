@@ -6,7 +6,6 @@
 #include "engine/debug_log.h"
 #include "game/data/data_api_controller.h"
 #include "game/data/data_base_model.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -236,7 +235,7 @@ class PanelHud : public engine::Component, public tombeck::BuildHud {
 };
 
 TEST_F(DualTouchTest, TheControlsFollowTheBuildCompletePanelsRealState) {
-  auto* hud = engine_.CreateGameObject("HUD")->AddComponent<PanelHud>();
+  auto* hud = engine->CreateGameObject("HUD")->AddComponent<PanelHud>();
   struct Case {
     bool open;
     int raises;
@@ -282,9 +281,7 @@ TEST_F(DualTouchTest, InitialisationFindsTheButtonsAndTheControlsFadeIn) {
 }
 
 TEST_F(DualTouchTest, TheLookGainIsTheSensitivityOverTen) {
-  testsupport::TempDir dir;
-  engine_.OpenStore(dir.str());
-  auto* data = engine_.CreateGameObject("Data");
+  auto* data = engine->CreateGameObject("Data");
   auto* store = data->AddComponent<tombeck::DataBaseModel>();
   auto* api = data->AddComponent<tombeck::DataAPIController>();
   api->model = store;
@@ -296,7 +293,6 @@ TEST_F(DualTouchTest, TheLookGainIsTheSensitivityOverTen) {
   EXPECT_FLOAT_EQ(ctl_->mouseX, -15 * 0.25f);
   EXPECT_FLOAT_EQ(ctl_->mouseY, 20 * 0.25f);
   Run({U(0)});
-  engine_.CloseStore();
 }
 
 TEST_F(DualTouchTest, EachTouchLogsItsFinger) {

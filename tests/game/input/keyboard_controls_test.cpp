@@ -16,7 +16,7 @@ using voxel::InputButton;
 
 class KeyboardTest : public ControlsFixture {
  protected:
-  void Key(engine::Key k, bool down) { engine_.input().QueueKey(k, down); }
+  void Key(engine::Key k, bool down) { engine->input().QueueKey(k, down); }
   void Tap(engine::Key k) {
     Key(k, true);
     Frame();
@@ -86,7 +86,7 @@ TEST_F(KeyboardTest, SpaceJumpsAndADoubleSpaceSwitchesFlyingLikeTheButtons) {
 }
 
 TEST_F(KeyboardTest, ShiftHeldCrouchesAndTheCrouchButtonToggles) {
-  auto* player = engine_.CreateGameObject("Player")->AddComponent<voxel::FirstPersonController>();
+  auto* player = engine->CreateGameObject("Player")->AddComponent<voxel::FirstPersonController>();
   Frame();
   Key(Key::Shift, true);
   Frames(10);
@@ -103,7 +103,7 @@ TEST_F(KeyboardTest, ShiftHeldCrouchesAndTheCrouchButtonToggles) {
 }
 
 TEST_F(KeyboardTest, OpeningAPanelWhileFlyingLandsThePlayer) {
-  auto* player = engine_.CreateGameObject("Player")->AddComponent<voxel::FirstPersonController>();
+  auto* player = engine->CreateGameObject("Player")->AddComponent<voxel::FirstPersonController>();
   Frame();
   Run({D(0, kJump), U(0), D(0, kJump), U(0)});
   ASSERT_TRUE(player->isFlying);
@@ -122,7 +122,7 @@ TEST_F(KeyboardTest, OpeningAPanelWhileFlyingLandsThePlayer) {
 }
 
 TEST_F(KeyboardTest, NumberKeysAndTheWheelSelectASlot) {
-  auto* player = engine_.CreateGameObject("Player")->AddComponent<voxel::VoxelPlayer>();
+  auto* player = engine->CreateGameObject("Player")->AddComponent<voxel::VoxelPlayer>();
   for (const char* name : {"Dirt", "Stone", "Brick"}) {
     auto item = std::make_shared<voxel::ItemDefinition>();
     item->name = name;
@@ -143,7 +143,7 @@ TEST_F(KeyboardTest, NumberKeysAndTheWheelSelectASlot) {
   };
   for (const Case& c : cases) {
     if (c.key == Key::Count)
-      engine_.input().QueueWheel(c.wheel);
+      engine->input().QueueWheel(c.wheel);
     else
       Key(c.key, true);
     Frame();

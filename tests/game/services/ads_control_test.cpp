@@ -28,7 +28,7 @@ class AdsControlTest : public servicestest::ServicesFixture {
     backend = std::make_shared<HeadlessAdsBackend>();
     backend->SetFill(true);
     engine::ads::MobileAds::SetBackend(backend);
-    ads = engine_->CreateGameObject("AdsControl")->AddComponent<AdsControl>();
+    ads = engine->CreateGameObject("AdsControl")->AddComponent<AdsControl>();
   }
   void TearDown() override {
     engine::ads::MobileAds::SetBackend(nullptr);
@@ -105,7 +105,7 @@ TEST_F(AdsControlTest, WithoutAStoredRecordTheInitialValuesStay) {
   Store(document.dump());
   Start();
   Create();
-  ads = engine_->CreateGameObject("AdsControl")->AddComponent<AdsControl>();
+  ads = engine->CreateGameObject("AdsControl")->AddComponent<AdsControl>();
   ASSERT_EQ(api->GetAppInfo(), nullptr);
   Init();
   EXPECT_EQ(admob()._timeShowInters, -1.0f);
@@ -122,7 +122,7 @@ TEST_F(AdsControlTest, InterStartZeroAllowsAtOnceAndOneWaitsAFullInterval) {
 
   Start();
   Create();
-  ads = engine_->CreateGameObject("AdsControl")->AddComponent<AdsControl>();
+  ads = engine->CreateGameObject("AdsControl")->AddComponent<AdsControl>();
   SetStored(&AppInfor::inter_start, "1");
   InitAndLoad();
   ASSERT_TRUE(ads->IsInterReady());
@@ -298,7 +298,7 @@ TEST_F(AdsControlTest, LogLinesOfTheSdkEvents) {
   Start();
   Create();
   engine::Debug::Clear();
-  ads = engine_->CreateGameObject("AdsControl")->AddComponent<AdsControl>();
+  ads = engine->CreateGameObject("AdsControl")->AddComponent<AdsControl>();
   InitAndLoad();
   EXPECT_TRUE(engine::Debug::Contains("HandleFailedToReceiveAd event received with message: No fill."));
 }

@@ -44,7 +44,7 @@ class RemoteControllerTest : public servicestest::ServicesFixture {
 
   // One start's fetch, as the boot chain makes it; true when the callback ran once.
   bool Fetch() {
-    auto* controller = engine_->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
+    auto* controller = engine->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
     int calls = 0;
     controller->Initilize([&] { ++calls; });
     const bool ended = RunUntil([&] { return calls > 0; });
@@ -119,7 +119,7 @@ TEST_F(RemoteControllerTest, EveryFailureKeepsTheStoredRecordAndStillCallsBack) 
   for (const char* prefix : {"/404", "/array", "/text", "/number", "/truncated", "/endless", "/huge", "/slow"}) {
     SCOPED_TRACE(prefix);
     // The endpoint is a base address; these cases live one folder down, so the routine gets its URL directly.
-    auto* controller = engine_->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
+    auto* controller = engine->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
     int calls = 0;
     controller->StartCoroutine(controller->Get_Json(server.Base() + prefix + kPath, [&] { ++calls; }));
     EXPECT_TRUE(RunUntil([&] { return calls > 0; }));
@@ -161,7 +161,7 @@ TEST_F(RemoteControllerTest, AServerWithAnUntrustedCertificateChangesNothing) {
 
 TEST_F(RemoteControllerTest, WithoutAnEndpointTheFetchFailsAtOnceAndCallsBack) {
   RemoteController::SetEndpoint("");
-  auto* controller = engine_->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
+  auto* controller = engine->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
   EXPECT_EQ(controller->Url_Str_Android, "");
   int calls = 0;
   controller->Initilize([&] { ++calls; });
@@ -171,7 +171,7 @@ TEST_F(RemoteControllerTest, WithoutAnEndpointTheFetchFailsAtOnceAndCallsBack) {
 }
 
 TEST_F(RemoteControllerTest, UrlsFollowTheEndpoint) {
-  auto* controller = engine_->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
+  auto* controller = engine->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
   EXPECT_EQ(controller->Url_Str_Android, server.Base() + "/Adc/tombeck_android.json");
   EXPECT_EQ(controller->Url_Str_IOS, server.Base() + "/Adc/tombeck_ios.json");
   server.Serve(kPath, 200, Document("3"));

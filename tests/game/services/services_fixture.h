@@ -31,10 +31,8 @@ class ServicesFixture : public datatest::DataFixture {
   }
   std::string StoredText() const { return tombeck::ToJson(*api->GetAppInfo()); }
 
-  void Frame() { testsupport::Tick(*engine_); }
-  void RunFor(double seconds) {
-    for (int i = 0, n = static_cast<int>(seconds * 60 + 0.5); i < n; ++i) Frame();
-  }
+  void Frame() { Tick(); }
+  void RunFor(double seconds) { TickSeconds(seconds); }
   // Frames until `done` holds; real time passes too, for work on sockets.
   bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -87,20 +87,18 @@ class ScreensFixture : public datatest::DataFixture {
     engine::CreateEventSystem();
   }
 
-  void Frame() { testsupport::Tick(*engine_); }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) Frame();
-  }
-  void RunFor(double seconds) { Frames(static_cast<int>(seconds * 60 + 0.5)); }
+  void Frame() { Tick(); }
+  void Frames(int n) { Tick(n); }
+  void RunFor(double seconds) { TickSeconds(seconds); }
 
   // Touch down and up at the centre of the active widget named `name`.
   void Tap(const std::string& name) {
     engine::GameObject* widget = engine::FindActiveWidget(name);
     ASSERT_NE(widget, nullptr) << "no active widget named " << name;
     const glm::vec2 at = widget->GetComponent<engine::RectTransform>()->ScreenRect().center();
-    engine_->input().QueueTouch(0, engine::TouchPhase::Began, at);
+    engine->input().QueueTouch(0, engine::TouchPhase::Began, at);
     Frame();
-    engine_->input().QueueTouch(0, engine::TouchPhase::Ended, at);
+    engine->input().QueueTouch(0, engine::TouchPhase::Ended, at);
     Frame();
     Frame();
   }
