@@ -47,23 +47,20 @@ std::shared_ptr<engine::AnimatorController> ViewController(bool looping_show = f
   return c;
 }
 
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public testsupport::EngineTest {
  protected:
   AnimatorTest() {
-    view = engine_.CreateGameObject("View");
+    view = engine->CreateGameObject("View");
     group = view->AddComponent<engine::CanvasGroup>();
     animator = view->AddComponent<engine::Animator>();
     recorder = view->AddComponent<Recorder>();
   }
-  void Seconds(double s) {
-    testsupport::Tick(engine_, testsupport::FramesFor(s));
-  }
+  void Seconds(double s) { TickSeconds(s); }
   void Play(std::shared_ptr<engine::AnimatorController> c) {
     animator->controller = std::move(c);
     view->SetActive(false);
     view->SetActive(true);
   }
-  engine::Engine engine_;
   engine::GameObject* view;
   engine::CanvasGroup* group;
   engine::Animator* animator;
@@ -131,7 +128,7 @@ TEST_F(AnimatorTest, ATriggerSetByAnEventIsTakenOnTheNextFrame) {
 
 TEST_F(AnimatorTest, UnscaledTimeKeepsPlayingAtTimeScaleZero) {
   Play(ViewController());
-  engine_.time().timeScale = 0;
+  engine->time().timeScale = 0;
   Seconds(1);
   EXPECT_TRUE(recorder->seen.empty());
   animator->unscaledTime = true;

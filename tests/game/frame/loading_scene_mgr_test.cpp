@@ -14,25 +14,24 @@ namespace {
 
 using tombeck::LoadingSceneMgr;
 
-class LoadingSceneMgrTest : public ::testing::Test {
+class LoadingSceneMgrTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     engine::Debug::Clear();
-    engine.RegisterScene(0, "Boot", [this] {
-      auto* root = engine.CreateGameObject("Loader");
-      engine.DontDestroyOnLoad(root);
+    engine->RegisterScene(0, "Boot", [this] {
+      auto* root = engine->CreateGameObject("Loader");
+      engine->DontDestroyOnLoad(root);
       loader = root->AddComponent<LoadingSceneMgr>();
-      loader->uiObject = engine.CreateGameObject("LoadingScreen", root->transform());
+      loader->uiObject = engine->CreateGameObject("LoadingScreen", root->transform());
       loader->loadingProgressImage = loader->uiObject->AddComponent<engine::Image>();
-      loader->progressLB = engine.CreateGameObject("Percent", loader->uiObject->transform())->AddComponent<engine::Text>();
+      loader->progressLB = engine->CreateGameObject("Percent", loader->uiObject->transform())->AddComponent<engine::Text>();
       loader->uiObject->SetActive(false);
     });
-    engine.RegisterScene(1, "Start", [this] { engine.CreateGameObject("StartScreen"); });
-    engine.LoadScene(0);
+    engine->RegisterScene(1, "Start", [this] { engine->CreateGameObject("StartScreen"); });
+    engine->LoadScene(0);
   }
-  void Frame() { testsupport::Tick(engine); }
+  void Frame() { Tick(); }
 
-  engine::Engine engine;
   LoadingSceneMgr* loader = nullptr;
 };
 
@@ -47,7 +46,7 @@ TEST_F(LoadingSceneMgrTest, ByIndexShowsTenPercentThenFillsOverTwoSecondsThenCal
   EXPECT_EQ(loader->progressLB->text, "10%");
   EXPECT_FLOAT_EQ(loader->loadingProgressImage->fillAmount(), 0.1f);
   Frame();  // the load completes at the end of this frame
-  EXPECT_NE(engine.Find("StartScreen"), nullptr);
+  EXPECT_NE(engine->Find("StartScreen"), nullptr);
   EXPECT_EQ(loader->progressLB->text, "10%");
   int frames = 0;
   while (called == 0 && frames < 400) {
@@ -67,7 +66,7 @@ TEST_F(LoadingSceneMgrTest, ByIndexShowsTenPercentThenFillsOverTwoSecondsThenCal
 TEST_F(LoadingSceneMgrTest, ByNameLogsNothingAndNoCallbackStillHides) {
   loader->LoadSceneByName("Start");
   for (int i = 0; i < 200; ++i) Frame();
-  EXPECT_EQ(engine.activeScene(), 1);
+  EXPECT_EQ(engine->activeScene(), 1);
   EXPECT_FALSE(loader->uiObject->activeSelf());
   EXPECT_FALSE(engine::Debug::Contains("Loading Scene Complete!"));
 }
@@ -75,12 +74,12 @@ TEST_F(LoadingSceneMgrTest, ByNameLogsNothingAndNoCallbackStillHides) {
 TEST_F(LoadingSceneMgrTest, ProgressRoutineDoesNothingUntilStarted) {
   engine::Routine routine = loader->LoadSceneByIndexProgress(1, {});
   Frame();
-  EXPECT_EQ(engine.activeScene(), 0);
+  EXPECT_EQ(engine->activeScene(), 0);
   EXPECT_FALSE(loader->uiObject->activeSelf());
   loader->StartCoroutine(std::move(routine));
   EXPECT_TRUE(loader->uiObject->activeSelf());
   Frame();
-  EXPECT_EQ(engine.activeScene(), 1);
+  EXPECT_EQ(engine->activeScene(), 1);
 }
 
 TEST_F(LoadingSceneMgrTest, UnknownSceneHidesTheScreenAgain) {
@@ -89,7 +88,7 @@ TEST_F(LoadingSceneMgrTest, UnknownSceneHidesTheScreenAgain) {
   for (int i = 0; i < 10; ++i) Frame();
   EXPECT_FALSE(loader->uiObject->activeSelf());
   EXPECT_EQ(called, 0);
-  EXPECT_EQ(engine.activeScene(), 0);
+  EXPECT_EQ(engine->activeScene(), 0);
 }
 
 }  // namespace

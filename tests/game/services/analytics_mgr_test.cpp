@@ -12,7 +12,7 @@
 #include "engine/analytics/analytics.h"
 #include "engine/engine.h"
 #include "game/services/builtin_analytics_mgr.h"
-#include "support/temp_dir.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -44,11 +44,11 @@ struct CountingProvider : tombeck::IAnalytics {
   void Analytics_SendEvent_UnlockAchievement(const std::string&) override { Send(); }
 };
 
-class AnalyticsMgrTest : public ::testing::Test {
+class AnalyticsMgrTest : public testsupport::EngineTest {
  protected:
-  AnalyticsMgrTest() : engine_(engine::EngineOptions::With(dir.str())) {
+  AnalyticsMgrTest() {
     Analytics::ClearRecent();
-    mgr = engine_.CreateGameObject("AnalyticsMgr")->AddComponent<AnalyticsMgr>();
+    mgr = engine->CreateGameObject("AnalyticsMgr")->AddComponent<AnalyticsMgr>();
   }
   ~AnalyticsMgrTest() override { Analytics::ClearRecent(); }
 
@@ -58,8 +58,6 @@ class AnalyticsMgrTest : public ::testing::Test {
     mgr->Analytics_SendEvent_TutorialBegin();
   }
 
-  testsupport::TempDir dir;
-  engine::Engine engine_;
   AnalyticsMgr* mgr = nullptr;
 };
 
@@ -146,11 +144,11 @@ TEST_F(AnalyticsMgrTest, ProviderFailurePropagatesAndSkipsTheRest) {
 }
 
 TEST_F(AnalyticsMgrTest, TheSceneBindingRunsInitilizeWhenTheManagerWakes) {
-  engine_.BeginBatch();
-  auto* bound = engine_.CreateGameObject("Services")->AddComponent<AnalyticsMgr>();
+  engine->BeginBatch();
+  auto* bound = engine->CreateGameObject("Services")->AddComponent<AnalyticsMgr>();
   bound->_initilizeOnAwake = true;
   EXPECT_TRUE(bound->dicAnalytics.empty());
-  engine_.EndBatch();
+  engine->EndBatch();
   ASSERT_EQ(bound->dicAnalytics.size(), 1u);
   bound->Analytics_SendEvent_LevelStart("Cottage");
   EXPECT_EQ(Analytics::RecentEvents().size(), 1u);

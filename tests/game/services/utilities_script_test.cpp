@@ -12,6 +12,7 @@
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/platform_bridge/desktop_activity.h"
+#include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,7 +34,7 @@ struct BrokenActivity : bridge::Activity, bridge::PackageManager {
   }
 };
 
-class UtilitiesScriptTest : public ::testing::Test {
+class UtilitiesScriptTest : public testsupport::EngineTest {
  protected:
   UtilitiesScriptTest() {
     bin = dir.path() / "bin";
@@ -53,7 +54,6 @@ class UtilitiesScriptTest : public ::testing::Test {
 
   testsupport::TempDir dir;
   std::filesystem::path bin, marker;
-  engine::Engine engine_;
 };
 
 TEST_F(UtilitiesScriptTest, InstalledMeansExactlyThisName) {

@@ -32,12 +32,12 @@ class RecordingDialog : public BaseDialog {
   void OnHideComplete() override { log->push_back(DialogIndexName(index) + ".OnHideComplete"); }
 };
 
-class DialogManagerTest : public ::testing::Test {
+class DialogManagerTest : public testsupport::EngineTest {
  protected:
   // Templates that record their hooks; RealTemplates() swaps in the game's own.
   DialogManagerTest() {
     for (DialogIndex index : DialogConfig::indices) {
-      engine_.resources().RegisterTemplate("Dialog/" + DialogIndexName(index), [this, index](engine::Transform* parent) {
+      engine->resources().RegisterTemplate("Dialog/" + DialogIndexName(index), [this, index](engine::Transform* parent) {
         engine::GameObject* go = engine::CreateImage(DialogIndexName(index), parent, engine::UiLayout::Fill())->gameObject();
         auto* animation = go->AddComponent<BaseDialogAnimation>();
         auto* dialog = go->AddComponent<RecordingDialog>();
@@ -49,16 +49,16 @@ class DialogManagerTest : public ::testing::Test {
     }
   }
   void Build() {
-    engine_.BeginBatch();
+    engine->BeginBatch();
     canvas = engine::CreateCanvas("Canvas");
     engine::CreateEventSystem();
-    mgr = engine_.CreateGameObject("DialogManager")->AddComponent<DialogManager>();
+    mgr = engine->CreateGameObject("DialogManager")->AddComponent<DialogManager>();
     mgr->anchorView = canvas->transform();
-    engine_.EndBatch();
+    engine->EndBatch();
   }
   double SecondsUntil(const std::function<bool()>& done, double limit = 3) {
     for (int frame = 1; frame <= limit * 60; ++frame) {
-      testsupport::Tick(engine_);
+      Tick();
       if (done()) return frame / 60.0;
     }
     return -1;
@@ -73,7 +73,6 @@ class DialogManagerTest : public ::testing::Test {
     return out;
   }
 
-  engine::Engine engine_;
   std::vector<std::string> log;
   engine::Canvas* canvas = nullptr;
   DialogManager* mgr = nullptr;
@@ -99,7 +98,7 @@ TEST_F(DialogManagerTest, CreationMakesTheEightDialogsInactiveUnderTheAnchor) {
 
 TEST_F(DialogManagerTest, AMissingTemplateIsNamedInTheLog) {
   engine::Debug::Clear();
-  engine_.resources().Clear();
+  engine->resources().Clear();
   Build();
   EXPECT_TRUE(engine::Debug::Contains("DialogManager.Awake failed: DialogManager: no dialog template at Dialog/DialogEquip"));
 }
@@ -110,7 +109,7 @@ class DialogTimings : public DialogManagerTest, public ::testing::WithParamInter
 
 TEST_P(DialogTimings, ShowingAloneAndReplacing) {
   Build();
-  engine_.time().timeScale = GetParam();
+  engine->time().timeScale = GetParam();
   bool pause_shown = false, setting_shown = false;
   mgr->ShowDialog(D::DialogPause, nullptr, [&](const std::any&) { pause_shown = true; });
   EXPECT_TRUE(Active(D::DialogPause));
@@ -188,7 +187,7 @@ TEST_F(DialogManagerTest, HideAllClosesAtOnceAndTheHidesFinishLater) {
   mgr->ShowDialogBack(D::DialogUpdate);
   Seconds(0.3);
   log.clear();
-  engine_.time().timeScale = 0;
+  engine->time().timeScale = 0;
   mgr->HideAllDialog();
   EXPECT_FALSE(Active(D::DialogPause));
   EXPECT_FALSE(Active(D::DialogUpdate));
@@ -200,8 +199,8 @@ TEST_F(DialogManagerTest, HideAllClosesAtOnceAndTheHidesFinishLater) {
 }
 
 TEST_F(DialogManagerTest, TheGameTemplatesCloseFromTheirButton) {
-  engine_.resources().Clear();
-  RegisterDialogTemplates(engine_.resources());
+  engine->resources().Clear();
+  RegisterDialogTemplates(engine->resources());
   Build();
   ASSERT_EQ(mgr->dicDialog.size(), 8u);
   mgr->ShowDialog(D::DialogPause);
@@ -211,8 +210,8 @@ TEST_F(DialogManagerTest, TheGameTemplatesCloseFromTheirButton) {
   ASSERT_NE(close, nullptr);
   ASSERT_NE(pause->gameObject()->FindChild("_txt_Title"), nullptr);
   const glm::vec2 centre = engine::ScreenRectOf(close)->center();
-  engine_.input().QueueTouch(0, engine::TouchPhase::Began, centre);
-  engine_.input().QueueTouch(0, engine::TouchPhase::Ended, centre);
+  engine->input().QueueTouch(0, engine::TouchPhase::Began, centre);
+  engine->input().QueueTouch(0, engine::TouchPhase::Ended, centre);
   Seconds(0.3 + kFrames);
   EXPECT_FALSE(pause->gameObject()->activeSelf());
   EXPECT_TRUE(mgr->dialogShows.empty());

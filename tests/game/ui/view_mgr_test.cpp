@@ -60,19 +60,19 @@ std::shared_ptr<engine::AnimatorController> ViewClips(bool looping_show) {
   return c;
 }
 
-class ViewMgrTest : public ::testing::Test {
+class ViewMgrTest : public testsupport::EngineTest {
  protected:
   // A start scene as the editor lays it out: the views under the canvas (only
   // the home view active), then the manager with its list.
   void Build(Transition transition = Transition::Fade, bool looping_show = false) {
-    engine_.BeginBatch();
+    engine->BeginBatch();
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");
     home = MakeView(canvas, "Home", ViewIndex::HomeView, true, transition, looping_show);
     setting = MakeView(canvas, "Setting", ViewIndex::SettingView, false, transition, looping_show);
-    mgr = engine_.CreateGameObject("ViewMgr")->AddComponent<ViewMgr>();
+    mgr = engine->CreateGameObject("ViewMgr")->AddComponent<ViewMgr>();
     mgr->anchorView = canvas->transform();
     mgr->viewDatas = {home, setting};
-    engine_.EndBatch();
+    engine->EndBatch();
   }
 
   RecordingView* MakeView(engine::Canvas* canvas, const std::string& tag, ViewIndex index, bool active,
@@ -104,7 +104,7 @@ class ViewMgrTest : public ::testing::Test {
   // Seconds of frames until `done` holds (checked after each frame), or -1.
   double SecondsUntil(const std::function<bool()>& done, double limit = 3) {
     for (int frame = 1; frame <= limit * 60; ++frame) {
-      testsupport::Tick(engine_);
+      Tick();
       if (done()) return frame / 60.0;
     }
     return -1;
@@ -113,7 +113,6 @@ class ViewMgrTest : public ::testing::Test {
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   float Alpha(RecordingView* v) const { return v->GetComponent<engine::CanvasGroup>()->alpha(); }
 
-  engine::Engine engine_;
   Log log;
   RecordingView* home = nullptr;
   RecordingView* setting = nullptr;
