@@ -1,6 +1,7 @@
 #include "support/engine_fixture.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/debug_log.h"
 
@@ -25,17 +26,23 @@ std::vector<std::string> LogErrors() {
   return out;
 }
 
-EngineTest::EngineTest() : EngineTest(engine::EngineOptions{}.screenWidth, engine::EngineOptions{}.screenHeight) {}
+EngineTest::EngineTest() {
+  StartEngine();
+  engine::Debug::Clear();
+}
 
-EngineTest::EngineTest(int screenWidth, int screenHeight) : screenWidth_(screenWidth), screenHeight_(screenHeight) {
+EngineTest::EngineTest(int screenWidth, int screenHeight) {
+  engineOptions.screenWidth = screenWidth;
+  engineOptions.screenHeight = screenHeight;
   StartEngine();
   engine::Debug::Clear();
 }
 
 void EngineTest::StartEngine() {
   engine.reset();
-  engine = std::make_unique<engine::Engine>(
-      engine::EngineOptions{dataDir.str(), TOMBECK_ASSETS_DIR, screenWidth_, screenHeight_});
+  engine::EngineOptions options = engineOptions;
+  options.dataDir = dataDir.str();
+  engine = std::make_unique<engine::Engine>(std::move(options));
 }
 
 }  // namespace testsupport

@@ -41,11 +41,10 @@ class EngineTest : public ::testing::Test {
   void TickSeconds(double seconds) { Tick(FramesFor(seconds)); }
 
   TempDir dataDir;
+  // What StartEngine starts, but for the data folder (always dataDir): a case
+  // may change the screen or the assets folder before a start.
+  engine::EngineOptions engineOptions = engine::EngineOptions::With({}, TOMBECK_ASSETS_DIR);
   std::unique_ptr<engine::Engine> engine;
-
- private:
-  int screenWidth_ = engine::EngineOptions{}.screenWidth;
-  int screenHeight_ = engine::EngineOptions{}.screenHeight;
 };
 
 }  // namespace testsupport

@@ -21,19 +21,17 @@ namespace {
 
 using namespace tombeck;
 
-class ConfigMgrTest : public ::testing::Test {
+class ConfigMgrTest : public testsupport::EngineTest {
  protected:
   void Boot(const std::string& assetsDir) {
     engine::Debug::Clear();
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With("", assetsDir));
-    RegisterConfigTables(engine_->resources());
-    mgr = engine_->CreateGameObject("Config")->AddComponent<ConfigMgr>();
+    engineOptions.assetsDir = assetsDir;
+    StartEngine();
+    RegisterConfigTables(engine->resources());
+    mgr = engine->CreateGameObject("Config")->AddComponent<ConfigMgr>();
   }
-  void Frames(int n) {
-    testsupport::Tick(*engine_, n);
-  }
+  void Frames(int n) { Tick(n); }
 
-  std::unique_ptr<engine::Engine> engine_;
   ConfigMgr* mgr = nullptr;
 };
 
@@ -147,7 +145,7 @@ TEST_F(ConfigMgrTest, ATableIsReadOnlyFromARegularFileOfSensibleSizeAndAnEmptyOn
       named += line.level == c.level && line.text.find("table DataTable/ConfigHouse: ") == 0 &&
                line.text.find(c.named) != std::string::npos;
     EXPECT_EQ(named, 1) << c.named;
-    engine_.reset();
+    engine.reset();
   }
 }
 

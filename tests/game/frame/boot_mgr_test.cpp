@@ -21,7 +21,6 @@
 #include "game/services/ads_control.h"
 #include "game/services/remote_controller.h"
 #include "support/engine_fixture.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -57,11 +56,11 @@ class LoadingShownProbe : public engine::Component {
   }
 };
 
-class BootChainTest : public ::testing::Test {
+class BootChainTest : public testsupport::EngineTest {
  protected:
   void SetUp() override { g_events = &events; }
   void TearDown() override {
-    engine_.reset();
+    engine.reset();
     engine::ads::MobileAds::SetBackend(nullptr);
     DataTrigger::ClearForTests();
     g_events = nullptr;
@@ -69,17 +68,16 @@ class BootChainTest : public ::testing::Test {
 
   // One launch of the game on the same data folder, screen width × height.
   void Launch(int width, int height) {
-    engine_.reset();
+    engine.reset();
     events.clear();
     engine::Debug::Clear();
-    engine::EngineOptions options = engine::EngineOptions::With(dir_.str(), TOMBECK_ASSETS_DIR);
-    options.screenWidth = width;
-    options.screenHeight = height;
-    engine_ = std::make_unique<engine::Engine>(options);
+    engineOptions.screenWidth = width;
+    engineOptions.screenHeight = height;
+    StartEngine();
     ads_backend = std::make_shared<engine::ads::HeadlessAdsBackend>();
     engine::ads::MobileAds::SetBackend(ads_backend);
 
-    auto& registry = engine_->resources();
+    auto& registry = engine->resources();
     registry.RegisterAsset<ConfigHouse>(kConfigHousePath, [this] {
       events.push_back(Snapshot("house table"));
       return LoadTableAsset<ConfigHouse>(kConfigHousePath);
@@ -88,8 +86,8 @@ class BootChainTest : public ::testing::Test {
       events.push_back(Snapshot("level table"));
       return LoadTableAsset<ConfigLevel>(kConfigLevelPath);
     });
-    engine_->RegisterScene(0, "Boot", [this] {
-      auto* boot = engine_->CreateGameObject("BootMgr");
+    engine->RegisterScene(0, "Boot", [this] {
+      auto* boot = engine->CreateGameObject("BootMgr");
       boot->AddComponent<BootMgr>();
       auto* store = boot->AddComponent<DataBaseModel>();
       boot->AddComponent<DataAPIController>()->model = store;
@@ -97,24 +95,22 @@ class BootChainTest : public ::testing::Test {
       boot->AddComponent<AdsControl>();
       boot->AddComponent<RemoteController>();
       auto* loader = boot->AddComponent<LoadingSceneMgr>();
-      loader->uiObject = engine_->CreateGameObject("LoadingScreen", boot->transform());
+      loader->uiObject = engine->CreateGameObject("LoadingScreen", boot->transform());
       loader->uiObject->AddComponent<LoadingShownProbe>();
       loader->uiObject->SetActive(false);
     });
-    engine_->RegisterScene(1, "Start", [this] { engine_->CreateGameObject("StartScreen"); });
-    engine_->LoadScene(0);
+    engine->RegisterScene(1, "Start", [this] { engine->CreateGameObject("StartScreen"); });
+    engine->LoadScene(0);
   }
 
   // Runs frames until the start scene is up (or a limit); notes the frame the remote fetch began.
   void RunUntilStartScene() {
-    for (int frame = 0; frame < 600 && engine_->activeScene() != 1; ++frame) {
-      testsupport::Tick(*engine_);
+    for (int frame = 0; frame < 600 && engine->activeScene() != 1; ++frame) {
+      Tick();
       if (remote_frame < 0 && engine::Debug::Contains(kRemoteStarted)) remote_frame = engine::Time::frameCount();
     }
   }
 
-  testsupport::TempDir dir_;
-  std::unique_ptr<engine::Engine> engine_;
   std::shared_ptr<engine::ads::HeadlessAdsBackend> ads_backend;
   std::vector<std::string> events;
   long remote_frame = -1;
@@ -138,8 +134,8 @@ TEST_F(BootChainTest, AFirstLaunchRunsTheStepsInOrderAndReachesTheStartScene) {
   Launch(2340, 1080);
   RunUntilStartScene();
 
-  ASSERT_EQ(engine_->activeScene(), 1);
-  EXPECT_NE(engine_->Find("StartScreen"), nullptr);
+  ASSERT_EQ(engine->activeScene(), 1);
+  EXPECT_NE(engine->Find("StartScreen"), nullptr);
   ASSERT_EQ(events.size(), 3u);
   EXPECT_EQ(events[0], "house table: document stored, screen 1560x720 @60, ads not initialised, remote not started");
   EXPECT_EQ(events[1], "level table: document stored, screen 1560x720 @60, ads not initialised, remote not started");
@@ -157,7 +153,7 @@ TEST_F(BootChainTest, AFirstLaunchRunsTheStepsInOrderAndReachesTheStartScene) {
 TEST_F(BootChainTest, ASecondLaunchLoadsTheDocumentAndRemovedAdsSkipTheInterstitial) {
   Launch(1280, 720);
   RunUntilStartScene();
-  ASSERT_EQ(engine_->activeScene(), 1);
+  ASSERT_EQ(engine->activeScene(), 1);
   DataAPIController::Instance()->GetPlayerInfo()->removeads = true;
   DataAPIController::Instance()->UpdateLevel(4);
   const std::string stored = engine::PlayerPrefs::GetString(DataPath::DataKey);
@@ -165,7 +161,7 @@ TEST_F(BootChainTest, ASecondLaunchLoadsTheDocumentAndRemovedAdsSkipTheInterstit
 
   Launch(1280, 720);
   RunUntilStartScene();
-  ASSERT_EQ(engine_->activeScene(), 1);
+  ASSERT_EQ(engine->activeScene(), 1);
   EXPECT_EQ(engine::Screen::width(), 1280) << "720 high keeps its resolution";
   EXPECT_FALSE(engine::Screen::fullScreen());
   ASSERT_EQ(events.size(), 3u);
@@ -181,7 +177,7 @@ TEST_F(BootChainTest, AnUnreadableDocumentDoesNotStopTheBoot) {
   engine::PlayerPrefs::SetString(DataPath::DataKey, "{\"info\":");
   Launch(1280, 720);
   RunUntilStartScene();
-  EXPECT_EQ(engine_->activeScene(), 1);
+  EXPECT_EQ(engine->activeScene(), 1);
   EXPECT_EQ(engine::PlayerPrefs::GetString(DataBaseModel::kUnreadableKey), "{\"info\":");
   EXPECT_EQ(DataAPIController::Instance()->GetPotion(), 0);
 }
@@ -189,20 +185,20 @@ TEST_F(BootChainTest, AnUnreadableDocumentDoesNotStopTheBoot) {
 TEST_F(BootChainTest, ASecondBootMgrFromReloadingTheBootSceneStartsNoChain) {
   Launch(1280, 720);
   RunUntilStartScene();
-  ASSERT_EQ(engine_->activeScene(), 1);
+  ASSERT_EQ(engine->activeScene(), 1);
   engine::Application::SetTargetFrameRate(30);
-  engine_->LoadScene(0);
-  testsupport::Tick(*engine_, 10);
+  engine->LoadScene(0);
+  Tick(10);
   EXPECT_EQ(engine::Application::targetFrameRate(), 30) << "the copy's chain would set 60 first";
-  EXPECT_EQ(engine_->FindObjectsOfType<BootMgr>().size(), 1u);
+  EXPECT_EQ(engine->FindObjectsOfType<BootMgr>().size(), 1u);
   EXPECT_EQ(ads_backend->InitializeCount(), 1);
 }
 
 TEST_F(BootChainTest, AMissingManagerEndsTheChainWithItsName) {
   Launch(1280, 720);
-  engine_->Destroy(ConfigMgr::Instance());
+  engine->Destroy(ConfigMgr::Instance());
   RunUntilStartScene();
-  EXPECT_NE(engine_->activeScene(), 1);
+  EXPECT_NE(engine->activeScene(), 1);
   EXPECT_TRUE(engine::Debug::Contains("ConfigMgr == null."));
   EXPECT_TRUE(testsupport::LogHas("the boot chain needs ConfigMgr"));
 }
