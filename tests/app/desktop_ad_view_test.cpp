@@ -6,6 +6,7 @@
 #include "engine/ads/interstitial_ad.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/engine.h"
+#include "support/engine_fixture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -16,7 +17,7 @@
 namespace {
 using namespace engine::ads;
 
-class DesktopAdViewTest : public ::testing::Test {
+class DesktopAdViewTest : public testsupport::EngineTest {
  protected:
   DesktopAdViewTest() {
     DesktopAdsSettings settings;
@@ -36,8 +37,7 @@ class DesktopAdViewTest : public ::testing::Test {
     }
   }
 
-  engine::Engine engine;
-  platform::HeadlessHost host{engine};
+  platform::HeadlessHost host{*engine};
   std::shared_ptr<DesktopAdsBackend> backend;
   app::DesktopAdView* view = nullptr;
 };

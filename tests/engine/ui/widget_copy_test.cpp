@@ -14,14 +14,15 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_factory.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
 using engine::UiLayout;
+using WidgetCopyTest = testsupport::EngineTest;
 
 
-TEST(WidgetCopyTest, CopiesTheTreeFieldByFieldWithoutListenersAndLeavesTheSourceAlone) {
-  engine::Engine engine;
+TEST_F(WidgetCopyTest, CopiesTheTreeFieldByFieldWithoutListenersAndLeavesTheSourceAlone) {
   engine::Canvas* canvas = engine::CreateCanvas("Canvas");
   engine::Image* root = engine::CreateImage("Item", canvas->transform(), UiLayout::At({0, 1}, {5, -6}, {300, 90}),
                                             glm::vec4(0.1f, 0.2f, 0.3f, 1), "UISprite");
@@ -61,19 +62,18 @@ TEST(WidgetCopyTest, CopiesTheTreeFieldByFieldWithoutListenersAndLeavesTheSource
   EXPECT_EQ(name->text, "Hut");
 }
 
-TEST(WidgetCopyTest, AComponentItCannotCopyFailsNamingItBeforeAnythingIsCreated) {
-  engine::Engine engine;
+TEST_F(WidgetCopyTest, AComponentItCannotCopyFailsNamingItBeforeAnythingIsCreated) {
   engine::Canvas* canvas = engine::CreateCanvas("Canvas");
   engine::RectTransform* root = engine::CreateRect("Item", canvas->transform(), UiLayout::Fill());
   engine::CreateToggle("Switch", root->transform(), UiLayout::Fill(), "On");
-  const std::size_t before = engine.ComponentCount();
+  const std::size_t before = engine->ComponentCount();
   try {
     engine::CopyWidgetTree(*root->gameObject(), canvas->transform());
     FAIL() << "copied a toggle";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "CopyWidgetTree: 'Switch' carries a Toggle, which a widget copy cannot take");
   }
-  EXPECT_EQ(engine.ComponentCount(), before);
+  EXPECT_EQ(engine->ComponentCount(), before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "support/engine_fixture.h"
 
 namespace {
 using namespace Varnholt::Base::DesignPattern;
@@ -10,11 +11,10 @@ using namespace Varnholt::Base::DesignPattern;
 class Bullet : public engine::Component {};
 class Shell : public engine::Component {};
 
-class PoolingObjectTest : public ::testing::Test {
+class PoolingObjectTest : public testsupport::EngineTest {
  protected:
   void SetUp() override { PoolingObject::Pool().clear(); }
-  Bullet* MakeBullet() { return engine.CreateGameObject("bullet")->AddComponent<Bullet>(); }
-  engine::Engine engine;
+  Bullet* MakeBullet() { return engine->CreateGameObject("bullet")->AddComponent<Bullet>(); }
   PoolingObject& pool = *PoolingObject::Instance();
 };
 
@@ -22,7 +22,7 @@ TEST_F(PoolingObjectTest, KeepsObjectsOnlyAfterTheClassWasAskedFor) {
   Bullet* early = MakeBullet();
   engine::Ref<Bullet> early_ref(early);
   PoolingObject::DestroyPooling(early);
-  engine.Tick(0.016);
+  Tick();
   EXPECT_FALSE(early_ref) << "no list yet: the object is destroyed";
 
   Bullet* probe = MakeBullet();
@@ -50,8 +50,8 @@ TEST_F(PoolingObjectTest, PooledObjectDestroyedMeanwhileIsSkipped) {
   pool.CreatePooling(key);
   Bullet* a = MakeBullet();
   PoolingObject::DestroyPooling(a);
-  engine.Destroy(a->gameObject());
-  engine.Tick(0.016);
+  engine->Destroy(a->gameObject());
+  Tick();
   EXPECT_EQ(pool.CreatePooling(key), nullptr);
 }
 

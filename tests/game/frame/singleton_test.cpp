@@ -4,6 +4,7 @@
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "support/engine_fixture.h"
 
 namespace {
 using namespace Varnholt::Base::DesignPattern;
@@ -15,30 +16,29 @@ struct Counter {
   int value = 0;
 };
 
-class SingletonTest : public ::testing::Test {
+class SingletonTest : public testsupport::EngineTest {
  protected:
   void SetUp() override {
     engine::Debug::Clear();
-    engine.RegisterScene(0, "Boot", [this] {
-      auto* boot = engine.CreateGameObject("Boot");
+    engine->RegisterScene(0, "Boot", [this] {
+      auto* boot = engine->CreateGameObject("Boot");
       boot->AddComponent<BootMgr>();
-      engine.CreateGameObject("BootChild", boot->transform());
+      engine->CreateGameObject("BootChild", boot->transform());
     });
-    engine.RegisterScene(1, "Start", [this] { engine.CreateGameObject("Views")->AddComponent<ViewMgr>(); });
-    engine.RegisterScene(2, "Game", [] {});
+    engine->RegisterScene(1, "Start", [this] { engine->CreateGameObject("Views")->AddComponent<ViewMgr>(); });
+    engine->RegisterScene(2, "Game", [] {});
   }
-  engine::Engine engine;
 };
 
 TEST_F(SingletonTest, SceneSingletonFollowsItsScene) {
-  engine.LoadScene(1);
+  engine->LoadScene(1);
   ViewMgr* first = ViewMgr::Instance();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(ViewMgr::Instance(), first);
-  engine.LoadScene(2);
+  engine->LoadScene(2);
   EXPECT_EQ(ViewMgr::Instance(), nullptr);
   EXPECT_EQ(engine::Debug::Lines().back().text, "ViewMgr == null.");
-  engine.LoadScene(1);
+  engine->LoadScene(1);
   EXPECT_NE(ViewMgr::Instance(), nullptr) << "the copy in the newly loaded scene is found";
 }
 
@@ -48,15 +48,15 @@ TEST_F(SingletonTest, PersistentSingletonMissingHasItsOwnText) {
 }
 
 TEST_F(SingletonTest, SecondPersistentCopyRemovesItsWholeObject) {
-  engine.LoadScene(0);
+  engine->LoadScene(0);
   BootMgr* first = BootMgr::Instance();
   ASSERT_NE(first, nullptr);
-  engine.LoadScene(1);
-  engine.LoadScene(0);  // the boot scene again: a second BootMgr is made and removes itself
-  engine.Tick(0.016);
+  engine->LoadScene(1);
+  engine->LoadScene(0);  // the boot scene again: a second BootMgr is made and removes itself
+  Tick();
   EXPECT_EQ(BootMgr::Instance(), first);
   int boots = 0, children = 0;
-  for (auto* o : engine.Objects()) {
+  for (auto* o : engine->Objects()) {
     boots += o->name() == "Boot";
     children += o->name() == "BootChild";
   }

@@ -236,9 +236,10 @@ TEST_F(ViewMgrTest, ALoopingShowClipRunsTheCallbackAndOnShowOnEveryLap) {
 }
 
 // Showing with no callback: the animator transition keeps what it stored, the garage one clears it.
-TEST(AnimatorViewTransitionTest, ShowWithoutACallbackKeepsOrClearsTheStoredOne) {
-  engine::Engine engine;
-  engine::GameObject* go = engine.CreateGameObject("View");
+using AnimatorViewTransitionTest = testsupport::EngineTest;
+
+TEST_F(AnimatorViewTransitionTest, ShowWithoutACallbackKeepsOrClearsTheStoredOne) {
+  engine::GameObject* go = engine->CreateGameObject("View");
   auto* animator = go->AddComponent<engine::Animator>();
   auto* keeps = go->AddComponent<AnimatorBaseViewAnimation>();
   auto* clears = go->AddComponent<GarageViewAnimation>();
