@@ -72,26 +72,22 @@ class GatedController : public FirstPersonController {
   void OnGroundMovementStep() override { ++groundSteps; }
 };
 
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public testsupport::EngineTest {
  protected:
-  engine::Engine engine{engine::EngineOptions{}};
   GroundWorld fake;
   ScriptedInput* input = nullptr;
 
   template <class T = GatedController>
   T* Make(glm::vec3 feet) {
-    engine.BeginBatch();
-    input = engine.CreateGameObject("Input")->AddComponent<ScriptedInput>();
-    auto* go = engine.CreateGameObject("Player");
+    engine->BeginBatch();
+    input = engine->CreateGameObject("Input")->AddComponent<ScriptedInput>();
+    auto* go = engine->CreateGameObject("Player");
     go->transform()->SetPosition(feet);
     T* c = go->AddComponent<T>();
     c->SetWorldQuery(&fake);
     c->SetInput(input);
-    engine.EndBatch();
+    engine->EndBatch();
     return c;
-  }
-  void Tick(int frames) {
-    testsupport::Tick(engine, frames);
   }
 };
 
@@ -135,9 +131,9 @@ TEST_F(ControllerTest, WaterCheckAndTheGateThatKeepsTheCharacterOutOfWater) {
   for (int x = -2; x <= 2; ++x)
     for (int y = 1; y <= 3; ++y)
       for (int z = -2; z <= 2; ++z) fake.Put({x, y, z}, &fake.water);
-  engine.BeginBatch();
-  auto* panel = engine.CreateGameObject("Underwater");
-  engine.EndBatch();
+  engine->BeginBatch();
+  auto* panel = engine->CreateGameObject("Underwater");
+  engine->EndBatch();
   auto* c = Make({0, 0.5f, 0});
   c->underwaterPanel = panel;
   Tick(2);
@@ -196,10 +192,10 @@ TEST_F(ControllerTest, BuildModeGatesRunSpeedFrozenLookAndAPhysicsStepHook) {
 }
 
 TEST_F(ControllerTest, FirePressConsumedDelaysTheNextHitAndBuildGetsTheCamera) {
-  engine.BeginBatch();
-  auto* player = engine.CreateGameObject("VoxelPlayer")->AddComponent<VoxelPlayer>();
+  engine->BeginBatch();
+  auto* player = engine->CreateGameObject("VoxelPlayer")->AddComponent<VoxelPlayer>();
   player->hitDelay = 0.2f;
-  engine.EndBatch();
+  engine->EndBatch();
   auto* c = Make({0, 0.5f, 0});
   c->consumeFire = true;
   input->step = [&](ScriptedInput& in, long frame) {

@@ -4,15 +4,15 @@
 
 #include "engine/engine.h"
 #include "engine/transform.h"
+#include "support/engine_fixture.h"
 
 namespace voxel {
 namespace {
 
-struct CameraTest : ::testing::Test {
-  engine::Engine engine{engine::EngineOptions{}};
+struct CameraTest : testsupport::EngineTest {
   VoxelCamera* cam = nullptr;
   void SetUp() override {
-    auto* go = engine.CreateGameObject("Camera");
+    auto* go = engine->CreateGameObject("Camera");
     go->transform()->SetPosition({1, 2, 3});
     go->transform()->SetEulerAngles({20, 30, 0});
     cam = go->AddComponent<VoxelCamera>();
