@@ -46,11 +46,7 @@ void Sql(const fs::path& db, const std::string& sql) {
 class DamagedStoreTest : public BootFixture {
  protected:
   fs::path Db() const { return data_->path() / "tombeck.db"; }
-  int LinesContaining(const std::string& part) const {
-    int n = 0;
-    for (const auto& line : engine::Debug::Lines()) n += line.text.find(part) != std::string::npos;
-    return n;
-  }
+  int LinesContaining(const std::string& part) const { return testsupport::LogCount(part); }
 };
 
 TEST_F(DamagedStoreTest, ADamagedFileIsMovedAsideWithItsBytesAndAFreshOneMade) {

@@ -109,11 +109,7 @@ class SaveFixture : public ::testing::Test {
     return state;
   }
 
-  static int LinesContaining(const std::string& part) {
-    int n = 0;
-    for (const auto& line : engine::Debug::Lines()) n += line.text.find(part) != std::string::npos;
-    return n;
-  }
+  static int LinesContaining(const std::string& part) { return testsupport::LogCount(part); }
 
   std::unique_ptr<testsupport::TempDir> dir_ = std::make_unique<testsupport::TempDir>();
   std::unique_ptr<engine::Engine> engine_;

@@ -19,6 +19,12 @@ bool LogHas(std::string_view part) {
   return false;
 }
 
+int LogCount(std::string_view part) {
+  int n = 0;
+  for (const auto& l : engine::Debug::Lines()) n += l.text.find(part) != std::string::npos;
+  return n;
+}
+
 std::vector<std::string> LogErrors() {
   std::vector<std::string> out;
   for (const auto& l : engine::Debug::Lines())

@@ -23,6 +23,8 @@ int FramesFor(double seconds);
 
 // Whether any line of the debug log contains `part`.
 bool LogHas(std::string_view part);
+// How many lines of the debug log contain `part`: for "said once, not twice".
+int LogCount(std::string_view part);
 // The error lines of the debug log, in order.
 std::vector<std::string> LogErrors();
 
