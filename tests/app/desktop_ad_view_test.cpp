@@ -6,13 +6,13 @@
 #include "engine/ads/interstitial_ad.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/engine.h"
-#include "support/engine_fixture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_factory.h"
 #include "platform/headless/headless_host.h"
+#include "support/engine_fixture.h"
 
 namespace {
 using namespace engine::ads;

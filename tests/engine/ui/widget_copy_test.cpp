@@ -21,7 +21,6 @@ namespace {
 using engine::UiLayout;
 using WidgetCopyTest = testsupport::EngineTest;
 
-
 TEST_F(WidgetCopyTest, CopiesTheTreeFieldByFieldWithoutListenersAndLeavesTheSourceAlone) {
   engine::Canvas* canvas = engine::CreateCanvas("Canvas");
   engine::Image* root = engine::CreateImage("Item", canvas->transform(), UiLayout::At({0, 1}, {5, -6}, {300, 90}),

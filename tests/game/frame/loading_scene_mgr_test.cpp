@@ -24,7 +24,8 @@ class LoadingSceneMgrTest : public testsupport::EngineTest {
       loader = root->AddComponent<LoadingSceneMgr>();
       loader->uiObject = engine->CreateGameObject("LoadingScreen", root->transform());
       loader->loadingProgressImage = loader->uiObject->AddComponent<engine::Image>();
-      loader->progressLB = engine->CreateGameObject("Percent", loader->uiObject->transform())->AddComponent<engine::Text>();
+      loader->progressLB =
+          engine->CreateGameObject("Percent", loader->uiObject->transform())->AddComponent<engine::Text>();
       loader->uiObject->SetActive(false);
     });
     engine->RegisterScene(1, "Start", [this] { engine->CreateGameObject("StartScreen"); });
