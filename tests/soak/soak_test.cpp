@@ -285,6 +285,15 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
     };
     RandomHand hand(engine, 20261223u);
     std::size_t heapAtBaseline = 0, residentAtBaseline = 0;
+    // The baseline comes once the bounded stores are full. The debug log is
+    // the slow one: it keeps the most recent lines up to a bound and drops
+    // the older half when full, and with a line for every touch it takes some
+    // 50,000 frames to fill (its store then stays at the full size: over a
+    // megabyte). So the baseline is taken again when the log first drops
+    // lines; what grows after that is growth.
+    long baselineFrame = 0;
+    std::size_t logLines = 0;
+    bool logFull = false;
     for (frame = 0; frame < frames; ++frame) {
       hand.Act(frame);
       ASSERT_TRUE(host.Frame()) << "the game quit at frame " << frame;
@@ -293,9 +302,14 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
       if (::testing::Test::HasFatalFailure() || ::testing::Test::HasFailure()) {
         FAIL() << "stopped at frame " << frame;
       }
-      if (frame + 1 == kBaselineFrame) {
+      const std::size_t lines = engine::Debug::Lines().size();
+      const bool logJustFilled = !logFull && lines < logLines;
+      logFull = logFull || logJustFilled;
+      logLines = lines;
+      if (frame + 1 == kBaselineFrame || (logJustFilled && frame + 1 > kBaselineFrame)) {
         heapAtBaseline = HeapBytes();
         residentAtBaseline = ResidentBytes();
+        baselineFrame = frame + 1;
       }
       if (longMode && (frame + 1) % 100000 == 0)
         std::printf("soak: %ld frames, heap %.1f MB, resident %.1f MB, %ld saves\n", frame + 1, HeapBytes() / 1e6,
@@ -312,7 +326,7 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
                 "soak: heap %.1f MB after %ld frames, %.1f MB at the end; resident %.1f MB -> %.1f MB\n",
                 frames, engine.activeSceneName().c_str(), hand.widgetTaps(), hand.cellTaps(), hand.pauses(),
                 watch.saves(), watch.spends(), watch.houses(), watch.experience(), errors, heapAtBaseline / 1e6,
-                kBaselineFrame, heapAtEnd / 1e6, residentAtBaseline / 1e6, residentAtEnd / 1e6);
+                baselineFrame, heapAtEnd / 1e6, residentAtBaseline / 1e6, residentAtEnd / 1e6);
     RecordProperty("saves", static_cast<int>(watch.saves()));
     EXPECT_EQ(engine.activeSceneName(), "Game") << "the random hand never got into the world";
     EXPECT_GT(watch.saves(), 10);

@@ -7,7 +7,8 @@
 // cell of a stored construction with "voxel" (built cells must hold a block,
 // pending ones must be empty or a hole), continues that construction, then
 // starts new houses on free sites (a grid around the spawn, one site per
-// placed house), raising each by taps, with "finish now" when the gold it is
+// placed house, aimed at the ground just ahead of it so that it lands
+// inside its site), raising each by taps, with "finish now" when the gold it is
 // sure to have allows, and quits. Markers ("voxel 9999 -9999 K", an empty
 // cell) print on the way, so that the harness can kill at a chosen step.
 #include <random>

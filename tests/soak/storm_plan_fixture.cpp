@@ -3,12 +3,35 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/scenes/world_settings.h"
+#include "voxel/terrain_generator.h"
+#include "voxel/voxel_definition.h"
+
 namespace soaktest {
 namespace {
 
 constexpr int kMarkerX = 9999, kMarkerY = -9999;
-constexpr int kSiteSpacing = 20;  // wider than the largest house the storm builds
+constexpr int kSiteSpacing = 30;  // see kAimAhead
 constexpr std::size_t kRowsUsed = 2;  // Hut and Cottage: quick to raise, many kills per house
+// Where a house lands: the player stands on its site, facing +z, and aims
+// at a point inside the ground kAimAhead cells ahead, kAimDepth below the
+// top face there. The crosshair's ray meets a block at or before that
+// column, never past it, even when the camera sits a little off the point
+// the aim was taken from; on level ground it meets the top face about
+// halfway. So a site's house lies within its strip of kAimAhead cells (and
+// the 3 cells a house's area reaches from its centre), clear of every other
+// site's. Aiming above the ground instead overshoots on a downward slope,
+// into the next site's house, and the game refuses a site that overlaps one.
+constexpr int kAimAhead = 22;
+constexpr float kAimDepth = 1.5f;
+static_assert(kAimAhead + 2 * 3 < kSiteSpacing, "a house stays clear of the next site's");
+
+// The surface height of the game's own terrain, to aim into the ground.
+int GroundHeight(int x, int z) {
+  static const voxel::VoxelDefinitions types = voxel::VoxelDefinitions::WithDefaults();
+  static const voxel::TerrainGenerator terrain(app::GameWorldSettings().terrain, types);
+  return terrain.SurfaceHeight(x, z);
+}
 
 // Site s of the grid, nearest the spawn first: ring r holds the points whose
 // larger coordinate is r spacings out.
@@ -160,7 +183,11 @@ StormPlan MakeStormPlan(const SavedGame& before, const std::vector<HouseRow>& ro
     const glm::ivec2 s = Site(site);
     w.Line("move_to " + Point(static_cast<float>(s.x), 20, static_cast<float>(s.y)));
     w.Line("wait 3");
-    w.Line("look_at " + Point(static_cast<float>(s.x), 5, static_cast<float>(s.y + 16)));
+    // The top cell of a column is centred on its height; its top face is
+    // half a cell above.
+    const int aimZ = s.y + kAimAhead;
+    const float aimY = static_cast<float>(GroundHeight(s.x, aimZ)) + 0.5f - kAimDepth;
+    w.Line("look_at " + Point(static_cast<float>(s.x), aimY, static_cast<float>(aimZ)));
     w.Line("wait 0.5");
     w.Marker("opening the shop");
     w.Line("tap btn_HouseShop");
