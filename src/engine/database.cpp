@@ -1,27 +1,12 @@
 #include "engine/database.h"
 
+#include <sqlite3.h>
+
 #include <string>
 
 #include "engine/debug_log.h"
 
 namespace engine {
-namespace {
-
-// Saves that failed since the last commit that worked; 0 outside an episode.
-int failed_saves = 0;
-
-void EndFailureEpisode() {
-  if (failed_saves == 0) return;
-  Debug::Log("storage: saved again after " + std::to_string(failed_saves) + " failed save(s)");
-  failed_saves = 0;
-}
-
-}  // namespace
-
-void Database::ReportSaveFailure(std::string_view what, const StorageError& error) {
-  if (failed_saves++ == 0)
-    Debug::LogError(std::string(what) + ": " + error.what() + "; later saves retry and stay quiet until one works");
-}
 
 Database::Database(const std::string& path) : path_(path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -45,7 +30,7 @@ Database::Database(const std::string& path) : path_(path) {
 
 Database::~Database() {
   if (db_) sqlite3_close_v2(db_);
-  failed_saves = 0;  // an episode ends with the connection it was seen on
+  ForgetSaveFailures();  // an episode ends with the connection it was seen on
 }
 
 void Database::Fail(std::string_view what, std::string_view sql) const {
@@ -133,7 +118,7 @@ void Database::Transaction::Commit() {
   if (outer_) db_.Exec("COMMIT");  // throws with the transaction still open: the destructor rolls back
   done_ = true;
   --db_.depth_;
-  if (outer_) EndFailureEpisode();
+  if (outer_) EndSaveFailureEpisode();
 }
 
 }  // namespace engine

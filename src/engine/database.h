@@ -1,8 +1,6 @@
 #pragma once
 // A thin SQLite handle: one database file in the data folder, WAL journal.
 // Errors throw StorageError carrying the file, the statement and SQLite's text.
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
-namespace engine {
+#include "engine/storage/storage.h"
 
-class StorageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// SQLite's handles, kept opaque: only database.cpp and its tools include sqlite3.h.
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
 
 class Database {
  public:
@@ -75,11 +74,10 @@ class Database {
 
   [[noreturn]] void Fail(std::string_view what, std::string_view sql) const;
 
-  // A save that failed, from the code that caught the error. Failures come in
-  // episodes (a full disk stays full for many saves): the first of an episode
-  // is logged in one line, the rest are counted, and the next commit that
-  // succeeds ends the episode with one line of its own.
-  static void ReportSaveFailure(std::string_view what, const StorageError& error);
+  // See engine::ReportSaveFailure (storage.h).
+  static void ReportSaveFailure(std::string_view what, const StorageError& error) {
+    engine::ReportSaveFailure(what, error);
+  }
 
  private:
   sqlite3* db_ = nullptr;

@@ -5,7 +5,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "engine/database.h"
+#include "engine/storage/storage.h"
 #include "engine/debug_log.h"
 #include "engine/player_prefs.h"
 #include "engine/transform.h"
@@ -44,7 +44,7 @@ Engine::~Engine() {
   components_.clear();
   objects_.clear();
   prefs_.reset();
-  database_.reset();
+  storage_.reset();
   if (current_engine == this) current_engine = nullptr;
 }
 
@@ -352,32 +352,40 @@ void Engine::SendApplicationQuit() {
 
 void Engine::OpenStore(const std::string& data_dir) {
   prefs_.reset();
-  database_.reset();
+  storage_.reset();
   std::filesystem::create_directories(data_dir);
   app_.data_dir = data_dir;
   // Both or neither: a store whose table could not be made must not leave an
-  // open database behind it, or the next use would find no store to use.
-  auto database = std::make_unique<Database>(data_dir + "/tombeck.db");
-  auto prefs = std::make_unique<KeyValueStore>(*database);
-  database_ = std::move(database);
+  // open store behind it, or the next use would find no store to use.
+  auto storage = OpenPlatformStorage(data_dir);
+  auto prefs = std::make_unique<KeyValueStore>(*storage);
+  storage_ = std::move(storage);
+  prefs_ = std::move(prefs);
+}
+
+void Engine::UseStorage(std::unique_ptr<Storage> storage) {
+  prefs_.reset();
+  storage_.reset();
+  auto prefs = std::make_unique<KeyValueStore>(*storage);
+  storage_ = std::move(storage);
   prefs_ = std::move(prefs);
 }
 
 void Engine::CloseStore() {
   prefs_.reset();
-  database_.reset();
+  storage_.reset();
 }
 
-Database& Engine::database() {
-  if (!database_) {
+Storage& Engine::storage() {
+  if (!storage_) {
     if (app_.data_dir.empty()) throw StorageError("no data folder is set for the preference store");
     OpenStore(app_.data_dir);
   }
-  return *database_;
+  return *storage_;
 }
 
 KeyValueStore& Engine::prefs() {
-  database();
+  storage();
   return *prefs_;
 }
 

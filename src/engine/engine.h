@@ -27,7 +27,7 @@
 
 namespace engine {
 
-class Database;
+class Storage;
 class KeyValueStore;
 
 struct EngineOptions {
@@ -117,11 +117,14 @@ class Engine {
   TweenRunner& tweens() { return tweens_; }
   ResourceRegistry& resources() { return resources_; }
 
-  // The preference store in data_dir/tombeck.db, opened on first use.
+  // The preference store in the platform's store for data_dir (the desktop's
+  // data_dir/tombeck.db), opened on first use.
   KeyValueStore& prefs();
-  Database& database();
-  bool HasDatabase() const { return database_ != nullptr; }
+  Storage& storage();
+  bool HasStorage() const { return storage_ != nullptr; }
   void OpenStore(const std::string& data_dir);
+  // Installs a store the host opened itself (the browser's); replaces any open one.
+  void UseStorage(std::unique_ptr<Storage> storage);
   void CloseStore();
 
   std::size_t ComponentCount() const { return components_.size(); }
@@ -157,7 +160,7 @@ class Engine {
   DelayedCalls delayed_;
   TweenRunner tweens_;
   ResourceRegistry resources_;
-  std::unique_ptr<Database> database_;
+  std::unique_ptr<Storage> storage_;
   std::unique_ptr<KeyValueStore> prefs_;
 
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/storage/sqlite_storage.h"
 #include "hardening/save_fixture.h"
 
 namespace hardening {
@@ -30,7 +31,7 @@ TEST_F(StorageFaultTest, AFailedSaveIsNeverReportedAsSavedAndTheNextSaveCarriesE
                      (checkpoints ? ", checkpoint on every commit" : ""));
         NewFolder();
         Restart();
-        if (checkpoints) engine_->database().Exec("PRAGMA wal_autocheckpoint=1");
+        if (checkpoints) engine::SqliteDatabaseOf(engine_->storage()).Exec("PRAGMA wal_autocheckpoint=1");
         Tap(0);
         const std::string good = store->DocumentText();
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/storage/sqlite_storage.h"
 #include "voxel/terrain_generator.h"
 
 namespace voxel {
@@ -13,7 +14,7 @@ namespace {
 
 struct Store : ::testing::Test {
   std::filesystem::path dir;
-  std::unique_ptr<engine::Database> db;
+  std::unique_ptr<engine::SqliteStorage> db;
   VoxelDefinitions types = VoxelDefinitions::WithDefaults();
 
   void SetUp() override {
@@ -21,7 +22,7 @@ struct Store : ::testing::Test {
           ("voxel_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    db = std::make_unique<engine::Database>((dir / "tombeck.db").string());
+    db = std::make_unique<engine::SqliteStorage>((dir / "tombeck.db").string());
   }
   void TearDown() override {
     db.reset();
@@ -146,13 +147,13 @@ TEST_F(Store, SaveInsideARolledBackTransactionIsWrittenAgainLater) {
   auto a = Generated({0, 0, 0});
   Modify(*a, 1, types.FindIndex("Brick"), 3);
   {
-    engine::Database::Transaction outer(*db);
+    engine::StorageTransaction outer(*db);
     EXPECT_EQ(store.Save({a.get()}, types), 1);
   }  // rolled back
   EXPECT_TRUE(a->NeedsSave());
   EXPECT_EQ(store.RowCount(), 0);
   {
-    engine::Database::Transaction outer(*db);
+    engine::StorageTransaction outer(*db);
     EXPECT_EQ(store.Save({a.get()}, types), 1);
     outer.Commit();
   }
