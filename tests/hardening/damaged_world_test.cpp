@@ -53,7 +53,7 @@ std::vector<DamagedRow> DamagedRows() {
   const auto types = voxel::VoxelDefinitions::WithDefaults();
   const Blob good = voxel::EncodeChunk(SampleChunk(types), types);
   Blob newer = good;
-  newer[4] = 2;
+  newer[4] = 3;
   const Blob truncated(good.begin(), good.end() - 7);
   Blob bad_zstd(good.begin(), good.begin() + 5);
   for (int i = 0; i < 64; ++i) bad_zstd.push_back(static_cast<std::uint8_t>(i * 37));
@@ -69,7 +69,7 @@ std::vector<DamagedRow> DamagedRows() {
   marbled.voxel(0).typeIndex = marble_index;
   marbled.voxel(0).hasContent = 1;
   return {
-      {"a newer format", newer, "format version 2 is not 1"},
+      {"a newer format", newer, "format version 3 is not 1 or 2"},
       {"a truncated blob", truncated, "compressed data is damaged"},
       {"bad zstd data", bad_zstd, "compressed data is damaged"},
       {"a payload too short", Row(short_payload), "data ends early"},
