@@ -13,7 +13,9 @@ namespace {
 
 constexpr char kMagic[4] = {'T', 'V', 'C', 'K'};
 constexpr std::size_t kHeader = 5;
+#ifdef TOMBECK_ZSTD
 constexpr int kZstdLevel = 3;
+#endif
 // Flags that describe content; the rest (rendered, queued) are run-time state.
 constexpr std::uint8_t kKeptFlags = static_cast<std::uint8_t>(ChunkFlags::Modified | ChunkFlags::WithoutTrees |
                                                               ChunkFlags::AboveSurface | ChunkFlags::Populated);

@@ -34,6 +34,11 @@ void MemoryStorage::Write(Change change) {
   tx.Commit();
 }
 
+void MemoryStorage::Preload(const Change& change) {
+  Apply(change);
+  undo_.clear();
+}
+
 void MemoryStorage::Apply(const Change& c) {
   switch (c.what) {
     case Change::What::PutPref:

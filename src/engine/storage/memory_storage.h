@@ -48,6 +48,9 @@ class MemoryStorage : public Storage {
   // they are published; throwing refuses the commit (the changes are dropped
   // by the rollback that follows).
   virtual void OnCommit(const std::vector<Change>& changes) { (void)changes; }
+  // Puts a change in place as already stored (what a back-end read at its
+  // start): no transaction, no OnCommit.
+  void Preload(const Change& change);
 
  private:
   // Chunk rows sorted by save, then y, z, x (the order loads read).

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/compat/compat.h"
+
 namespace tombeck::json_text {
 namespace {
 
@@ -16,7 +18,7 @@ void AppendReal(std::string& out, F value) {
     return;
   }
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  auto result = engine::compat::ToChars(buffer, buffer + sizeof buffer, value);
   std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
   out += text;
   if (text.find_first_of(".e") == std::string_view::npos) out += ".0";

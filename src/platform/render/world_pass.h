@@ -1,7 +1,7 @@
 #pragma once
 // The 3D part of a frame: sky, chunk meshes (opaque, cutout, then the
 // translucent ones far to near), the translucent previews and the wire cube.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include "platform/render/chunk_cache.h"
 #include "platform/render/gl_program.h"

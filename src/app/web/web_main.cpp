@@ -1,0 +1,151 @@
+// The browser build's entry: the same game as the desktop window, on the web
+// host, its store the page's database. The page (web/index.html) has read
+// the database and, for `?script=URL`, the script before this runs.
+//
+// Each line a script prints goes to window.tombeck.output and the console;
+// `dump NAME` prints "dump NAME: <document>"; window.tombeck.done turns true
+// when the script is over. Without a script the player plays.
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/game_setup.h"
+#include "app/script/game_hooks.h"
+#include "app/script/script.h"
+#include "app/script/script_runner.h"
+#include "app/summary.h"
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+#include "game/build/voxel_build_mode.h"
+#include "game/data/data_api_controller.h"
+#include "game/ui/house_icon.h"
+#include "platform/render/scene_from_world.h"
+#include "platform/render/sprite_images.h"
+#include "platform/web/web_host.h"
+#include "voxel/voxel_world.h"
+
+// clang-format off
+EM_JS(void, tombeck_output, (const char* line), {
+  const text = UTF8ToString(line);
+  window.tombeck.output.push(text);
+  console.log(text);
+});
+EM_JS(void, tombeck_done, (int code), {
+  window.tombeck.exitCode = code;
+  window.tombeck.done = true;
+});
+EM_JS(char*, tombeck_script_text, (), {
+  const text = window.tombeck.scriptText;
+  if (text === undefined || text === null) return 0;
+  const n = lengthBytesUTF8(text) + 1;
+  const p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
+EM_JS(void, tombeck_started, (), { window.tombeck.started = performance.now(); });
+// One animation frame: the browser draws the canvas and runs its events meanwhile.
+EM_ASYNC_JS(void, tombeck_wait_frame, (), {
+  await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+});
+// clang-format on
+
+namespace {
+
+// Lines written to it go to the page, one call per finished line.
+class PageLines : public std::streambuf {
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    if (c == '\n') {
+      tombeck_output(line_.c_str());
+      line_.clear();
+    } else {
+      line_ += static_cast<char>(c);
+    }
+    return c;
+  }
+
+ private:
+  std::string line_;
+};
+
+void Render(engine::Engine& engine, platform::WebHost& host) {
+  auto* api = engine.FindObjectOfType<tombeck::DataAPIController>();
+  bool day_night = false;
+  if (api && api->model && api->model->HasDocument())
+    if (const auto info = api->GetPlayerInfo()) day_night = info->daynight;
+  platform::SceneSources sources;
+  if (auto* build = engine.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
+  if (day_night) sources.dayNightSeconds = engine::Time::time();
+  host.renderer().Render(engine, platform::SceneFromWorld(engine, sources));
+}
+
+int Run() {
+  engine::EngineOptions engine_options = engine::EngineOptions::With("/data", "/assets");
+  engine::Engine engine(engine_options);
+  engine::Debug::SetEcho(true);  // the console is the page's log
+  app::Options options;
+  app::SetUpGame(engine, options, false);
+
+  platform::WebHostOptions host_options;
+  host_options.renderer.font_dir = "/fonts";
+  platform::WebHost host(engine, host_options);
+  host.renderer().SetSpriteResolver([&engine, &host](const std::string& name) {
+    auto* world = engine.FindObjectOfType<voxel::VoxelWorld>();
+    if (!world) return;
+    if (auto icon = tombeck::HouseIcons::Render(name, world->models))
+      host.renderer().RegisterSprite(name, platform::SpriteImage{icon->width, icon->height, icon->rgba, 0});
+  });
+  engine.SetRenderHook([&] { Render(engine, host); });
+  engine.LoadScene(0);
+  tombeck_started();
+
+  PageLines lines;
+  std::ostream out(&lines);
+  char* raw = tombeck_script_text();
+  if (!raw) {
+    while (host.Frame()) tombeck_wait_frame();
+    return 0;
+  }
+  const std::string text(raw);
+  std::free(raw);
+  app::ScriptHooks hooks = app::GameScriptHooks();
+  hooks.screenshot = [](const std::string&) { return false; };
+  hooks.dump = [&out](const std::string& name, const std::string& document) {
+    out << "dump " << name << ": " << document << "\n";
+  };
+  hooks.die = [] { emscripten_force_exit(0); };
+  app::ScriptRunner runner(
+      engine,
+      [&] {
+        tombeck_wait_frame();
+        return host.Frame();
+      },
+      1.0 / 60, hooks, out);
+  try {
+    runner.Run(app::ParseScript(text, "the page's script"));
+  } catch (const std::exception& e) {
+    out << "tombeck: script: " << e.what() << "\n";
+    return 1;
+  }
+  out << "tombeck: " << host.frames() << " frames in the page; " << app::DocumentSummary() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  int code = 1;
+  try {
+    code = Run();
+  } catch (const std::exception& e) {
+    tombeck_output((std::string("tombeck: ") + e.what()).c_str());
+  }
+  tombeck_done(code);
+  return code;
+}
