@@ -17,6 +17,8 @@ target_link_options(tombeck PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   "SHELL:--pre-js ${TOMBECK_WEB_PRE}"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${TOMBECK_WEB_FONT}@/fonts/DejaVuSans.ttf")

@@ -6,8 +6,11 @@
 // `dump NAME` prints "dump NAME: <document>"; window.tombeck.done turns true
 // when the script is over. Without a script the player plays.
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -21,6 +24,9 @@
 #include "app/summary.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_tree.h"
 #include "game/build/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
 #include "game/ui/house_icon.h"
@@ -53,6 +59,50 @@ EM_ASYNC_JS(void, tombeck_wait_frame, (), {
   await new Promise((resolve) => requestAnimationFrame(() => resolve()));
 });
 // clang-format on
+
+// What the page's tests read and do beside real touches (window.tombeck.widget,
+// .text, .lookAtNext): where an active widget is, in the page's CSS pixels
+// from the canvas's top-left, as "x y" ("" when it is not showing); a text
+// widget's text; the view turned onto the next cell to build (the script
+// command look_at_next), "" or why not.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* tombeck_widget(const char* name) {
+  static std::string answer;
+  answer.clear();
+  if (!engine::Engine::HasCurrent()) return answer.c_str();
+  engine::GameObject* widget = engine::FindActiveWidget(name);
+  auto* rect = widget ? widget->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return answer.c_str();
+  const glm::vec2 c = rect->ScreenRect().center();
+  const auto& app = engine::Engine::Current().app();
+  double w = 0, h = 0;
+  emscripten_get_element_css_size("#canvas", &w, &h);
+  const double x = c.x * w / std::max(1, app.screen_width);
+  const double y = h - c.y * h / std::max(1, app.screen_height);
+  answer = std::to_string(x) + " " + std::to_string(y);
+  return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tombeck_text(const char* name) {
+  static std::string answer;
+  answer.clear();
+  if (!engine::Engine::HasCurrent()) return answer.c_str();
+  engine::GameObject* widget = engine::FindActiveWidget(name);
+  if (auto* text = widget ? widget->GetComponent<engine::Text>() : nullptr) answer = text->text;
+  return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tombeck_look_at_next() {
+  static std::string answer;
+  answer.clear();
+  try {
+    app::GameScriptHooks().look_at_next();
+  } catch (const std::exception& e) {
+    answer = e.what();
+  }
+  return answer.c_str();
+}
+}
 
 namespace {
 
