@@ -164,7 +164,9 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
   SavedGame before = Saved("the first start");
   ASSERT_TRUE(before.exists && before.doc.contains("appinfor"));
   ASSERT_FALSE(::testing::Test::HasFailure());
-  const std::string holdOn = WriteScript("hold.script", "wait 60\nquit\n");
+  // Game time, which the headless host runs far faster than the clock: long
+  // enough that every kill, at most 300 ms after the response, finds it running.
+  const std::string holdOn = WriteScript("hold.script", "wait 36000\nquit\n");
   int keptOld = 0, keptNew = 0;
 
   for (int run = 0; run < kills; ++run) {
