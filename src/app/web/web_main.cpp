@@ -30,6 +30,7 @@
 #include "game/build/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
 #include "game/ui/house_icon.h"
+#include "platform/audio/sound_player.h"
 #include "platform/render/scene_from_world.h"
 #include "platform/render/sprite_images.h"
 #include "platform/web/web_host.h"
@@ -124,16 +125,39 @@ class PageLines : public std::streambuf {
   std::string line_;
 };
 
-void Render(engine::Engine& engine, platform::WebHost& host) {
-  auto* api = engine.FindObjectOfType<tombeck::DataAPIController>();
-  bool day_night = false;
-  if (api && api->model && api->model->HasDocument())
-    if (const auto info = api->GetPlayerInfo()) day_night = info->daynight;
-  platform::SceneSources sources;
-  if (auto* build = engine.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
-  if (day_night) sources.dayNightSeconds = engine::Time::time();
-  host.renderer().Render(engine, platform::SceneFromWorld(engine, sources));
-}
+// Each frame: the settings' sound and day-night switches, the running world's
+// sounds, and the frame drawn.
+class PageFrame {
+ public:
+  PageFrame(engine::Engine& engine, platform::WebHost& host) : engine_(engine), host_(host) {}
+
+  void Render() {
+    auto* api = engine_.FindObjectOfType<tombeck::DataAPIController>();
+    bool sound_on = true, day_night = false;
+    if (api && api->model && api->model->HasDocument()) {
+      if (const auto info = api->GetPlayerInfo()) {
+        sound_on = info->sound;
+        day_night = info->daynight;
+      }
+    }
+    sound_.SetMuted(!sound_on);
+    auto* world = engine_.FindObjectOfType<voxel::VoxelWorld>();
+    if (world != bound_.Get()) {
+      bound_ = world;
+      if (world) world->OnSound.Add([this](const std::string& name, glm::vec3) { sound_.Play(name); });
+    }
+    platform::SceneSources sources;
+    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
+    if (day_night) sources.dayNightSeconds = engine::Time::time();
+    host_.renderer().Render(engine_, platform::SceneFromWorld(engine_, sources));
+  }
+
+ private:
+  engine::Engine& engine_;
+  platform::WebHost& host_;
+  platform::SoundPlayer sound_;
+  engine::Ref<voxel::VoxelWorld> bound_;
+};
 
 int Run() {
   engine::EngineOptions engine_options = engine::EngineOptions::With("/data", "/assets");
@@ -151,7 +175,8 @@ int Run() {
     if (auto icon = tombeck::HouseIcons::Render(name, world->models))
       host.renderer().RegisterSprite(name, platform::SpriteImage{icon->width, icon->height, icon->rgba, 0});
   });
-  engine.SetRenderHook([&] { Render(engine, host); });
+  PageFrame frame(engine, host);
+  engine.SetRenderHook([&] { frame.Render(); });
   engine.LoadScene(0);
   tombeck_started();
 
