@@ -31,7 +31,7 @@
 #include "game/data/data_api_controller.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
-#include "platform/render/scene_from_world.h"
+#include "app/scene_from_world.h"
 #include "platform/render/sprite_images.h"
 #include "platform/web/web_host.h"
 #include "voxel/voxel_world.h"
@@ -146,10 +146,10 @@ class PageFrame {
       bound_ = world;
       if (world) world->OnSound.Add([this](const std::string& name, glm::vec3) { sound_.Play(name); });
     }
-    platform::SceneSources sources;
+    app::SceneSources sources;
     if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
     if (day_night) sources.dayNightSeconds = engine::Time::time();
-    host_.renderer().Render(engine_, platform::SceneFromWorld(engine_, sources));
+    host_.renderer().Render(engine_, app::SceneFromWorld(engine_, sources));
   }
 
  private:

@@ -1,7 +1,7 @@
 #pragma once
 // The GPU copies of the world's chunk meshes. Sync compares each chunk's
 // current mesh object with the one last uploaded and uploads only the chunks
-// whose mesh the voxel layer replaced; chunks that left the map, or lost their
+// whose mesh the voxel layer replaced; chunks no longer listed, or without a
 // mesh, are freed.
 #include <memory>
 #include <unordered_map>
@@ -10,12 +10,9 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/gpu_mesh.h"
+#include "platform/render/render_scene.h"
 #include "voxel/grid.h"
 #include "voxel/mesh.h"
-
-namespace voxel {
-class VoxelMap;
-}
 
 namespace platform {
 
@@ -30,7 +27,7 @@ struct GpuChunk {
 class ChunkCache {
  public:
   // Returns the number of chunks uploaded.
-  int Sync(const voxel::VoxelMap& map, QuadIndexBuffer& indices);
+  int Sync(const std::vector<SceneChunk>& chunks, QuadIndexBuffer& indices);
   void Clear() { chunks_.clear(); }
 
   std::size_t size() const { return chunks_.size(); }

@@ -97,7 +97,7 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
 
   std::vector<GpuChunk*> visible;
   if (scene.world) {
-    stats.chunksMeshed = chunks_.Sync(*scene.world, indices_);
+    stats.chunksMeshed = chunks_.Sync(scene.chunks, indices_);
     stats.chunksMeshedTotal += stats.chunksMeshed;
     const Frustum frustum(f.viewProjection);
     const float reach = scene.viewDistance + voxel::kChunkSize;
