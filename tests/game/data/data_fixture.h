@@ -48,7 +48,7 @@ class DataFixture : public ::testing::Test {
     if (engine_) engine_.reset();
     engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir_.str()));
     saves = 0;
-    engine::PlayerPrefs::Store().AddCompanionWriter([this](engine::Database&) { ++saves; });
+    engine::PlayerPrefs::Store().AddCompanionWriter([this](engine::Storage&) { ++saves; });
     auto* go = engine_->CreateGameObject("Data");
     store = go->AddComponent<tombeck::DataBaseModel>();
     api = go->AddComponent<DataApi>();
