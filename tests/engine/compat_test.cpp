@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -78,6 +80,17 @@ TEST(CompatThreeWay, OrdersStringsAsTheirComparison) {
   EXPECT_TRUE(engine::compat::ThreeWay(std::string("b"), std::string("abc")) > 0);
   EXPECT_TRUE(engine::compat::ThreeWay(std::string(""), std::string("")) == 0);
   EXPECT_TRUE(engine::compat::ThreeWay(2, 1) > 0);
+}
+
+TEST(CompatBitCast, GivesTheStandardsBitsBothWays) {
+  for (const float f : {0.0f, -0.0f, 1.0f, -2.5f, 1e-40f, 3.4e38f, INFINITY}) {
+    SCOPED_TRACE(f);
+    const auto bits = engine::compat::PortableBitCast<std::uint32_t>(f);
+    EXPECT_EQ(bits, std::bit_cast<std::uint32_t>(f));
+    EXPECT_EQ(engine::compat::BitCast<std::uint32_t>(f), bits);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(engine::compat::PortableBitCast<float>(bits)), bits);
+  }
+  EXPECT_EQ(engine::compat::PortableBitCast<std::uint32_t>(1.0f), 0x3f800000u);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // 14), filled so that the same sources build for the desktop and the browser:
 //   - no <coroutine>: its <experimental/coroutine> types are named in std;
 //   - no to_chars/from_chars for float and double: FromChars/ToChars here;
-//   - no operator<=> on std::string: ThreeWay here.
+//   - no operator<=> on std::string: ThreeWay here;
+//   - no std::bit_cast: BitCast here.
 // With the desktop's libstdc++ each is the standard's own.
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -110,6 +112,26 @@ auto ThreeWay(const T& a, const T& b) {
     return a.compare(b) <=> 0;
   else
     return a <=> b;
+}
+
+// The bytes of `from` as a `To` (the stand-in for std::bit_cast, built
+// everywhere so the desktop tests hold it to the standard's answers).
+template <class To, class From>
+To PortableBitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> && std::is_trivially_copyable_v<From>);
+  To to;
+  std::memcpy(&to, &from, sizeof to);  // compilers turn it into one move
+  return to;
+}
+
+// std::bit_cast where the library has it.
+template <class To, class From>
+To BitCast(const From& from) {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(from);
+#else
+  return PortableBitCast<To>(from);
+#endif
 }
 
 }  // namespace engine::compat
