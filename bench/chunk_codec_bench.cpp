@@ -2,7 +2,8 @@
 // (a terrain chunk with a house's worth of placed blocks) at the zstd level
 // the codec uses (3) against levels 1, 9 and 19 on the same payload.
 // Reported: bytes per chunk, compress and decompress time per chunk; the
-// "codec" rows are the game's EncodeChunk/DecodeChunk, payload packing included.
+// "codec" rows are the game's EncodeChunk/DecodeChunk, payload packing included,
+// for each row format (arg 1: zstd, the desktop's; arg 2: LZ, the browser's).
 #include <benchmark/benchmark.h>
 
 #include <zstd.h>
@@ -92,18 +93,19 @@ void BM_ChunkDecompress(benchmark::State& state) {
 BENCHMARK(BM_ChunkDecompress)->Arg(1)->Arg(3)->Arg(9)->Arg(19)->Unit(benchmark::kMicrosecond);
 
 void BM_ChunkCodecEncode(benchmark::State& state) {
+  const auto format = static_cast<ChunkBlobFormat>(state.range(0));
   std::size_t n = 0;
-  for (auto _ : state) n = EncodeChunk(ModifiedChunk(), Types()).size();
+  for (auto _ : state) n = EncodeChunk(ModifiedChunk(), Types(), format).size();
   state.counters["bytes_per_chunk"] = static_cast<double>(n);
 }
-BENCHMARK(BM_ChunkCodecEncode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChunkCodecEncode)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_ChunkCodecDecode(benchmark::State& state) {
-  const auto blob = EncodeChunk(ModifiedChunk(), Types());
+  const auto blob = EncodeChunk(ModifiedChunk(), Types(), static_cast<ChunkBlobFormat>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(DecodeChunk(blob.data(), blob.size(), Types()));
   state.counters["bytes_per_chunk"] = static_cast<double>(blob.size());
 }
-BENCHMARK(BM_ChunkCodecDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChunkCodecDecode)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

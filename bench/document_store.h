@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "engine/database.h"
+#include "engine/storage/sqlite_storage.h"
 #include "engine/engine.h"
 #include "game/data/data_base_model.h"
 #include "game/data/data_path.h"
@@ -20,7 +20,7 @@ struct DocumentStore {
     std::random_device rd;
     dir = std::filesystem::temp_directory_path() / ("tombeck-bench-" + std::to_string(rd()));
     engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir.string()));
-    if (tune) tune(engine->database());
+    if (tune) tune(engine::SqliteDatabaseOf(engine->storage()));
     model = engine->CreateGameObject("Data")->AddComponent<tombeck::DataBaseModel>();
     model->CreateData({});
     builder = model->ReadData<tombeck::PlayerBuilder>(tombeck::DataPath::PlayerBuilder);

@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
-#include "platform/render/scene_from_world.h"
+#include "app/scene_from_world.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/virtual_display.h"
 #include "voxel/voxel_camera.h"
@@ -81,7 +81,7 @@ void BM_RenderCameraPath(benchmark::State& state) {
   double render_this = 0;
   engine.SetRenderHook([&] {
     const auto r0 = Clock::now();
-    host->renderer().Render(engine, platform::SceneFromWorld(engine));
+    host->renderer().Render(engine, app::SceneFromWorld(engine));
     render_this = Ms(Clock::now() - r0);
   });
   for (auto _ : state) {

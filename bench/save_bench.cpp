@@ -82,7 +82,7 @@ void BM_StoreStart(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / ("tombeck-bench-" + std::to_string(rd()));
   {
     engine::Engine engine(engine::EngineOptions::With(dir.string()));
-    engine::Database& db = engine.database();
+    engine::Database& db = engine::SqliteDatabaseOf(engine.storage());
     db.Exec("CREATE TABLE filler (data BLOB)");
     engine::Database::Transaction tx(db);
     for (int i = 0; i < mb * 16; ++i) db.Exec("INSERT INTO filler VALUES (randomblob(65536))");

@@ -25,6 +25,7 @@
 #include "engine/database.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/storage/sqlite_storage.h"
 #include "engine/transform.h"
 #include "game/building/build_character_control.h"
 #include "game/building/voxel_build_mode.h"
@@ -91,8 +92,8 @@ struct Scene {
     engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir.string(), TOMBECK_ASSETS_DIR));
     // The former settings had no WAL size limit; the game's own keep theirs.
     if (settings.autocheckpoint)
-      engine->database().Exec("PRAGMA wal_autocheckpoint=" + std::to_string(settings.autocheckpoint) +
-                              "; PRAGMA journal_size_limit=-1");
+      engine::SqliteDatabaseOf(engine->storage())
+          .Exec("PRAGMA wal_autocheckpoint=" + std::to_string(settings.autocheckpoint) + "; PRAGMA journal_size_limit=-1");
     auto* data = engine->CreateGameObject("Data");
     store = data->AddComponent<tombeck::DataBaseModel>();
     api = data->AddComponent<tombeck::DataAPIController>();
@@ -218,7 +219,7 @@ void BM_TapSave(benchmark::State& state) {
   state.SetLabel(std::string(box ? "box" : "Manor") + ", " + settings.label);
   state.counters["house_cells"] = static_cast<double>(cells);
   state.counters["document_bytes"] = static_cast<double>(documentBytes);
-  engine::Database::Statement pageSize(scene.engine->database(), "PRAGMA page_size");
+  engine::Database::Statement pageSize(engine::SqliteDatabaseOf(scene.engine->storage()), "PRAGMA page_size");
   state.counters["page_size"] = pageSize.Step() ? static_cast<double>(pageSize.Int(0)) : 0;
   state.counters["p50_us"] = Percentile(taps, 0.5);
   state.counters["p99_us"] = Percentile(taps, 0.99);

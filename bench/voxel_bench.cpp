@@ -26,7 +26,7 @@
 #include <unistd.h>
 
 #include "app/scenes/world_settings.h"
-#include "engine/database.h"
+#include "engine/storage/sqlite_storage.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
@@ -191,13 +191,13 @@ struct SaveFixture {
   // One folder per process: two benchmark runs at once must not share a database.
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tombeck_voxel_bench." + std::to_string(::getpid()));
-  std::unique_ptr<engine::Database> db;
+  std::unique_ptr<engine::SqliteStorage> db;
   std::vector<std::unique_ptr<Chunk>> chunks;
   std::vector<Chunk*> raw;
   SaveFixture() {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    db = std::make_unique<engine::Database>((dir / "tombeck.db").string());
+    db = std::make_unique<engine::SqliteStorage>((dir / "tombeck.db").string());
     TerrainGenerator gen({.seed = 1}, Types());
     for (int i = 0; i < 100; ++i) {
       auto c = std::make_unique<Chunk>(ChunkCoord(i % 10, 0, i / 10));
@@ -230,7 +230,7 @@ void BM_Save100ModifiedChunks(benchmark::State& state) {
     for (Chunk* c : f.raw) c->SetRevision(rev);
     store.Save(f.raw, Types());
   }
-  engine::Database::Statement q(*f.db, "SELECT SUM(LENGTH(data)) FROM voxel_chunks");
+  engine::Database::Statement q(f.db->database(), "SELECT SUM(LENGTH(data)) FROM voxel_chunks");
   q.Step();
   state.counters["bytes_per_chunk"] = static_cast<double>(q.Int(0)) / 100.0;
   state.counters["chunks"] = 100;

@@ -4,6 +4,11 @@ function(tombeck_target_settings target)
   if(TOMBECK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(EMSCRIPTEN)
+    # Its clang 14 and libc++: coroutines live in std::experimental (see
+    # engine/compat), and glm's half floats use a deprecated volatile form.
+    target_compile_options(${target} PRIVATE -Wno-deprecated-experimental-coroutine -Wno-deprecated-volatile)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 misreads std::string copies and std::variant moves in optimised
     # builds (overlapping copies, uninitialised members): known false positives.
@@ -15,9 +20,19 @@ function(tombeck_target_settings target)
   endif()
 endfunction()
 
-# A layer library: every .cpp below DIR, public include root src/.
+# A layer library: every .cpp below DIR, public include root src/. Files in
+# a web/ folder are the browser build's only; DESKTOP_ONLY names a regular
+# expression of the sources the browser build leaves out.
 function(tombeck_layer target dir)
+  cmake_parse_arguments(PARSE_ARGV 2 layer "" "DESKTOP_ONLY" "")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(EMSCRIPTEN)
+    if(layer_DESKTOP_ONLY)
+      list(FILTER sources EXCLUDE REGEX "${layer_DESKTOP_ONLY}")
+    endif()
+  else()
+    list(FILTER sources EXCLUDE REGEX "/web/")
+  endif()
   if(NOT sources)
     # A layer with no code yet still links, so that its dependents configure.
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)

@@ -2,9 +2,11 @@
 // as the save would write it and decoded again: the second decode must give
 // the same voxels, flags and torches, or a save would change the world.
 //
-// Each input is tried twice: as a stored row, and as the payload inside a
-// well-formed header and zstd frame, so that mutations reach the payload
-// reader instead of dying in the decompressor.
+// Each input is tried three times: as a stored row, and as the payload inside
+// a well-formed row of each format (a zstd frame, a LZ packing), so
+// that mutations reach the payload reader instead of dying in the unpacker.
+//
+// FuzzChunkPacking holds the LZ packing to its own promises.
 #include <zstd.h>
 
 #include <cstring>
@@ -76,6 +78,34 @@ int FuzzChunk(const std::uint8_t* data, std::size_t size) {
   Check(!ZSTD_isError(n), "zstd cannot compress the payload");
   row.resize(5 + n);
   DecodeAndResave(row.data(), row.size());
+
+  std::vector<std::uint8_t> packed = {'T', 'V', 'C', 'K', static_cast<std::uint8_t>(voxel::ChunkBlobFormat::Lz)};
+  for (int k = 0; k < 4; ++k) packed.push_back(static_cast<std::uint8_t>(size >> (8 * k)));
+  const auto body = voxel::PackLz(data, size);
+  packed.insert(packed.end(), body.begin(), body.end());
+  DecodeAndResave(packed.data(), packed.size());
+  return 0;
+}
+
+// The first two bytes state the unpacked size, the rest is a packing: one
+// that unpacks must pack again to bytes that unpack the same. And any bytes
+// at all must survive a pack and unpack unchanged.
+int FuzzChunkPacking(const std::uint8_t* data, std::size_t size) {
+  const auto whole = voxel::PackLz(data, size);
+  Check(voxel::UnpackLz(whole.data(), whole.size(), size) == std::vector<std::uint8_t>(data, data + size),
+        "packing and unpacking changes the bytes");
+  Check(whole.size() <= size + size / 128 + 1, "packing grows the bytes by more than one in 128");
+  if (size < 2) return 0;
+  const std::size_t stated = data[0] | std::size_t{data[1]} << 8;
+  std::vector<std::uint8_t> unpacked;
+  try {
+    unpacked = voxel::UnpackLz(data + 2, size - 2, stated);
+  } catch (const voxel::ChunkDecodeError&) {
+    return 0;
+  }
+  Check(unpacked.size() == stated, "an unpacking does not have its stated size");
+  const auto again = voxel::PackLz(unpacked.data(), unpacked.size());
+  Check(voxel::UnpackLz(again.data(), again.size(), stated) == unpacked, "a repacking unpacks differently");
   return 0;
 }
 

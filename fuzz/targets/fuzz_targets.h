@@ -31,6 +31,7 @@ int FuzzCsv(const std::uint8_t* data, std::size_t size);
 int FuzzModel(const std::uint8_t* data, std::size_t size);
 int FuzzRemoteConfig(const std::uint8_t* data, std::size_t size);
 int FuzzChunk(const std::uint8_t* data, std::size_t size);
+int FuzzChunkPacking(const std::uint8_t* data, std::size_t size);
 int FuzzScript(const std::uint8_t* data, std::size_t size);
 
 // The targets by name (the corpus folder of each).
@@ -41,6 +42,7 @@ struct Target {
 inline constexpr Target kTargets[] = {
     {"document", FuzzDocument}, {"csv", FuzzCsv},     {"model", FuzzModel},
     {"remote_config", FuzzRemoteConfig}, {"chunk", FuzzChunk}, {"script", FuzzScript},
+    {"chunk_packing", FuzzChunkPacking},
 };
 
 }  // namespace fuzz

@@ -1,5 +1,5 @@
 // Writes the generated seeds of the fuzz corpus: chunk blobs as the world's
-// save encodes them, and saved player documents and remote configuration
+// save encodes them (both row formats, and the LZ packings alone), and saved player documents and remote configuration
 // bodies in the game's own written form. Run once when a format changes:
 //   fuzz_make_seeds fuzz/corpus
 #include <zstd.h>
@@ -50,6 +50,13 @@ void WriteChunks(const fs::path& dir, voxel::VoxelDefinitions& types) {
     std::vector<std::uint8_t> payload(ZSTD_getFrameContentSize(blob.data() + 5, blob.size() - 5));
     payload.resize(ZSTD_decompress(payload.data(), payload.size(), blob.data() + 5, blob.size() - 5));
     WriteFile(dir / ("payload_" + name + ".bin"), payload.data(), payload.size());
+    // The portable row, and its packing with the stated size in front (the packing target's input).
+    const auto portable = voxel::EncodeChunk(chunk, types, voxel::ChunkBlobFormat::Lz);
+    WriteFile(dir / ("lz_" + name + ".bin"), portable.data(), portable.size());
+    std::vector<std::uint8_t> packing = {static_cast<std::uint8_t>(payload.size()),
+                                         static_cast<std::uint8_t>(payload.size() >> 8)};
+    packing.insert(packing.end(), portable.begin() + 9, portable.end());
+    WriteFile(dir.parent_path() / "chunk_packing" / (name + ".bin"), packing.data(), packing.size());
   };
 
   voxel::Chunk empty(voxel::ChunkCoord(0, 2, 0));

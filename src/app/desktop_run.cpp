@@ -13,7 +13,7 @@
 #include "game/data/data_api_controller.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
-#include "platform/render/scene_from_world.h"
+#include "app/scene_from_world.h"
 #include "platform/render/sprite_images.h"
 #include "platform/sdl/sdl_host.h"
 #include "voxel/voxel_world.h"
@@ -43,10 +43,10 @@ class DesktopFrame {
     }
     sound_.SetMuted(!sound_on);
     BindWorld();
-    platform::SceneSources sources;
+    SceneSources sources;
     if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
     if (day_night) sources.dayNightSeconds = engine::Time::time();
-    host_.renderer().Render(engine_, platform::SceneFromWorld(engine_, sources));
+    host_.renderer().Render(engine_, SceneFromWorld(engine_, sources));
   }
 
  private:

@@ -14,7 +14,7 @@
 #include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "app/headless_run.h"
-#include "engine/database.h"
+#include "engine/storage/storage.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "platform/paths.h"

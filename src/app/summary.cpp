@@ -8,7 +8,7 @@
 namespace app {
 
 std::string DocumentSummary() {
-  if (!engine::Engine::Instance().HasDatabase() || !engine::PlayerPrefs::HasKey("DataPlayer")) return "no saved game yet";
+  if (!engine::Engine::Instance().HasStorage() || !engine::PlayerPrefs::HasKey("DataPlayer")) return "no saved game yet";
   const auto doc = nlohmann::json::parse(engine::PlayerPrefs::GetString("DataPlayer"), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return "the saved game cannot be read";
   const auto& inventory = doc.value("inventory", nlohmann::json::object());

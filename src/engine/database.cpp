@@ -1,5 +1,7 @@
 #include "engine/database.h"
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <string>
 
@@ -14,21 +16,7 @@ constexpr std::int64_t kCheckpointPages = 1000;
 constexpr std::int64_t kWalHeaderBytes = 32;
 constexpr std::int64_t kWalFrameHeaderBytes = 24;
 
-// Saves that failed since the last commit that worked; 0 outside an episode.
-int failed_saves = 0;
-
-void EndFailureEpisode() {
-  if (failed_saves == 0) return;
-  Debug::Log("storage: saved again after " + std::to_string(failed_saves) + " failed save(s)");
-  failed_saves = 0;
-}
-
 }  // namespace
-
-void Database::ReportSaveFailure(std::string_view what, const StorageError& error) {
-  if (failed_saves++ == 0)
-    Debug::LogError(std::string(what) + ": " + error.what() + "; later saves retry and stay quiet until one works");
-}
 
 Database::Database(const std::string& path) : path_(path) {
   Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
@@ -113,7 +101,7 @@ std::unique_ptr<Database> Database::OpenUnsavable(const std::string& path, std::
 
 Database::~Database() {
   if (db_) sqlite3_close_v2(db_);
-  failed_saves = 0;  // an episode ends with the connection it was seen on
+  ForgetSaveFailures();  // an episode ends with the connection it was seen on
 }
 
 void Database::Fail(std::string_view what, std::string_view sql) const {
@@ -207,7 +195,7 @@ void Database::Transaction::Commit() {
   --db_.depth_;
   // Only a commit that wrote something ends a failure episode: one that found
   // nothing to write proves nothing about the storage.
-  if (outer_ && sqlite3_total_changes64(db_.db_) != changes_before_) EndFailureEpisode();
+  if (outer_ && sqlite3_total_changes64(db_.db_) != changes_before_) EndSaveFailureEpisode();
 }
 
 }  // namespace engine

@@ -1,8 +1,6 @@
 #pragma once
 // A thin SQLite handle: one database file in the data folder, WAL journal.
 // Errors throw StorageError carrying the file, the statement and SQLite's text.
-#include <sqlite3.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,18 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/storage/storage.h"
+
+// SQLite's handles, kept opaque: only database.cpp and its tools include sqlite3.h.
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace engine {
-
-class StorageError : public std::runtime_error {
- public:
-  explicit StorageError(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
-  // SQLite's primary result code (SQLITE_BUSY, SQLITE_NOTADB, …); 0 when the
-  // error did not come from SQLite.
-  int code() const { return code_; }
-
- private:
-  int code_;
-};
 
 class Database {
  public:
@@ -90,11 +83,10 @@ class Database {
 
   [[noreturn]] void Fail(std::string_view what, std::string_view sql) const;
 
-  // A save that failed, from the code that caught the error. Failures come in
-  // episodes (a full disk stays full for many saves): the first of an episode
-  // is logged in one line, the rest are counted, and the next commit that
-  // succeeds ends the episode with one line of its own.
-  static void ReportSaveFailure(std::string_view what, const StorageError& error);
+  // See engine::ReportSaveFailure (storage.h).
+  static void ReportSaveFailure(std::string_view what, const StorageError& error) {
+    engine::ReportSaveFailure(what, error);
+  }
 
  private:
   Database(const std::string& path, int flags, bool wal);

@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/database.h"
+#include "engine/storage/storage.h"
 #include "engine/debug_log.h"
 #include "engine/player_prefs.h"
-#include "engine/store_recovery.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -47,7 +46,7 @@ Engine::~Engine() {
   components_.clear();
   objects_.clear();
   prefs_.reset();
-  database_.reset();
+  storage_.reset();
   if (current_engine == this) current_engine = nullptr;
 }
 
@@ -355,97 +354,50 @@ void Engine::SendApplicationQuit() {
 
 void Engine::OpenStore(const std::string& dataDir) {
   prefs_.reset();
-  database_.reset();
+  storage_.reset();
   std::filesystem::create_directories(dataDir);
   app_.dataDir = dataDir;
   // Both or neither: a store whose table could not be made must not leave an
-  // open database behind it, or the next use would find no store to use.
-  auto database = std::make_unique<Database>(dataDir + "/tombeck.db");
-  auto prefs = std::make_unique<KeyValueStore>(*database);
-  database_ = std::move(database);
+  // open store behind it, or the next use would find no store to use.
+  auto storage = OpenPlatformStorage(dataDir);
+  auto prefs = std::make_unique<KeyValueStore>(*storage);
+  storage_ = std::move(storage);
+  prefs_ = std::move(prefs);
+}
+
+void Engine::UseStorage(std::unique_ptr<Storage> storage) {
+  prefs_.reset();
+  storage_.reset();
+  auto prefs = std::make_unique<KeyValueStore>(*storage);
+  storage_ = std::move(storage);
   prefs_ = std::move(prefs);
 }
 
 std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
-  const std::string path = app_.dataDir + "/tombeck.db";
-  auto unsavable = [&](const std::string& why) {
-    prefs_.reset();
-    database_.reset();
-    app_.storage_notice = "Progress cannot be saved: " + why + ". It would be saved in " + path + ".";
-    // The saved game read-only, so the player still sees it; else an empty store.
-    for (const std::string& from : {NotAFileProblem(path).empty() ? path : std::string(), std::string()}) {
-      try {
-        auto database = Database::OpenUnsavable(from, "progress cannot be saved this run (see the storage notice)");
-        auto prefs = std::make_unique<KeyValueStore>(*database);
-        database_ = std::move(database);
-        prefs_ = std::move(prefs);
-        break;
-      } catch (const StorageError&) {
-        if (from.empty()) throw;
-      }
-    }
-    Debug::LogError("storage: " + app_.storage_notice);
-    return app_.storage_notice;
-  };
+  CloseStore();
   app_.storage_notice.clear();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(busyWaitSeconds);
-  auto pause = std::chrono::milliseconds(50);
-  bool movedAside = false;
-  for (;;) {
-    std::string damage;
-    try {
-      if (damage = NotAFileProblem(path); damage.empty()) {
-        // Checked read-only first: opening for writing turns on the journal,
-        // which changes the file, and a damaged file is kept as it was.
-        if (std::filesystem::exists(path)) damage = DamageProblem(*Database::OpenReadOnly(path));
-      }
-      if (damage.empty()) {
-        OpenStore(app_.dataDir);
-        if (sqlite3_db_readonly(database_->handle(), "main") == 1)
-          return unsavable("the save file can only be read");
-        return {};
-      }
-    } catch (const StorageError& e) {
-      CloseStore();
-      if (IsBusy(e) && std::chrono::steady_clock::now() + pause < deadline) {
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(800));
-        continue;
-      }
-      if (!IsDamage(e)) return unsavable(UnsavableReason(e));
-      damage = e.what();
-    } catch (const std::filesystem::filesystem_error& e) {
-      CloseStore();
-      return unsavable("the data folder cannot be used (" + e.code().message() + ")");
-    }
-    // Damage: move it aside once; a fresh file that is damaged too is not ours to fix.
-    if (movedAside) return unsavable("the new save file is unusable too (" + damage + ")");
-    try {
-      const std::string aside = MoveAside(path);
-      Debug::LogError("storage: the saved game " + path + " is damaged (" + damage + "); moved to " + aside +
-                      " and a new one started");
-    } catch (const StorageError& e) {
-      return unsavable(e.what());
-    }
-    movedAside = true;
-  }
+  GameStorage store = OpenPlatformStorageForGame(app_.dataDir, busyWaitSeconds);
+  UseStorage(std::move(store.storage));
+  app_.storage_notice = std::move(store.notice);
+  if (!app_.storage_notice.empty()) Debug::LogError("storage: " + app_.storage_notice);
+  return app_.storage_notice;
 }
 
 void Engine::CloseStore() {
   prefs_.reset();
-  database_.reset();
+  storage_.reset();
 }
 
-Database& Engine::database() {
-  if (!database_) {
+Storage& Engine::storage() {
+  if (!storage_) {
     if (app_.dataDir.empty()) throw StorageError("no data folder is set for the preference store");
     OpenStore(app_.dataDir);
   }
-  return *database_;
+  return *storage_;
 }
 
 KeyValueStore& Engine::prefs() {
-  database();
+  storage();
   return *prefs_;
 }
 

@@ -27,7 +27,7 @@
 
 namespace engine {
 
-class Database;
+class Storage;
 class KeyValueStore;
 
 struct EngineOptions {
@@ -117,18 +117,21 @@ class Engine {
   TweenRunner& tweens() { return tweens_; }
   ResourceRegistry& resources() { return resources_; }
 
-  // The preference store in dataDir/tombeck.db, opened on first use.
+  // The preference store in the platform's store for dataDir (the desktop's
+  // dataDir/tombeck.db), opened on first use.
   KeyValueStore& prefs();
-  Database& database();
-  bool HasDatabase() const { return database_ != nullptr; }
+  Storage& storage();
+  bool HasStorage() const { return storage_ != nullptr; }
   void OpenStore(const std::string& dataDir);
-  // The game's start: opens the store in the data folder whatever state it is
-  // in. A damaged file is moved aside (one log line names both paths) and a
-  // fresh one made; a busy one is retried with back-off for `busyWaitSeconds`.
-  // Where nothing can be saved (read-only folder or file, full disk, a lock
-  // that stays) the store reads what it can and refuses every save; the
-  // returned notice says so and where the save would be, and is kept in
-  // app().storage_notice. Empty when saves work.
+  // Installs a store the host opened itself (the browser's); replaces any open one.
+  void UseStorage(std::unique_ptr<Storage> storage);
+  // The game's start: opens the platform's store for the data folder whatever
+  // state it is in (OpenPlatformStorageForGame: on the desktop a damaged file
+  // is moved aside and a fresh one made, a busy one is retried with back-off
+  // for `busyWaitSeconds`). Where nothing can be saved (read-only folder or
+  // file, full disk, a lock that stays) the store reads what it can and
+  // refuses every save; the returned notice says so and where the save would
+  // be, and is kept in app().storage_notice. Empty when saves work.
   std::string OpenStoreForGame(double busyWaitSeconds = 5.0);
   void CloseStore();
 
@@ -165,7 +168,7 @@ class Engine {
   DelayedCalls delayed_;
   TweenRunner tweens_;
   ResourceRegistry resources_;
-  std::unique_ptr<Database> database_;
+  std::unique_ptr<Storage> storage_;
   std::unique_ptr<KeyValueStore> prefs_;
 
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order

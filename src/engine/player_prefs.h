@@ -1,6 +1,6 @@
 #pragma once
-// The key-value preference store: string, int and float values by key in one
-// table of the game's database. Every Set is one transaction, so a value is
+// The key-value preference store: string, int and float values by key in the
+// game's store (engine/storage). Every Set is one transaction, so a value is
 // either written whole or not at all.
 //
 // Companion writers run inside the same transaction as every Set: the voxel
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/database.h"
+#include "engine/storage/storage.h"
 
 namespace engine {
 
 class KeyValueStore {
  public:
-  explicit KeyValueStore(Database& db);
+  explicit KeyValueStore(Storage& storage);
 
   void SetString(const std::string& key, const std::string& value);
   void SetInt(const std::string& key, int value);
@@ -39,18 +39,16 @@ class KeyValueStore {
   // row that cannot be read as what it should be.
   void CopyRow(const std::string& from, const std::string& to);
 
-  using CompanionWriter = std::function<void(Database&)>;
+  using CompanionWriter = std::function<void(Storage&)>;
   int AddCompanionWriter(CompanionWriter writer);
   void RemoveCompanionWriter(int id);
 
-  Database& database() { return db_; }
+  Storage& storage() { return db_; }
 
  private:
-  enum class Kind { Int = 0, Float = 1, String = 2 };
-  void Write(const std::string& key, Kind kind, const std::string& text, std::int64_t i, double f);
-  std::optional<std::pair<Kind, std::string>> Read(const std::string& key) const;
+  void Write(const std::string& key, const PrefValue& value);
 
-  Database& db_;
+  Storage& db_;
   std::vector<std::pair<int, CompanionWriter>> companions_;
   int next_companion_ = 1;
 };

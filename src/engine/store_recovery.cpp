@@ -1,6 +1,7 @@
 #include "engine/store_recovery.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <stdio.h>
 #include <sys/stat.h>
 

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/compat/compat.h"
 #include "voxel/block_tiles.h"
 #include "voxel/chunk_mesher.h"
 #include "voxel/mesh_faces.h"
@@ -423,8 +424,8 @@ void EmitMerged(Out& out, const int cell[3], int w, int h, FaceKey key) {
     pos[F::v] = cv;
     const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
     const std::uint64_t w0 =
-        std::uint64_t{std::bit_cast<std::uint32_t>(pos[0])} | std::uint64_t{std::bit_cast<std::uint32_t>(pos[1])} << 32;
-    const std::uint64_t w1 = std::uint64_t{std::bit_cast<std::uint32_t>(pos[2])} | (normal | shade) << 32;
+        std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[0])} | std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[1])} << 32;
+    const std::uint64_t w1 = std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[2])} | (normal | shade) << 32;
     // Three separate word stores: one copy of all three would go through the
     // stack and stall on reading back what was just stored.
     auto* to = reinterpret_cast<unsigned char*>(&out4[slot]);

@@ -41,7 +41,7 @@ std::shared_ptr<ChunkMesh> BlockMesh(VoxelWorld& world, Cell cell, const Voxel& 
 
 void BlockPopIn::Awake() {
   world_ = GetComponent<VoxelWorld>();
-  if (VoxelWorld* w = world_.Get()) listener_ = w->OnBlockPlaced.Add([this](Cell cell) { Start(cell); });
+  if (VoxelWorld* w = world_.Get()) listener_ = w->OnBlockPlaced.Add([this](Cell cell) { StartPop(cell); });
 }
 
 void BlockPopIn::OnDestroy() {
@@ -51,7 +51,7 @@ void BlockPopIn::OnDestroy() {
   pops_.clear();
 }
 
-void BlockPopIn::Start(Cell cell) {
+void BlockPopIn::StartPop(Cell cell) {
   VoxelWorld* w = world_.Get();
   const std::optional<Voxel> v = w ? VoxelAt(*w, cell) : std::nullopt;
   if (!v || v->IsEmpty()) return;

@@ -40,7 +40,7 @@ class BlockPopIn : public engine::Component {
     float age = 0;
     engine::Ref<engine::GameObject> object;
   };
-  void Start(Cell cell);
+  void StartPop(Cell cell);
 
   engine::Ref<VoxelWorld> world_;
   engine::ListenerId listener_ = 0;

@@ -1,6 +1,8 @@
 #include "voxel/chunk_codec.h"
 
+#ifdef TOMBECK_ZSTD
 #include <zstd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +13,9 @@ namespace {
 
 constexpr char kMagic[4] = {'T', 'V', 'C', 'K'};
 constexpr std::size_t kHeader = 5;
+#ifdef TOMBECK_ZSTD
 constexpr int kZstdLevel = 3;
+#endif
 // Flags that describe content; the rest (rendered, queued) are run-time state.
 constexpr std::uint8_t kKeptFlags = static_cast<std::uint8_t>(ChunkFlags::Modified | ChunkFlags::WithoutTrees |
                                                               ChunkFlags::AboveSurface | ChunkFlags::Populated);
@@ -63,7 +67,7 @@ class Reader {
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeChunk(const Chunk& chunk, const VoxelDefinitions& types) {
+std::vector<std::uint8_t> EncodeChunk(const Chunk& chunk, const VoxelDefinitions& types, ChunkBlobFormat format) {
   std::unordered_map<std::uint16_t, std::uint16_t> palette_of;  // registry index -> palette index
   std::vector<std::uint16_t> palette;
   // Type names in the order cells first use them, as the format has them.
@@ -105,29 +109,157 @@ std::vector<std::uint8_t> EncodeChunk(const Chunk& chunk, const VoxelDefinitions
     w.U8(static_cast<std::uint8_t>(face));
   }
 
-  std::vector<std::uint8_t> blob(kHeader + ZSTD_compressBound(w.out.size()));
-  std::memcpy(blob.data(), kMagic, 4);
-  blob[4] = kChunkFormatVersion;
+  std::vector<std::uint8_t> blob(kMagic, kMagic + 4);
+  blob.push_back(static_cast<std::uint8_t>(format));
+  if (format == ChunkBlobFormat::Lz) {
+    // The payload's size first: the reader allocates no more than that.
+    const auto n = static_cast<std::uint32_t>(w.out.size());
+    for (int k = 0; k < 4; ++k) blob.push_back(static_cast<std::uint8_t>(n >> (8 * k)));
+    const auto packed = PackLz(w.out.data(), w.out.size());
+    blob.insert(blob.end(), packed.begin(), packed.end());
+    return blob;
+  }
+#ifdef TOMBECK_ZSTD
+  blob.resize(kHeader + ZSTD_compressBound(w.out.size()));
   const std::size_t n = ZSTD_compress(blob.data() + kHeader, blob.size() - kHeader, w.out.data(), w.out.size(), kZstdLevel);
   if (ZSTD_isError(n)) throw std::runtime_error(std::string("zstd: ") + ZSTD_getErrorName(n));
   blob.resize(kHeader + n);
   return blob;
+#else
+  throw std::invalid_argument("chunk codec: this build has no zstd; write LZ rows");
+#endif
+}
+
+std::vector<std::uint8_t> EncodeChunk(const Chunk& chunk, const VoxelDefinitions& types) {
+  return EncodeChunk(chunk, types, DefaultChunkFormat());
+}
+
+bool ChunkZstdAvailable() {
+#ifdef TOMBECK_ZSTD
+  return true;
+#else
+  return false;
+#endif
+}
+
+ChunkBlobFormat DefaultChunkFormat() {
+  return ChunkZstdAvailable() ? ChunkBlobFormat::Zstd : ChunkBlobFormat::Lz;
+}
+
+// LZ packing, kept small enough to write twice (C++ here, nothing else
+// needed in the browser): a control byte c, then either c + 1 literal bytes
+// (c < 128), or a copy from a two-byte distance back in the output (1 to
+// 65535; a copy may overlap what it writes) of c - 124 bytes (4 to 130), or,
+// for c = 255, of 131 plus a two-byte count after the distance. The
+// payload's columns are long runs and its colours repeat with the terrain's
+// pattern, which back-references catch.
+std::vector<std::uint8_t> PackLz(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kMinMatch = 4, kShortMatch = 130, kMaxMatch = 131 + 65535, kMaxDistance = 65535;
+  constexpr int kHashBits = 14;
+  std::vector<std::uint8_t> out;
+  out.reserve(size / 4 + 16);
+  std::vector<std::uint32_t> last(std::size_t{1} << kHashBits, UINT32_MAX);  // newest position per hash
+  auto hash = [&](std::size_t i) {
+    std::uint32_t v;
+    std::memcpy(&v, data + i, 4);
+    return (v * 2654435761u) >> (32 - kHashBits);
+  };
+  std::size_t i = 0, literal = 0;  // literal: start of the pending literal bytes
+  auto flush = [&](std::size_t end) {
+    while (literal < end) {
+      const std::size_t n = std::min<std::size_t>(128, end - literal);
+      out.push_back(static_cast<std::uint8_t>(n - 1));
+      out.insert(out.end(), data + literal, data + literal + n);
+      literal += n;
+    }
+  };
+  while (i + kMinMatch <= size) {
+    const std::uint32_t h = hash(i);
+    const std::uint32_t candidate = last[h];
+    last[h] = static_cast<std::uint32_t>(i);
+    std::size_t length = 0;
+    if (candidate != UINT32_MAX && i - candidate <= kMaxDistance)
+      while (length < kMaxMatch && i + length < size && data[candidate + length] == data[i + length]) ++length;
+    if (length < kMinMatch) {
+      ++i;
+      continue;
+    }
+    flush(i);
+    const std::size_t distance = i - candidate;
+    out.push_back(static_cast<std::uint8_t>(length <= kShortMatch ? length + 124 : 255));
+    out.push_back(static_cast<std::uint8_t>(distance));
+    out.push_back(static_cast<std::uint8_t>(distance >> 8));
+    if (length > kShortMatch) {
+      out.push_back(static_cast<std::uint8_t>(length - 131));
+      out.push_back(static_cast<std::uint8_t>((length - 131) >> 8));
+    }
+    for (std::size_t k = 1; k < length && i + k + kMinMatch <= size; ++k) last[hash(i + k)] = static_cast<std::uint32_t>(i + k);
+    i += length;
+    literal = i;
+  }
+  flush(size);
+  return out;
+}
+
+std::vector<std::uint8_t> UnpackLz(const std::uint8_t* data, std::size_t size, std::size_t expected) {
+  std::vector<std::uint8_t> out(expected);
+  std::uint8_t* o = out.data();
+  std::size_t i = 0, at = 0;  // at: bytes written
+  while (i < size) {
+    const std::uint8_t c = data[i++];
+    if (c < 128) {
+      const std::size_t n = c + 1u;
+      if (n > expected - at) throw ChunkDecodeError("packed data is damaged (longer than its stated size)");
+      if (size - i < n) throw ChunkDecodeError("packed data is damaged (ends inside a literal run)");
+      std::memcpy(o + at, data + i, n);
+      i += n;
+      at += n;
+      continue;
+    }
+    const std::size_t field = c == 255 ? 4 : 2;
+    if (size - i < field) throw ChunkDecodeError("packed data is damaged (ends inside a copy)");
+    const std::size_t distance = data[i] | std::size_t{data[i + 1]} << 8;
+    const std::size_t n = c == 255 ? 131 + (data[i + 2] | std::size_t{data[i + 3]} << 8) : c - 124u;
+    i += field;
+    if (n > expected - at) throw ChunkDecodeError("packed data is damaged (longer than its stated size)");
+    if (distance == 0 || distance > at) throw ChunkDecodeError("packed data is damaged (a copy reaches before the start)");
+    if (distance >= n) {
+      std::memcpy(o + at, o + at - distance, n);
+    } else {
+      for (std::size_t k = 0; k < n; ++k) o[at + k] = o[at + k - distance];  // overlapping: a repeat
+    }
+    at += n;
+  }
+  if (at != expected) throw ChunkDecodeError("packed data is damaged (shorter than its stated size)");
+  return out;
 }
 
 DecodedChunk DecodeChunk(const std::uint8_t* data, std::size_t size, const VoxelDefinitions& types) {
   if (size < kHeader || std::memcmp(data, kMagic, 4) != 0) throw ChunkDecodeError("not a chunk record");
-  if (data[4] != kChunkFormatVersion)
-    throw ChunkDecodeError("format version " + std::to_string(data[4]) + " is not " +
-                           std::to_string(kChunkFormatVersion));
-  const unsigned long long expected = ZSTD_getFrameContentSize(data + kHeader, size - kHeader);
   // The payload is at most a full palette plus the voxel columns; anything
   // larger is damage, and must not make us allocate it.
   constexpr unsigned long long kMaxPayload = 1 + 2 + 0xFFFF * 256ull + kChunkVoxels * 9ull + 2 + 0xFFFF * 3ull;
-  if (expected == ZSTD_CONTENTSIZE_ERROR || expected == ZSTD_CONTENTSIZE_UNKNOWN || expected > kMaxPayload)
-    throw ChunkDecodeError("compressed data is damaged");
-  std::vector<std::uint8_t> raw(static_cast<std::size_t>(expected));
-  const std::size_t n = ZSTD_decompress(raw.data(), raw.size(), data + kHeader, size - kHeader);
-  if (ZSTD_isError(n) || n != raw.size()) throw ChunkDecodeError("compressed data is damaged");
+  std::vector<std::uint8_t> raw;
+  if (data[4] == static_cast<std::uint8_t>(ChunkBlobFormat::Lz)) {
+    if (size < kHeader + 4) throw ChunkDecodeError("packed data is damaged (no size)");
+    std::uint32_t expected = 0;
+    for (int k = 0; k < 4; ++k) expected |= std::uint32_t(data[kHeader + k]) << (8 * k);
+    if (expected > kMaxPayload) throw ChunkDecodeError("packed data is damaged (stated size too large)");
+    raw = UnpackLz(data + kHeader + 4, size - kHeader - 4, expected);
+  } else if (data[4] == static_cast<std::uint8_t>(ChunkBlobFormat::Zstd)) {
+#ifdef TOMBECK_ZSTD
+    const unsigned long long expected = ZSTD_getFrameContentSize(data + kHeader, size - kHeader);
+    if (expected == ZSTD_CONTENTSIZE_ERROR || expected == ZSTD_CONTENTSIZE_UNKNOWN || expected > kMaxPayload)
+      throw ChunkDecodeError("compressed data is damaged");
+    raw.resize(static_cast<std::size_t>(expected));
+    const std::size_t n = ZSTD_decompress(raw.data(), raw.size(), data + kHeader, size - kHeader);
+    if (ZSTD_isError(n) || n != raw.size()) throw ChunkDecodeError("compressed data is damaged");
+#else
+    throw ChunkDecodeError("a zstd row, which this build cannot read (the desktop build can)");
+#endif
+  } else {
+    throw ChunkDecodeError("format version " + std::to_string(data[4]) + " is not 1 or 2");
+  }
 
   Reader r(raw.data(), raw.size());
   DecodedChunk out;

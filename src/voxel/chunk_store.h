@@ -1,6 +1,6 @@
 #pragma once
-// The world's save of modified chunks: one row per chunk in the game's SQLite
-// database (the preference store's), keyed by save name and chunk coordinate.
+// The world's save of modified chunks: one row per chunk in the game's store
+// (the preference store's), keyed by save name and chunk coordinate.
 //
 // A chunk is written when it is modified and changed since it was last saved.
 // Every row carries the chunk's revision; a save made inside someone else's
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/database.h"
+#include "engine/storage/storage.h"
 #include "voxel/chunk.h"
 #include "voxel/chunk_codec.h"
 #include "voxel/voxel_definition.h"
@@ -21,10 +21,10 @@ namespace voxel {
 
 class ChunkStore {
  public:
-  ChunkStore(engine::Database& db, std::string saveName);
+  ChunkStore(engine::Storage& storage, std::string saveName);
 
   const std::string& saveName() const { return save_; }
-  engine::Database& database() { return db_; }
+  engine::Storage& storage() { return db_; }
 
   // Writes the chunks that are due. In its own transaction unless one is open,
   // which it then joins. Returns the number of rows written.
@@ -39,8 +39,8 @@ class ChunkStore {
     std::vector<BadRow> bad;
   };
   // Decodes every row of this save; `apply` receives each good one. A bad row
-  // is reported and left in the table, and copied (once) to the table
-  // voxel_chunks_unreadable with its reason: the chunk regenerated in its
+  // is reported and left in place, and kept aside (once) with its reason
+  // (the desktop's table voxel_chunks_unreadable): the chunk regenerated in its
   // place is saved over it as soon as it changes, and a row of a newer
   // format, say, must not be lost that way.
   LoadResult Load(const VoxelDefinitions& types,
@@ -55,10 +55,8 @@ class ChunkStore {
 
  private:
   bool RowHasRevision(ChunkCoord coord, std::uint64_t revision) const;
-  void KeepAside(ChunkCoord coord, std::uint64_t revision, const std::vector<std::uint8_t>& blob,
-                 const std::string& reason);
 
-  engine::Database& db_;
+  engine::Storage& db_;
   std::string save_;
 };
 

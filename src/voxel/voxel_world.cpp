@@ -79,9 +79,9 @@ void VoxelWorld::InitItems() {
 void VoxelWorld::InitStore() {
   auto& engine = engine::Engine::Instance();
   if (settings.saveFileName.empty()) return;
-  if (!engine.HasDatabase() && engine.app().dataDir.empty()) return;  // nowhere to save
+  if (!engine.HasStorage() && engine.app().dataDir.empty()) return;  // nowhere to save
   try {
-    store_ = std::make_unique<ChunkStore>(engine.database(), settings.saveFileName);
+    store_ = std::make_unique<ChunkStore>(engine.storage(), settings.saveFileName);
     revision_counter_ = std::max(revision_counter_, store_->MaxRevision());
     if (settings.loadSavedGame) LoadGame();
     if (settings.saveWithPreferences) {
@@ -94,9 +94,9 @@ void VoxelWorld::InitStore() {
     // A document saved without the chunks it speaks of would list built cells
     // that the next start does not find: while the world cannot save, the
     // writes it would have joined fail too (and are retried by their owners).
-    if (settings.saveWithPreferences && engine.HasDatabase() && !companion_store_) {
+    if (settings.saveWithPreferences && engine.HasStorage() && !companion_store_) {
       companion_store_ = &engine.prefs();
-      companion_id_ = companion_store_->AddCompanionWriter([why = std::string(e.what())](engine::Database&) {
+      companion_id_ = companion_store_->AddCompanionWriter([why = std::string(e.what())](engine::Storage&) {
         throw engine::StorageError("voxel world save unavailable: " + why);
       });
     }
@@ -109,7 +109,7 @@ void VoxelWorld::Start() {
 }
 
 void VoxelWorld::OnDestroy() {
-  if (companion_store_ && engine::Engine::Instance().HasDatabase()) companion_store_->RemoveCompanionWriter(companion_id_);
+  if (companion_store_ && engine::Engine::Instance().HasStorage()) companion_store_->RemoveCompanionWriter(companion_id_);
   companion_store_ = nullptr;
   if (Slot().Get() == this) Slot().Reset();
 }
@@ -292,7 +292,7 @@ bool VoxelWorld::SaveGame() {
     store_->Save(map_.All(), types_);
     return true;
   } catch (const engine::StorageError& e) {
-    engine::Database::ReportSaveFailure("voxel world not saved", e);
+    engine::ReportSaveFailure("voxel world not saved", e);
     return false;
   }
 }
@@ -317,7 +317,7 @@ int VoxelWorld::LoadGame() {
 
 engine::KeyValueStore::CompanionWriter VoxelWorld::ChunkSaveWriter() {
   engine::Ref<VoxelWorld> self(this);
-  return [self](engine::Database&) {
+  return [self](engine::Storage&) {
     if (VoxelWorld* w = self.Get(); w && w->store_) w->store_->Save(w->map_.All(), w->types_);
   };
 }

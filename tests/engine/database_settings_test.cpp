@@ -9,6 +9,7 @@
 
 #include "engine/database.h"
 #include "engine/player_prefs.h"
+#include "engine/storage/sqlite_storage.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -60,8 +61,9 @@ TEST(DatabaseSettingsTest, PageSizeOfANewFileAndOfAnExistingOne) {
     const std::string path = (dir.path() / "tombeck.db").string();
     if (c.madeWith) MakeOldFile(path, c.madeWith);
     {
-      engine::Database db(path);
-      engine::KeyValueStore prefs(db);
+      engine::SqliteStorage storage(path);
+      engine::Database& db = storage.database();
+      engine::KeyValueStore prefs(storage);
       if (c.madeWith) {
         EXPECT_EQ(prefs.GetString("player"), std::string(30000, 'p')) << "the saved value reads back";
       }
@@ -70,9 +72,10 @@ TEST(DatabaseSettingsTest, PageSizeOfANewFileAndOfAnExistingOne) {
       EXPECT_EQ(PragmaText(db, "journal_mode"), "wal");
       EXPECT_EQ(Pragma(db, "synchronous"), 2) << "FULL: a save that returned survives a power cut";
     }
-    engine::Database db(path);
+    engine::SqliteStorage storage(path);
+    engine::Database& db = storage.database();
     EXPECT_EQ(Pragma(db, "page_size"), c.expected) << "reopened";
-    EXPECT_EQ(engine::KeyValueStore(db).GetString("player"), std::string(30000, 'q'));
+    EXPECT_EQ(engine::KeyValueStore(storage).GetString("player"), std::string(30000, 'q'));
     EXPECT_EQ(PragmaText(db, "integrity_check"), "ok");
   }
 }

@@ -2,6 +2,8 @@
 
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
+#include "engine/storage/memory_storage.h"
+#include "engine/storage/sqlite_storage.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -29,17 +31,17 @@ TEST(PlayerPrefsTest, CompanionWriterSharesTheTransaction) {
   testsupport::TempDir dir;
   engine::Engine engine(engine::EngineOptions::With(dir.str()));
   auto& store = engine::PlayerPrefs::Store();
-  store.database().Exec("CREATE TABLE side (v INTEGER)");
+  engine::SqliteDatabaseOf(store.storage()).Exec("CREATE TABLE side (v INTEGER)");
   bool fail = false;
-  store.AddCompanionWriter([&](engine::Database& db) {
-    db.Exec("INSERT INTO side VALUES (1)");
+  store.AddCompanionWriter([&](engine::Storage& storage) {
+    engine::SqliteDatabaseOf(storage).Exec("INSERT INTO side VALUES (1)");
     if (fail) throw engine::StorageError("disk full");
   });
   store.SetString("k", "first");
   fail = true;
   EXPECT_THROW(store.SetString("k", "second"), engine::StorageError);
   EXPECT_EQ(store.GetString("k"), "first") << "a failed companion rolls the value back";
-  engine::Database::Statement count(store.database(), "SELECT COUNT(*) FROM side");
+  engine::Database::Statement count(engine::SqliteDatabaseOf(store.storage()), "SELECT COUNT(*) FROM side");
   ASSERT_TRUE(count.Step());
   EXPECT_EQ(count.Int(0), 1);
 }
@@ -55,3 +57,20 @@ TEST(PlayerPrefsTest, NoDataFolderIsAClearError) {
 }
 
 }  // namespace
+
+// A host's own store (the browser's) carries the same guarantee as the file.
+TEST(PlayerPrefsTest, AHostsStoreRollsBackAFailedCompanionToo) {
+  engine::Engine engine;
+  engine.UseStorage(std::make_unique<engine::MemoryStorage>());
+  auto& store = engine::PlayerPrefs::Store();
+  bool fail = false;
+  store.AddCompanionWriter([&](engine::Storage& storage) {
+    storage.PutChunk("w", {{0, 0, 0}, fail ? 2u : 1u, {1}});
+    if (fail) throw engine::StorageError("disk full");
+  });
+  engine::PlayerPrefs::SetString("k", "first");
+  fail = true;
+  EXPECT_THROW(engine::PlayerPrefs::SetString("k", "second"), engine::StorageError);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("k"), "first");
+  EXPECT_EQ(engine.storage().ChunkRevision("w", {0, 0, 0}), 1u);
+}

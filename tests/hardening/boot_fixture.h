@@ -11,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/game_setup.h"
 #include "engine/ads/mobile_ads.h"
-#include "engine/database.h"
+#include "engine/storage/sqlite_storage.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
@@ -68,11 +68,11 @@ class BootFixture : public ::testing::Test {
 
   // Writes straight into the data folder's database, as an earlier run (or damage) left it.
   void StoreRaw(const std::string& key, const std::string& text) {
-    engine::Database db(data_->str() + "/tombeck.db");
+    engine::SqliteStorage db(data_->str() + "/tombeck.db");
     engine::KeyValueStore(db).SetString(key, text);
   }
   std::string ReadRaw(const std::string& key) {
-    engine::Database db(data_->str() + "/tombeck.db");
+    engine::SqliteStorage db(data_->str() + "/tombeck.db");
     engine::KeyValueStore store(db);
     return store.HasKey(key) ? store.GetString(key) : "<none>";
   }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/database.h"
+#include "engine/storage/sqlite_storage.h"
 #include "hardening/boot_fixture.h"
 #include "hardening/save_fixture.h"
 #include "voxel/chunk_codec.h"
@@ -54,7 +54,7 @@ std::vector<DamagedRow> DamagedRows() {
   const auto types = voxel::VoxelDefinitions::WithDefaults();
   const Blob good = voxel::EncodeChunk(SampleChunk(types), types);
   Blob newer = good;
-  newer[4] = 2;
+  newer[4] = 3;
   const Blob truncated(good.begin(), good.end() - 7);
   Blob bad_zstd(good.begin(), good.begin() + 5);
   for (int i = 0; i < 64; ++i) bad_zstd.push_back(static_cast<std::uint8_t>(i * 37));
@@ -73,7 +73,7 @@ std::vector<DamagedRow> DamagedRows() {
     v.hasContent = 1;
   });
   return {
-      {"a newer format", newer, "format version 2 is not 1"},
+      {"a newer format", newer, "format version 3 is not 1 or 2"},
       {"a truncated blob", truncated, "compressed data is damaged"},
       {"bad zstd data", bad_zstd, "compressed data is damaged"},
       {"a payload too short", Row(short_payload), "data ends early"},
@@ -102,7 +102,7 @@ class DamagedWorldBoot : public BootFixture {};
 TEST_F(DamagedWorldBoot, EachDamagedRowIsNamedByChunkAndReasonAndTheWorldStarts) {
   const auto rows = DamagedRows();
   {
-    engine::Database db(data_->str() + "/tombeck.db");
+    engine::SqliteStorage db(data_->str() + "/tombeck.db");
     voxel::ChunkStore store(db, "world");
     for (std::size_t k = 0; k < rows.size(); ++k) store.WriteRaw(CoordOf(static_cast<int>(k)), rows[k].blob, 7);
   }
@@ -119,11 +119,11 @@ TEST_F(DamagedWorldBoot, EachDamagedRowIsNamedByChunkAndReasonAndTheWorldStarts)
   }
   Quit();
 
-  engine::Database db(data_->str() + "/tombeck.db");
+  engine::SqliteStorage db(data_->str() + "/tombeck.db");
   voxel::ChunkStore store(db, "world");
   store.Load(voxel::VoxelDefinitions::WithDefaults(), [](auto, const auto&, auto) {});  // met a second time
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    const auto kept = KeptAside(db, CoordOf(static_cast<int>(k)));
+    const auto kept = KeptAside(db.database(), CoordOf(static_cast<int>(k)));
     ASSERT_EQ(kept.size(), 1u) << rows[k].what << ": kept once, however often it is met";
     EXPECT_EQ(kept[0].first, rows[k].blob) << rows[k].what;
     EXPECT_EQ(kept[0].second, rows[k].reason) << rows[k].what;
@@ -138,15 +138,15 @@ TEST_F(DamagedWorldSave, ARowOfANewerFormatOutlivesTheChunkSavedInItsPlace) {
   Restart();
   Quit();
   {
-    engine::Database db(dir_->str() + "/tombeck.db");
+    engine::SqliteStorage db(dir_->str() + "/tombeck.db");
     voxel::ChunkStore(db, "world").WriteRaw(voxel::ChunkCoord(0, 0, 0), newer.blob, 7);
   }
   Restart();
   Tap(0);  // chunk (0, 0, 0), regenerated from the terrain, changes and is saved
   Quit();
 
-  engine::Database db(dir_->str() + "/tombeck.db");
-  const auto kept = KeptAside(db, voxel::ChunkCoord(0, 0, 0));
+  engine::SqliteStorage db(dir_->str() + "/tombeck.db");
+  const auto kept = KeptAside(db.database(), voxel::ChunkCoord(0, 0, 0));
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].first, newer.blob);
   Restart();

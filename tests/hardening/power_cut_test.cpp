@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/building/world_model_placement.h"
+#include "engine/storage/sqlite_storage.h"
 #include "hardening/power_cut.h"
 #include "hardening/save_fixture.h"
 #include "voxel/model_loader.h"
@@ -92,7 +93,7 @@ class PowerCutTest : public SaveFixture {
   void WatchCommits() {
     lastCommitted_ = ReadFolder(dir_->path());
     sqlite3_wal_hook(
-        engine_->database().handle(),
+        engine::SqliteDatabaseOf(engine_->storage()).handle(),
         [](void* self, sqlite3* db, const char* name, int frames) {
           // Stands in for the automatic checkpoint this hook replaces.
           if (frames >= 1000) sqlite3_wal_checkpoint(db, name);

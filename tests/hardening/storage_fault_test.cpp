@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/storage/sqlite_storage.h"
 #include "hardening/save_fixture.h"
 
 namespace hardening {
@@ -30,7 +31,7 @@ TEST_F(StorageFaultTest, AFailedSaveIsNeverReportedAsSavedAndTheNextSaveCarriesE
                      (checkpoints ? ", checkpoint on every commit" : ""));
         NewFolder();
         Restart();
-        if (checkpoints) engine_->database().Exec("PRAGMA wal_autocheckpoint=1");
+        if (checkpoints) engine::SqliteDatabaseOf(engine_->storage()).Exec("PRAGMA wal_autocheckpoint=1");
         Tap(0);
         const std::string good = store->DocumentText();
 
@@ -190,7 +191,7 @@ TEST_F(StorageFaultTest, ACommitThatWroteNothingDoesNotEndAFailureEpisode) {
   EXPECT_FALSE(store->SaveData());
   {
     // Takes the write lock and commits with nothing to write: it touches no file, so it succeeds.
-    engine::Database::Transaction nothing(engine_->database());
+    engine::Database::Transaction nothing(engine::SqliteDatabaseOf(engine_->storage()));
     nothing.Commit();
   }
   Frames(5);

@@ -72,9 +72,19 @@ class RendererTest : public ::testing::Test {
     faded->gameObject()->AddComponent<engine::CanvasGroup>()->SetAlpha(0.5f);
   }
 
+  // The world's chunks as the app lists them each frame.
+  std::vector<platform::SceneChunk> Chunks() {
+    std::vector<platform::SceneChunk> chunks;
+    world.map.ForEach([&](voxel::Chunk& c) {
+      if (c.mesh) chunks.push_back({c.coord(), c.mesh});
+    });
+    return chunks;
+  }
+
   platform::RenderScene Scene(float aspect) {
     platform::RenderScene scene;
-    scene.world = &world.map;
+    scene.world = true;
+    scene.chunks = Chunks();
     scene.view = glm::lookAt(glm::vec3(8, 24, -30), glm::vec3(8, 6, 8), glm::vec3(0, 1, 0));
     scene.projection = glm::perspective(glm::radians(60.0f), aspect, 0.1f, 500.0f);
     scene.viewDistance = 96;
@@ -181,7 +191,10 @@ TEST_F(RendererTest, UploadsOnlyChunksWhoseMeshChanged) {
   platform::Renderer& renderer = host->renderer();
   platform::RenderScene scene = Scene(16.0f / 9.0f);
   scene.meshes.clear();
-  engine.SetRenderHook([&] { renderer.Render(engine, scene); });
+  engine.SetRenderHook([&] {
+    scene.chunks = Chunks();
+    renderer.Render(engine, scene);
+  });
 
   host->Frame();
   EXPECT_EQ(renderer.stats().chunksMeshed, 6);
@@ -305,6 +318,7 @@ TEST_F(RendererTest, ChunkUploadsAreSpreadOverFramesNearestFirst) {
   world.Generate({0, 0, 0}, {3, 0, 0});
   renderer.SetChunkUploadBudget(1);  // one chunk a frame
   for (int frame = 0; frame < 4; ++frame) {
+    scene.chunks = Chunks();
     renderer.Render(engine, scene);
     SCOPED_TRACE(frame);
     EXPECT_EQ(renderer.stats().chunksMeshed, 1);
@@ -316,10 +330,12 @@ TEST_F(RendererTest, ChunkUploadsAreSpreadOverFramesNearestFirst) {
   // meanwhile (nothing in sight goes missing).
   world.Remesh(*world.map.GetChunk({3, 0, 0}));
   world.Remesh(*world.map.GetChunk({0, 0, 0}));
+  scene.chunks = Chunks();
   renderer.Render(engine, scene);
   EXPECT_EQ(renderer.stats().chunksWaiting, 1);
   EXPECT_EQ(renderer.stats().drawCalls, all_in);
   renderer.SetChunkUploadBudget(platform::ChunkCache::kDefaultByteBudget);
+  scene.chunks = Chunks();
   renderer.Render(engine, scene);
   EXPECT_EQ(renderer.stats().chunksMeshed, 1);
   EXPECT_EQ(renderer.stats().chunksWaiting, 0);

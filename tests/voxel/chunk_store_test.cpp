@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/storage/sqlite_storage.h"
 #include "support/temp_dir.h"
 #include "voxel/terrain_generator.h"
 
@@ -13,8 +14,9 @@ namespace voxel {
 namespace {
 
 struct Store : ::testing::Test {
-  testsupport::TempDir dir;  // outlives the database
-  std::unique_ptr<engine::Database> db = std::make_unique<engine::Database>((dir.path() / "tombeck.db").string());
+  testsupport::TempDir dir;  // outlives the store
+  std::unique_ptr<engine::SqliteStorage> db =
+      std::make_unique<engine::SqliteStorage>((dir.path() / "tombeck.db").string());
   VoxelDefinitions types = VoxelDefinitions::WithDefaults();
 
   std::unique_ptr<Chunk> Generated(ChunkCoord c) {
@@ -54,6 +56,110 @@ TEST_F(Store, CodecRoundTripKeepsVoxelsFlagsAndTorches) {
   EXPECT_EQ(back.torches()[0].normal, glm::ivec3(0, 0, -1));
 }
 
+// Both row formats carry the whole chunk; the desktop reads either.
+TEST_F(Store, EachRowFormatRoundTripsTheSameChunk) {
+  auto c = Generated({1, -1, 2});
+  Modify(*c, 77, types.FindIndex("Glass"), 3);
+  Voxel hole = c->voxel(9);
+  hole.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
+  c->SetVoxel(9, hole);
+  c->torches().push_back({c->origin() + glm::ivec3(4, 5, 6), {1, 0, 0}});
+  for (const ChunkBlobFormat format : {ChunkBlobFormat::Zstd, ChunkBlobFormat::Lz}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    const auto blob = EncodeChunk(*c, types, format);
+    EXPECT_EQ(blob[4], static_cast<std::uint8_t>(format)) << "the format byte names the packing";
+    EXPECT_LT(blob.size(), std::size_t{kChunkVoxels} * 9 / 4) << "packed well below the raw payload";
+    const DecodedChunk d = DecodeChunk(blob.data(), blob.size(), types);
+    Chunk back(c->coord());
+    ApplyDecoded(d, back);
+    for (int i = 0; i < kChunkVoxels; ++i) {
+      const Voxel &a = c->voxel(i), &b = back.voxel(i);
+      ASSERT_TRUE(a.typeIndex == b.typeIndex && a.hasContent == b.hasContent && a.flags == b.flags &&
+                  a.opaque == b.opaque && a.color == b.color)
+          << i;
+    }
+    ASSERT_EQ(back.torches().size(), 1u);
+    EXPECT_EQ(back.torches()[0].cell, c->torches()[0].cell);
+  }
+}
+
+TEST_F(Store, ASaveHoldingBothFormatsLoadsWhole) {
+  ChunkStore store(*db, "world");
+  auto a = Generated({0, 0, 0});
+  auto b = Generated({1, 0, 0});
+  Modify(*a, 3, types.FindIndex("Brick"), 1);
+  Modify(*b, 4, types.FindIndex("Glass"), 2);
+  store.WriteRaw(a->coord(), EncodeChunk(*a, types, ChunkBlobFormat::Zstd), 1);
+  store.WriteRaw(b->coord(), EncodeChunk(*b, types, ChunkBlobFormat::Lz), 2);
+  std::vector<std::uint16_t> types_seen;
+  auto result = store.Load(types, [&](ChunkCoord, const DecodedChunk& d, std::uint64_t revision) {
+    types_seen.push_back(d.voxels[revision == 1 ? 3 : 4].typeIndex);
+  });
+  EXPECT_EQ(result.loaded, 2);
+  EXPECT_EQ(types_seen, (std::vector<std::uint16_t>{types.FindIndex("Brick"), types.FindIndex("Glass")}));
+}
+
+TEST(LzPacking, PackedBytesUnpackToTheSameBytes) {
+  auto run = [](std::size_t n, std::uint8_t v) { return std::vector<std::uint8_t>(n, v); };
+  std::vector<std::uint8_t> noise, pattern;
+  for (int i = 0; i < 1000; ++i) noise.push_back(static_cast<std::uint8_t>((i * 7919) >> (i % 5)));
+  for (int i = 0; i < 70000; ++i) pattern.push_back(static_cast<std::uint8_t>((i % 64) * 3 + (i / 4096)));
+  std::vector<std::uint8_t> literal_run_literal = {1, 2};
+  literal_run_literal.insert(literal_run_literal.end(), 200, 0);
+  literal_run_literal.push_back(3);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"nothing", {}},
+      {"one byte", {42}},
+      {"shorter than a copy", {5, 5, 5}},
+      {"shortest copy", run(5, 9)},
+      {"longest short copy and one more", run(132, 9)},
+      {"a long copy", run(40000, 9)},
+      {"longer than the longest copy", run(70000, 9)},
+      {"literal, run, literal", literal_run_literal},
+      {"longest literal", std::vector<std::uint8_t>(noise.begin(), noise.begin() + 128)},
+      {"no repeats", noise},
+      {"a pattern beyond the farthest distance", pattern},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto packed = PackLz(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(UnpackLz(packed.data(), packed.size(), c.bytes.size()), c.bytes);
+    EXPECT_LE(packed.size(), c.bytes.size() + c.bytes.size() / 128 + 1) << "literals cost one byte in 128";
+  }
+}
+
+TEST(LzPacking, DamagedPackingIsRejectedWithAReason) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> packed;
+    std::size_t expected;
+    const char* says;
+  } cases[] = {
+      {"longer than stated", {4, 1, 2, 3, 4, 5}, 3, "longer than its stated size"},
+      {"shorter than stated", {1, 9, 9}, 5, "shorter than its stated size"},
+      {"literal cut short", {4, 1, 2}, 5, "ends inside a literal run"},
+      {"copy without its distance", {1, 7, 7, 130, 1}, 8, "ends inside a copy"},
+      {"long copy without its count", {1, 7, 7, 255, 1, 0, 5}, 200, "ends inside a copy"},
+      {"long copy beyond the stated size", {1, 7, 7, 255, 1, 0, 0, 1}, 200, "longer than its stated size"},
+      {"copy from before the start", {0, 7, 128, 2, 0}, 5, "reaches before the start"},
+      {"copy from distance zero", {0, 7, 128, 0, 0}, 5, "reaches before the start"},
+  };
+  for (const auto& c : cases) {
+    try {
+      UnpackLz(c.packed.data(), c.packed.size(), c.expected);
+      ADD_FAILURE() << c.name;
+    } catch (const ChunkDecodeError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.name << ": " << e.what();
+    }
+  }
+  // A stated size beyond any chunk is refused before anything is allocated.
+  std::vector<std::uint8_t> huge = {'T', 'V', 'C', 'K', 2, 0xFF, 0xFF, 0xFF, 0xFF, 200, 0};
+  EXPECT_THROW(DecodeChunk(huge.data(), huge.size(), VoxelDefinitions::WithDefaults()), ChunkDecodeError);
+}
+
 TEST_F(Store, DamagedBlobsAreRejectedWithAReason) {
   auto c = Generated({0, 0, 0});
   const auto good = EncodeChunk(*c, types);
@@ -71,7 +177,7 @@ TEST_F(Store, DamagedBlobsAreRejectedWithAReason) {
   } cases[] = {
       {{}, &types, "not a chunk record"},
       {{'X', 'V', 'C', 'K', 1, 0}, &types, "not a chunk record"},
-      {withVersion, &types, "format version 99"},
+      {withVersion, &types, "format version 99 is not 1 or 2"},
       {badZstd, &types, "damaged"},
       {truncated, &types, "damaged"},
       {good, &fewer, "unknown voxel type"},
@@ -138,13 +244,13 @@ TEST_F(Store, SaveInsideARolledBackTransactionIsWrittenAgainLater) {
   auto a = Generated({0, 0, 0});
   Modify(*a, 1, types.FindIndex("Brick"), 3);
   {
-    engine::Database::Transaction outer(*db);
+    engine::StorageTransaction outer(*db);
     EXPECT_EQ(store.Save({a.get()}, types), 1);
   }  // rolled back
   EXPECT_TRUE(a->NeedsSave());
   EXPECT_EQ(store.RowCount(), 0);
   {
-    engine::Database::Transaction outer(*db);
+    engine::StorageTransaction outer(*db);
     EXPECT_EQ(store.Save({a.get()}, types), 1);
     outer.Commit();
   }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/file_read.h"
+#include "engine/compat/compat.h"
 
 namespace app {
 namespace {
@@ -43,7 +44,7 @@ std::vector<std::string> Words(const std::string& line) {
 
 bool ParseNumber(const std::string& word, double& out) {
   const char* end = word.data() + word.size();
-  auto [ptr, ec] = std::from_chars(word.data(), end, out);
+  auto [ptr, ec] = engine::compat::FromChars(word.data(), end, out);
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 

@@ -204,7 +204,10 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     }
     case ScriptOp::Dump:
-      WriteFile(c.text, engine::PlayerPrefs::GetString("DataPlayer"));
+      if (hooks_.dump)
+        hooks_.dump(c.text, engine::PlayerPrefs::GetString("DataPlayer"));
+      else
+        WriteFile(c.text, engine::PlayerPrefs::GetString("DataPlayer"));
       break;
     case ScriptOp::Log: {
       std::string text;

@@ -31,6 +31,8 @@ struct ScriptHooks {
   std::function<void()> ads_close;
   std::function<void()> ads_reward;
   std::function<void()> die;  // default: end the process at once
+  // `dump NAME` hands the stored document here (the page's output); default: writes the file NAME.
+  std::function<void(const std::string& name, const std::string& document)> dump;
 };
 
 class ScriptRunner {

@@ -43,8 +43,8 @@ class AdRequest::Builder {
     request_.keywords.push_back(std::move(keyword));
     return *this;
   }
-  Builder& SetGender(Gender gender) {
-    request_.gender = gender;
+  Builder& SetGender(Gender value) {
+    request_.gender = value;
     return *this;
   }
   Builder& SetBirthday(Date date) {

@@ -1,12 +1,15 @@
 #include "engine/net/url_policy.h"
 
 #include <arpa/inet.h>
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <memory>
 
 namespace engine::net {
+#ifndef __EMSCRIPTEN__  // the browser build splits with the browser's own parser (net/web)
 namespace {
 
 struct UrlDeleter {
@@ -42,6 +45,7 @@ std::optional<UrlParts> SplitUrl(const std::string& url) {
   parts.query = Part(u.get(), CURLUPART_QUERY);
   return parts;
 }
+#endif
 
 bool IsLoopbackHost(const std::string& host) {
   std::string h = host;

@@ -8,7 +8,7 @@ namespace tombeck {
 WorldDocumentTransaction::WorldDocumentTransaction(voxel::VoxelWorld* world) : world_(world) {
   if (!engine::Engine::HasCurrent()) return;
   engine::Engine& e = engine::Engine::Instance();
-  if (e.HasDatabase() || !e.app().dataDir.empty()) tx_.emplace(e.database());
+  if (e.HasStorage() || !e.app().dataDir.empty()) tx_.emplace(e.storage());
 }
 
 void WorldDocumentTransaction::Commit() {

@@ -5,8 +5,8 @@
 //
 // Open it after the world was changed in memory and before the document is
 // written; Commit writes the world's chunks that are due inside the same
-// transaction. Every document write in between (each one its own SQLite
-// transaction otherwise) joins it. Without a world, or without a database,
+// transaction. Every document write in between (each one its own
+// transaction otherwise) joins it. Without a world, or without a store,
 // it only groups the document's writes.
 //
 // Why: a tap writes a block and then the document that lists it as built; a
@@ -14,7 +14,7 @@
 // player can no longer fill) or a block the document does not know.
 #include <optional>
 
-#include "engine/database.h"
+#include "engine/storage/storage.h"
 
 namespace voxel {
 class VoxelWorld;
@@ -36,7 +36,7 @@ class WorldDocumentTransaction {
 
  private:
   voxel::VoxelWorld* world_;
-  std::optional<engine::Database::Transaction> tx_;
+  std::optional<engine::StorageTransaction> tx_;
 };
 
 }  // namespace tombeck

@@ -130,7 +130,7 @@ bool DataBaseModel::SaveData() {
     engine::PlayerPrefs::SetString(DataPath::DataKey, ToJson(*playerData));
     return true;
   } catch (const engine::StorageError& e) {
-    engine::Database::ReportSaveFailure("DataPlayer: the player document was not saved", e);
+    engine::ReportSaveFailure("DataPlayer: the player document was not saved", e);
     return false;
   }
 }

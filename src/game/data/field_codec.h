@@ -15,6 +15,7 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/compat/compat.h"
 #include "game/data/data_error.h"
 #include "game/data/json_text.h"
 #include "game/data/record.h"
@@ -35,7 +36,7 @@ inline std::string JsonKind(const nlohmann::json& j) { return j.type_name(); }
 
 template <class M>
 int Order(const M& a, const M& b) {
-  auto c = a <=> b;
+  auto c = engine::compat::ThreeWay(a, b);
   if constexpr (std::is_same_v<decltype(c), std::partial_ordering>) {
     if (c == std::partial_ordering::unordered) throw InvalidConversionError("NaN has no natural order");
   }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/compat/compat.h"
+
 namespace tombeck::json_text {
 namespace {
 
@@ -33,8 +35,10 @@ char* PutReal(char* at, F value) {
 
 }  // namespace
 
-char* ShortestText(char* at, float value) { return std::to_chars(at, at + kMaxRealChars, value).ptr; }
-char* ShortestText(char* at, double value) { return std::to_chars(at, at + kMaxRealChars, value).ptr; }
+// The one place floats become text: the web build's library has no float
+// to_chars, and engine::compat stands in for it there.
+char* ShortestText(char* at, float value) { return engine::compat::ToChars(at, at + kMaxRealChars, value).ptr; }
+char* ShortestText(char* at, double value) { return engine::compat::ToChars(at, at + kMaxRealChars, value).ptr; }
 
 void AppendFloat(std::string& out, float value) { AppendReal(out, value); }
 void AppendDouble(std::string& out, double value) { AppendReal(out, value); }

@@ -2,35 +2,34 @@
 
 #include <algorithm>
 
-#include "voxel/voxel_map.h"
-
 namespace platform {
 
-int ChunkCache::Sync(const voxel::VoxelMap& map, QuadIndexBuffer& indices, glm::vec3 eye, std::size_t byteBudget) {
+int ChunkCache::Sync(const std::vector<SceneChunk>& chunks, QuadIndexBuffer& indices, glm::vec3 eye,
+                     std::size_t byteBudget) {
   for (auto& [coord, chunk] : chunks_) chunk->seen = false;
   struct Due {
     float distance2;
-    voxel::Chunk* chunk;
+    const SceneChunk* chunk;
     GpuChunk* gpu;
   };
   std::vector<Due> due;
-  map.ForEach([&](voxel::Chunk& chunk) {
-    if (!chunk.mesh) return;
-    auto& slot = chunks_[chunk.coord()];
+  for (const SceneChunk& chunk : chunks) {
+    if (!chunk.mesh) continue;
+    auto& slot = chunks_[chunk.coord];
     if (!slot) {
       slot = std::make_unique<GpuChunk>();
       // Cells are centred on integer positions; half a cell of slack covers
       // faces on the chunk's border.
-      slot->origin = glm::vec3(chunk.origin());
+      slot->origin = glm::vec3(voxel::ChunkOrigin(chunk.coord));
       slot->boxMin = slot->origin - glm::vec3(0.5f);
       slot->boxMax = slot->origin + glm::vec3(voxel::kChunkSize - 0.5f);
     }
     GpuChunk& gpu = *slot;
     gpu.seen = true;
-    if (gpu.source.lock() == chunk.mesh) return;
+    if (gpu.source.lock() == chunk.mesh) continue;
     const glm::vec3 d = (gpu.boxMin + gpu.boxMax) * 0.5f - eye;
     due.push_back({glm::dot(d, d), &chunk, &gpu});
-  });
+  }
   std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.distance2 < b.distance2; });
   int uploaded = 0;
   std::size_t bytes = 0;

@@ -4,8 +4,8 @@
 // whose mesh the voxel layer replaced, nearest the eye first and about
 // `byteBudget` of vertices a frame: a world that appears all at once (the
 // start, a teleport) fills in over a few frames instead of stalling one.
-// A chunk waiting for its turn keeps showing the mesh it had. Chunks that
-// left the map, or lost their mesh, are freed.
+// A chunk waiting for its turn keeps showing the mesh it had. Chunks no
+// longer listed, or without a mesh, are freed.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -13,12 +13,9 @@
 #include <glm/glm.hpp>
 
 #include "platform/render/gpu_mesh.h"
+#include "platform/render/render_scene.h"
 #include "voxel/grid.h"
 #include "voxel/mesh.h"
-
-namespace voxel {
-class VoxelMap;
-}
 
 namespace platform {
 
@@ -35,7 +32,7 @@ class ChunkCache {
   static constexpr std::size_t kDefaultByteBudget = 4u << 20;
 
   // Returns the number of chunks uploaded; at least one whenever one is due.
-  int Sync(const voxel::VoxelMap& map, QuadIndexBuffer& indices, glm::vec3 eye,
+  int Sync(const std::vector<SceneChunk>& chunks, QuadIndexBuffer& indices, glm::vec3 eye,
            std::size_t byteBudget = kDefaultByteBudget);
   // Chunks whose new mesh is still to upload, after the last Sync.
   int waiting() const { return waiting_; }

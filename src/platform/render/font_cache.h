@@ -3,7 +3,7 @@
 // atlases as GL textures, baked on first use at a few fixed pixel heights; a
 // label uses the smallest atlas at least as tall as its size (the largest for
 // bigger text). A name without a file falls back to DejaVuSans, logged once.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <map>
 #include <memory>

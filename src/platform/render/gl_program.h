@@ -2,7 +2,7 @@
 // A linked GLSL program. Sources are written once for both targets: the
 // version line (desktop GL 3.3 core or GLES 3.0) is prepended here, so shader
 // bodies must stay within what both offer.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <array>
 #include <stdexcept>

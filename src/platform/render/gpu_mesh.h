@@ -2,7 +2,7 @@
 // Voxel meshes on the GPU. A SubMesh is a list of quads (four vertices each);
 // one shared index buffer turns quads into triangles 0-1-2 0-2-3 for every mesh,
 // grown when a larger mesh arrives (meshes re-bind it lazily before drawing).
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <cstddef>
 

@@ -12,11 +12,13 @@
 #include "voxel/grid.h"
 #include "voxel/mesh.h"
 
-namespace voxel {
-class VoxelMap;
-}
-
 namespace platform {
+
+// One chunk's current mesh; its mesh coordinates start at the chunk's origin.
+struct SceneChunk {
+  voxel::ChunkCoord coord{0};
+  std::shared_ptr<const voxel::ChunkMesh> mesh;
+};
 
 // A mesh placed in the world: a house preview, a loose block, a damage
 // indicator. An opaque one is drawn with its vertex colours times `color`; a
@@ -30,11 +32,13 @@ struct SceneMesh {
 };
 
 struct RenderScene {
-  // Chunks and their current meshes; a chunk whose mesh object changed since
-  // the last frame is uploaded again, chunks that left the map are freed.
-  // Without a world there is no 3D pass: the frame is cleared to `background`
-  // and only the interface is drawn (the boot scene).
-  const voxel::VoxelMap* world = nullptr;
+  // The world's chunks with their current meshes (the app gathers them); a
+  // chunk whose mesh object changed since the last frame is uploaded again,
+  // chunks no longer listed are freed. Without a world there is no 3D pass:
+  // the frame is cleared to `background` and only the interface is drawn
+  // (the boot scene).
+  bool world = false;
+  std::vector<SceneChunk> chunks;
   glm::vec3 background{0.08f, 0.09f, 0.12f};
   glm::mat4 view{1};
   glm::mat4 projection{1};

@@ -3,7 +3,7 @@
 // sprites, then the built-in ones, then handed once to the resolver (which may
 // register it, e.g. by rendering a house icon); a name nobody knows is logged
 // once and the image is drawn as a plain rectangle.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <functional>
 #include <string>

@@ -3,7 +3,7 @@
 // sprites, colours and fills, labels), then whatever the renderer adds on top
 // (crosshair, overlay). Quads are batched while the texture and the clip stay
 // the same; each batch is one draw call.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include <optional>
 #include <string>

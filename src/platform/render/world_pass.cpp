@@ -131,7 +131,7 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
 
   std::vector<GpuChunk*> visible;
   if (scene.world) {
-    stats.chunksMeshed = chunks_.Sync(*scene.world, indices_, f.eye, uploadBudget_);
+    stats.chunksMeshed = chunks_.Sync(scene.chunks, indices_, f.eye, uploadBudget_);
     stats.chunksWaiting = chunks_.waiting();
     stats.chunksMeshedTotal += stats.chunksMeshed;
     const Frustum frustum(f.viewProjection);

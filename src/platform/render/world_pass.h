@@ -2,7 +2,7 @@
 // The 3D part of a frame: chunk meshes (opaque near to far, cutout), the sky
 // where they leave it open, then the wire cube, the translucent chunk meshes
 // far to near and the translucent previews.
-#include <epoxy/gl.h>
+#include "platform/render/gl.h"
 
 #include "platform/render/chunk_cache.h"
 #include "platform/render/gl_program.h"

@@ -47,7 +47,7 @@ class DataFixture : public testsupport::EngineTest {
   }
   void AddDataObjects() {
     saves = 0;
-    engine::PlayerPrefs::Store().AddCompanionWriter([this](engine::Database&) { ++saves; });
+    engine::PlayerPrefs::Store().AddCompanionWriter([this](engine::Storage&) { ++saves; });
     auto* go = engine->CreateGameObject("Data");
     store = go->AddComponent<tombeck::DataBaseModel>();
     api = go->AddComponent<DataApi>();

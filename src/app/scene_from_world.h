@@ -7,12 +7,15 @@
 
 #include "platform/render/render_scene.h"
 
+// The world-to-scene step lives with the app, which knows both sides: the
+// platform draws meshes and cells and never reads the voxel world.
+
 namespace engine {
 class Engine;
 class GameObject;
 }  // namespace engine
 
-namespace platform {
+namespace app {
 
 struct SceneSources {
   // The game's outline cube: while active, a wire cube on the cell its
@@ -24,6 +27,6 @@ struct SceneSources {
 
 // Without a voxel world or a main camera the scene has no world: the frame
 // shows the interface over the background colour.
-RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources = {});
+platform::RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources = {});
 
-}  // namespace platform
+}  // namespace app

@@ -1,5 +1,5 @@
 // What the renderer is asked to draw, gathered from the engine's objects.
-#include "platform/render/scene_from_world.h"
+#include "app/scene_from_world.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,21 @@ using engine::UiLayout;
 
 TEST(SceneFromWorldTest, TheCrosshairAimsTheFirstPersonViewAndHidesUnderAPanelOverTheCentre) {
   engine::Engine engine;
-  EXPECT_FALSE(platform::SceneFromWorld(engine, {}).crosshair) << "no first-person view";
+  EXPECT_FALSE(app::SceneFromWorld(engine, {}).crosshair) << "no first-person view";
 
   engine.CreateGameObject("Player")->AddComponent<voxel::FirstPersonController>();
   engine::Canvas* canvas = engine::CreateCanvas("Canvas");
   // A corner button leaves the centre free, as the HUD does.
   engine::CreateImage("Corner", canvas->transform(), UiLayout::At({1, 1}, {-20, -20}, {200, 80}));
-  EXPECT_TRUE(platform::SceneFromWorld(engine, {}).crosshair);
+  EXPECT_TRUE(app::SceneFromWorld(engine, {}).crosshair);
 
   engine::Image* panel = engine::CreateImage("Panel", canvas->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {700, 300}));
-  EXPECT_FALSE(platform::SceneFromWorld(engine, {}).crosshair) << "a panel over the centre takes the taps there";
+  EXPECT_FALSE(app::SceneFromWorld(engine, {}).crosshair) << "a panel over the centre takes the taps there";
   panel->raycastTarget = false;
-  EXPECT_TRUE(platform::SceneFromWorld(engine, {}).crosshair) << "a picture that takes no taps does not hide it";
+  EXPECT_TRUE(app::SceneFromWorld(engine, {}).crosshair) << "a picture that takes no taps does not hide it";
   panel->raycastTarget = true;
   panel->gameObject()->SetActive(false);
-  EXPECT_TRUE(platform::SceneFromWorld(engine, {}).crosshair);
+  EXPECT_TRUE(app::SceneFromWorld(engine, {}).crosshair);
 }
 
 }  // namespace

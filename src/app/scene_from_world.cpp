@@ -1,4 +1,4 @@
-#include "platform/render/scene_from_world.h"
+#include "app/scene_from_world.h"
 
 #include <unordered_set>
 
@@ -11,11 +11,14 @@
 #include "voxel/voxel_camera.h"
 #include "voxel/voxel_world.h"
 
-namespace platform {
+namespace app {
+
+using platform::RenderScene;
+using platform::SceneMesh;
 
 RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) {
   RenderScene scene;
-  if (sources.dayNightSeconds) scene.sky = DayNightCycle(*sources.dayNightSeconds);
+  if (sources.dayNightSeconds) scene.sky = platform::DayNightCycle(*sources.dayNightSeconds);
   voxel::VoxelWorld* world = voxel::VoxelWorld::Instance();
   voxel::VoxelCamera* camera = voxel::VoxelCamera::Main();
   if (!camera) return scene;
@@ -24,10 +27,11 @@ RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) 
 
   std::unordered_set<const engine::GameObject*> skip;
   if (world) {
-    scene.world = &world->map();
+    scene.world = true;
     scene.viewDistance = static_cast<float>(world->settings.viewDistance * voxel::kChunkSize);
     world->map().ForEach([&](voxel::Chunk& chunk) {
       if (engine::GameObject* go = chunk.gameObject.Get()) skip.insert(go);
+      if (chunk.mesh) scene.chunks.push_back({chunk.coord(), chunk.mesh});
     });
   }
   if (sources.outlineCube && !sources.outlineCube->isDestroyed() && sources.outlineCube->activeInHierarchy()) {
@@ -55,4 +59,4 @@ RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) 
   return scene;
 }
 
-}  // namespace platform
+}  // namespace app

@@ -1,0 +1,85 @@
+// The browser build's figures, in Debian's headless Chromium (SwiftShader):
+//   node bench/web/figures.js SITE_DIR [SCRIPT]
+// download size (raw and gzipped), load to the start screen, frame time at
+// 844x390 on the start screen's orbiting camera, and, with SCRIPT, the
+// scripted run's wall time and its last lines (compare with the desktop's
+// `tombeck --headless --script SCRIPT`).
+"use strict";
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const puppeteer = require(path.join(__dirname, "../../tests/web/node_modules/puppeteer-core"));
+
+const site = path.resolve(process.argv[2] || "build-web/site");
+const script = process.argv[3];
+const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".script": "text/plain"};
+
+(async () => {
+  let raw = 0, gz = 0;
+  for (const f of ["tombeck.wasm", "tombeck.js", "tombeck.data"]) {
+    const b = fs.readFileSync(path.join(site, f));
+    const z = zlib.gzipSync(b, {level: 9}).length;
+    raw += b.length;
+    gz += z;
+    console.log(`${f}: ${(b.length / 1024).toFixed(0)} KiB, gzipped ${(z / 1024).toFixed(0)} KiB`);
+  }
+  console.log(`download: ${(raw / 1024).toFixed(0)} KiB, gzipped ${(gz / 1024).toFixed(0)} KiB`);
+
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname).slice(1) || "index.html";
+    const file = name.startsWith("script/") ? path.resolve(name.slice(7)) : path.join(site, name);
+    if (!fs.existsSync(file)) return res.writeHead(404), res.end();
+    res.writeHead(200, {"content-type": types[path.extname(file)] || "application/octet-stream"});
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-figures-"));
+  const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+                `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({executablePath: "/usr/bin/chromium", headless: "new", args});
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 844, height: 390, isMobile: true, hasTouch: true});
+    const t0 = Date.now();
+    await page.goto(`${base}/index.html?nosw`, {waitUntil: "load"});
+    await page.waitForFunction(() => window.tombeck.widget && window.tombeck.widget("btnStart"), {polling: 20, timeout: 60000});
+    console.log(`load to the start screen: ${Date.now() - t0} ms`);
+    await new Promise((r) => setTimeout(r, 3000));  // past the loading screen's fill
+    const frames = await page.evaluate(() => new Promise((resolve) => {
+      const times = [];
+      const tick = (t) => {
+        times.push(t);
+        if (times.length < 301) requestAnimationFrame(tick);
+        else resolve(times);
+      };
+      requestAnimationFrame(tick);
+    }));
+    const gaps = frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
+    const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
+    console.log(`frame time at 844x390 (300 frames): mean ${mean.toFixed(1)} ms, median ${gaps[150].toFixed(1)} ms, ` +
+                `95th ${gaps[285].toFixed(1)} ms`);
+    await page.close();
+    if (script) {
+      const run = await browser.newPage();
+      await run.setViewport({width: 1280, height: 720});
+      const s0 = Date.now();
+      await run.goto(`${base}/index.html?nosw&script=script/${script}`, {waitUntil: "load"});
+      await run.waitForFunction(() => window.tombeck.done, {polling: 100, timeout: 600000});
+      const out = await run.evaluate(() => window.tombeck.output);
+      console.log(`script ${script} in the page: ${Date.now() - s0} ms`);
+      for (const line of out.filter((l) => !l.startsWith("dump ")).slice(-4)) console.log(`  ${line}`);
+    }
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

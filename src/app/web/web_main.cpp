@@ -1,0 +1,226 @@
+// The browser build's entry: the same game as the desktop window, on the web
+// host, its store the page's database. The page (web/index.html) has read
+// the database and, for `?script=URL`, the script before this runs.
+//
+// Each line a script prints goes to window.tombeck.output and the console;
+// `dump NAME` prints "dump NAME: <document>"; window.tombeck.done turns true
+// when the script is over. Without a script the player plays.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/game_setup.h"
+#include "app/script/game_hooks.h"
+#include "app/script/script.h"
+#include "app/script/script_runner.h"
+#include "app/summary.h"
+#include "engine/debug_log.h"
+#include "engine/engine.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_tree.h"
+#include "game/building/voxel_build_mode.h"
+#include "game/data/data_api_controller.h"
+#include "game/ui/house_icon.h"
+#include "platform/audio/sound_player.h"
+#include "app/scene_from_world.h"
+#include "platform/render/sprite_images.h"
+#include "platform/web/web_host.h"
+#include "voxel/voxel_world.h"
+
+// clang-format off
+EM_JS(void, tombeck_output, (const char* line), {
+  const text = UTF8ToString(line);
+  window.tombeck.output.push(text);
+  console.log(text);
+});
+EM_JS(void, tombeck_done, (int code), {
+  window.tombeck.exitCode = code;
+  window.tombeck.done = true;
+});
+EM_JS(char*, tombeck_script_text, (), {
+  const text = window.tombeck.scriptText;
+  if (text === undefined || text === null) return 0;
+  const n = lengthBytesUTF8(text) + 1;
+  const p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
+EM_JS(void, tombeck_started, (), { window.tombeck.started = performance.now(); });
+// One animation frame: the browser draws the canvas and runs its events meanwhile.
+EM_ASYNC_JS(void, tombeck_wait_frame, (), {
+  await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+});
+// clang-format on
+
+// What the page's tests read and do beside real touches (window.tombeck.widget,
+// .text, .lookAtNext): where an active widget is, in the page's CSS pixels
+// from the canvas's top-left, as "x y" ("" when it is not showing); a text
+// widget's text; the view turned onto the next cell to build (the script
+// command look_at_next), "" or why not.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* tombeck_widget(const char* name) {
+  static std::string answer;
+  answer.clear();
+  if (!engine::Engine::HasCurrent()) return answer.c_str();
+  engine::GameObject* widget = engine::FindActiveWidget(name);
+  auto* rect = widget ? widget->GetComponent<engine::RectTransform>() : nullptr;
+  if (!rect) return answer.c_str();
+  const glm::vec2 c = rect->ScreenRect().center();
+  const auto& app = engine::Engine::Instance().app();
+  double w = 0, h = 0;
+  emscripten_get_element_css_size("#canvas", &w, &h);
+  const double x = c.x * w / std::max(1, app.screenWidth);
+  const double y = h - c.y * h / std::max(1, app.screenHeight);
+  answer = std::to_string(x) + " " + std::to_string(y);
+  return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tombeck_text(const char* name) {
+  static std::string answer;
+  answer.clear();
+  if (!engine::Engine::HasCurrent()) return answer.c_str();
+  engine::GameObject* widget = engine::FindActiveWidget(name);
+  if (auto* text = widget ? widget->GetComponent<engine::Text>() : nullptr) answer = text->text;
+  return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tombeck_look_at_next() {
+  static std::string answer;
+  answer.clear();
+  try {
+    app::GameScriptHooks().look_at_next();
+  } catch (const std::exception& e) {
+    answer = e.what();
+  }
+  return answer.c_str();
+}
+}
+
+namespace {
+
+// Lines written to it go to the page, one call per finished line.
+class PageLines : public std::streambuf {
+ protected:
+  int overflow(int c) override {
+    if (c == traits_type::eof()) return 0;
+    if (c == '\n') {
+      tombeck_output(line_.c_str());
+      line_.clear();
+    } else {
+      line_ += static_cast<char>(c);
+    }
+    return c;
+  }
+
+ private:
+  std::string line_;
+};
+
+// Each frame: the settings' sound and day-night switches, the running world's
+// sounds, and the frame drawn.
+class PageFrame {
+ public:
+  PageFrame(engine::Engine& engine, platform::WebHost& host) : engine_(engine), host_(host) {}
+
+  void Render() {
+    auto* api = engine_.FindObjectOfType<tombeck::DataAPIController>();
+    bool sound_on = true, day_night = false;
+    if (api && api->model && api->model->HasDocument()) {
+      if (const auto info = api->GetPlayerInfo()) {
+        sound_on = info->sound;
+        day_night = info->daynight;
+      }
+    }
+    sound_.SetMuted(!sound_on);
+    auto* world = engine_.FindObjectOfType<voxel::VoxelWorld>();
+    if (world != bound_.Get()) {
+      bound_ = world;
+      if (world) world->OnSound.Add([this](const std::string& name, glm::vec3) { sound_.Play(name); });
+    }
+    app::SceneSources sources;
+    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
+    if (day_night) sources.dayNightSeconds = engine::Time::time();
+    host_.renderer().Render(engine_, app::SceneFromWorld(engine_, sources));
+  }
+
+ private:
+  engine::Engine& engine_;
+  platform::WebHost& host_;
+  platform::SoundPlayer sound_;
+  engine::Ref<voxel::VoxelWorld> bound_;
+};
+
+int Run() {
+  engine::EngineOptions engine_options = engine::EngineOptions::With("/data", "/assets");
+  engine::Engine engine(engine_options);
+  engine::Debug::SetEcho(true);  // the console is the page's log
+  app::Options options;
+  app::SetUpGame(engine, options, false);
+
+  platform::WebHostOptions host_options;
+  host_options.renderer.fontDir = "/fonts";
+  platform::WebHost host(engine, host_options);
+  host.renderer().SetSpriteResolver([&engine, &host](const std::string& name) {
+    auto* world = engine.FindObjectOfType<voxel::VoxelWorld>();
+    if (!world) return;
+    if (auto icon = tombeck::HouseIcons::Render(name, world->models))
+      host.renderer().RegisterSprite(name, platform::SpriteImage{icon->width, icon->height, icon->rgba, 0});
+  });
+  PageFrame frame(engine, host);
+  engine.SetRenderHook([&] { frame.Render(); });
+  engine.LoadScene(0);
+  tombeck_started();
+
+  PageLines lines;
+  std::ostream out(&lines);
+  char* raw = tombeck_script_text();
+  if (!raw) {
+    while (host.Frame()) tombeck_wait_frame();
+    return 0;
+  }
+  const std::string text(raw);
+  std::free(raw);
+  app::ScriptHooks hooks = app::GameScriptHooks();
+  hooks.screenshot = [](const std::string&) { return false; };
+  hooks.dump = [&out](const std::string& name, const std::string& document) {
+    out << "dump " << name << ": " << document << "\n";
+  };
+  hooks.die = [] { emscripten_force_exit(0); };
+  app::ScriptRunner runner(
+      engine,
+      [&] {
+        tombeck_wait_frame();
+        return host.Frame();
+      },
+      1.0 / 60, hooks, out);
+  try {
+    runner.Run(app::ParseScript(text, "the page's script"));
+  } catch (const std::exception& e) {
+    out << "tombeck: script: " << e.what() << "\n";
+    return 1;
+  }
+  out << "tombeck: " << host.frames() << " frames in the page; " << app::DocumentSummary() << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  int code = 1;
+  try {
+    code = Run();
+  } catch (const std::exception& e) {
+    tombeck_output((std::string("tombeck: ") + e.what()).c_str());
+  }
+  tombeck_done(code);
+  return code;
+}

@@ -1,0 +1,219 @@
+// The browser build's HTTP client: the page's fetch(), polled once a frame
+// like the desktop's curl transfers. The same limits hold: every address and
+// the final one after redirects pass CheckFetchUrl, a total time-out aborts
+// the request, and the body is counted as it streams in and cut at the cap.
+// The browser follows redirects itself (a page cannot see the hops), so the
+// final address is checked before the body is kept.
+#include <emscripten/emscripten.h>
+
+// The classes keep the desktop's curl handles (the multi handle, the error
+// buffer), which the browser's fetch has no use for.
+#pragma clang diagnostic ignored "-Wunused-private-field"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/net/http_client.h"
+#include "engine/net/http_request.h"
+#include "engine/net/url_policy.h"
+
+// clang-format off
+EM_JS(int, tombeck_fetch_start, (const char* url, int timeout_ms, int max_bytes), {
+  const table = Module.tombeckFetches || (Module.tombeckFetches = {next: 1});
+  const id = table.next++;
+  const entry = table[id] = {state: 0, status: 0, body: null, error: "", url: UTF8ToString(url), redirected: false};
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), timeout_ms);
+  (async () => {
+    try {
+      const response = await fetch(entry.url, {signal: abort.signal, credentials: "omit", cache: "no-store"});
+      entry.status = response.status;
+      entry.redirected = response.redirected;
+      if (response.url) entry.url = response.url;
+      const reader = response.body.getReader();
+      const parts = [];
+      let size = 0;
+      for (;;) {
+        const chunk = await reader.read();
+        if (chunk.done) break;
+        size += chunk.value.length;
+        if (size > max_bytes) { abort.abort(); entry.state = 3; return; }
+        parts.push(chunk.value);
+      }
+      const body = new Uint8Array(size);
+      let at = 0;
+      for (const p of parts) { body.set(p, at); at += p.length; }
+      entry.body = body;
+      entry.state = 1;
+    } catch (e) {
+      entry.error = String(e && e.message || e);
+      entry.state = abort.signal.aborted ? 4 : 2;
+    } finally {
+      clearTimeout(timer);
+    }
+  })();
+  return id;
+});
+
+// 0 running, 1 done, 2 failed, 3 body over the cap, 4 timed out.
+EM_JS(int, tombeck_fetch_state, (int id), { return Module.tombeckFetches[id].state; });
+EM_JS(int, tombeck_fetch_status, (int id), { return Module.tombeckFetches[id].status; });
+EM_JS(int, tombeck_fetch_redirected, (int id), { return Module.tombeckFetches[id].redirected ? 1 : 0; });
+EM_JS(int, tombeck_fetch_body_size, (int id), {
+  const b = Module.tombeckFetches[id].body;
+  return b ? b.length : 0;
+});
+EM_JS(void, tombeck_fetch_body, (int id, std::uint8_t* out), { HEAPU8.set(Module.tombeckFetches[id].body, out); });
+// Text fields come back malloc'd; the caller frees them.
+EM_JS(char*, tombeck_fetch_text, (int id, int which), {
+  const e = Module.tombeckFetches[id];
+  const text = which == 0 ? e.url : e.error;
+  const n = lengthBytesUTF8(text) + 1;
+  const p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
+EM_JS(void, tombeck_fetch_forget, (int id), { delete Module.tombeckFetches[id]; });
+// clang-format on
+
+namespace engine::net {
+namespace {
+
+// The request's fetch id, kept in the handle slot the desktop's curl uses.
+int IdOf(void* handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
+void* HandleOf(int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }
+
+std::string TakeText(int id, int which) {
+  char* raw = tombeck_fetch_text(id, which);
+  std::string text(raw);
+  std::free(raw);
+  return text;
+}
+
+}  // namespace
+
+HttpClient::HttpClient() = default;
+
+HttpClient::~HttpClient() {
+  for (HttpRequest* request : std::vector<HttpRequest*>(active_)) {
+    request->active_ = false;
+    request->client_ = nullptr;
+    if (IsPending(request->state_)) request->Fail(RequestState::TransferError, "the HTTP client shut down");
+  }
+  active_.clear();
+}
+
+HttpClient& HttpClient::Default() {
+  static HttpClient client;
+  return client;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url) { return Get(std::move(url), defaults_); }
+
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions options) {
+  return std::shared_ptr<HttpRequest>(new HttpRequest(this, std::move(url), options));
+}
+
+bool HttpClient::Add(HttpRequest* request) {
+  active_.push_back(request);
+  return true;
+}
+
+void HttpClient::Remove(HttpRequest* request) {
+  active_.erase(std::remove(active_.begin(), active_.end(), request), active_.end());
+}
+
+void HttpClient::Poll() {
+  for (HttpRequest* request : std::vector<HttpRequest*>(active_)) {
+    const int id = IdOf(request->easy_);
+    const int state = tombeck_fetch_state(id);
+    if (state != 0) request->OnTransferDone(state);
+  }
+}
+
+void HttpClient::PollOncePerFrame(long frame) {
+  if (frame == last_frame_) return;
+  last_frame_ = frame;
+  Poll();
+}
+
+HttpRequest::HttpRequest(HttpClient* client, std::string url, RequestOptions options)
+    : client_(client), url_(std::move(url)), current_url_(url_), options_(options) {}
+
+HttpRequest::~HttpRequest() {
+  Detach();
+  if (easy_) tombeck_fetch_forget(IdOf(easy_));
+}
+
+void HttpRequest::Detach() {
+  if (active_ && client_) client_->Remove(this);
+  active_ = false;
+}
+
+std::size_t HttpRequest::OnBody(char*, std::size_t, std::size_t, void*) { return 0; }
+
+bool HttpRequest::Configure(const std::string& url, long timeout_ms) {
+  if (!options_.caFile.empty()) return false;  // the browser trusts its own authorities only
+  const int cap = static_cast<int>(std::min<std::size_t>(options_.maxBodyBytes, 0x7fffffff));
+  easy_ = HandleOf(tombeck_fetch_start(url.c_str(), static_cast<int>(timeout_ms), cap));
+  return true;
+}
+
+void HttpRequest::Send() {
+  if (state_ != RequestState::Initial) return;
+  if (std::string why = CheckFetchUrl(url_); !why.empty()) {
+    Fail(RequestState::NotAllowed, why);
+    return;
+  }
+  if (!client_) {
+    Fail(RequestState::TransferError, "the HTTP client is gone");
+    return;
+  }
+  started_ = std::chrono::steady_clock::now();
+  if (!Configure(url_, options_.totalTimeoutMs) || !client_->Add(this)) {
+    Fail(RequestState::TransferError, "could not start the transfer");
+    return;
+  }
+  active_ = true;
+  state_ = RequestState::Processing;
+}
+
+void HttpRequest::Fail(RequestState state, const std::string& why) {
+  state_ = state;
+  error_ = "GET " + current_url_ + " failed (" + ToString(state) + "): " + why;
+}
+
+void HttpRequest::OnTransferDone(int fetch_state) {
+  const int id = IdOf(easy_);
+  Detach();
+  if (fetch_state == 3) {
+    over_cap_ = true;
+    Fail(RequestState::BodyTooLarge, "the body is larger than " + std::to_string(options_.maxBodyBytes) + " bytes");
+    return;
+  }
+  if (fetch_state == 4) {
+    Fail(RequestState::Timeout, "no answer within " + std::to_string(options_.totalTimeoutMs) + " ms");
+    return;
+  }
+  if (fetch_state == 2) {
+    Fail(RequestState::ConnectionError, TakeText(id, 1));
+    return;
+  }
+  const std::string final_url = TakeText(id, 0);
+  if (tombeck_fetch_redirected(id)) {
+    redirects_ = 1;  // at least one; the browser does not say how many
+    if (std::string why = CheckFetchUrl(final_url); !why.empty()) {
+      current_url_ = final_url;
+      Fail(RequestState::NotAllowed, "redirect to " + final_url + " refused: " + why);
+      return;
+    }
+    current_url_ = final_url;
+  }
+  status_ = tombeck_fetch_status(id);
+  body_.resize(static_cast<std::size_t>(tombeck_fetch_body_size(id)));
+  if (!body_.empty()) tombeck_fetch_body(id, reinterpret_cast<std::uint8_t*>(body_.data()));
+  state_ = RequestState::Finished;
+}
+
+}  // namespace engine::net

@@ -1,0 +1,47 @@
+// The browser build splits addresses with the browser's own URL parser: the
+// one its fetch() will use, so the policy judges exactly what is fetched.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/net/url_policy.h"
+
+// clang-format off
+// Writes "scheme\nhost\nport\npath\nquery" (malloc'd), or returns null when
+// the text is not an absolute URL.
+EM_JS(char*, tombeck_split_url, (const char* text), {
+  let u;
+  try { u = new URL(UTF8ToString(text)); } catch (e) { return 0; }
+  const host = u.hostname;
+  const parts = [u.protocol.slice(0, -1), host, u.port, u.pathname || "/", u.search.slice(1)];
+  const joined = parts.join("\n");
+  const n = lengthBytesUTF8(joined) + 1;
+  const p = _malloc(n);
+  stringToUTF8(joined, p, n);
+  return p;
+});
+// clang-format on
+
+namespace engine::net {
+
+std::optional<UrlParts> SplitUrl(const std::string& url) {
+  char* raw = tombeck_split_url(url.c_str());
+  if (!raw) return std::nullopt;
+  std::string joined(raw);
+  std::free(raw);
+  std::string fields[5];
+  std::size_t at = 0;
+  for (int k = 0; k < 5; ++k) {
+    const std::size_t end = k < 4 ? joined.find('\n', at) : joined.size();
+    if (end == std::string::npos) return std::nullopt;  // a newline inside a field: not a URL we fetch
+    fields[k] = joined.substr(at, end - at);
+    at = end + 1;
+  }
+  UrlParts parts{fields[0], fields[1], fields[2], fields[3].empty() ? "/" : fields[3], fields[4]};
+  std::transform(parts.scheme.begin(), parts.scheme.end(), parts.scheme.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return parts;
+}
+
+}  // namespace engine::net

@@ -1,0 +1,142 @@
+#pragma once
+// Where the game keeps what it saves: the preference values (the player
+// document among them) and the world's chunk rows. One interface, two homes:
+// the SQLite file on the desktop and the browser's database in the web build.
+//
+// Contract every back-end keeps:
+// - Writes outside a transaction are each one transaction of their own.
+// - Begin/Commit/Rollback nest: only the outermost pair reaches the back-end;
+//   an inner Commit only closes its level, and a Rollback at any level while
+//   the outer transaction is open leaves the outer one to decide.
+// - Commit returns only once the change is durable. A back-end that cannot
+//   know that at once (the browser's) says so through Durable(): the game then
+//   counts a save as made only when the back-end reports it.
+// - Every failure throws StorageError naming the store, what was being done
+//   and why.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class StorageError : public std::runtime_error {
+ public:
+  explicit StorageError(const std::string& what, int code = 0) : std::runtime_error(what), code_(code) {}
+  // The back-end's own result code (SQLite's primary code: SQLITE_BUSY,
+  // SQLITE_NOTADB, …); 0 when the error did not come from the back-end.
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+enum class PrefKind : std::uint8_t { Int = 0, Float = 1, String = 2 };
+
+struct PrefValue {
+  PrefKind kind = PrefKind::String;
+  std::int64_t i = 0;
+  double f = 0;
+  std::string text;  // the value of a String; Int and Float as their text
+};
+
+struct ChunkKey {
+  int x = 0, y = 0, z = 0;
+  bool operator==(const ChunkKey&) const = default;
+};
+
+struct ChunkRow {
+  ChunkKey at;
+  std::uint64_t revision = 0;
+  std::vector<std::uint8_t> data;
+};
+
+class Storage {
+ public:
+  virtual ~Storage() = default;
+
+  // "database /data/tombeck.db", for messages.
+  virtual std::string Describe() const = 0;
+
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() noexcept = 0;
+  virtual bool InTransaction() const = 0;
+
+  virtual void PutPref(const std::string& key, const PrefValue& value) = 0;
+  virtual std::optional<PrefValue> GetPref(const std::string& key) const = 0;
+  virtual void DeletePref(const std::string& key) = 0;
+  virtual std::vector<std::string> PrefKeys() const = 0;  // sorted
+  // What the row under `key` holds, as stored: "text", "int" or "float" when
+  // its kind mark and its value agree, otherwise a description such as
+  // "kind 7 holding an integer"; empty when there is no row.
+  virtual std::string PrefKindOf(const std::string& key) const = 0;
+  // Copies the row under `from` to the new key `to` exactly as stored (kind
+  // mark and value bytes); throws StorageError when there is no such row.
+  virtual void CopyPref(const std::string& from, const std::string& to) = 0;
+
+  // Makes the chunk rows ready to use (the desktop creates its table here, so
+  // a world that cannot save fails on its own, not the preference store).
+  virtual void PrepareChunks() = 0;
+  virtual void PutChunk(const std::string& save, const ChunkRow& row) = 0;
+  virtual std::optional<std::uint64_t> ChunkRevision(const std::string& save, ChunkKey at) const = 0;
+  // Rows of one save ordered by y, then z, then x.
+  virtual void ForEachChunk(const std::string& save, const std::function<void(ChunkRow&)>& visit) const = 0;
+  virtual std::uint64_t MaxChunkRevision() const = 0;  // over every save
+  virtual void DeleteChunks(const std::string& save) = 0;
+  // Keeps an unreadable row (once per row and content) with the reason.
+  virtual void KeepChunkAside(const std::string& save, const ChunkRow& row, const std::string& reason) = 0;
+  virtual std::vector<std::pair<ChunkRow, std::string>> ChunksKeptAside(const std::string& save, ChunkKey at) const = 0;
+};
+
+// A transaction by scope: rolled back unless committed.
+class StorageTransaction {
+ public:
+  explicit StorageTransaction(Storage& storage) : storage_(storage) { storage_.Begin(); }
+  ~StorageTransaction() {
+    if (!done_) storage_.Rollback();
+  }
+  StorageTransaction(const StorageTransaction&) = delete;
+  StorageTransaction& operator=(const StorageTransaction&) = delete;
+  // A commit that throws leaves the transaction open; the destructor rolls it back.
+  void Commit() {
+    if (done_) return;
+    storage_.Commit();
+    done_ = true;
+  }
+
+ private:
+  Storage& storage_;
+  bool done_ = false;
+};
+
+// A save that failed, from the code that caught the error. Failures come in
+// episodes (a full disk stays full for many saves): the first of an episode
+// is logged in one line, the rest are counted, and the next commit that
+// succeeds ends the episode with one line of its own.
+void ReportSaveFailure(std::string_view what, const StorageError& error);
+// Back-ends call these: after a durable outermost commit, and when closed.
+void EndSaveFailureEpisode();
+void ForgetSaveFailures();
+
+// The platform's store for a data folder: SQLite on the desktop, the
+// browser's database in the web build. Defined by the back-end linked in.
+std::unique_ptr<Storage> OpenPlatformStorage(const std::string& dataDir);
+
+// The store for the game's start, whatever state the data folder is in: a
+// store always comes back. Where nothing can be saved, `notice` says so for
+// the player and the store reads what it can and refuses every transaction.
+struct GameStorage {
+  std::unique_ptr<Storage> storage;
+  std::string notice;  // empty when saves work
+};
+// The desktop moves a damaged file aside (one log line names both paths) and
+// starts a fresh one, and retries a busy one with back-off for
+// `busyWaitSeconds`. Defined by the back-end linked in.
+GameStorage OpenPlatformStorageForGame(const std::string& dataDir, double busyWaitSeconds);
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include "engine/storage/web/indexed_db_storage.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdlib>
+#include <string>
+
+// clang-format off
+EM_JS(int, tombeck_store_ready, (), { return Module.tombeckStore && Module.tombeckStore.db ? 1 : 0; });
+EM_JS(char*, tombeck_store_error, (), {
+  const text = (Module.tombeckStore && Module.tombeckStore.error) || "the page did not open its database";
+  const n = lengthBytesUTF8(text) + 1;
+  const p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
+EM_JS(int, tombeck_store_count, (int which), {
+  const s = Module.tombeckStore;
+  return (which == 0 ? s.prefs : which == 1 ? s.chunks : s.aside).length;
+});
+// Field `field` of row `row` of list `which`, as text (malloc'd) or number.
+EM_JS(char*, tombeck_store_text, (int which, int row, int field), {
+  const s = Module.tombeckStore;
+  const r = (which == 0 ? s.prefs : which == 1 ? s.chunks : s.aside)[row];
+  const text = String(r[field]);
+  const n = lengthBytesUTF8(text) + 1;
+  const p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
+EM_JS(double, tombeck_store_number, (int which, int row, int field), {
+  const s = Module.tombeckStore;
+  return Number((which == 0 ? s.prefs : which == 1 ? s.chunks : s.aside)[row][field]);
+});
+EM_JS(int, tombeck_store_blob_size, (int which, int row, int field), {
+  const s = Module.tombeckStore;
+  return (which == 1 ? s.chunks : s.aside)[row][field].length;
+});
+EM_JS(void, tombeck_store_blob, (int which, int row, int field, unsigned char* out), {
+  const s = Module.tombeckStore;
+  HEAPU8.set((which == 1 ? s.chunks : s.aside)[row][field], out);
+});
+EM_JS(void, tombeck_store_release, (), {
+  const s = Module.tombeckStore;
+  s.prefs = []; s.chunks = []; s.aside = [];
+});
+
+EM_JS(void, tombeck_commit_begin, (), { Module.tombeckOps = []; });
+EM_JS(void, tombeck_commit_put_pref, (const char* key, int kind, double i, double f, const char* text), {
+  Module.tombeckOps.push({op: "pref", key: UTF8ToString(key), value: {kind: kind, i: i, f: f, text: UTF8ToString(text)}});
+});
+EM_JS(void, tombeck_commit_delete_pref, (const char* key), {
+  Module.tombeckOps.push({op: "unpref", key: UTF8ToString(key)});
+});
+EM_JS(void, tombeck_commit_put_chunk, (const char* save, int x, int y, int z, double revision, const unsigned char* data, int size), {
+  Module.tombeckOps.push({op: "chunk", save: UTF8ToString(save), x: x, y: y, z: z, revision: revision,
+                          data: HEAPU8.slice(data, data + size)});
+});
+EM_JS(void, tombeck_commit_delete_chunks, (const char* save), {
+  Module.tombeckOps.push({op: "unchunks", save: UTF8ToString(save)});
+});
+EM_JS(void, tombeck_commit_keep_aside, (const char* save, int x, int y, int z, double revision, const unsigned char* data, int size, const char* reason), {
+  Module.tombeckOps.push({op: "aside", save: UTF8ToString(save), x: x, y: y, z: z, revision: revision,
+                          data: HEAPU8.slice(data, data + size), reason: UTF8ToString(reason)});
+});
+// Starts the IndexedDB transaction; 0 when it could not be started.
+EM_JS(int, tombeck_commit_end, (), { return Module.tombeckCommit(Module.tombeckOps); });
+// clang-format on
+
+namespace engine {
+namespace {
+
+std::string Take(char* raw) {
+  std::string text(raw ? raw : "");
+  std::free(raw);
+  return text;
+}
+
+std::vector<std::uint8_t> Blob(int which, int row, int field) {
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(tombeck_store_blob_size(which, row, field)));
+  if (!data.empty()) tombeck_store_blob(which, row, field, data.data());
+  return data;
+}
+
+ChunkRow RowOf(int which, int row) {
+  ChunkRow r;
+  r.at = {static_cast<int>(tombeck_store_number(which, row, 1)), static_cast<int>(tombeck_store_number(which, row, 2)),
+          static_cast<int>(tombeck_store_number(which, row, 3))};
+  r.revision = static_cast<std::uint64_t>(tombeck_store_number(which, row, 4));
+  r.data = Blob(which, row, 5);
+  return r;
+}
+
+}  // namespace
+
+IndexedDbStorage::IndexedDbStorage() : MemoryStorage("browser database tombeck") {
+  if (!tombeck_store_ready()) throw StorageError("browser database tombeck: " + Take(tombeck_store_error()));
+  using What = Change::What;
+  // Rows are [key, kind, i, f, text]; [save, x, y, z, revision, data]; and the aside ones add the reason.
+  for (int k = 0, n = tombeck_store_count(0); k < n; ++k) {
+    PrefValue v;
+    v.kind = static_cast<PrefKind>(static_cast<int>(tombeck_store_number(0, k, 1)));
+    v.i = static_cast<std::int64_t>(tombeck_store_number(0, k, 2));
+    v.f = tombeck_store_number(0, k, 3);
+    v.text = Take(tombeck_store_text(0, k, 4));
+    Preload({What::PutPref, Take(tombeck_store_text(0, k, 0)), v, {}, {}});
+  }
+  for (int k = 0, n = tombeck_store_count(1); k < n; ++k)
+    Preload({What::PutChunk, Take(tombeck_store_text(1, k, 0)), {}, RowOf(1, k), {}});
+  for (int k = 0, n = tombeck_store_count(2); k < n; ++k)
+    Preload({What::KeepAside, Take(tombeck_store_text(2, k, 0)), {}, RowOf(2, k), Take(tombeck_store_text(2, k, 6))});
+  tombeck_store_release();  // the copies now live here
+}
+
+void IndexedDbStorage::OnCommit(const std::vector<Change>& changes) {
+  if (changes.empty()) return;
+  using What = Change::What;
+  tombeck_commit_begin();
+  for (const Change& c : changes) {
+    switch (c.what) {
+      case What::PutPref:
+        tombeck_commit_put_pref(c.key.c_str(), static_cast<int>(c.pref.kind), static_cast<double>(c.pref.i), c.pref.f,
+                                c.pref.text.c_str());
+        break;
+      case What::DeletePref:
+        tombeck_commit_delete_pref(c.key.c_str());
+        break;
+      case What::PutChunk:
+        tombeck_commit_put_chunk(c.key.c_str(), c.chunk.at.x, c.chunk.at.y, c.chunk.at.z,
+                                 static_cast<double>(c.chunk.revision), c.chunk.data.data(),
+                                 static_cast<int>(c.chunk.data.size()));
+        break;
+      case What::DeleteChunks:
+        tombeck_commit_delete_chunks(c.key.c_str());
+        break;
+      case What::KeepAside:
+        tombeck_commit_keep_aside(c.key.c_str(), c.chunk.at.x, c.chunk.at.y, c.chunk.at.z,
+                                  static_cast<double>(c.chunk.revision), c.chunk.data.data(),
+                                  static_cast<int>(c.chunk.data.size()), c.reason.c_str());
+        break;
+    }
+  }
+  if (!tombeck_commit_end())
+    throw StorageError(Describe() + ": the browser refused the transaction (storage full or switched off)");
+}
+
+std::unique_ptr<Storage> OpenPlatformStorage(const std::string&) { return std::make_unique<IndexedDbStorage>(); }
+
+namespace {
+// Where the page's database cannot be opened (a private window, storage
+// switched off): the game runs in memory and no save is ever reported.
+class UnsavableStorage : public MemoryStorage {
+ public:
+  explicit UnsavableStorage(std::string why) : MemoryStorage("the page's memory"), why_(std::move(why)) {}
+
+ protected:
+  void OnCommit(const std::vector<Change>&) override { throw StorageError(why_); }
+
+ private:
+  std::string why_;
+};
+}  // namespace
+
+GameStorage OpenPlatformStorageForGame(const std::string& dataDir, double) {
+  try {
+    return {OpenPlatformStorage(dataDir), {}};
+  } catch (const StorageError& e) {
+    return {std::make_unique<UnsavableStorage>("progress cannot be saved this run (see the storage notice)"),
+            "Progress cannot be saved: " + std::string(e.what()) + "."};
+  }
+}
+
+}  // namespace engine

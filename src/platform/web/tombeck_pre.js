@@ -1,0 +1,150 @@
+// Runs before the game: reads the page's IndexedDB database "tombeck" whole
+// (the game's store keeps it in memory) and gives the game one function to
+// write a committed transaction. Rows that do not have the shape the game
+// wrote are copied to the "unreadable" store with the reason and left out;
+// they are never overwritten or deleted.
+//
+// window.tombeck.saved counts the transactions the browser reported complete;
+// window.tombeck.savedDocument is the player document as of the last of them.
+(function () {
+  const page = (window.tombeck = window.tombeck || {});
+  page.output = page.output || [];
+  page.done = false;
+  page.saved = 0;
+  page.failed = 0;
+  page.savedDocument = null;
+  const store = (Module.tombeckStore = {db: null, error: "", prefs: [], chunks: [], aside: []});
+  const stores = ["prefs", "chunks", "aside", "unreadable", "analytics"];
+
+  function prefProblem(key, v) {
+    if (typeof key !== "string") return "the key is not text";
+    if (!v || typeof v !== "object") return "the value is not a record";
+    if (v.kind !== 0 && v.kind !== 1 && v.kind !== 2) return "kind " + v.kind + " is not 0, 1 or 2";
+    if (typeof v.text !== "string" || typeof v.i !== "number" || typeof v.f !== "number") return "a field has the wrong type";
+    return "";
+  }
+  function chunkProblem(v) {
+    if (!v || typeof v !== "object") return "the row is not a record";
+    if (typeof v.save !== "string") return "the save name is not text";
+    for (const k of ["x", "y", "z", "revision"]) if (!Number.isInteger(v[k])) return k + " is not a whole number";
+    if (!(v.data instanceof Uint8Array)) return "the chunk data is not bytes";
+    return "";
+  }
+
+  function readAll(db) {
+    return new Promise((resolve, reject) => {
+      const tx = db.transaction(stores, "readwrite");
+      const bad = [];
+      const prefs = tx.objectStore("prefs");
+      prefs.openCursor().onsuccess = (e) => {
+        const c = e.target.result;
+        if (!c) return;
+        const why = prefProblem(c.key, c.value);
+        if (why) bad.push({from: "prefs", key: c.key, value: c.value, reason: why});
+        else store.prefs.push([c.key, c.value.kind, c.value.i, c.value.f, c.value.text]);
+        c.continue();
+      };
+      tx.objectStore("chunks").openCursor().onsuccess = (e) => {
+        const c = e.target.result;
+        if (!c) return;
+        const v = c.value;
+        const why = chunkProblem(v);
+        if (why) bad.push({from: "chunks", key: c.key, value: v, reason: why});
+        else store.chunks.push([v.save, v.x, v.y, v.z, v.revision, v.data]);
+        c.continue();
+      };
+      tx.objectStore("aside").openCursor().onsuccess = (e) => {
+        const c = e.target.result;
+        if (!c) return;
+        const v = c.value;
+        if (!chunkProblem(v) && typeof v.reason === "string")
+          store.aside.push([v.save, v.x, v.y, v.z, v.revision, v.data, v.reason]);
+        c.continue();
+      };
+      tx.oncomplete = () => {
+        if (bad.length === 0) return resolve();
+        // Kept aside in a transaction of their own, then taken out of the game's way.
+        const keep = db.transaction(["prefs", "chunks", "unreadable"], "readwrite");
+        for (const b of bad) {
+          console.error("tombeck: stored " + b.from + " row " + JSON.stringify(b.key) + " is unreadable (" + b.reason +
+                        "); kept in the store \"unreadable\"");
+          keep.objectStore("unreadable").add({from: b.from, key: b.key, value: b.value, reason: b.reason});
+          keep.objectStore(b.from).delete(b.key);
+        }
+        keep.oncomplete = () => resolve();
+        keep.onerror = () => reject(keep.error);
+      };
+      tx.onerror = () => reject(tx.error);
+    });
+  }
+
+  Module.tombeckCommit = function (ops) {
+    const db = store.db;
+    if (!db) return 0;
+    let tx;
+    try {
+      tx = db.transaction(["prefs", "chunks", "aside"], "readwrite", {durability: "strict"});
+    } catch (e) {
+      console.error("tombeck: the browser database refused a transaction: " + e);
+      return 0;
+    }
+    let doc = null;
+    const prefs = tx.objectStore("prefs"), chunks = tx.objectStore("chunks"), aside = tx.objectStore("aside");
+    for (const o of ops) {
+      if (o.op === "pref") {
+        prefs.put(o.value, o.key);
+        if (o.key === "DataPlayer") doc = o.value.text;
+      } else if (o.op === "unpref") {
+        prefs.delete(o.key);
+      } else if (o.op === "chunk") {
+        chunks.put({save: o.save, x: o.x, y: o.y, z: o.z, revision: o.revision, data: o.data}, [o.save, o.y, o.z, o.x]);
+      } else if (o.op === "unchunks") {
+        chunks.delete(IDBKeyRange.bound([o.save], [o.save, []]));
+      } else if (o.op === "aside") {
+        aside.add({save: o.save, x: o.x, y: o.y, z: o.z, revision: o.revision, data: o.data, reason: o.reason});
+      }
+    }
+    tx.oncomplete = () => {
+      page.saved++;
+      if (doc !== null) page.savedDocument = doc;
+    };
+    tx.onerror = tx.onabort = () => {
+      page.failed++;
+      console.error("tombeck: a save did not reach the browser database: " + (tx.error || "aborted"));
+    };
+    return 1;
+  };
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    addRunDependency("tombeck-store");
+    let open;
+    try {
+      open = indexedDB.open("tombeck", 1);
+    } catch (e) {
+      store.error = "the browser offers no database here (" + e + ")";
+      removeRunDependency("tombeck-store");
+      return;
+    }
+    open.onupgradeneeded = () => {
+      const db = open.result;
+      for (const name of stores)
+        if (!db.objectStoreNames.contains(name))
+          db.createObjectStore(name, name === "prefs" || name === "chunks" ? undefined : {autoIncrement: true});
+    };
+    open.onsuccess = () => {
+      const db = open.result;
+      readAll(db).then(() => {
+        store.db = db;
+        const last = store.prefs.find((p) => p[0] === "DataPlayer");
+        page.savedDocument = last ? last[4] : null;
+      }, (e) => {
+        store.error = "reading the browser database failed (" + e + ")";
+      }).finally(() => removeRunDependency("tombeck-store"));
+    };
+    open.onerror = () => {
+      store.error = "the browser database did not open (" + open.error + ")";
+      removeRunDependency("tombeck-store");
+    };
+  });
+})();
