@@ -39,8 +39,8 @@ constexpr int kLargestShipped = 5;  // the last row of the house table
 const glm::vec3 kAnchor(0, 4, 0);
 
 std::string SolidBoxModel(int sx, int sy, int sz) {
-  std::string text = "name Box\nsize " + std::to_string(sx) + " " + std::to_string(sy) + " " + std::to_string(sz) +
-                     "\nkey B Brick\n";
+  std::string text =
+      "name Box\nsize " + std::to_string(sx) + " " + std::to_string(sy) + " " + std::to_string(sz) + "\nkey B Brick\n";
   for (int y = 0; y < sy; ++y) {
     text += "layer " + std::to_string(y) + "\n";
     for (int z = 0; z < sz; ++z) text += std::string(static_cast<std::size_t>(sx), 'B') + "\n";

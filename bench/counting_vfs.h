@@ -139,9 +139,9 @@ class CountingVfs {
     auto* self = static_cast<CountingVfs*>(vfs->pAppData);
     File* file = reinterpret_cast<File*>(f);
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-    file->counts = (flags & SQLITE_OPEN_MAIN_DB)  ? &self->counts_.db
-                   : (flags & SQLITE_OPEN_WAL)    ? &self->counts_.wal
-                                                  : &self->counts_.other;
+    file->counts = (flags & SQLITE_OPEN_MAIN_DB) ? &self->counts_.db
+                   : (flags & SQLITE_OPEN_WAL)   ? &self->counts_.wal
+                                                 : &self->counts_.other;
     file->base.pMethods = nullptr;
     const int rc = self->real_->xOpen(self->real_, name, file->real, flags, outFlags);
     // Only a file the real VFS opened has methods to forward to (and a close to run).

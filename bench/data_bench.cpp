@@ -79,8 +79,8 @@ void DocumentJson(benchmark::State& state, bool cell_centres, bool game) {
 const bool kDocumentJsonRegistered = [] {
   for (const bool cell_centres : {true, false})
     for (const bool game : {true, false}) {
-      const std::string name = std::string("BM_DocumentJson/") + (cell_centres ? "house" : "any_floats") +
-                               (game ? "/game" : "/reference");
+      const std::string name =
+          std::string("BM_DocumentJson/") + (cell_centres ? "house" : "any_floats") + (game ? "/game" : "/reference");
       benchmark::RegisterBenchmark(name.c_str(), DocumentJson, cell_centres, game)
           ->Unit(benchmark::kMicrosecond)
           ->Repetitions(3);

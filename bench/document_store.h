@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "engine/storage/sqlite_storage.h"
 #include "engine/engine.h"
+#include "engine/storage/sqlite_storage.h"
 #include "game/data/data_base_model.h"
 #include "game/data/data_path.h"
 

@@ -33,7 +33,8 @@ void BM_BusyFrame(benchmark::State& state) {
   std::vector<Spinner*> spinners;
   for (int i = 0; i < components; ++i) spinners.push_back(engine.CreateGameObject("s")->AddComponent<Spinner>());
   int count = 0;
-  for (int i = 0; i < routines; ++i) spinners[static_cast<std::size_t>(i) % spinners.size()]->StartCoroutine(Ticker(&count));
+  for (int i = 0; i < routines; ++i)
+    spinners[static_cast<std::size_t>(i) % spinners.size()]->StartCoroutine(Ticker(&count));
   engine.Tick(1.0 / 60);  // Start runs on the first frame
   for (auto _ : state) engine.Tick(1.0 / 60);
   benchmark::DoNotOptimize(count);

@@ -13,11 +13,11 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "app/scene_from_world.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
-#include "app/scene_from_world.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/virtual_display.h"
 #include "voxel/voxel_camera.h"

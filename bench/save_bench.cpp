@@ -99,7 +99,10 @@ void BM_StoreStart(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
-BENCHMARK(BM_StoreStart)->ArgsProduct({{1, 16, 64}, {0, 1}})->ArgNames({"mb", "checked"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreStart)
+    ->ArgsProduct({{1, 16, 64}, {0, 1}})
+    ->ArgNames({"mb", "checked"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

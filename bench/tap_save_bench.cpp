@@ -62,8 +62,8 @@ const Settings kSettings[] = {
 
 // A box of 15 x 10 x 10 blocks, every cell one: the 1,500-cell document.
 std::string SolidBoxModel(int sx, int sy, int sz) {
-  std::string text = "name Box\nsize " + std::to_string(sx) + " " + std::to_string(sy) + " " + std::to_string(sz) +
-                     "\nkey B Brick\n";
+  std::string text =
+      "name Box\nsize " + std::to_string(sx) + " " + std::to_string(sy) + " " + std::to_string(sz) + "\nkey B Brick\n";
   for (int y = 0; y < sy; ++y) {
     text += "layer " + std::to_string(y) + "\n";
     for (int z = 0; z < sz; ++z) text += std::string(static_cast<std::size_t>(sx), 'B') + "\n";
@@ -93,7 +93,8 @@ struct Scene {
     // The former settings had no WAL size limit; the game's own keep theirs.
     if (settings.autocheckpoint)
       engine::SqliteDatabaseOf(engine->storage())
-          .Exec("PRAGMA wal_autocheckpoint=" + std::to_string(settings.autocheckpoint) + "; PRAGMA journal_size_limit=-1");
+          .Exec("PRAGMA wal_autocheckpoint=" + std::to_string(settings.autocheckpoint) +
+                "; PRAGMA journal_size_limit=-1");
     auto* data = engine->CreateGameObject("Data");
     store = data->AddComponent<tombeck::DataBaseModel>();
     api = data->AddComponent<tombeck::DataAPIController>();

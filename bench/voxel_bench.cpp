@@ -26,9 +26,9 @@
 #include <unistd.h>
 
 #include "app/scenes/world_settings.h"
-#include "engine/storage/sqlite_storage.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/storage/sqlite_storage.h"
 #include "engine/transform.h"
 #include "voxel/chunk_mesher.h"
 #include "voxel/chunk_store.h"
@@ -116,8 +116,9 @@ MeshScene CheckerScene() {
     for (int i = 0; i < kChunkVoxels; ++i) {
       const glm::ivec3 p = LocalOfIndex(i);
       if ((p.x + p.y + p.z) % 2) continue;
-      c->SetVoxel(i, Voxel{.typeIndex = Types().FindIndex("Stone"), .hasContent = 1, .opaque = 15, .light = 15,
-                           .color = kWhite});
+      c->SetVoxel(
+          i,
+          Voxel{.typeIndex = Types().FindIndex("Stone"), .hasContent = 1, .opaque = 15, .light = 15, .color = kWhite});
     }
     made = true;
   }
@@ -158,10 +159,10 @@ void BM_MeshVolume(benchmark::State& state) {
 void MeshRuns(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
-#define TOMBECK_MESH_BENCHMARKS(Scene, name)                                                        \
-  BENCHMARK(BM_MeshChunk<Scene, GreedyFromStorage>)->Name("Mesh/" name "/greedy")->Apply(MeshRuns); \
+#define TOMBECK_MESH_BENCHMARKS(Scene, name)                                                                \
+  BENCHMARK(BM_MeshChunk<Scene, GreedyFromStorage>)->Name("Mesh/" name "/greedy")->Apply(MeshRuns);         \
   BENCHMARK(BM_MeshVolume<Scene, MeshGreedyByCell>)->Name("Mesh/" name "/greedy_by_cell")->Apply(MeshRuns); \
-  BENCHMARK(BM_MeshChunk<Scene, FacesFromStorage>)->Name("Mesh/" name "/faces")->Apply(MeshRuns);   \
+  BENCHMARK(BM_MeshChunk<Scene, FacesFromStorage>)->Name("Mesh/" name "/faces")->Apply(MeshRuns);           \
   BENCHMARK(BM_MeshVolume<Scene, MeshNaive>)->Name("Mesh/" name "/naive")->Apply(MeshRuns)
 TOMBECK_MESH_BENCHMARKS(TerrainScene, "terrain");
 TOMBECK_MESH_BENCHMARKS(HouseScene, "house");
@@ -245,7 +246,8 @@ void BM_Load100ModifiedChunks(benchmark::State& state) {
   int loaded = 0;
   for (auto _ : state) {
     Chunk target({0, 0, 0});
-    loaded = store.Load(Types(), [&](ChunkCoord, const DecodedChunk& d, std::uint64_t) { ApplyDecoded(d, target); }).loaded;
+    loaded =
+        store.Load(Types(), [&](ChunkCoord, const DecodedChunk& d, std::uint64_t) { ApplyDecoded(d, target); }).loaded;
     benchmark::DoNotOptimize(target);
   }
   state.counters["chunks"] = loaded;
@@ -342,7 +344,8 @@ void BM_WorldStart(benchmark::State& state) {
     for (frames = 0; !done() && frames < 10000; ++frames) {
       const auto begin = std::chrono::steady_clock::now();
       engine.Tick(1.0 / 60);
-      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+      longest = std::max(longest,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
     lightings = meshings = 0;
     chunks = world->map().Count();

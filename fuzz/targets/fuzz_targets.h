@@ -40,7 +40,7 @@ struct Target {
   int (*entry)(const std::uint8_t*, std::size_t);
 };
 inline constexpr Target kTargets[] = {
-    {"document", FuzzDocument}, {"csv", FuzzCsv},     {"model", FuzzModel},
+    {"document", FuzzDocument},          {"csv", FuzzCsv},     {"model", FuzzModel},
     {"remote_config", FuzzRemoteConfig}, {"chunk", FuzzChunk}, {"script", FuzzScript},
     {"chunk_packing", FuzzChunkPacking},
 };

@@ -71,7 +71,8 @@ void WriteChunks(const fs::path& dir, voxel::VoxelDefinitions& types) {
     for (int z = 0; z < 16; ++z)
       for (int x = 0; x < 16; ++x) {
         const char* type = y < 3 ? "Stone" : y < 5 ? "Dirt" : "Grass";
-        ground.SetVoxel(voxel::VoxelIndex(x, y, z), Solid(types, type, {static_cast<std::uint8_t>(90 + x * 4), 140, 70}));
+        ground.SetVoxel(voxel::VoxelIndex(x, y, z),
+                        Solid(types, type, {static_cast<std::uint8_t>(90 + x * 4), 140, 70}));
       }
   for (int y = 3; y < 6; ++y) ground.EditVoxel(voxel::VoxelIndex(4, y, 4), [](voxel::Voxel& v) { v.hasContent = 2; });
   for (int x = 10; x < 14; ++x) ground.SetVoxel(voxel::VoxelIndex(x, 5, 10), Solid(types, "Water", {60, 90, 200, 160}));

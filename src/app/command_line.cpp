@@ -65,8 +65,7 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--script") {
       o.script = value();
       if (o.script.empty()) throw UsageError("--script needs a file, not an empty text");
-    }
-    else if (a == "--remote-config-host")
+    } else if (a == "--remote-config-host")
       o.remoteConfigHost = value();
     else if (a == "--screenshots")
       o.screenshotsDir = value();

@@ -4,16 +4,16 @@
 #include <ostream>
 
 #include "app/game_setup.h"
+#include "app/scene_from_world.h"
 #include "app/script/game_hooks.h"
-#include "app/summary.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
+#include "app/summary.h"
 #include "engine/engine.h"
 #include "game/building/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
-#include "app/scene_from_world.h"
 #include "platform/render/sprite_images.h"
 #include "platform/sdl/sdl_host.h"
 #include "voxel/voxel_world.h"
@@ -44,7 +44,8 @@ class DesktopFrame {
     sound_.SetMuted(!sound_on);
     BindWorld();
     SceneSources sources;
-    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
+    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>())
+      sources.outlineCube = build->_OutlineCube.Get();
     if (day_night) sources.dayNightSeconds = engine::Time::time();
     host_.renderer().Render(engine_, SceneFromWorld(engine_, sources));
   }
@@ -100,7 +101,8 @@ int RunDesktop(engine::Engine& engine, const Options& options, std::ostream& out
     if (!error.empty()) throw ScriptError("screenshot " + path + ": " + error);
     return true;
   };
-  ScriptRunner runner(engine, [&] { return host.Frame(); }, 1.0 / 60, hooks, out);
+  ScriptRunner runner(
+      engine, [&] { return host.Frame(); }, 1.0 / 60, hooks, out);
   try {
     runner.Run(LoadScript(script));
   } catch (const ScriptError& e) {

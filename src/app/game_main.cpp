@@ -14,9 +14,9 @@
 #include "app/desktop_run.h"
 #include "app/game_setup.h"
 #include "app/headless_run.h"
-#include "engine/storage/storage.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "engine/storage/storage.h"
 #include "platform/paths.h"
 
 namespace app {
@@ -67,8 +67,8 @@ int GameMain(int argc, char** argv) {
     }
   }
   const std::string dataDir = !options.dataDir.empty() ? options.dataDir
-                               : demo_folder             ? demo_folder->path
-                                                         : platform::DefaultDataDir();
+                              : demo_folder            ? demo_folder->path
+                                                       : platform::DefaultDataDir();
   if (const std::string problem = DataFolderProblem(dataDir); !problem.empty()) {
     std::fprintf(stderr, "tombeck: %s\n", problem.c_str());
     return 1;

@@ -5,9 +5,9 @@
 
 #include "app/game_setup.h"
 #include "app/script/game_hooks.h"
-#include "app/summary.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
+#include "app/summary.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "platform/headless/headless_host.h"
@@ -31,7 +31,8 @@ int RunHeadless(engine::Engine& engine, const Options& options, std::ostream& ou
   engine.LoadScene(0);
   const std::string demo = AssetsDir() + "/scripts/demo.script";
   const std::string script = !options.script.empty() ? options.script : demo;
-  ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), GameScriptHooks(), out);
+  ScriptRunner runner(
+      engine, [&] { return host.Frame(); }, host.step(), GameScriptHooks(), out);
   try {
     // A script the player named must be there: a missing one is an error,
     // not the short run below.

@@ -2,8 +2,8 @@
 
 #include <unordered_set>
 
-#include "engine/engine.h"
 #include "engine/application.h"
+#include "engine/engine.h"
 #include "engine/transform.h"
 #include "engine/ui/ui_tree.h"
 #include "voxel/first_person_controller.h"

@@ -8,7 +8,8 @@
 namespace app {
 
 std::string DocumentSummary() {
-  if (!engine::Engine::Instance().HasStorage() || !engine::PlayerPrefs::HasKey("DataPlayer")) return "no saved game yet";
+  if (!engine::Engine::Instance().HasStorage() || !engine::PlayerPrefs::HasKey("DataPlayer"))
+    return "no saved game yet";
   const auto doc = nlohmann::json::parse(engine::PlayerPrefs::GetString("DataPlayer"), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return "the saved game cannot be read";
   const auto& inventory = doc.value("inventory", nlohmann::json::object());
@@ -19,8 +20,7 @@ std::string DocumentSummary() {
   std::string line = "gold " + std::to_string(inventory.value("potion", 0)) + "$, experience " +
                      std::to_string(inventory.value("experience", 0)) + ", level " +
                      std::to_string(inventory.value("level", 0)) + ", houses placed " + std::to_string(houses);
-  if (pending > 0)
-    line += ", under construction " + std::to_string(built) + "/" + std::to_string(built + pending);
+  if (pending > 0) line += ", under construction " + std::to_string(built) + "/" + std::to_string(built + pending);
   return line;
 }
 

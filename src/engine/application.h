@@ -15,8 +15,8 @@ struct ApplicationState {
   int targetFrameRate = -1;
   bool quitRequested = false;
   bool paused = false;
-  std::string dataDir;    // the persistent data folder
-  std::string assetsDir;  // where the shipped data lives
+  std::string dataDir;         // the persistent data folder
+  std::string assetsDir;       // where the shipped data lives
   std::string storage_notice;  // why progress cannot be saved this run; empty when it can
   std::vector<std::string> openedUrls;
   std::function<void(int, int, bool)> set_resolution_hook;

@@ -18,9 +18,7 @@ constexpr std::int64_t kWalFrameHeaderBytes = 24;
 
 }  // namespace
 
-Database::Database(const std::string& path) : path_(path) {
-  Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
-}
+Database::Database(const std::string& path) : path_(path) { Open(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true); }
 
 Database::Database(const std::string& path, int flags, bool wal) : path_(path) { Open(flags, wal); }
 

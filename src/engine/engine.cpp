@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <thread>
 
-#include "engine/storage/storage.h"
 #include "engine/debug_log.h"
 #include "engine/player_prefs.h"
+#include "engine/storage/storage.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -179,8 +179,9 @@ void Engine::ProcessDestroys() {
   components_dirty_ = false;
   components_.erase(std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c->destroyed_; }),
                     components_.end());
-  start_queue_.erase(std::remove_if(start_queue_.begin(), start_queue_.end(), [](Component* c) { return c->destroyed_; }),
-                     start_queue_.end());
+  start_queue_.erase(
+      std::remove_if(start_queue_.begin(), start_queue_.end(), [](Component* c) { return c->destroyed_; }),
+      start_queue_.end());
   // Dropping the owning pointers is what makes every Ref to these objects read empty.
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroyed_; }),
                  objects_.end());

@@ -11,7 +11,8 @@ GameObject::GameObject(Engine* engine, std::string name) : engine_(engine), name
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->transform_ && o->transform_->parent_ ? o->transform_->parent_->game_object_ : nullptr)
+  for (const GameObject* o = this; o;
+       o = o->transform_ && o->transform_->parent_ ? o->transform_->parent_->game_object_ : nullptr)
     if (!o->active_self_) return false;
   return true;
 }

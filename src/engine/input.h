@@ -23,7 +23,27 @@ struct Touch {
 };
 
 // Named keys the desktop host maps to; the game reads them by name.
-enum class Key { W, A, S, D, Space, Shift, Escape, F2, F3, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9, Count };
+enum class Key {
+  W,
+  A,
+  S,
+  D,
+  Space,
+  Shift,
+  Escape,
+  F2,
+  F3,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  Count
+};
 
 class InputState {
  public:

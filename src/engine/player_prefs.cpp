@@ -61,8 +61,9 @@ int KeyValueStore::AddCompanionWriter(CompanionWriter writer) {
 }
 
 void KeyValueStore::RemoveCompanionWriter(int id) {
-  companions_.erase(std::remove_if(companions_.begin(), companions_.end(), [id](const auto& c) { return c.first == id; }),
-                    companions_.end());
+  companions_.erase(
+      std::remove_if(companions_.begin(), companions_.end(), [id](const auto& c) { return c.first == id; }),
+      companions_.end());
 }
 
 // ---- the facade over the running engine's store

@@ -13,13 +13,13 @@
 // Until and async operations after Update, EndOfFrame after the frame is drawn.
 // A routine ends with the component that started it: when that component is
 // destroyed the coroutine frame is destroyed at its current wait.
-#include "engine/compat/compat.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
+#include "engine/compat/compat.h"
 
 namespace engine {
 

@@ -64,8 +64,7 @@ void RoutineScheduler::StopAll(const Component* owner) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const {
-  return std::any_of(entries_.begin(), entries_.end(),
-                     [&](const Entry& e) { return e.id == id.value && !e.stopped; });
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id.value && !e.stopped; });
 }
 
 bool RoutineScheduler::Ready(const Entry& e, const TimeState& time, bool end_of_frame) const {

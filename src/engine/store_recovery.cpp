@@ -48,14 +48,26 @@ std::string UnsavableReason(const StorageError& error) {
   std::string plain;
   switch (error.code()) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: plain = "another program holds the saved game"; break;
-    case SQLITE_FULL: plain = "the disk is full"; break;
-    case SQLITE_READONLY: plain = "the save file or its folder can only be read"; break;
+    case SQLITE_LOCKED:
+      plain = "another program holds the saved game";
+      break;
+    case SQLITE_FULL:
+      plain = "the disk is full";
+      break;
+    case SQLITE_READONLY:
+      plain = "the save file or its folder can only be read";
+      break;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
-    case SQLITE_AUTH: plain = "the save file cannot be opened or made"; break;
-    case SQLITE_IOERR: plain = "the disk reports an error"; break;
-    default: plain = "the saved game cannot be used"; break;
+    case SQLITE_AUTH:
+      plain = "the save file cannot be opened or made";
+      break;
+    case SQLITE_IOERR:
+      plain = "the disk reports an error";
+      break;
+    default:
+      plain = "the saved game cannot be used";
+      break;
   }
   // Our messages end with SQLite's text after the last ": ".
   const std::string what = error.what();
@@ -95,8 +107,7 @@ std::string MoveAside(const std::string& path) {
     int err = 0;
     if (!RenameNoReplace(path, aside, err)) {
       if (err == EEXIST) continue;
-      throw StorageError("cannot move the damaged database " + path + " aside to " + aside + ": " +
-                         std::strerror(err));
+      throw StorageError("cannot move the damaged database " + path + " aside to " + aside + ": " + std::strerror(err));
     }
     // Its journal belongs to it: left behind, a fresh store could read it as its own.
     for (const char* suffix : {"-wal", "-shm"}) {

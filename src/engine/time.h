@@ -3,9 +3,9 @@
 namespace engine {
 
 struct TimeState {
-  double time = 0;               // game time since start
-  double unscaledTime = 0;       // real time since start, as the host clocks it
-  double deltaTime = 0;          // of this frame (fixedDeltaTime inside FixedUpdate)
+  double time = 0;          // game time since start
+  double unscaledTime = 0;  // real time since start, as the host clocks it
+  double deltaTime = 0;     // of this frame (fixedDeltaTime inside FixedUpdate)
   double unscaledDeltaTime = 0;
   double timeScale = 1;
   double fixedDeltaTime = 0.02;

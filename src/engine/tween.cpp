@@ -85,7 +85,8 @@ TweenState::Ptr Tween::Float(float from, float to, float duration, std::function
   return t;
 }
 
-TweenState::Ptr Tween::Value(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
+TweenState::Ptr Tween::Value(std::function<float()> getter, std::function<void(float)> setter, float to,
+                             float duration) {
   return Float(getter(), to, duration, std::move(setter));
 }
 

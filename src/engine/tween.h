@@ -33,13 +33,28 @@ class TweenState : public std::enable_shared_from_this<TweenState> {
  public:
   using Ptr = std::shared_ptr<TweenState>;
 
-  Ptr OnUpdate(Callback cb) { on_update_ = std::move(cb); return shared_from_this(); }
-  Ptr OnComplete(Callback cb) { on_complete_ = std::move(cb); return shared_from_this(); }
-  Ptr SetEase(Ease ease) { ease_ = ease; return shared_from_this(); }
+  Ptr OnUpdate(Callback cb) {
+    on_update_ = std::move(cb);
+    return shared_from_this();
+  }
+  Ptr OnComplete(Callback cb) {
+    on_complete_ = std::move(cb);
+    return shared_from_this();
+  }
+  Ptr SetEase(Ease ease) {
+    ease_ = ease;
+    return shared_from_this();
+  }
   // true: unscaled time, unaffected by the time scale.
-  Ptr SetUpdate(bool unscaled) { unscaled_ = unscaled; return shared_from_this(); }
+  Ptr SetUpdate(bool unscaled) {
+    unscaled_ = unscaled;
+    return shared_from_this();
+  }
   Ptr SetTarget(const Object* target);
-  Ptr SetDelay(float seconds) { delay_ = seconds; return shared_from_this(); }
+  Ptr SetDelay(float seconds) {
+    delay_ = seconds;
+    return shared_from_this();
+  }
 
   void Kill() { killed_ = true; }
   bool IsActive() const { return !killed_ && !completed_; }

@@ -145,13 +145,13 @@ struct Grid {
     const Color32 colour = Color32::FromPacked(static_cast<std::uint32_t>(base));
     return (base & ~FaceKey{0xFFFFFFFFu}) | Multiply(colour, Color32::FromPacked(c.tint)).Packed();
   }
-  std::vector<std::uint8_t> light;   // padded, (P.y * p[2] + P.z) * p[0] + P.x
+  std::vector<std::uint8_t> light;       // padded, (P.y * p[2] + P.z) * p[0] + P.x
   std::vector<std::uint8_t> torchLight;  // padded, as `light`
-  std::vector<std::uint16_t> type;   // padded, written for transparent cells only
-  std::vector<std::uint32_t> side;   // interior, (y * n[2] + z) * n[0] + x; written for a volume's non-empty cells
+  std::vector<std::uint16_t> type;       // padded, written for transparent cells only
+  std::vector<std::uint32_t> side;       // interior, (y * n[2] + z) * n[0] + x; written for a volume's non-empty cells
   std::vector<std::uint32_t> top;
   std::vector<std::uint8_t> tileSet;  // interior, as `side`
-  std::vector<int> cutouts;          // interior indices, in storage order
+  std::vector<int> cutouts;           // interior indices, in storage order
   std::vector<TorchInstance> torches;
 
   void Reset(int nx, int ny, int nz) {
@@ -162,11 +162,13 @@ struct Grid {
       for (auto& c : rows) c[u].assign(count, 0);
     }
     std::fill(std::begin(any), std::end(any), false);
-    const std::size_t padded = static_cast<std::size_t>(p[0]) * static_cast<std::size_t>(p[1]) * static_cast<std::size_t>(p[2]);
+    const std::size_t padded =
+        static_cast<std::size_t>(p[0]) * static_cast<std::size_t>(p[1]) * static_cast<std::size_t>(p[2]);
     // Written whole by a volume; a chunk's faces read light from storage.
     if (light.size() < padded) light.resize(padded), torchLight.resize(padded);
     if (type.size() < padded) type.resize(padded);
-    const std::size_t interior = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
+    const std::size_t interior =
+        static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny) * static_cast<std::size_t>(nz);
     if (side.size() < interior) side.resize(interior), top.resize(interior), tileSet.resize(interior);
     cutouts.clear();
     torches.clear();
@@ -176,7 +178,8 @@ struct Grid {
   }
   std::size_t Padded(int X, int Y, int Z) const {
     return (static_cast<std::size_t>(Y) * static_cast<std::size_t>(p[2]) + static_cast<std::size_t>(Z)) *
-               static_cast<std::size_t>(p[0]) + static_cast<std::size_t>(X);
+               static_cast<std::size_t>(p[0]) +
+           static_cast<std::size_t>(X);
   }
 };
 
@@ -185,9 +188,17 @@ struct Grid {
 // make every store reload them.
 class GridWriter {
  public:
-  explicit GridWriter(Grid& g) : g_(g), light_(g.light.data()), torchLight_(g.torchLight.data()),
-                                 type_(g.type.data()), side_(g.side.data()), top_(g.top.data()),
-                                 tileSet_(g.tileSet.data()), px_(g.p[0]), py_(g.p[1]), pz_(g.p[2]) {
+  explicit GridWriter(Grid& g)
+      : g_(g),
+        light_(g.light.data()),
+        torchLight_(g.torchLight.data()),
+        type_(g.type.data()),
+        side_(g.side.data()),
+        top_(g.top.data()),
+        tileSet_(g.tileSet.data()),
+        px_(g.p[0]),
+        py_(g.p[1]),
+        pz_(g.p[2]) {
     for (int c = 0; c < kClasses; ++c)
       for (int u = 0; u < 3; ++u) rows_[c][u] = g.rows[c][u].data();
   }
@@ -197,9 +208,7 @@ class GridWriter {
   GridWriter(const GridWriter&) = delete;
   GridWriter& operator=(const GridWriter&) = delete;
 
-  std::size_t Padded(int X, int Y, int Z) const {
-    return static_cast<std::size_t>((Y * pz_ + Z) * px_ + X);
-  }
+  std::size_t Padded(int X, int Y, int Z) const { return static_cast<std::size_t>((Y * pz_ + Z) * px_ + X); }
   // A cell at padded (X, Y, Z); `interior` is its interior index or -1 on the border.
   void Put(int X, int Y, int Z, MeshKind kind, std::uint16_t cellType, std::uint8_t cellLight,
            std::uint8_t cellTorchLight, int interior, std::uint32_t sideColour, std::uint32_t topColour,
@@ -260,8 +269,8 @@ void LookUpTypes(const VoxelDefinitions& types, std::vector<TypeLook>& out) {
     TypeLook look{KindOf(def), def ? def->tiles : std::uint8_t{0}, {}};
     const std::uint32_t side = (def ? def->color : kWhite).Packed(), top = (def ? def->topColor : kWhite).Packed();
     for (int f = 0; f < 6; ++f)
-      look.faces[f] = FaceKey{f == 2 ? top : side} |
-                      FaceKey{faceTiles[static_cast<std::size_t>(f)][look.tileSet]} << kTileShift;
+      look.faces[f] = FaceKey{f == 2 ? top : side} | FaceKey{faceTiles[static_cast<std::size_t>(f)][look.tileSet]}
+                                                         << kTileShift;
     out.push_back(look);
   }
 }
@@ -369,8 +378,8 @@ void GatherVolume(const MeshVolume& vol, Grid& g) {
         const MeshCell& c = vol.at(x, y, z);
         const bool inside = x >= 0 && y >= 0 && z >= 0 && x < vol.sizeX() && y < vol.sizeY() && z < vol.sizeZ();
         const int interior = inside ? (y * vol.sizeZ() + z) * vol.sizeX() + x : -1;
-        put.Put(x + 1, y + 1, z + 1, c.kind, c.type, c.light, c.torchLight, interior, c.side.Packed(),
-                c.top.Packed(), c.tiles);
+        put.Put(x + 1, y + 1, z + 1, c.kind, c.type, c.light, c.torchLight, interior, c.side.Packed(), c.top.Packed(),
+                c.tiles);
       }
   g.torches = vol.torches;
 }
@@ -423,8 +432,8 @@ void EmitMerged(Out& out, const int cell[3], int w, int h, FaceKey key) {
     pos[F::u] = cu;
     pos[F::v] = cv;
     const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
-    const std::uint64_t w0 =
-        std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[0])} | std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[1])} << 32;
+    const std::uint64_t w0 = std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[0])} |
+                             std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[1])} << 32;
     const std::uint64_t w1 = std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[2])} | (normal | shade) << 32;
     // Three separate word stores: one copy of all three would go through the
     // stack and stall on reading back what was just stored.
@@ -538,8 +547,10 @@ void MeshFace(Scratch& s, bool merge) {
       // The merge key of each face that shows.
       const std::uint64_t r0 = opaqueFront[j - 1], r1 = opaqueFront[j], r2 = opaqueFront[j + 1];
       const std::size_t rowColour = static_cast<std::size_t>(sl) * is[a] + static_cast<std::size_t>(j) * is[v];
-      const std::size_t rowLight = static_cast<std::size_t>(sl + 1 + sign) * ps[a] + static_cast<std::size_t>(j + 1) * ps[v] + ps[u];
-      const int rowFront = ((sl + sign + kChunkSize) % kChunkSize) * static_cast<int>(is[a]) + j * static_cast<int>(is[v]);
+      const std::size_t rowLight =
+          static_cast<std::size_t>(sl + 1 + sign) * ps[a] + static_cast<std::size_t>(j + 1) * ps[v] + ps[u];
+      const int rowFront =
+          ((sl + sign + kChunkSize) % kChunkSize) * static_cast<int>(is[a]) + j * static_cast<int>(is[v]);
       FaceKey* keys = allKeys + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
       for (std::uint64_t bits = shown >> 1; bits; bits &= bits - 1) {
         const int i = std::countr_zero(bits);
@@ -672,8 +683,7 @@ ChunkMesh MeshFacesBitmask(const VoxelMap& map, const VoxelDefinitions& types, c
 
 ChunkMesh MeshGreedy(const MeshVolume& vol) {
   const int largest = std::max({vol.sizeX(), vol.sizeY(), vol.sizeZ()});
-  if (largest > kMaxBitmaskSide || std::min({vol.sizeX(), vol.sizeY(), vol.sizeZ()}) <= 0)
-    return MeshGreedyByCell(vol);
+  if (largest > kMaxBitmaskSide || std::min({vol.sizeX(), vol.sizeY(), vol.sizeZ()}) <= 0) return MeshGreedyByCell(vol);
   Scratch& s = ThreadScratch();
   GatherVolume(vol, s.grid);
   MeshFacesOf(s, true);

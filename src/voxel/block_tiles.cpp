@@ -49,7 +49,8 @@ float Hash(int x, int y, int salt) {
 // so that neighbouring blocks meet without a seam in the blotches.
 float Blotch(int x, int y, int cell, int salt) {
   const int cells = N / cell;
-  const float fx = static_cast<float>(x) / static_cast<float>(cell), fy = static_cast<float>(y) / static_cast<float>(cell);
+  const float fx = static_cast<float>(x) / static_cast<float>(cell),
+              fy = static_cast<float>(y) / static_cast<float>(cell);
   const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
   const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
   auto at = [&](int i, int j) { return Hash(i % cells, j % cells, salt); };

@@ -150,7 +150,8 @@ void Chunk::SetLights(const std::uint8_t* sun, const std::uint8_t* torch) {
 }
 
 void Chunk::Compact() {
-  if (light_ && std::all_of(light_.get(), light_.get() + kChunkVoxels, [&](std::uint8_t b) { return b == light_[0]; })) {
+  if (light_ &&
+      std::all_of(light_.get(), light_.get() + kChunkVoxels, [&](std::uint8_t b) { return b == light_[0]; })) {
     uniform_light_ = light_[0];
     light_.reset();
   }

@@ -39,7 +39,9 @@ struct Voxel {
 
   bool IsEmpty() const { return hasContent != static_cast<std::uint8_t>(VoxelContent::Solid); }
   int rotation() const { return flags >> 4; }
-  void SetRotation(int quarterTurns) { flags = static_cast<std::uint8_t>((flags & 0x0F) | ((quarterTurns & 0x0F) << 4)); }
+  void SetRotation(int quarterTurns) {
+    flags = static_cast<std::uint8_t>((flags & 0x0F) | ((quarterTurns & 0x0F) << 4));
+  }
   friend bool operator==(const Voxel&, const Voxel&) = default;
 };
 static_assert(sizeof(Voxel) == 12);
@@ -56,14 +58,14 @@ struct VoxelLook {
 
 enum class ChunkFlags : std::uint8_t {
   None = 0,
-  Modified = 1 << 0,       // differs from generated terrain: saved
-  WithoutTrees = 1 << 1,   // terrain generation places no trees in it
-  AboveSurface = 1 << 2,   // entirely above the terrain surface
-  Populated = 1 << 3,      // its terrain has been generated
-  Rendered = 1 << 4,       // has a current mesh
-  InQueue = 1 << 5,        // queued for lighting and meshing this frame
+  Modified = 1 << 0,      // differs from generated terrain: saved
+  WithoutTrees = 1 << 1,  // terrain generation places no trees in it
+  AboveSurface = 1 << 2,  // entirely above the terrain surface
+  Populated = 1 << 3,     // its terrain has been generated
+  Rendered = 1 << 4,      // has a current mesh
+  InQueue = 1 << 5,       // queued for lighting and meshing this frame
   NeedsEvaluation = 1 << 6,
-  Lit = 1 << 7,            // its light has been worked out (its neighbours may read it)
+  Lit = 1 << 7,  // its light has been worked out (its neighbours may read it)
 };
 constexpr ChunkFlags operator|(ChunkFlags a, ChunkFlags b) {
   return static_cast<ChunkFlags>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
@@ -220,8 +222,8 @@ class Chunk {
 
   ChunkCoord coord_;
   std::vector<VoxelLook> palette_{VoxelLook{}};  // never empty; look 0 is the one of a uniform chunk
-  CellArray<std::uint16_t> cells_;                // palette indices, or none
-  CellArray<std::uint8_t> light_;                 // light bytes, or none
+  CellArray<std::uint16_t> cells_;               // palette indices, or none
+  CellArray<std::uint8_t> light_;                // light bytes, or none
   std::uint8_t uniform_light_ = 0;               // every cell's light byte when light_ is none
   std::uint16_t last_look_ = 0;                  // the look AddLook found last: runs of cells share one
   std::uint16_t compact_at_ = 256;               // the palette's length that has it compacted

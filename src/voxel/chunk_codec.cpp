@@ -121,7 +121,8 @@ std::vector<std::uint8_t> EncodeChunk(const Chunk& chunk, const VoxelDefinitions
   }
 #ifdef TOMBECK_ZSTD
   blob.resize(kHeader + ZSTD_compressBound(w.out.size()));
-  const std::size_t n = ZSTD_compress(blob.data() + kHeader, blob.size() - kHeader, w.out.data(), w.out.size(), kZstdLevel);
+  const std::size_t n =
+      ZSTD_compress(blob.data() + kHeader, blob.size() - kHeader, w.out.data(), w.out.size(), kZstdLevel);
   if (ZSTD_isError(n)) throw std::runtime_error(std::string("zstd: ") + ZSTD_getErrorName(n));
   blob.resize(kHeader + n);
   return blob;
@@ -142,9 +143,7 @@ bool ChunkZstdAvailable() {
 #endif
 }
 
-ChunkBlobFormat DefaultChunkFormat() {
-  return ChunkZstdAvailable() ? ChunkBlobFormat::Zstd : ChunkBlobFormat::Lz;
-}
+ChunkBlobFormat DefaultChunkFormat() { return ChunkZstdAvailable() ? ChunkBlobFormat::Zstd : ChunkBlobFormat::Lz; }
 
 // LZ packing, kept small enough to write twice (C++ here, nothing else
 // needed in the browser): a control byte c, then either c + 1 literal bytes
@@ -193,7 +192,8 @@ std::vector<std::uint8_t> PackLz(const std::uint8_t* data, std::size_t size) {
       out.push_back(static_cast<std::uint8_t>(length - 131));
       out.push_back(static_cast<std::uint8_t>((length - 131) >> 8));
     }
-    for (std::size_t k = 1; k < length && i + k + kMinMatch <= size; ++k) last[hash(i + k)] = static_cast<std::uint32_t>(i + k);
+    for (std::size_t k = 1; k < length && i + k + kMinMatch <= size; ++k)
+      last[hash(i + k)] = static_cast<std::uint32_t>(i + k);
     i += length;
     literal = i;
   }
@@ -222,7 +222,8 @@ std::vector<std::uint8_t> UnpackLz(const std::uint8_t* data, std::size_t size, s
     const std::size_t n = c == 255 ? 131 + (data[i + 2] | std::size_t{data[i + 3]} << 8) : c - 124u;
     i += field;
     if (n > expected - at) throw ChunkDecodeError("packed data is damaged (longer than its stated size)");
-    if (distance == 0 || distance > at) throw ChunkDecodeError("packed data is damaged (a copy reaches before the start)");
+    if (distance == 0 || distance > at)
+      throw ChunkDecodeError("packed data is damaged (a copy reaches before the start)");
     if (distance >= n) {
       std::memcpy(o + at, o + at - distance, n);
     } else {

@@ -34,8 +34,8 @@ class ChunkDecodeError : public std::runtime_error {
 
 // A fully decoded chunk, applied to the world only once decoding succeeded.
 struct DecodedChunk {
-  std::uint8_t flags = 0;  // ChunkFlags bits
-  std::vector<Voxel> voxels;  // kChunkVoxels entries, light zero
+  std::uint8_t flags = 0;              // ChunkFlags bits
+  std::vector<Voxel> voxels;           // kChunkVoxels entries, light zero
   std::vector<TorchInstance> torches;  // cells relative to the chunk origin
 };
 

@@ -100,9 +100,11 @@ void EmitBox(SubMesh& sub, glm::vec3 lo, glm::vec3 hi, Color32 color, bool botto
     // Side faces keep the tile upright: v runs up the post.
     auto corner = [&](int k) { return ax.v == 1 || ax.a == 1 ? k : (k == 1 ? 3 : k == 3 ? 1 : k); };
     if (ax.sign > 0)
-      for (int k : {0, 1, 2, 3}) sub.vertices.push_back(Vertex(c[k], n, 3, color, 15, tile, 0, OwnCorner(corner(k), look)));
+      for (int k : {0, 1, 2, 3})
+        sub.vertices.push_back(Vertex(c[k], n, 3, color, 15, tile, 0, OwnCorner(corner(k), look)));
     else
-      for (int k : {0, 3, 2, 1}) sub.vertices.push_back(Vertex(c[k], n, 3, color, 15, tile, 0, OwnCorner(corner(k), look)));
+      for (int k : {0, 3, 2, 1})
+        sub.vertices.push_back(Vertex(c[k], n, 3, color, 15, tile, 0, OwnCorner(corner(k), look)));
   }
 }
 
@@ -145,7 +147,8 @@ void EmitCutout(ChunkMesh& mesh, glm::ivec3 p, const MeshCell& cell) {
     const glm::vec3 lo(0, -0.5f, 0), hi(0, -0.5f + height, 0);
     const glm::vec3 q[4] = {e[0] + lo, e[1] + lo, e[1] + hi, e[0] + hi};
     for (int k = 0; k < 4; ++k)
-      mesh.cutout.vertices.push_back(Vertex(q[k], {0, 1, 0}, 3, cell.side, cell.light, tile, cell.torchLight, OwnCorner(k)));
+      mesh.cutout.vertices.push_back(
+          Vertex(q[k], {0, 1, 0}, 3, cell.side, cell.light, tile, cell.torchLight, OwnCorner(k)));
   }
 }
 
@@ -169,13 +172,11 @@ namespace {
 // passes below shade only faces that show and skip empty slices.
 struct ShownFaces {
   int dims[3] = {0, 0, 0};
-  std::vector<std::uint8_t> bits;           // by (y * sizeZ + z) * sizeX + x
-  std::vector<int> perSlice[6];             // [face][slice along its axis]
+  std::vector<std::uint8_t> bits;            // by (y * sizeZ + z) * sizeX + x
+  std::vector<int> perSlice[6];              // [face][slice along its axis]
   std::size_t perKind[5] = {0, 0, 0, 0, 0};  // by MeshKind: an upper bound of the quads
 
-  std::size_t Index(glm::ivec3 p) const {
-    return static_cast<std::size_t>((p.y * dims[2] + p.z) * dims[0] + p.x);
-  }
+  std::size_t Index(glm::ivec3 p) const { return static_cast<std::size_t>((p.y * dims[2] + p.z) * dims[0] + p.x); }
   std::ptrdiff_t Stride(int axis) const {
     return axis == 0 ? 1 : axis == 1 ? std::ptrdiff_t{dims[2]} * dims[0] : std::ptrdiff_t{dims[0]};
   }
@@ -278,8 +279,8 @@ ChunkMesh MeshGreedyByCell(const MeshVolume& vol) {
         p[ax.v] = j;
         std::size_t bit_index = shown.Index(p), cell_index = vol.IndexOf(p);
         FaceLook* row = &mask[static_cast<std::size_t>(j * du)];
-        for (int i = 0; i < du; ++i, bit_index += static_cast<std::size_t>(bits_u),
-                 cell_index += static_cast<std::size_t>(cells_u)) {
+        for (int i = 0; i < du;
+             ++i, bit_index += static_cast<std::size_t>(bits_u), cell_index += static_cast<std::size_t>(cells_u)) {
           if (!(shown.bits[bit_index] & bit)) continue;
           ShadeFace(vol, cell_index, face, row[i]);
           pending.Set(j, i);

@@ -94,7 +94,7 @@ class ChunkRefreshScheduler {
   std::vector<Chunk*> refresh_;   // requested this frame, in request order
   std::vector<Chunk*> evaluate_;  // requested with their face neighbours
   bool generating_ = false;
-  std::vector<Chunk*> held_;  // rendered chunks waiting for the next group
+  std::vector<Chunk*> held_;               // rendered chunks waiting for the next group
   std::unordered_set<Chunk*> mesh_later_;  // the group's chunks not meshed yet
   // mesh_later_ nearest `order_centre_` first; rebuilt only when the centre
   // moves to another chunk or a group forms, and read past meshed chunks.

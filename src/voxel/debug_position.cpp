@@ -55,8 +55,10 @@ void DebugPosition::Update() {
   chunkGameObject = chunk->gameObject;
   VoxelPlaceholder* ph = world->GetVoxelPlaceholder(chunk, index, true);
   placeholder = ph;
-  if (ph) modelInstance = ph->modelInstance;
-  else modelInstance.Reset();
+  if (ph)
+    modelInstance = ph->modelInstance;
+  else
+    modelInstance.Reset();
 }
 
 }  // namespace voxel

@@ -215,7 +215,8 @@ bool FirstPersonController::HitWithDamage(int damage, VoxelHitInfo& hit) {
     return true;
   }
   const VoxelQuery* q = worldQuery();
-  return q && voxel::RayCast(*q, ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants);
+  return q &&
+         voxel::RayCast(*q, ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants);
 }
 
 void FirstPersonController::DoHit(int damage) {

@@ -33,18 +33,18 @@ class FirstPersonController : public VoxelCharacterController {
   // Scene settings.
   float lookSensitivity = 2;  // degrees per unit of look delta
   float minPitch = -85, maxPitch = 85;
-  float eyeHeight = 1.6f;      // above the feet, standing
+  float eyeHeight = 1.6f;  // above the feet, standing
   float crouchEyeHeight = 1.0f;
   float crosshairMaxDistance = 30;
   float hitRange = 8;
   float throwSpeed = 15;
   float bobAmount = 0.04f;
-  float stepInterval = 2.2f;   // metres per footstep
+  float stepInterval = 2.2f;  // metres per footstep
 
   // State.
-  float yaw = 0, pitch = 0;    // degrees
-  bool freeMode = false;       // free cursor: aim follows the pointer
-  float switchingLapse = 0;    // seconds left of a camera switch
+  float yaw = 0, pitch = 0;  // degrees
+  bool freeMode = false;     // free cursor: aim follows the pointer
+  float switchingLapse = 0;  // seconds left of a camera switch
   bool crosshairOnBlock = false;
   VoxelHitInfo crosshairHitInfo;
   engine::Ref<ItemObject> crosshairOnItem;

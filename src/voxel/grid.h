@@ -35,7 +35,8 @@ inline glm::ivec3 LocalOf(Cell c) {
 constexpr int VoxelIndex(int x, int y, int z) { return y * kChunkSize * kChunkSize + z * kChunkSize + x; }
 inline int VoxelIndex(glm::ivec3 local) { return VoxelIndex(local.x, local.y, local.z); }
 inline glm::ivec3 LocalOfIndex(int index) {
-  return glm::ivec3(index % kChunkSize, index / (kChunkSize * kChunkSize), (index % (kChunkSize * kChunkSize)) / kChunkSize);
+  return glm::ivec3(index % kChunkSize, index / (kChunkSize * kChunkSize),
+                    (index % (kChunkSize * kChunkSize)) / kChunkSize);
 }
 inline Cell ChunkOrigin(ChunkCoord c) { return c * kChunkSize; }
 // The world position of a chunk: the centre of its 16-cell box.

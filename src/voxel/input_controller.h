@@ -32,7 +32,7 @@ class InputController : public engine::Component {
   float verticalAxis = 0;    // -1..1
   float mouseX = 0;          // look deltas
   float mouseY = 0;
-  glm::vec3 screenPos{0};    // last pointer position not over the interface, z = 0
+  glm::vec3 screenPos{0};  // last pointer position not over the interface, z = 0
   bool focused = true;
   bool enabledInput = true;
 

@@ -16,9 +16,9 @@ namespace voxel {
 struct MeshVertex {
   float x, y, z;
   std::int8_t nx, ny, nz;
-  std::uint8_t ao;     // 0 (fully occluded corner) .. 3 (open)
-  Color32 color;       // base colour times the voxel's own colour
-  std::uint8_t light;  // 0..15, the brighter of sunlight and torch light in front of the face
+  std::uint8_t ao;              // 0 (fully occluded corner) .. 3 (open)
+  Color32 color;                // base colour times the voxel's own colour
+  std::uint8_t light;           // 0..15, the brighter of sunlight and torch light in front of the face
   std::uint8_t tile = 0;        // voxel::Tile of block_tiles.h
   std::uint8_t torchLight = 0;  // 0..15, the torch light alone, which night does not dim
   std::uint8_t look = 0;        // MeshVertexLook bits
@@ -29,8 +29,8 @@ static_assert(sizeof(MeshVertex) == 24);
 // (one tile per cell, repeating over merged faces) unless the vertex names
 // its corner of the tile (plants, torches).
 namespace MeshVertexLook {
-inline constexpr std::uint8_t kGlows = 1;       // lit by itself: a torch's flame
-inline constexpr std::uint8_t kOwnCorner = 2;   // the tile corner is in bits 2 (u) and 3 (v)
+inline constexpr std::uint8_t kGlows = 1;      // lit by itself: a torch's flame
+inline constexpr std::uint8_t kOwnCorner = 2;  // the tile corner is in bits 2 (u) and 3 (v)
 inline constexpr std::uint8_t kCornerU = 4;
 inline constexpr std::uint8_t kCornerV = 8;
 }  // namespace MeshVertexLook

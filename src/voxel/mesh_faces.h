@@ -48,9 +48,9 @@ struct FaceLook {
 
   bool UniformAo() const { return ao[0] == ao[1] && ao[1] == ao[2] && ao[2] == ao[3]; }
   friend bool operator==(const FaceLook& x, const FaceLook& y) {
-    return x.visible == y.visible && x.color == y.color && x.light == y.light && x.kind == y.kind &&
-           x.tile == y.tile && x.torchLight == y.torchLight &&
-           x.ao[0] == y.ao[0] && x.ao[1] == y.ao[1] && x.ao[2] == y.ao[2] && x.ao[3] == y.ao[3];
+    return x.visible == y.visible && x.color == y.color && x.light == y.light && x.kind == y.kind && x.tile == y.tile &&
+           x.torchLight == y.torchLight && x.ao[0] == y.ao[0] && x.ao[1] == y.ao[1] && x.ao[2] == y.ao[2] &&
+           x.ao[3] == y.ao[3];
   }
 };
 

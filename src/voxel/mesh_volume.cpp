@@ -8,8 +8,7 @@
 namespace voxel {
 
 MeshVolume::MeshVolume(int sizeX, int sizeY, int sizeZ)
-    : nx_(sizeX), ny_(sizeY), nz_(sizeZ),
-      cells_(static_cast<std::size_t>((sizeX + 2) * (sizeY + 2) * (sizeZ + 2))) {}
+    : nx_(sizeX), ny_(sizeY), nz_(sizeZ), cells_(static_cast<std::size_t>((sizeX + 2) * (sizeY + 2) * (sizeZ + 2))) {}
 
 MeshKind KindOf(const VoxelDefinition* def) {
   if (!def) return MeshKind::Opaque;

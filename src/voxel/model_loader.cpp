@@ -1,10 +1,10 @@
 #include "voxel/model_loader.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cctype>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -43,9 +43,11 @@ std::string_view StripComment(std::string_view line) {
   return line;
 }
 
-const std::map<std::string, RenderKind, std::less<>> kKinds = {
-    {"opaque", RenderKind::Opaque}, {"transparent", RenderKind::Transparent}, {"custom", RenderKind::Custom},
-    {"cutout", RenderKind::Cutout}, {"water", RenderKind::Water}};
+const std::map<std::string, RenderKind, std::less<>> kKinds = {{"opaque", RenderKind::Opaque},
+                                                               {"transparent", RenderKind::Transparent},
+                                                               {"custom", RenderKind::Custom},
+                                                               {"cutout", RenderKind::Cutout},
+                                                               {"water", RenderKind::Water}};
 
 class Parser {
  public:
@@ -84,7 +86,8 @@ class Parser {
   int Offset(std::string_view s) const {
     const int v = Int(s, "offset");
     if (v < -kMaxOffset || v > kMaxOffset)
-      Fail("offset " + std::string(s) + " is outside -" + std::to_string(kMaxOffset) + ".." + std::to_string(kMaxOffset));
+      Fail("offset " + std::string(s) + " is outside -" + std::to_string(kMaxOffset) + ".." +
+           std::to_string(kMaxOffset));
     return v;
   }
   std::uint8_t Byte(std::string_view s) const {

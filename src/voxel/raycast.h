@@ -21,7 +21,7 @@ struct VoxelHitInfo {
 };
 
 enum class RayFilter : std::uint8_t {
-  Solid = 0,              // every solid voxel, water and plants included
+  Solid = 0,  // every solid voxel, water and plants included
   IgnoreWater = 1 << 0,
   IgnorePlants = 1 << 1,
 };

@@ -65,7 +65,8 @@ int TerrainGenerator::SurfaceHeight(int x, int z) const {
 
 std::array<int, kChunkSize * kChunkSize> TerrainGenerator::ColumnHeights(int chunkX, int chunkZ) const {
   constexpr std::size_t kMostColumns = 1024;
-  const std::uint64_t key = std::uint64_t(static_cast<std::uint32_t>(chunkX)) << 32 | static_cast<std::uint32_t>(chunkZ);
+  const std::uint64_t key =
+      std::uint64_t(static_cast<std::uint32_t>(chunkX)) << 32 | static_cast<std::uint32_t>(chunkZ);
   if (auto it = heights_.find(key); it != heights_.end()) return it->second;
   if (heights_.size() >= kMostColumns) heights_.clear();
   std::array<int, kChunkSize * kChunkSize> h;
@@ -125,8 +126,10 @@ void TerrainGenerator::Generate(Chunk& chunk) const {
         const int wy = origin.y + y;
         std::uint16_t type = 0;
         if (wy > h) {
-          if (wy <= settings_.seaLevel) type = water_;
-          else if (wy == h + 1 && !beach && Hash01(wx, wz, 23) < settings_.grassChance) type = tallGrass_;
+          if (wy <= settings_.seaLevel)
+            type = water_;
+          else if (wy == h + 1 && !beach && Hash01(wx, wz, 23) < settings_.grassChance)
+            type = tallGrass_;
         } else if (wy == h) {
           type = beach ? sand_ : grass_;
         } else if (wy >= h - 3) {

@@ -49,7 +49,8 @@ glm::vec3 VoxelCamera::WorldToViewportPoint(glm::vec3 world) const {
 
 glm::vec3 VoxelCamera::WorldToScreenPoint(glm::vec3 world) const {
   const glm::vec3 vp = WorldToViewportPoint(world);
-  return {vp.x * static_cast<float>(engine::Screen::width()), vp.y * static_cast<float>(engine::Screen::height()), vp.z};
+  return {vp.x * static_cast<float>(engine::Screen::width()), vp.y * static_cast<float>(engine::Screen::height()),
+          vp.z};
 }
 
 bool VoxelCamera::IsInView(glm::vec3 lo, glm::vec3 hi) const {

@@ -26,9 +26,9 @@ enum class RenderKind : std::uint8_t {
 struct VoxelDefinition {
   std::string name;
   RenderKind renderType = RenderKind::Opaque;
-  std::uint8_t opacity = 15;  // 0..15, how much light it blocks
-  int resistancePoints = 30;  // strength a hit wears down; 0 cannot be broken
-  std::string promotesTo;     // type a same-type placement turns this into (empty: none)
+  std::uint8_t opacity = 15;         // 0..15, how much light it blocks
+  int resistancePoints = 30;         // strength a hit wears down; 0 cannot be broken
+  std::string promotesTo;            // type a same-type placement turns this into (empty: none)
   std::string biomeDirtCounterpart;  // what it becomes under a block placed on top (empty: none)
   bool placeFacingPlayer = false;
   Color32 tintColor = kWhite;  // the colour a placement gives the voxel
@@ -63,16 +63,14 @@ class VoxelDefinitions {
   // 0 for nullptr; registers a copy of an unknown definition.
   std::uint16_t IndexOf(const VoxelDefinition* definition);
   std::optional<std::uint16_t> Find(const VoxelDefinition* definition) const;
-  const VoxelDefinition* Get(std::uint16_t index) const {
-    return index < list_.size() ? list_[index].get() : nullptr;
-  }
+  const VoxelDefinition* Get(std::uint16_t index) const { return index < list_.size() ? list_[index].get() : nullptr; }
   VoxelDefinition* Get(std::uint16_t index) { return index < list_.size() ? list_[index].get() : nullptr; }
   VoxelDefinition* Find(std::string_view name) const;
   std::shared_ptr<VoxelDefinition> Shared(std::uint16_t index) const {
     return index < list_.size() ? list_[index] : nullptr;
   }
   std::uint16_t FindIndex(std::string_view name) const;  // 0 when unknown
-  std::size_t Count() const { return list_.size(); }      // including the empty slot 0
+  std::size_t Count() const { return list_.size(); }     // including the empty slot 0
 
  private:
   std::vector<std::shared_ptr<VoxelDefinition>> list_;

@@ -93,7 +93,8 @@ void VoxelHud::PlaceMarker() {
   VoxelPlayer* p = VoxelPlayer::Instance();
   shown_selection_ = p ? p->selectedItemIndex : -1;
   if (auto* marker = itemSelectMarker.Get())
-    marker->transform()->SetLocalPosition({static_cast<float>(shown_selection_ < 0 ? 0 : shown_selection_) * slotSpacing, 0, 0});
+    marker->transform()->SetLocalPosition(
+        {static_cast<float>(shown_selection_ < 0 ? 0 : shown_selection_) * slotSpacing, 0, 0});
 }
 
 }  // namespace voxel

@@ -16,7 +16,7 @@ class VoxelHud : public engine::Component {
  public:
   engine::Ref<engine::GameObject> inventoryPanel;    // "InventoryPanel", made when not set
   engine::Ref<engine::GameObject> itemSelectMarker;  // "ItemSelect", made when not set
-  float slotSpacing = 64;                             // canvas units between slots
+  float slotSpacing = 64;                            // canvas units between slots
 
   static VoxelHud* Instance();
 

@@ -15,7 +15,8 @@ VoxelMeshRenderer* VoxelPlaceholder::modelMeshRenderer() const {
 std::shared_ptr<Material> VoxelPlaceholder::damageIndicatorMaterial() {
   if (!_damageIndicatorMaterial && damageIndicator) {
     auto shared = damageIndicator->sharedMaterial;
-    _damageIndicatorMaterial = std::make_shared<Material>(shared ? *shared : Material{"DamageIndicator", {0, 0, 0, 0.5f}, true});
+    _damageIndicatorMaterial =
+        std::make_shared<Material>(shared ? *shared : Material{"DamageIndicator", {0, 0, 0, 0.5f}, true});
     damageIndicator->sharedMaterial = _damageIndicatorMaterial;
   }
   return _damageIndicatorMaterial;

@@ -21,7 +21,9 @@ class VoxelPlayer : public engine::Component {
 
   // The selected item, or nullptr when the index is out of range.
   InventoryItem* GetSelectedItem();
-  bool HasValidSelection() const { return selectedItemIndex >= 0 && selectedItemIndex < static_cast<int>(items.size()); }
+  bool HasValidSelection() const {
+    return selectedItemIndex >= 0 && selectedItemIndex < static_cast<int>(items.size());
+  }
   void SelectItem(int index);
   // Adds to an item of the same definition, or appends one (selected if none is).
   void AddInventoryItem(std::shared_ptr<ItemDefinition> item, float quantity);

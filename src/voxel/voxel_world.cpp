@@ -109,7 +109,8 @@ void VoxelWorld::Start() {
 }
 
 void VoxelWorld::OnDestroy() {
-  if (companion_store_ && engine::Engine::Instance().HasStorage()) companion_store_->RemoveCompanionWriter(companion_id_);
+  if (companion_store_ && engine::Engine::Instance().HasStorage())
+    companion_store_->RemoveCompanionWriter(companion_id_);
   companion_store_ = nullptr;
   if (Slot().Get() == this) Slot().Reset();
 }
@@ -139,7 +140,9 @@ Chunk* VoxelWorld::GetOrGenerateChunk(glm::vec3 position) {
   return chunk;
 }
 
-Chunk* VoxelWorld::GetOrCreateEmptyChunk(glm::vec3 position) { return map_.GetOrCreateChunk(ChunkOf(CellOf(position))); }
+Chunk* VoxelWorld::GetOrCreateEmptyChunk(glm::vec3 position) {
+  return map_.GetOrCreateChunk(ChunkOf(CellOf(position)));
+}
 
 bool VoxelWorld::GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists) {
   chunk = createChunkIfNotExists ? GetOrGenerateChunk(position) : GetChunk(position);
@@ -170,7 +173,8 @@ bool VoxelWorld::IsLoaded(Cell cell) const {
   return c && c->isPopulated();
 }
 
-bool VoxelWorld::RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, VoxelHitInfo& hit, RayFilter filter) {
+bool VoxelWorld::RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, VoxelHitInfo& hit,
+                         RayFilter filter) {
   if (!voxel::RayCast(*this, origin, direction, maxDistance, hit, filter)) return false;
   map_.GetVoxelIndex(hit.cell, hit.chunk, hit.voxelIndex, false);
   if (hit.chunk) hit.voxel = hit.chunk->voxel(hit.voxelIndex);
@@ -309,8 +313,8 @@ int VoxelWorld::LoadGame() {
   });
   for (const auto& bad : result.bad)
     engine::Debug::LogError("voxel save '" + store_->saveName() + "': chunk (" + std::to_string(bad.coord.x) + ", " +
-                            std::to_string(bad.coord.y) + ", " + std::to_string(bad.coord.z) +
-                            ") is unreadable (" + bad.reason +
+                            std::to_string(bad.coord.y) + ", " + std::to_string(bad.coord.z) + ") is unreadable (" +
+                            bad.reason +
                             "); kept in voxel_chunks_unreadable, it is generated from the terrain instead");
   return result.loaded;
 }

@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/player_prefs.h"
 #include "engine/transform.h"
 #include "voxel/chunk_refresh_scheduler.h"
 #include "voxel/chunk_store.h"
-#include "engine/event.h"
 #include "voxel/item_definition.h"
 #include "voxel/mesh_renderer.h"
 #include "voxel/model_definition.h"
@@ -49,15 +49,15 @@ class VoxelPlaceholder;
 
 struct WorldSettings {
   TerrainSettings terrain;
-  int viewDistance = 4;          // chunks around the anchor, horizontally
-  int viewDistanceVertical = 2;  // chunks above and below the anchor's chunk
-  int maxChunksPerFrame = 8;     // generated, and first meshed, per frame, nearest first
-  int maxChunksLitPerFrame = 32; // first lit per frame, top layer first (most are sky or rock: cheap)
+  int viewDistance = 4;           // chunks around the anchor, horizontally
+  int viewDistanceVertical = 2;   // chunks above and below the anchor's chunk
+  int maxChunksPerFrame = 8;      // generated, and first meshed, per frame, nearest first
+  int maxChunksLitPerFrame = 32;  // first lit per frame, top layer first (most are sky or rock: cheap)
   bool generateAroundAnchor = true;
-  bool createChunkObjects = true;    // a scene object with a mesh renderer per meshed chunk
+  bool createChunkObjects = true;      // a scene object with a mesh renderer per meshed chunk
   std::string saveFileName = "world";  // rows of this name in the game's database; empty: no save
   bool loadSavedGame = true;
-  bool saveWithPreferences = true;     // join every preference-store write (the player document)
+  bool saveWithPreferences = true;             // join every preference-store write (the player document)
   std::string modelList = "models/index.txt";  // below the assets folder; empty: no models
   std::string defaultVoxel = "Dirt";           // for model cells without a type
   bool unlimitedBuilding = false;              // placing consumes nothing
@@ -146,8 +146,8 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // ---- placing and removing, refreshed
   // Sets the voxel with a tint and a rotation (quarter turns, upper flag bits).
   // `amount` is the fill level of water (0..1); other types ignore it.
-  bool VoxelPlace(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor,
-                  float amount = 1, int rotation = 0, bool refresh = true);
+  bool VoxelPlace(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor, float amount = 1,
+                  int rotation = 0, bool refresh = true);
   // A type without sound, in its own tint.
   bool VoxelSetType(glm::vec3 position, const VoxelDefinition* type, bool refresh = true);
   bool VoxelDestroy(glm::vec3 position, bool playSound = true);
@@ -182,7 +182,7 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // Writes every cell of the model at once (turned by a quarter-turn rotation,
   // cells marked empty become holes) with its torches, refreshed.
   void ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees);
-  std::shared_ptr<Material> previewMaterial;  // one colour shared by every preview
+  std::shared_ptr<Material> previewMaterial;      // one colour shared by every preview
   static constexpr float kPreviewOpacity = 0.7f;  // the preview shows the ground through it
   engine::Event<const ModelDefinition*, glm::vec3> OnModelBuildStart;
   engine::Event<const ModelDefinition*, glm::vec3> OnModelBuildEnd;

@@ -108,7 +108,8 @@ bool VoxelWorld::VoxelDestroy(glm::vec3 position, bool playSound) {
   for (const glm::ivec3& n : kFaceNormals)
     if (Chunk* tc = map_.GetChunk(ChunkOf(cell + n))) {
       auto& ts = tc->torches();
-      auto it = std::find_if(ts.begin(), ts.end(), [&](const TorchInstance& t) { return t.cell == cell + n && t.normal == n; });
+      auto it = std::find_if(ts.begin(), ts.end(),
+                             [&](const TorchInstance& t) { return t.cell == cell + n && t.normal == n; });
       if (it != ts.end()) TorchRemove(cell + n, true);
     }
   SetChunkModified(chunk);
@@ -142,7 +143,8 @@ bool VoxelWorld::VoxelOverlaps(glm::vec3 position, const VoxelDefinition* type, 
 bool VoxelWorld::HasTorch(Cell cell) const {
   const Chunk* chunk = map_.GetChunk(ChunkOf(cell));
   if (!chunk) return false;
-  return std::any_of(chunk->torches().begin(), chunk->torches().end(), [&](const TorchInstance& t) { return t.cell == cell; });
+  return std::any_of(chunk->torches().begin(), chunk->torches().end(),
+                     [&](const TorchInstance& t) { return t.cell == cell; });
 }
 
 bool VoxelWorld::TorchAttach(const VoxelHitInfo& hit, bool refreshChunks) {
@@ -204,7 +206,8 @@ void VoxelWorld::ModelPlace(glm::vec3 position, const ModelDefinition* model, in
       VoxelSetHole(chunk, index);
     } else {
       VoxelSet(chunk, index, cell.voxelDefinition ? cell.voxelDefinition : default_voxel_, cell.finalColor);
-      const int turns = static_cast<int>(std::lround((cell.rotation + static_cast<float>(rotationDegrees)) / 90.0f)) & 3;
+      const int turns =
+          static_cast<int>(std::lround((cell.rotation + static_cast<float>(rotationDegrees)) / 90.0f)) & 3;
       Voxel v = chunk->voxel(index);
       v.SetRotation(turns);
       chunk->SetVoxel(index, v);

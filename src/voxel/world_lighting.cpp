@@ -133,7 +133,8 @@ void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chu
   std::uint8_t* const costOfLook = many.empty() ? few.data() : many.data();
   for (std::size_t k = 0; k < looks.size(); ++k) {
     const VoxelLook& l = looks[k];
-    costOfLook[k] = l.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) ? 0 : (l.opaque >= 15 ? kStops : l.opaque);
+    costOfLook[k] =
+        l.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) ? 0 : (l.opaque >= 15 ? kStops : l.opaque);
   }
   if (const std::uint16_t* cells = chunk.lookIndices()) {
     for (int i = 0; i < kChunkVoxels; ++i) {
@@ -165,7 +166,8 @@ void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chu
   } else {
     // Nothing lit above yet: open sky down to the terrain surface.
     const auto heights = terrain.ColumnHeights(chunk.coord().x, chunk.coord().z);
-    for (int i = 0; i < kLayer; ++i) falling[static_cast<std::size_t>(i)] = origin.y + kChunkSize > heights[static_cast<std::size_t>(i)] ? kSun : 0;
+    for (int i = 0; i < kLayer; ++i)
+      falling[static_cast<std::size_t>(i)] = origin.y + kChunkSize > heights[static_cast<std::size_t>(i)] ? kSun : 0;
   }
   const bool allSun = std::all_of(falling.begin(), falling.end(), [](int l) { return l == kSun; });
 

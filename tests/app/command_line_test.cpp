@@ -10,9 +10,9 @@
 namespace {
 
 TEST(CommandLineTest, ReadsEveryOption) {
-  const app::Options o = app::ParseCommandLine({"--data-dir", "/d", "--headless", "--script", "s.txt", "--seed", "42",
-                                                "--remote-config-host", "http://127.0.0.1:8080", "--size", "800x600",
-                                                "--fullscreen"});
+  const app::Options o =
+      app::ParseCommandLine({"--data-dir", "/d", "--headless", "--script", "s.txt", "--seed", "42",
+                             "--remote-config-host", "http://127.0.0.1:8080", "--size", "800x600", "--fullscreen"});
   EXPECT_EQ(o.dataDir, "/d");
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.fullscreen);

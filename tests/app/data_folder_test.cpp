@@ -85,8 +85,8 @@ TEST(DataFolderTest, WhereNothingCanBeSavedTheGamePlaysAndSaysSoOnStderr) {
   const std::string data = dir.str() + "/data";
   tombeck_test::WriteTextFile(dir.str() + "/s.script", "wait 1\ntext btnStart\nquit\n");
   testsupport::TempDir work;
-  const auto run =
-      tombeck_test::RunGame({"--headless", "--data-dir", data, "--script", dir.str() + "/s.script"}, work.str(), {}, 60);
+  const auto run = tombeck_test::RunGame({"--headless", "--data-dir", data, "--script", dir.str() + "/s.script"},
+                                         work.str(), {}, 60);
   EXPECT_TRUE(run.Succeeded()) << run.Describe();
   EXPECT_NE(run.output.find("text btnStart: PLAY"), std::string::npos) << run.output;
   const auto notices = tombeck_test::LinesStartingWith(run.errors, "tombeck: Progress cannot be saved: ");

@@ -23,7 +23,8 @@ TEST(SceneFromWorldTest, TheCrosshairAimsTheFirstPersonViewAndHidesUnderAPanelOv
   engine::CreateImage("Corner", canvas->transform(), UiLayout::At({1, 1}, {-20, -20}, {200, 80}));
   EXPECT_TRUE(app::SceneFromWorld(engine, {}).crosshair);
 
-  engine::Image* panel = engine::CreateImage("Panel", canvas->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {700, 300}));
+  engine::Image* panel =
+      engine::CreateImage("Panel", canvas->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {700, 300}));
   EXPECT_FALSE(app::SceneFromWorld(engine, {}).crosshair) << "a panel over the centre takes the taps there";
   panel->raycastTarget = false;
   EXPECT_TRUE(app::SceneFromWorld(engine, {}).crosshair) << "a picture that takes no taps does not hide it";

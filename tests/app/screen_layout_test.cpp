@@ -146,9 +146,9 @@ class ScreenCheck {
     // touches, cover or no cover, unless the shop has them switched off.
     auto* controls = engine::Engine::Instance().FindObjectOfType<tombeck::DualTouchController>();
     if (controls && !controls->isShowGeneralShop) {
-      for (const auto* rect : {&controls->buttonJumpRT, &controls->buttonCrouchRT, &controls->buttonInventoryRT,
-                               &controls->buttonBuildRT, &controls->buttonFly, &controls->buttonFlyUp,
-                               &controls->buttonFlyDown}) {
+      for (const auto* rect :
+           {&controls->buttonJumpRT, &controls->buttonCrouchRT, &controls->buttonInventoryRT, &controls->buttonBuildRT,
+            &controls->buttonFly, &controls->buttonFlyUp, &controls->buttonFlyDown}) {
         if (auto* r = rect->Get(); r && r->gameObject()->activeInHierarchy()) add(r->gameObject(), r->ScreenRect(), {});
       }
     }
@@ -238,8 +238,8 @@ class ScreenCheck {
         const float ratio = Contrast(ink, back);
         if (ratio < 4.5f) {
           std::ostringstream out;
-          out << it.graphic->gameObject()->name() << " \"" << it.text << "\" has contrast " << ratio
-              << ":1 over a " << (world.r > 0 ? "bright" : "dark") << " world";
+          out << it.graphic->gameObject()->name() << " \"" << it.text << "\" has contrast " << ratio << ":1 over a "
+              << (world.r > 0 ? "bright" : "dark") << " world";
           failures_.push_back(out.str());
           break;
         }
@@ -252,8 +252,7 @@ class ScreenCheck {
 };
 
 // Resizes the screen to each size in turn, checks, and puts the desktop size back.
-std::map<std::string, std::vector<std::string>> CheckAtEverySize(engine::Engine& engine,
-                                                                  platform::HeadlessHost& host) {
+std::map<std::string, std::vector<std::string>> CheckAtEverySize(engine::Engine& engine, platform::HeadlessHost& host) {
   std::map<std::string, std::vector<std::string>> failures;
   const glm::ivec2 before(engine.app().screenWidth, engine.app().screenHeight);
   for (const Size& s : kSizes) {
@@ -307,7 +306,8 @@ TEST(ScreenLayoutTest, EveryScreenFitsEverySizeWithoutOverlapsAndReadsClearly) {
     return true;
   };
   std::ostringstream out;
-  app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), hooks, out);
+  app::ScriptRunner runner(
+      engine, [&] { return host.Frame(); }, host.step(), hooks, out);
   const std::string script =
       "wait 0.3\nscreenshot loading\n"
       "wait 2.5\nscreenshot start\n"

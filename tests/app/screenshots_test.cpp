@@ -59,8 +59,7 @@ Picture Load(const std::string& path) {
   int channels = 0;
   std::unique_ptr<unsigned char, void (*)(void*)> data(
       stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3), stbi_image_free);
-  if (data)
-    picture.rgb.assign(data.get(), data.get() + static_cast<std::size_t>(picture.width) * picture.height * 3);
+  if (data) picture.rgb.assign(data.get(), data.get() + static_cast<std::size_t>(picture.width) * picture.height * 3);
   return picture;
 }
 
@@ -87,8 +86,9 @@ TEST(ScreenshotTest, ShortPlayShowsEveryScreenAndThePreviewInItsSiteColour) {
   if (xvfb.empty() && !(display && *display)) GTEST_SKIP() << "neither xvfb-run nor a display is available";
 
   const std::string dir = tombeck_test::MakeTempDir("tombeck-screens");
-  const std::vector<std::string> game{"--data-dir", "data", "--size", "1280x720", "--script",
-                                      TOMBECK_SOURCE_DIR "/tests/app/scripts/screens.script", "--screenshots", "shots"};
+  const std::vector<std::string> game{
+      "--data-dir",    "data", "--size", "1280x720", "--script", TOMBECK_SOURCE_DIR "/tests/app/scripts/screens.script",
+      "--screenshots", "shots"};
   // The sanitizer build's leak check would report the system GL, X11 and
   // audio libraries at exit; the sound device is not this test's business.
   const std::vector<std::string> env{"ASAN_OPTIONS=detect_leaks=0", "SDL_AUDIODRIVER=dummy"};
@@ -103,8 +103,8 @@ TEST(ScreenshotTest, ShortPlayShowsEveryScreenAndThePreviewInItsSiteColour) {
   ASSERT_TRUE(run.Succeeded()) << "in " << dir << ": " << run.Describe();
 
   std::map<std::string, Picture> shots;
-  for (const char* name : {"01-start-screen", "02-shop", "03-preview-free", "04-half-built", "05-build-complete",
-                           "06-preview-blocked"}) {
+  for (const char* name :
+       {"01-start-screen", "02-shop", "03-preview-free", "04-half-built", "05-build-complete", "06-preview-blocked"}) {
     Picture& picture = shots[name] = Load(dir + "/shots/" + name + ".png");
     ASSERT_EQ(picture.width, kWidth) << name << ".png is missing or not a 1280x720 picture, in " << dir;
     ASSERT_EQ(picture.height, kHeight) << name;
@@ -115,7 +115,8 @@ TEST(ScreenshotTest, ShortPlayShowsEveryScreenAndThePreviewInItsSiteColour) {
     // The preview is see-through, so what lies behind it tints both: each is
     // told by its own hue and by how it differs from the other at that point.
     const Rgb free = shots["03-preview-free"].Around(x, y, 3);
-    EXPECT_GT(free.b - free.r, 12) << "the preview on a free site is blue-white, at (" << x << ", " << y << "): " << free;
+    EXPECT_GT(free.b - free.r, 12) << "the preview on a free site is blue-white, at (" << x << ", " << y
+                                   << "): " << free;
     const Rgb taken = shots["06-preview-blocked"].Around(x, y, 3);
     EXPECT_GT(taken.r - std::max(taken.g, taken.b), 40)
         << "the preview over the finished house is red, at (" << x << ", " << y << "): " << taken;

@@ -101,11 +101,13 @@ TEST(ScriptRunTest, TapsAWidgetByNameAndFailsOnAMissingOne) {
   platform::HeadlessHost host(engine);
   engine::CreateEventSystem();
   auto* canvas = engine::CreateCanvas("Canvas");
-  auto* button = engine::CreateButton("btn_Play", canvas->transform(), engine::UiLayout::At({0.5f, 0.5f}, {0, 0}, {200, 80}), "Play");
+  auto* button = engine::CreateButton("btn_Play", canvas->transform(),
+                                      engine::UiLayout::At({0.5f, 0.5f}, {0, 0}, {200, 80}), "Play");
   int clicks = 0;
   button->onClick.Add([&] { ++clicks; });
   std::ostringstream out;
-  app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+  app::ScriptRunner runner(
+      engine, [&] { return host.Frame(); }, host.step(), {}, out);
   runner.Run(app::ParseScript("frames 1\ntap btn_Play\n", "s"));
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(host.hasQuit()) << "a script that ends takes the normal quit path";
@@ -145,7 +147,8 @@ TEST(ScriptRunTest, ATapFailsUnlessTheWidgetIsTheTopmostTouchTargetAtItsCentre) 
       button("row_" + std::to_string(i), list->content->transform(), engine::UiLayout::At({0, 1}, {0, 0}, {240, 80}));
 
     std::ostringstream out;
-    app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+    app::ScriptRunner runner(
+        engine, [&] { return host.Frame(); }, host.step(), {}, out);
     std::string error;
     try {
       runner.Run(app::ParseScript(std::string("frames 1\ntap ") + c.widget + "\n", "s"));
@@ -166,14 +169,16 @@ TEST(ScriptRunTest, MissingWidgetAndMissingHookAreClearErrors) {
   engine::Engine engine;
   platform::HeadlessHost host(engine);
   std::ostringstream out;
-  app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+  app::ScriptRunner runner(
+      engine, [&] { return host.Frame(); }, host.step(), {}, out);
   try {
     runner.Run(app::ParseScript("wait 0.1\ntap btnNowhere\n", "s"));
     FAIL();
   } catch (const app::ScriptError& e) {
     EXPECT_EQ(std::string(e.what()), "line 2: no active widget named 'btnNowhere'");
   }
-  app::ScriptRunner runner2(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+  app::ScriptRunner runner2(
+      engine, [&] { return host.Frame(); }, host.step(), {}, out);
   EXPECT_THROW(runner2.Run(app::ParseScript("voxel 1 2 3\n", "s")), app::ScriptError);
 }
 
@@ -211,7 +216,8 @@ TEST(ScriptRunTest, AWriteThatFailsIsAnErrorNamingTheFile) {
   std::ostringstream out;
   for (const char* command : {"log", "dump"}) {
     SCOPED_TRACE(command);
-    app::ScriptRunner runner(engine, [&] { return host.Frame(); }, host.step(), {}, out);
+    app::ScriptRunner runner(
+        engine, [&] { return host.Frame(); }, host.step(), {}, out);
     try {
       runner.Run(app::ParseScript(std::string(command) + " /dev/full\n", "s"));
       ADD_FAILURE() << "a write to /dev/full succeeded";

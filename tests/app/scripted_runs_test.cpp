@@ -149,8 +149,10 @@ PlayedRun BuildOver() {
 
 const std::map<std::string, std::function<PlayedRun()>>& RunsByTest() {
   static const std::map<std::string, std::function<PlayedRun()>> runs = {
-      {"NewPlayerBuildsTheirFirstHouse", [] { return PlayScripts({tombeck_test::BundledScript("new_player.script")}); }},
-      {"AbandonedConstructionLeavesNoHouseBehind", [] { return PlayScripts({tombeck_test::BundledScript("abandon.script")}); }},
+      {"NewPlayerBuildsTheirFirstHouse",
+       [] { return PlayScripts({tombeck_test::BundledScript("new_player.script")}); }},
+      {"AbandonedConstructionLeavesNoHouseBehind",
+       [] { return PlayScripts({tombeck_test::BundledScript("abandon.script")}); }},
       {"QuitMidwayThenResumeFinishesTheHouse", QuitAndResume},
       {"TouchOnlyBuildStrikesACellBackAndFinishes",
        [] { return PlayScripts({tombeck_test::BundledScript("touch_build.script")}); }},

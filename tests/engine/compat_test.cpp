@@ -31,9 +31,19 @@ void ExpectSameReading(const std::string& text) {
 
 TEST(CompatFromChars, ReadsWhatTheStandardReadsAndRefusesWhatItRefuses) {
   const char* cases[] = {
-      "0",     "-0",    "1.5",  "-2.25e3", "1e-5",   "3.4028234e38", "1e39", "1e400", "0x1A", "-0x1",
-      "+1",    " 1",    "",     "-",       ".5",     "5.",           "1e",   "1e+",   "inf",  "-infinity",
-      "nan",   "12abc", "1..2", "e5",      "0.1e-2", "123456789012345678901234567890",
+      "0",      "-0",
+      "1.5",    "-2.25e3",
+      "1e-5",   "3.4028234e38",
+      "1e39",   "1e400",
+      "0x1A",   "-0x1",
+      "+1",     " 1",
+      "",       "-",
+      ".5",     "5.",
+      "1e",     "1e+",
+      "inf",    "-infinity",
+      "nan",    "12abc",
+      "1..2",   "e5",
+      "0.1e-2", "123456789012345678901234567890",
   };
   for (const char* text : cases) {
     ExpectSameReading<float>(text);

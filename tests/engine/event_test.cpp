@@ -47,14 +47,13 @@ TEST_P(EventDuringRaise, FollowsTheRule) {
   EXPECT_EQ(log, c.second);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EventDuringRaise,
-    ::testing::Values(RaiseCase{"RemovesItself", 1, RaiseCase::RemoveIt, 1, "abc", "ac"},
-                      RaiseCase{"RemovesALaterOne", 0, RaiseCase::RemoveIt, 2, "ab", "ab"},
-                      RaiseCase{"RemovesAnEarlierOne", 2, RaiseCase::RemoveIt, 0, "abc", "bc"},
-                      RaiseCase{"AddsOne", 0, RaiseCase::AddOne, 0, "abc", "abcn"},
-                      RaiseCase{"ClearsAll", 0, RaiseCase::ClearAll, 0, "a", ""}),
-    [](const ::testing::TestParamInfo<RaiseCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EventDuringRaise,
+                         ::testing::Values(RaiseCase{"RemovesItself", 1, RaiseCase::RemoveIt, 1, "abc", "ac"},
+                                           RaiseCase{"RemovesALaterOne", 0, RaiseCase::RemoveIt, 2, "ab", "ab"},
+                                           RaiseCase{"RemovesAnEarlierOne", 2, RaiseCase::RemoveIt, 0, "abc", "bc"},
+                                           RaiseCase{"AddsOne", 0, RaiseCase::AddOne, 0, "abc", "abcn"},
+                                           RaiseCase{"ClearsAll", 0, RaiseCase::ClearAll, 0, "a", ""}),
+                         [](const ::testing::TestParamInfo<RaiseCase>& p) { return std::string(p.param.name); });
 
 TEST(EventTest, IdsAreNonZeroAndUniqueAndAStaleIdRemovesNothing) {
   Event<> event;

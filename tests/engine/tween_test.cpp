@@ -13,9 +13,9 @@ class TweenTest : public ::testing::Test {
 TEST_F(TweenTest, EasesOutQuadAndCompletesOnTheEndValue) {
   float value = 0;
   int completed = 0, updates = 0;
-  engine::Tween::Float(0, 10, 1.0f, [&](float v) { value = v; })
-      ->OnUpdate([&] { ++updates; })
-      ->OnComplete([&] { ++completed; });
+  engine::Tween::Float(0, 10, 1.0f, [&](float v) { value = v; })->OnUpdate([&] { ++updates; })->OnComplete([&] {
+    ++completed;
+  });
   engine.Tick(0.25);
   engine.Tick(0.25);
   EXPECT_NEAR(value, 7.5f, 1e-4);  // 1 - (1 - 0.5)^2

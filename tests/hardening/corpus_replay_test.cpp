@@ -44,7 +44,8 @@ std::vector<AwaitingFix> ReadAwaiting() {
       ADD_FAILURE() << "awaiting_fix.txt: cannot read the line: " << line;
       continue;
     }
-    out.push_back({line.substr(0, slash), line.substr(slash + 1, bar1 - slash - 1), line.substr(bar1 + 3, bar2 - bar1 - 3)});
+    out.push_back(
+        {line.substr(0, slash), line.substr(slash + 1, bar1 - slash - 1), line.substr(bar1 + 3, bar2 - bar1 - 3)});
   }
   return out;
 }

@@ -98,7 +98,8 @@ TEST_F(DamagedAssetsTest, ADamagedHouseModelIsNamedByFileAndLineAndTheGameStarts
            {"models/house_1.txt", 6, "key C NoSuchBlock", "house_1.txt:6: unknown voxel type 'NoSuchBlock'"},
            {"models/house_2.txt", 13, "FF", "house_2.txt:13: row 1 of layer 0 has 2 cells, expected"},
            {"models/index.txt", 5, "house_9.txt", "house_9.txt:0: cannot open the file"},
-           {"models/house_1.txt", 5, "offset 2147483647 0 0", "house_1.txt:5: offset 2147483647 is outside -4096..4096"},
+           {"models/house_1.txt", 5, "offset 2147483647 0 0",
+            "house_1.txt:5: offset 2147483647 is outside -4096..4096"},
            {"models/index.txt", 5, "/dev/zero", "/dev/zero is a device, not a file to read"},
        })
     ExpectOneNamedError(d, true, "house models not loaded: ");

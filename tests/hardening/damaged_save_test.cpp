@@ -104,9 +104,11 @@ TEST_F(DamagedSaveTest, ADocumentMissingWholeRecordsStartsWithTheNewPlayersRecor
       {"null settings", R"({"info":null,"inventory":{"potion":250,"experience":80,"level":3}})",
        R"(no "info", "playerBuilder";)"},
       {"no settings", R"({"inventory":{"potion":250,"experience":80,"level":3}})", R"(no "info", "playerBuilder";)"},
-      {"no inventory", R"({"info":{"sound":false,"sensitivity":0.5},"playerBuilder":{"modelInFormation":{"name":"Hut"}}})",
+      {"no inventory",
+       R"({"info":{"sound":false,"sensitivity":0.5},"playerBuilder":{"modelInFormation":{"name":"Hut"}}})",
        R"(no "inventory";)"},
-      {"a build state without its house", R"({"info":{"sound":true},"inventory":{"potion":7,"level":2},"playerBuilder":{"numberModel":2}})",
+      {"a build state without its house",
+       R"({"info":{"sound":true},"inventory":{"potion":7,"level":2},"playerBuilder":{"numberModel":2}})",
        R"(no "playerBuilder/modelInFormation";)"},
   };
   for (const Case& c : cases) {

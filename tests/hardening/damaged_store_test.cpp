@@ -74,7 +74,9 @@ TEST_F(DamagedStoreTest, ADamagedFileIsMovedAsideWithItsBytesAndAFreshOneMade) {
        "a link to nothing"},
       {"a FIFO", [](const fs::path& db) { ASSERT_EQ(mkfifo(db.c_str(), 0600), 0); }, "a FIFO"},
       {"a prefs table of another shape",
-       [](const fs::path& db) { Sql(db, "CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('a', x'01')"); },
+       [](const fs::path& db) {
+         Sql(db, "CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('a', x'01')");
+       },
        "columns (name, data)"},
   };
   for (const Case& c : cases) {
@@ -209,7 +211,7 @@ TEST_F(DamagedStoreTest, WhereNothingCanBeSavedTheGameStartsAndSaysSoOnceAndTheS
 TEST_F(DamagedStoreTest, APrefsRowOfAnotherKindIsKeptAsideAsStoredNotReadAsText) {
   struct Case {
     const char* what;
-    const char* kind;   // SQL literals, inserted as they are
+    const char* kind;  // SQL literals, inserted as they are
     const char* value;
     const char* named;
   };
@@ -262,7 +264,8 @@ TEST_F(DamagedStoreTest, AnUnreadableDocumentThatCannotBeKeptAsideIsNeverSavedOv
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open(Db().c_str(), &h), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT kind, value FROM prefs WHERE key = 'DataPlayer'", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(h, "SELECT kind, value FROM prefs WHERE key = 'DataPlayer'", -1, &st, nullptr),
+            SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(st, 0), 7);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), "the stored bytes");

@@ -90,8 +90,9 @@ voxel::ChunkCoord CoordOf(int k) { return voxel::ChunkCoord(k - 3, 0, 1); }
 
 std::vector<std::pair<Blob, std::string>> KeptAside(engine::Database& db, voxel::ChunkCoord c) {
   std::vector<std::pair<Blob, std::string>> out;
-  engine::Database::Statement q(db, "SELECT data, reason FROM voxel_chunks_unreadable WHERE save = 'world' AND"
-                                    " x = ? AND y = ? AND z = ?");
+  engine::Database::Statement q(db,
+                                "SELECT data, reason FROM voxel_chunks_unreadable WHERE save = 'world' AND"
+                                " x = ? AND y = ? AND z = ?");
   q.Bind(1, std::int64_t{c.x}).Bind(2, std::int64_t{c.y}).Bind(3, std::int64_t{c.z});
   while (q.Step()) out.emplace_back(q.Blob(0), q.Text(1));
   return out;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "game/building/world_model_placement.h"
 #include "engine/storage/sqlite_storage.h"
+#include "game/building/world_model_placement.h"
 #include "hardening/power_cut.h"
 #include "hardening/save_fixture.h"
 #include "voxel/model_loader.h"

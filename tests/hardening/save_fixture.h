@@ -86,9 +86,7 @@ class SaveFixture : public ::testing::Test {
     const auto v = world->map().VoxelAt(voxel::CellOf(BlockOf(k)));
     return v && world->TypeOf(*v) == world->GetVoxelDefinition("Brick");
   }
-  void Frames(int n) {
-    testsupport::Tick(*engine_, n);
-  }
+  void Frames(int n) { testsupport::Tick(*engine_, n); }
 
   DiskState Snapshot() const {
     testsupport::TempDir copy;

@@ -55,7 +55,7 @@ inline std::unique_ptr<platform::SdlHost> OpenHiddenHost(engine::Engine& engine,
 
 }  // namespace platformtest
 
-#define OPEN_HOST_OR_SKIP(host, engine, ...)                                     \
-  std::string host##_why;                                                        \
-  auto host = platformtest::OpenHiddenHost(engine, host##_why, ##__VA_ARGS__);   \
+#define OPEN_HOST_OR_SKIP(host, engine, ...)                                   \
+  std::string host##_why;                                                      \
+  auto host = platformtest::OpenHiddenHost(engine, host##_why, ##__VA_ARGS__); \
   if (!host) GTEST_SKIP() << "no GL window: " << host##_why

@@ -18,11 +18,13 @@ TEST(ViewMathTest, WindingFollowsTheHandednessOfTheView) {
   const glm::mat4 right_handed = glm::lookAt(glm::vec3(3, 4, 5), glm::vec3(0), glm::vec3(0, 1, 0));
   EXPECT_TRUE(platform::WorldCcwStaysCcw(projection * right_handed));
   // A camera looking along +z with +x to the right mirrors the world.
-  const glm::mat4 mirrored = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::lookAt(glm::vec3(0, 2, -10), glm::vec3(0, 2, 0), glm::vec3(0, 1, 0));
+  const glm::mat4 mirrored = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) *
+                             glm::lookAt(glm::vec3(0, 2, -10), glm::vec3(0, 2, 0), glm::vec3(0, 1, 0));
   EXPECT_FALSE(platform::WorldCcwStaysCcw(projection * glm::scale(glm::mat4(1), glm::vec3(-1, 1, 1)) * right_handed));
   EXPECT_FALSE(platform::WorldCcwStaysCcw(projection * mirrored));
   // Straight down, where a naive up vector degenerates.
-  EXPECT_TRUE(platform::WorldCcwStaysCcw(projection * glm::lookAt(glm::vec3(0, 10, 0), glm::vec3(0), glm::vec3(0, 0, 1))));
+  EXPECT_TRUE(
+      platform::WorldCcwStaysCcw(projection * glm::lookAt(glm::vec3(0, 10, 0), glm::vec3(0), glm::vec3(0, 0, 1))));
 }
 
 TEST(ViewMathTest, FrustumKeepsBoxesInViewAndDropsThoseBehindOrBeside) {
@@ -33,12 +35,12 @@ TEST(ViewMathTest, FrustumKeepsBoxesInViewAndDropsThoseBehindOrBeside) {
     glm::vec3 lo, hi;
     bool in;
   } cases[] = {
-      {{-1, -1, -11}, {1, 1, -9}, true},       // ahead
-      {{-1, -1, 9}, {1, 1, 11}, false},        // behind
-      {{40, -1, -11}, {42, 1, -9}, false},     // far to the side
-      {{-1, -1, -200}, {1, 1, -150}, false},   // past the far plane
-      {{-50, -50, -60}, {50, 50, 50}, true},   // around the eye
-      {{5.5f, -1, -11}, {8, 1, -9}, true},     // straddling the right plane
+      {{-1, -1, -11}, {1, 1, -9}, true},      // ahead
+      {{-1, -1, 9}, {1, 1, 11}, false},       // behind
+      {{40, -1, -11}, {42, 1, -9}, false},    // far to the side
+      {{-1, -1, -200}, {1, 1, -150}, false},  // past the far plane
+      {{-50, -50, -60}, {50, 50, 50}, true},  // around the eye
+      {{5.5f, -1, -11}, {8, 1, -9}, true},    // straddling the right plane
   };
   for (const Case& c : cases) EXPECT_EQ(frustum.Intersects(c.lo, c.hi), c.in) << c.lo.x << "," << c.lo.z;
 }
@@ -75,7 +77,9 @@ TEST_F(TextLayoutTest, AnchorsPlaceTheBlockInTheRectangle) {
     const float expected_left = a % 3 == 0 ? r.min.x : a % 3 == 1 ? r.center().x - w / 2 : r.max.x - w;
     EXPECT_NEAR(left, expected_left, 1.0f) << a;
     const float ascent = font->Ascent(20), descent = font->Descent(20);
-    const float expected_base = a / 3 == 0 ? r.max.y - ascent : a / 3 == 1 ? r.center().y + (ascent - descent) / 2 - ascent : r.min.y - descent;
+    const float expected_base = a / 3 == 0   ? r.max.y - ascent
+                                : a / 3 == 1 ? r.center().y + (ascent - descent) / 2 - ascent
+                                             : r.min.y - descent;
     EXPECT_NEAR(base, expected_base, 1.0f) << a;
   }
 }

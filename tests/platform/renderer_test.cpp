@@ -60,8 +60,8 @@ class RendererTest : public ::testing::Test {
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");
     auto* root = canvas->transform();
     panel = engine::CreateImage("Panel", root, UiLayout::At({0, 1}, {220, -170}, {400, 300}), kPanel, "");
-    engine::CreateText("Title", panel->transform(), UiLayout::At({0.5f, 1}, {0, -40}, {380, 60}), "Tombeck", 40)->color =
-        vec4(1);
+    engine::CreateText("Title", panel->transform(), UiLayout::At({0.5f, 1}, {0, -40}, {380, 60}), "Tombeck", 40)
+        ->color = vec4(1);
     bar = engine::CreateImage("Bar", panel->transform(), UiLayout::At({0.5f, 0}, {0, 40}, {360, 40}), kBar, "");
     bar->fillMethod = engine::FillMethod::Horizontal;
     bar->SetFillAmount(0.5f);
@@ -174,7 +174,9 @@ TEST_F(RendererTest, DrawsWorldInterfaceAndSavesThePicture) {
   ASSERT_NE(png, nullptr);
   ASSERT_EQ(glm::ivec2(w, h), size);
   for (glm::ivec2 at : {glm::ivec2(5, 5), glm::ivec2(size.x / 2, size.y - 4), glm::ivec2(size) / 2}) {
-    const unsigned char* row = png + (static_cast<std::size_t>(h - 1 - at.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(at.x)) * 4;
+    const unsigned char* row =
+        png +
+        (static_cast<std::size_t>(h - 1 - at.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(at.x)) * 4;
     const glm::u8vec4 mine = img.Pixel(at.x, at.y);
     EXPECT_EQ(glm::ivec3(row[0], row[1], row[2]), glm::ivec3(mine.r, mine.g, mine.b)) << at.x << "," << at.y;
     EXPECT_EQ(row[3], 255);
@@ -399,7 +401,8 @@ TEST_F(RendererTest, SpritesIconsAndTheOverlay) {
   // never over them: its white text lands there, where the frame without it
   // had none.
   const float k = canvas->scaleFactor();
-  for (int y = with_overlay.height - static_cast<int>(232 * k); y < with_overlay.height - static_cast<int>(184 * k); ++y)
+  for (int y = with_overlay.height - static_cast<int>(232 * k); y < with_overlay.height - static_cast<int>(184 * k);
+       ++y)
     for (int x = static_cast<int>(20 * k); x < static_cast<int>(320 * k); ++x)
       bright += with_overlay.Pixel(x, y).r > 200 && img.Pixel(x, y).r <= 200;
   EXPECT_GT(bright, 50) << "overlay text";

@@ -19,10 +19,10 @@ TEST(SoundSynthTest, EveryNameTheGamePlaysIsShortLoudEnoughAndEndsSilent) {
     const char* name;
     double maxSeconds;
   };
-  const Case cases[] = {{"click", 0.25},       {"hit", 0.25},          {"pickup", 0.25},       {"place", 0.25},
-                        {"break", 0.25},       {"place_stone", 0.25},  {"place_wood", 0.25},   {"break_glass", 0.25},
+  const Case cases[] = {{"click", 0.25},        {"hit", 0.25},         {"pickup", 0.25},       {"place", 0.25},
+                        {"break", 0.25},        {"place_stone", 0.25}, {"place_wood", 0.25},   {"break_glass", 0.25},
                         {"break_leaves", 0.25}, {"place_water", 0.25}, {"place_marble", 0.25}, {"reserve", 1.0},
-                        {"miss", 1.0},         {"complete", 1.0},      {"levelup", 1.0}};
+                        {"miss", 1.0},          {"complete", 1.0},     {"levelup", 1.0}};
   for (const auto& [name, max_seconds] : cases) {
     const auto s = platform::SynthesizeSound(name, kRate);
     ASSERT_TRUE(s.has_value()) << name;

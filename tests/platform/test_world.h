@@ -38,7 +38,7 @@ struct TestWorld {
 
 // A solid box of `size` cells of one type, fully lit, as a preview mesh.
 inline std::shared_ptr<const voxel::ChunkMesh> BoxMesh(const voxel::VoxelDefinitions& types, glm::ivec3 size,
-                                                      const char* type = "Stone") {
+                                                       const char* type = "Stone") {
   voxel::MeshVolume vol(size.x, size.y, size.z);
   voxel::Voxel v;
   v.hasContent = static_cast<std::uint8_t>(voxel::VoxelContent::Solid);

@@ -37,9 +37,9 @@
 
 namespace {
 
-using testsupport::ChildProcess;
 using soaktest::SavedGame;
 using soaktest::StormPlan;
+using testsupport::ChildProcess;
 using Clock = std::chrono::steady_clock;
 
 bool LongMode() {
@@ -97,9 +97,11 @@ class Storm {
         std::error_code ec;
         std::filesystem::remove_all(kept, ec);
         std::filesystem::copy(dir_, kept, std::filesystem::copy_options::recursive, ec);
-        ADD_FAILURE() << "folder " << dir_ << " (copied to " << kept << "), run " << run << (wasKilled ? ", killed during " + killedDuring : ", not killed")
-                      << "\n--- script\n" << plan.script << "--- document before\n" << before.doc.dump()
-                      << "\n--- document after\n" << after.doc.dump();
+        ADD_FAILURE() << "folder " << dir_ << " (copied to " << kept << "), run " << run
+                      << (wasKilled ? ", killed during " + killedDuring : ", not killed") << "\n--- script\n"
+                      << plan.script << "--- document before\n"
+                      << before.doc.dump() << "\n--- document after\n"
+                      << after.doc.dump();
         return;
       }
       std::lock_guard lock(tally_.mutex);
@@ -121,7 +123,8 @@ class Storm {
   // time into start-up, or a random fraction of the way from one marker to
   // the next. true when the kill ended it.
   bool Play(const StormPlan& plan, int run, RunOutput& out, std::string& killedDuring) {
-    const std::string script = std::filesystem::path(dir_).parent_path().string() + "/run" + std::to_string(run % 2) + ".script";
+    const std::string script =
+        std::filesystem::path(dir_).parent_path().string() + "/run" + std::to_string(run % 2) + ".script";
     const std::string errors = script + ".stderr";
     { std::ofstream(script) << plan.script; }
     const int markerCount = static_cast<int>(plan.markers.size());
@@ -165,7 +168,8 @@ class Storm {
         out.markers.push_back(k);
         lastMarker = k;
         markerSeen = now;
-        if (!atStartUp && k == marker) killAt = now + std::chrono::duration_cast<Clock::duration>(Gap(plan, k) * fraction);
+        if (!atStartUp && k == marker)
+          killAt = now + std::chrono::duration_cast<Clock::duration>(Gap(plan, k) * fraction);
         continue;
       }
       char cell[64] = {}, name[64] = {};
@@ -182,7 +186,8 @@ class Storm {
     for (const auto& l : out.lines) EXPECT_NE(l.rfind("tombeck: script ", 0), 0u) << "run " << run << ": " << l;
     if (!killed) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << "run " << run << " ended with " << testsupport::DescribeStatus(status) << ":\n" << stderrText;
+          << "run " << run << " ended with " << testsupport::DescribeStatus(status) << ":\n"
+          << stderrText;
     }
     return killed;
   }
@@ -200,7 +205,8 @@ class Storm {
     SCOPED_TRACE("run " + std::to_string(run));
     // The document.
     ASSERT_TRUE(after.problem.empty()) << after.problem;
-    EXPECT_TRUE(after.keptAside.empty()) << "a stored document was kept aside as unreadable: " << after.keptAside.front();
+    EXPECT_TRUE(after.keptAside.empty()) << "a stored document was kept aside as unreadable: "
+                                         << after.keptAside.front();
     if (!after.exists) {
       EXPECT_FALSE(before.exists) << "the document disappeared";
       return;
@@ -211,12 +217,14 @@ class Storm {
       for (const auto& c : before.built) {
         auto it = out.voxels.find(CellText(c));
         ASSERT_NE(it, out.voxels.end()) << "no check printed for " << CellText(c);
-        EXPECT_TRUE(it->second != "empty" && it->second != "hole") << "built cell " << CellText(c) << " holds " << it->second;
+        EXPECT_TRUE(it->second != "empty" && it->second != "hole")
+            << "built cell " << CellText(c) << " holds " << it->second;
       }
       for (const auto& c : before.pending) {
         auto it = out.voxels.find(CellText(c));
         ASSERT_NE(it, out.voxels.end()) << "no check printed for " << CellText(c);
-        EXPECT_TRUE(it->second == "empty" || it->second == "hole") << "pending cell " << CellText(c) << " holds " << it->second;
+        EXPECT_TRUE(it->second == "empty" || it->second == "hole")
+            << "pending cell " << CellText(c) << " holds " << it->second;
       }
     }
 

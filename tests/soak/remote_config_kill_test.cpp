@@ -37,8 +37,8 @@
 
 namespace {
 
-using testsupport::ChildProcess;
 using soaktest::SavedGame;
+using testsupport::ChildProcess;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -124,9 +124,11 @@ class RemoteConfigKillTest : public ::testing::Test {
     std::string printed;
     for (const auto& l : lines) printed += l + "\n";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << what << " ended with " << testsupport::DescribeStatus(status) << ":\n" << printed << ReadFile(ErrorsPath());
+        << what << " ended with " << testsupport::DescribeStatus(status) << ":\n"
+        << printed << ReadFile(ErrorsPath());
     EXPECT_NE(std::find(lines.begin(), lines.end(), kStartScreen), lines.end())
-        << what << " did not reach the start screen:\n" << printed;
+        << what << " did not reach the start screen:\n"
+        << printed;
     for (const auto& l : lines) EXPECT_NE(l.rfind("tombeck: script ", 0), 0u) << what << ": " << l;
     ExpectNoSanitizerReport(what);
     return lines;
@@ -178,8 +180,9 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
     // Three kills in four near the save, the rest anywhere in the 300 ms; the
     // first one late, so that at least one run is sure to have saved.
     std::uniform_int_distribution<int> nearTheSave(0, 10'000), anywhere(0, 300'000), late(150'000, 300'000);
-    const auto delay =
-        std::chrono::microseconds(run == 0 ? late(rng) : rng() % 4 != 0 ? nearTheSave(rng) : anywhere(rng));
+    const auto delay = std::chrono::microseconds(run == 0         ? late(rng)
+                                                 : rng() % 4 != 0 ? nearTheSave(rng)
+                                                                  : anywhere(rng));
 
     {
       ChildProcess game(TOMBECK_BINARY_DIR "/src/app/tombeck", Args(holdOn, server.http.Base()),
@@ -199,9 +202,10 @@ TEST_F(RemoteConfigKillTest, AKillDuringTheFetchAndSaveLeavesOneWholeRecord) {
     ASSERT_FALSE(::testing::Test::HasFailure());
     const json record = found.doc.value("appinfor", json());
     const bool isOld = record == old, isNew = record == json::parse(served);
-    EXPECT_TRUE(isOld || isNew) << "killed " << delay.count() << " us after the response; the record is neither the old "
-                                << "one nor the served one:\n" << record.dump() << "\nold: " << old.dump()
-                                << "\nserved: " << served;
+    EXPECT_TRUE(isOld || isNew) << "killed " << delay.count()
+                                << " us after the response; the record is neither the old "
+                                << "one nor the served one:\n"
+                                << record.dump() << "\nold: " << old.dump() << "\nserved: " << served;
     keptOld += isOld;
     keptNew += isNew;
     for (const char* other : {"info", "inventory", "playerBuilder"})

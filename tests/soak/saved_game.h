@@ -12,14 +12,14 @@
 namespace soaktest {
 
 struct SavedGame {
-  bool exists = false;          // a document is stored under "DataPlayer"
-  std::string problem;          // non-empty: the document or the file is damaged, and how
+  bool exists = false;                 // a document is stored under "DataPlayer"
+  std::string problem;                 // non-empty: the document or the file is damaged, and how
   std::vector<std::string> keptAside;  // "DataPlayer.unreadable…" keys
   nlohmann::json doc;
   int gold = 0, experience = 0, level = 1;
-  int houses = 0;               // playerBuilder/modelBuilders
+  int houses = 0;                          // playerBuilder/modelBuilders
   std::vector<glm::ivec3> built, pending;  // posComplete, posBuilder
-  glm::vec3 lastCenter{0};      // centerPos of the last placed house
+  glm::vec3 lastCenter{0};                 // centerPos of the last placed house
   int rewardGold = 0, rewardExp = 0;       // modelInFormation of the house under way
   bool building() const { return !pending.empty(); }
 };

@@ -26,7 +26,8 @@ std::string Describe(SavedGame& g) {
   const auto* inv = d.contains("inventory") ? &d["inventory"] : nullptr;
   if (!inv || !inv->is_object()) return "no inventory record";
   for (const char* k : {"potion", "experience", "level"})
-    if (!inv->contains(k) || !(*inv)[k].is_number_integer()) return std::string("inventory/") + k + " is not a whole number";
+    if (!inv->contains(k) || !(*inv)[k].is_number_integer())
+      return std::string("inventory/") + k + " is not a whole number";
   g.gold = (*inv)["potion"];
   g.experience = (*inv)["experience"];
   g.level = (*inv)["level"];
@@ -88,7 +89,8 @@ SavedGame ReadSavedGame(const std::string& dir) {
     return g;
   }
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs WHERE key LIKE 'DataPlayer%'", -1, &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs WHERE key LIKE 'DataPlayer%'", -1, &st, nullptr) !=
+      SQLITE_OK) {
     // A database the game never got to write its table into holds no document yet.
     const std::string why = sqlite3_errmsg(db);
     sqlite3_close(db);

@@ -152,12 +152,18 @@ class RandomHand {
     if (Roll(100) < 4) {
       const auto key = static_cast<engine::Key>(Roll(static_cast<int>(engine::Key::Count)));
       const bool down = !held_.count(key) && Roll(2) == 0;
-      if (down) held_.insert(key); else held_.erase(key);
+      if (down)
+        held_.insert(key);
+      else
+        held_.erase(key);
       input.QueueKey(key, down);
     }
-    if (roll < 25) TapWidget();
-    else if (roll < 37) TapNextCell();
-    else if (roll < 40) Ads();
+    if (roll < 25)
+      TapWidget();
+    else if (roll < 37)
+      TapNextCell();
+    else if (roll < 40)
+      Ads();
     else if (roll == 40) {
       engine_.SendApplicationPause(true);
       engine_.SendApplicationPause(false);
@@ -231,9 +237,15 @@ class RandomHand {
 
   void Ads() {
     switch (Roll(4)) {
-      case 0: engine::ads::AdsClose(); break;
-      case 1: engine::ads::AdsReward(); break;
-      default: engine::ads::AdsFill(Roll(3) != 0); break;
+      case 0:
+        engine::ads::AdsClose();
+        break;
+      case 1:
+        engine::ads::AdsReward();
+        break;
+      default:
+        engine::ads::AdsFill(Roll(3) != 0);
+        break;
     }
   }
 
@@ -321,12 +333,13 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
       if (line.level != engine::LogLevel::Error) continue;
       if (++errors <= 5) std::printf("soak: logged error: %s\n", line.text.c_str());
     }
-    std::printf("soak: %ld frames, last scene %s; %d widget taps, %d taps on cells, %d pauses; %ld documents stored, "
-                "%d finish-now spends, %d houses placed, experience %d, %d errors logged\n"
-                "soak: heap %.1f MB after %ld frames, %.1f MB at the end; resident %.1f MB -> %.1f MB\n",
-                frames, engine.activeSceneName().c_str(), hand.widgetTaps(), hand.cellTaps(), hand.pauses(),
-                watch.saves(), watch.spends(), watch.houses(), watch.experience(), errors, heapAtBaseline / 1e6,
-                baselineFrame, heapAtEnd / 1e6, residentAtBaseline / 1e6, residentAtEnd / 1e6);
+    std::printf(
+        "soak: %ld frames, last scene %s; %d widget taps, %d taps on cells, %d pauses; %ld documents stored, "
+        "%d finish-now spends, %d houses placed, experience %d, %d errors logged\n"
+        "soak: heap %.1f MB after %ld frames, %.1f MB at the end; resident %.1f MB -> %.1f MB\n",
+        frames, engine.activeSceneName().c_str(), hand.widgetTaps(), hand.cellTaps(), hand.pauses(), watch.saves(),
+        watch.spends(), watch.houses(), watch.experience(), errors, heapAtBaseline / 1e6, baselineFrame,
+        heapAtEnd / 1e6, residentAtBaseline / 1e6, residentAtEnd / 1e6);
     RecordProperty("saves", static_cast<int>(watch.saves()));
     EXPECT_EQ(engine.activeSceneName(), "Game") << "the random hand never got into the world";
     EXPECT_GT(watch.saves(), 10);

@@ -30,10 +30,10 @@ struct PlannedHouse {
 
 struct StormPlan {
   std::string script;
-  std::vector<std::string> markers;   // markers[k-1]: the step marker k precedes
-  std::vector<PlannedHouse> houses;   // in script order, the restored one first
-  int checkedMarker = 0;              // printed after the cell checks
-  int continuedMarker = 0;            // printed after the first tap on a restored construction
+  std::vector<std::string> markers;  // markers[k-1]: the step marker k precedes
+  std::vector<PlannedHouse> houses;  // in script order, the restored one first
+  int checkedMarker = 0;             // printed after the cell checks
+  int continuedMarker = 0;           // printed after the first tap on a restored construction
 };
 
 // Marker K prints "voxel 9999 -9999 K: empty"; 0 when `line` is no marker.

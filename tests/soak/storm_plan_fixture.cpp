@@ -11,7 +11,7 @@ namespace soaktest {
 namespace {
 
 constexpr int kMarkerX = 9999, kMarkerY = -9999;
-constexpr int kSiteSpacing = 30;  // see kAimAhead
+constexpr int kSiteSpacing = 30;      // see kAimAhead
 constexpr std::size_t kRowsUsed = 2;  // Hut and Cottage: quick to raise, many kills per house
 // Where a house lands: the player stands on its site, facing +z, and aims
 // at a point inside the ground kAimAhead cells ahead, kAimDepth below the
@@ -176,8 +176,8 @@ StormPlan MakeStormPlan(const SavedGame& before, const std::vector<HouseRow>& ro
   int site = before.houses;
   // With nothing under way a run always starts a house, so that most kills
   // find one to restore.
-  const int newHouses = before.building() ? static_cast<int>(rng() % (maxNewHouses + 1))
-                                          : 1 + static_cast<int>(rng() % maxNewHouses);
+  const int newHouses =
+      before.building() ? static_cast<int>(rng() % (maxNewHouses + 1)) : 1 + static_cast<int>(rng() % maxNewHouses);
   for (int n = 0; n < newHouses; ++n, ++site) {
     const int row = chance(75) ? 0 : static_cast<int>(rng() % std::min(kRowsUsed, rows.size()));
     const glm::ivec2 s = Site(site);

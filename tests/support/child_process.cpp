@@ -42,8 +42,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args,
-                           const Options& options) {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& args, const Options& options) {
   int slave = -1;
   if (options.stdoutPath.empty()) {
     if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0)

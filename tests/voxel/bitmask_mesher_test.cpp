@@ -23,7 +23,7 @@ namespace voxel {
 namespace {
 
 constexpr SubMesh ChunkMesh::*kParts[] = {&ChunkMesh::opaque, &ChunkMesh::transparent, &ChunkMesh::water,
-                                           &ChunkMesh::cutout};
+                                          &ChunkMesh::cutout};
 constexpr const char* kPartNames[] = {"opaque", "transparent", "water", "cutout"};
 
 // Empty when equal, else where the first difference is.
@@ -33,8 +33,8 @@ std::string Difference(const ChunkMesh& got, const ChunkMesh& want) {
     const std::size_t n = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < n; ++i)
       if (std::memcmp(&x[i], &y[i], sizeof(MeshVertex)) != 0)
-        return std::string(kPartNames[p]) + ": vertex " + std::to_string(i) + " differs (at " +
-               std::to_string(y[i].x) + "," + std::to_string(y[i].y) + "," + std::to_string(y[i].z) + ")";
+        return std::string(kPartNames[p]) + ": vertex " + std::to_string(i) + " differs (at " + std::to_string(y[i].x) +
+               "," + std::to_string(y[i].y) + "," + std::to_string(y[i].z) + ")";
     if (x.size() != y.size())
       return std::string(kPartNames[p]) + ": " + std::to_string(x.size()) + " vertices, want " +
              std::to_string(y.size());
@@ -164,8 +164,8 @@ struct Scene {
 
 // The middle chunk of a 3 x 3 x 3 box, chunks on its faces, edges and
 // corners (the box's own border: neighbours missing on the outer sides).
-const std::vector<ChunkCoord> kBoxChunks = {{1, 1, 1}, {0, 0, 0}, {2, 2, 2}, {1, 1, 0}, {2, 1, 1},
-                                            {1, 0, 1}, {0, 1, 0}, {2, 0, 2}};
+const std::vector<ChunkCoord> kBoxChunks = {{1, 1, 1}, {0, 0, 0}, {2, 2, 2}, {1, 1, 0},
+                                            {2, 1, 1}, {1, 0, 1}, {0, 1, 0}, {2, 0, 2}};
 
 std::vector<Scene> Scenes() {
   return {
@@ -210,9 +210,15 @@ std::vector<Scene> Scenes() {
        },
        {{1, 1, 1}, {0, 0, 0}}},
       {"sparse random cells, even light",
-       [](World& w) { RandomFill(w, {0, 0, 0}, {47, 47, 47}, 0.15, 11, false); }, kBoxChunks},
+       [](World& w) {
+         RandomFill(w, {0, 0, 0}, {47, 47, 47}, 0.15, 11, false);
+       },
+       kBoxChunks},
       {"dense random cells, uneven light",
-       [](World& w) { RandomFill(w, {0, 0, 0}, {47, 47, 47}, 0.7, 12, true); }, kBoxChunks},
+       [](World& w) {
+         RandomFill(w, {0, 0, 0}, {47, 47, 47}, 0.7, 12, true);
+       },
+       kBoxChunks},
       {"a full chunk among random neighbours, some missing",
        [](World& w) {
          RandomFill(w, {0, 0, 0}, {47, 47, 47}, 0.5, 13, false);
@@ -337,12 +343,30 @@ TEST(BitmaskMesher, EveryPartOfTheLookSplitsAMerge) {
   };
   const Case cases[] = {
       {"nothing", [](World&) {}},
-      {"a block on the floor (corner shades)", [](World& w) { w.Put({5, 1, 7}, "Stone"); }},
-      {"a block diagonal to one cell only", [](World& w) { w.Put({15, 1, 15}, "Stone"); }},
-      {"one cell lit one step less", [](World& w) { w.EditAt({9, 1, 3}, [](Voxel& v) { v.light = 14; }); }},
-      {"one cell tinted", [](World& w) { w.EditAt({2, 0, 12}, [](Voxel& v) { v.color = Color32(254, 255, 255); }); }},
-      {"one cell of another type", [](World& w) { w.Put({0, 0, 0}, "Dirt"); }},
-      {"one water cell", [](World& w) { w.Put({8, 0, 8}, "Water"); }},
+      {"a block on the floor (corner shades)",
+       [](World& w) {
+         w.Put({5, 1, 7}, "Stone");
+       }},
+      {"a block diagonal to one cell only",
+       [](World& w) {
+         w.Put({15, 1, 15}, "Stone");
+       }},
+      {"one cell lit one step less",
+       [](World& w) {
+         w.EditAt({9, 1, 3}, [](Voxel& v) { v.light = 14; });
+       }},
+      {"one cell tinted",
+       [](World& w) {
+         w.EditAt({2, 0, 12}, [](Voxel& v) { v.color = Color32(254, 255, 255); });
+       }},
+      {"one cell of another type",
+       [](World& w) {
+         w.Put({0, 0, 0}, "Dirt");
+       }},
+      {"one water cell",
+       [](World& w) {
+         w.Put({8, 0, 8}, "Water");
+       }},
       {"one cell of stone's colour with cobbles' tiles",
        [](World& w) {
          w.AddLookalike("StoneCobbles", "Stone", "Cobblestone");
@@ -353,9 +377,18 @@ TEST(BitmaskMesher, EveryPartOfTheLookSplitsAMerge) {
          w.AddLookalike("StoneGrass", "Stone", "Grass");
          w.Put({11, 0, 4}, "StoneGrass");
        }},
-      {"torch light under the full sun over one cell", [](World& w) { w.EditAt({3, 1, 10}, [](Voxel& v) { v.torchLight = 15; }); }},
-      {"dim torch light over one cell", [](World& w) { w.EditAt({12, 1, 2}, [](Voxel& v) { v.torchLight = 4; }); }},
-      {"torch light over one cell at the chunk's edge", [](World& w) { w.EditAt({15, 1, 0}, [](Voxel& v) { v.torchLight = 7; }); }},
+      {"torch light under the full sun over one cell",
+       [](World& w) {
+         w.EditAt({3, 1, 10}, [](Voxel& v) { v.torchLight = 15; });
+       }},
+      {"dim torch light over one cell",
+       [](World& w) {
+         w.EditAt({12, 1, 2}, [](Voxel& v) { v.torchLight = 4; });
+       }},
+      {"torch light over one cell at the chunk's edge",
+       [](World& w) {
+         w.EditAt({15, 1, 0}, [](Voxel& v) { v.torchLight = 7; });
+       }},
       {"a tuft in torch light and a torch",
        [](World& w) {
          w.Put({4, 1, 4}, "TallGrass");

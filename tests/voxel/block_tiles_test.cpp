@@ -77,7 +77,7 @@ TEST(BlockTiles, BuildingBlocksShowTheirEdgesAndSeeThroughPartsAreWhereTheyBelon
   struct Case {
     Tile tile;
     bool edged;
-    bool cutout;     // some texels fully transparent, some opaque
+    bool cutout;      // some texels fully transparent, some opaque
     bool seeThrough;  // no texel fully opaque inside the frame
   };
   const Case cases[] = {

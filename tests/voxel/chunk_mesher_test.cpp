@@ -45,7 +45,8 @@ TEST_F(Mesher, LoneCubeHasSixOutwardFacesOnItsCellBounds) {
     ASSERT_EQ(mesh.opaque.quadCount(), 6u);
     for (std::size_t q = 0; q < 24; q += 4) {
       const auto& v = mesh.opaque.vertices;
-      glm::vec3 p0(v[q].x, v[q].y, v[q].z), p1(v[q + 1].x, v[q + 1].y, v[q + 1].z), p2(v[q + 2].x, v[q + 2].y, v[q + 2].z);
+      glm::vec3 p0(v[q].x, v[q].y, v[q].z), p1(v[q + 1].x, v[q + 1].y, v[q + 1].z),
+          p2(v[q + 2].x, v[q + 2].y, v[q + 2].z);
       glm::vec3 n(v[q].nx, v[q].ny, v[q].nz);
       // Counter-clockwise seen from outside: the winding normal is the face normal.
       EXPECT_GT(glm::dot(glm::cross(p1 - p0, p2 - p0), n), 0);

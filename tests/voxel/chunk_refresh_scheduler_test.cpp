@@ -76,13 +76,13 @@ TEST_F(ChunkRefreshSchedulerTest, RequestsAreMergedAndTheFramesChunksAreLitTopFi
   EXPECT_EQ(scheduler.PendingRequestCount(), 2);
   EXPECT_TRUE(scheduler.Scheduled(low));
   scheduler.Run(8, 32, {0, 0, 0});
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"light 0,1,0", "light 0,0,0", "spread 2 in 2", "mesh 0,1,0",
-                                                 "mesh 0,0,0"}));
+  EXPECT_EQ(TakeLog(),
+            (std::vector<std::string>{"light 0,1,0", "light 0,0,0", "spread 2 in 2", "mesh 0,1,0", "mesh 0,0,0"}));
   EXPECT_EQ(scheduler.PendingRequestCount(), 0);
   EXPECT_FALSE(low->isInQueue());
   scheduler.Run(8, 32, {0, 0, 0});
   EXPECT_EQ(TakeLog(), std::vector<std::string>{});  // done once
-  scheduler.Request(low);  // and can be asked again
+  scheduler.Request(low);                            // and can be asked again
   scheduler.Run(8, 32, {0, 0, 0});
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"light 0,0,0", "spread 1 in 1", "mesh 0,0,0"}));
 }
@@ -90,7 +90,7 @@ TEST_F(ChunkRefreshSchedulerTest, RequestsAreMergedAndTheFramesChunksAreLitTopFi
 TEST_F(ChunkRefreshSchedulerTest, FaceNeighboursAreTheOnesRenderedWhenTheFramesWorkStarts) {
   Chunk* centre = At(0, 0, 0);
   At(1, 0, 0)->Set(ChunkFlags::Rendered);
-  At(-1, 0, 0);                  // not rendered: left alone
+  At(-1, 0, 0);                            // not rendered: left alone
   At(1, 1, 0)->Set(ChunkFlags::Rendered);  // diagonal: not a face neighbour
   scheduler.RequestWithFaceNeighbours(centre);
   scheduler.RequestWithFaceNeighbours(centre);
@@ -203,7 +203,7 @@ TEST_F(ChunkRefreshSchedulerTest, TheGroupIsMeshedNearestTheCentreAsItMoves) {
   scheduler.LightGroup(-1);
   const ChunkCoord centres[] = {{0, 0, 0}, {0, 0, 0}, {3, 0, 0}, {3, 0, 0}, {-3, 0, 0}, {-3, 0, 0}, {-3, 0, 0}};
   for (const ChunkCoord& c : centres) scheduler.Run(1, 8, c);
-  const std::vector<ChunkCoord> expected = {{0, 0, 0}, {-1, 0, 0}, {3, 0, 0}, {2, 0, 0},
+  const std::vector<ChunkCoord> expected = {{0, 0, 0},  {-1, 0, 0}, {3, 0, 0}, {2, 0, 0},
                                             {-3, 0, 0}, {-2, 0, 0}, {1, 0, 0}};
   EXPECT_EQ(work.meshOrder, expected);
 }

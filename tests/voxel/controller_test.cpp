@@ -162,7 +162,7 @@ TEST_F(ControllerTest, ButtonsAreClearedEachFrameBeforeTheInputStep) {
   const int steps = input->steps;
   Tick(1);
   EXPECT_EQ(input->button(InputButton::Fly).pressState, ButtonState::Idle);
-  EXPECT_TRUE(c->isFlying);  // one press toggles once
+  EXPECT_TRUE(c->isFlying);            // one press toggles once
   EXPECT_EQ(input->steps, steps + 1);  // once per frame, whoever asks first
 }
 

@@ -91,9 +91,9 @@ void Houses(Scene& s) {
     }
   s.Torch({0, 6, 0});
   s.Torch({-1, 9, 3}, {0, 0, -1});
-  s.Torch({15, 5, 15});   // a chunk corner
+  s.Torch({15, 5, 15});  // a chunk corner
   s.Torch({16, 7, 20}, {1, 0, 0});
-  s.Torch({-17, 5, 8});   // just across a border, outside the house
+  s.Torch({-17, 5, 8});  // just across a border, outside the house
 }
 
 // Tunnels of emptied cells under hills, crossing chunk borders on every axis,

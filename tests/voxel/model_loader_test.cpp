@@ -36,7 +36,8 @@ TEST(HouseModels, EachShippedHouseLoadsWithAFloorADoorAndATorchWithinAChunkFootp
     for (int i = 0; i < m->sizeX * m->sizeZ; ++i) EXPECT_TRUE(has[static_cast<std::size_t>(i)]);
     bool door = false;
     for (int x = 1; x + 1 < m->sizeX; ++x)
-      door |= !has[static_cast<std::size_t>(m->CellIndexOf({x, 1, 0}))] && !has[static_cast<std::size_t>(m->CellIndexOf({x, 2, 0}))];
+      door |= !has[static_cast<std::size_t>(m->CellIndexOf({x, 1, 0}))] &&
+              !has[static_cast<std::size_t>(m->CellIndexOf({x, 2, 0}))];
     EXPECT_TRUE(door);
     // The torch stands in a free cell against a block.
     for (const auto& t : m->torches) {

@@ -91,8 +91,10 @@ TEST_F(Terrain, ChunkWithoutTreesGetsNoneAndPlacedCellsSurvive) {
   Chunk withTrees({0, 0, 0}), without({0, 0, 0});
   without.Set(ChunkFlags::WithoutTrees);
   // A hole and a placed block written before the chunk was generated.
-  without.EditVoxel(VoxelIndex(1, 15, 1), [](Voxel& v) { v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole); });
-  without.SetVoxel(VoxelIndex(2, 0, 2), Voxel{.typeIndex = Type("Brick"), .hasContent = 1, .opaque = 15, .color = kWhite});
+  without.EditVoxel(VoxelIndex(1, 15, 1),
+                    [](Voxel& v) { v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole); });
+  without.SetVoxel(VoxelIndex(2, 0, 2),
+                   Voxel{.typeIndex = Type("Brick"), .hasContent = 1, .opaque = 15, .color = kWhite});
   gen.Generate(withTrees);
   gen.Generate(without);
   EXPECT_GT(Count(withTrees, "Wood"), 0);

@@ -1,12 +1,12 @@
 #include "voxel/voxel_world.h"
 
 #include "engine/player_prefs.h"
+#include "support/stale_meshes.h"
 #include "voxel/block_pop_in.h"
-#include "voxel/mesh_renderer.h"
 #include "voxel/chunk_mesher.h"
 #include "voxel/first_person_controller.h"
+#include "voxel/mesh_renderer.h"
 #include "voxel/model_math.h"
-#include "support/stale_meshes.h"
 #include "world_fixture.h"
 
 namespace voxel {
@@ -198,7 +198,8 @@ TEST_F(WorldTest, TorchesAttachToFacesAndModelTorchesFollowTheRotation) {
   for (int rot : {0, 90}) {
     world->ModelPlace(P + glm::vec3(0, 0, rot), model.get(), rot);
     const auto& t = model->torches.at(0);
-    const glm::vec3 at = ModelCellWorldPosition(*model, model->CellPosition(t.cellIndex), rot, P + glm::vec3(0, 0, rot));
+    const glm::vec3 at =
+        ModelCellWorldPosition(*model, model->CellPosition(t.cellIndex), rot, P + glm::vec3(0, 0, rot));
     EXPECT_TRUE(world->HasTorch(CellOf(at))) << rot;
     // It leans on a block of the house.
     EXPECT_TRUE(world->Sample(CellOf(at) - RotateNormal(t.normal, rot)).Blocks()) << rot;

@@ -17,7 +17,7 @@ namespace {
 using testing::WorldTest;
 
 struct ChunkLook {
-  std::vector<std::uint8_t> light;  // sunlight and torch light of every cell
+  std::vector<std::uint8_t> light;   // sunlight and torch light of every cell
   std::vector<MeshVertex> vertices;  // every sub-mesh, in order
   bool operator==(const ChunkLook& o) const {
     return light == o.light && vertices.size() == o.vertices.size() &&
@@ -27,9 +27,7 @@ struct ChunkLook {
 };
 
 struct CoordLess {
-  bool operator()(ChunkCoord a, ChunkCoord b) const {
-    return std::tie(a.y, a.z, a.x) < std::tie(b.y, b.z, b.x);
-  }
+  bool operator()(ChunkCoord a, ChunkCoord b) const { return std::tie(a.y, a.z, a.x) < std::tie(b.y, b.z, b.x); }
 };
 using WorldLook = std::map<ChunkCoord, ChunkLook, CoordLess>;
 
@@ -115,7 +113,8 @@ class WorldStartTest : public WorldTest {
       Tick();
       const auto [litAfter, meshedAfter] = Work();
       EXPECT_LE(litAfter - lit, static_cast<std::uint64_t>(world->settings.maxChunksLitPerFrame)) << "frame " << frame;
-      EXPECT_LE(meshedAfter - meshed, static_cast<std::uint64_t>(world->settings.maxChunksPerFrame)) << "frame " << frame;
+      EXPECT_LE(meshedAfter - meshed, static_cast<std::uint64_t>(world->settings.maxChunksPerFrame))
+          << "frame " << frame;
       lightingFrames += litAfter > lit;
       if (onFrame) onFrame();
     }
@@ -146,8 +145,7 @@ class WorldStartTest : public WorldTest {
   std::size_t expectedChunks = 75;  // 5 x 5 chunks, 3 high
   int lightingFramesSeen = 0;
   bool AllRendered() const {
-    if (world->map().Count() < expectedChunks || world->PendingRefreshCount() > 0 ||
-        world->PendingViewAreaCount() > 0)
+    if (world->map().Count() < expectedChunks || world->PendingRefreshCount() > 0 || world->PendingViewAreaCount() > 0)
       return false;
     for (Chunk* c : world->map().All())
       if (!c->isRendered()) return false;

@@ -35,7 +35,8 @@ void CreateLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* pa
   auto* back = engine::CreateImage("BarBack", cover->transform(), UiLayout::At({0.5f, 0.3f}, {0, 0}, {760, 36}),
                                    {0.2f, 0.24f, 0.32f, 1});
   back->GetComponent<engine::RectTransform>()->fitMargin = 20;
-  auto* fill = engine::CreateImage("loadingProgressImage", back->transform(), UiLayout::Fill(4), {0.98f, 0.76f, 0.25f, 1});
+  auto* fill =
+      engine::CreateImage("loadingProgressImage", back->transform(), UiLayout::Fill(4), {0.98f, 0.76f, 0.25f, 1});
   fill->fillMethod = engine::FillMethod::Horizontal;
   fill->SetFillAmount(0);
   auto* percent =

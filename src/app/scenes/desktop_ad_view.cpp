@@ -26,8 +26,10 @@ std::string Caption(const engine::ads::AdPlaceholder& ad) {
   const bool rewarded = ad.format == engine::ads::AdFormat::Rewarded;
   std::string text = rewarded ? "Rewarded ad" : "Advertisement";
   const int seconds = static_cast<int>(std::ceil(ad.secondsLeft));
-  if (seconds > 0) text += rewarded ? " - reward in " + std::to_string(seconds) + " s" : " - " + std::to_string(seconds);
-  else if (rewarded && ad.rewardPaid) text += " - reward earned";
+  if (seconds > 0)
+    text += rewarded ? " - reward in " + std::to_string(seconds) + " s" : " - " + std::to_string(seconds);
+  else if (rewarded && ad.rewardPaid)
+    text += " - reward earned";
   return text;
 }
 
@@ -74,10 +76,9 @@ DesktopAdView* CreateDesktopAdView(engine::Transform* parent) {
   note->GetComponent<engine::RectTransform>()->fitMargin = 10;
   // Where the ad network puts its close button: the top-right corner.
   const auto rect = engine::ads::DesktopAdsBackend::CloseButtonRect();
-  auto* close = engine::CreateButton("btn_AdClose", cover->transform(),
-                                     UiLayout::At({rect.x + rect.width / 2, 1 - rect.y - rect.height / 2}, {0, 0},
-                                                  {90, 90}),
-                                     "X");
+  auto* close = engine::CreateButton(
+      "btn_AdClose", cover->transform(),
+      UiLayout::At({rect.x + rect.width / 2, 1 - rect.y - rect.height / 2}, {0, 0}, {90, 90}), "X");
   close->onClick.Add([] {
     if (auto* backend = DesktopBackend()) backend->PressClose();
   });
@@ -87,7 +88,8 @@ DesktopAdView* CreateDesktopAdView(engine::Transform* parent) {
 
   auto* strip = engine::CreateImage("AdBanner", canvas->transform(), UiLayout::At({0.5f, 0}, {0, 25}, {640, 50}),
                                     {0.93f, 0.94f, 0.96f, 0.9f});
-  engine::CreateText("AdBannerText", strip->transform(), UiLayout::Fill(), "Banner ad", 24)->color = {0.1f, 0.1f, 0.12f, 1};
+  engine::CreateText("AdBannerText", strip->transform(), UiLayout::Fill(), "Banner ad", 24)->color = {0.1f, 0.1f, 0.12f,
+                                                                                                      1};
   strip->raycastTarget = false;
   view->banner = strip->gameObject();
   strip->gameObject()->SetActive(false);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/scenes/game_scene_screens.h"
 #include "app/scenes/touch_controls_layout.h"
 #include "app/scenes/world_settings.h"
 #include "engine/engine.h"
@@ -19,7 +20,6 @@
 #include "game/config/starting_stock.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
-#include "app/scenes/game_scene_screens.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
 #include "game/ui/inventory_bar.h"
@@ -91,8 +91,8 @@ void CreateGameScene() {
   // Along the bottom edge between the stick (up to 280) and the right-hand
   // buttons (from 330 before the right edge) where they leave it room;
   // above both clusters on narrower screens.
-  auto* inventory = engine::CreateRect("InventoryBar", canvas->transform(),
-                                       engine::UiLayout::At({0.5f, 0}, {-25, 10}, {640, 80}));
+  auto* inventory =
+      engine::CreateRect("InventoryBar", canvas->transform(), engine::UiLayout::At({0.5f, 0}, {-25, 10}, {640, 80}));
   engine::SetNarrowLayout(inventory, 1260, engine::UiLayout::At({0.5f, 0}, {0, 430}, {640, 80}));
   inventory->fitMargin = 10;
   auto* bar = inventory->gameObject()->AddComponent<tombeck::InventoryBar>();

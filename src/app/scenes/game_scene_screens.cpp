@@ -51,8 +51,8 @@ engine::Image* Decor(const std::string& name, engine::Transform* parent, const U
   return image;
 }
 
-engine::Text* Label(const std::string& name, engine::Transform* parent, const UiLayout& layout,
-                    const std::string& text, float size, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+engine::Text* Label(const std::string& name, engine::Transform* parent, const UiLayout& layout, const std::string& text,
+                    float size, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
                     glm::vec4 color = style::kLightLabel) {
   engine::Text* label = style::MakeLabel(name, parent, layout, text, size);
   label->alignment = alignment;
@@ -105,10 +105,10 @@ void CreateModelPanel(GeneralBuildingView* shop, engine::Transform* root) {
   Decor("PreviewBack", c, Centered({0.78f, 0.5f}, {0, 95}, {290, 290}), style::kPanelLight);
   shop->m_Preview_Image = Decor("m_Preview_Image", c, Centered({0.78f, 0.5f}, {0, 95}, {260, 260}), glm::vec4(1), "");
   Label("_txt_Rewards", c, Centered({0.78f, 0.5f}, {0, -85}, {400, 40}), "Rewards when built", 28);
-  shop->m_Preview_Reward_Gold = Label("m_Preview_Reward_Gold", c, Centered({0.78f, 0.5f}, {-85, -135}, {170, 56}),
-                                      "0$", 42, engine::TextAnchor::MiddleCenter, kGoldText);
-  shop->m_Preview_Reward_Exp = Label("m_Preview_Reward_Exp", c, Centered({0.78f, 0.5f}, {85, -135}, {170, 56}),
-                                     "0exp", 42, engine::TextAnchor::MiddleCenter, kExpText);
+  shop->m_Preview_Reward_Gold = Label("m_Preview_Reward_Gold", c, Centered({0.78f, 0.5f}, {-85, -135}, {170, 56}), "0$",
+                                      42, engine::TextAnchor::MiddleCenter, kGoldText);
+  shop->m_Preview_Reward_Exp = Label("m_Preview_Reward_Exp", c, Centered({0.78f, 0.5f}, {85, -135}, {170, 56}), "0exp",
+                                     42, engine::TextAnchor::MiddleCenter, kExpText);
   shop->btn_BuildPreview = style::MakeButton("btn_BuildPreview", c, Centered({0.78f, 0}, {0, 75}, {320, 100}),
                                              "Preview", 48, style::kPrimary);
 }
@@ -126,18 +126,18 @@ void CreateBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::SetNarrowLayout(hint_rect, kWideEnoughForHint, Centered({0.5f, 1}, {0, -272}, {700, 64}));
   hint_rect->fitMargin = kScreenMargin;
   Label("_txt_Hint", hint->transform(), UiLayout::Fill(2), "Rotate to fit, then Build. Red: the site is taken.", 28);
-  shop->btnRotate = style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 0}, {240, 100}), "Rotate", 42,
-                                      style::kSecondary);
-  shop->btnBuild = style::MakeButton("btnBuild", p, Centered({1, 0.5f}, {-150, -130}, {240, 120}), "Build", 52,
-                                     style::kPrimary);
+  shop->btnRotate =
+      style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 0}, {240, 100}), "Rotate", 42, style::kSecondary);
+  shop->btnBuild =
+      style::MakeButton("btnBuild", p, Centered({1, 0.5f}, {-150, -130}, {240, 120}), "Build", 52, style::kPrimary);
   shop->btnCancel = style::MakeButton("btnCancel", p, Centered({1, 0.5f}, {-150, -260}, {240, 100}), "Cancel", 42,
                                       style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
 }
 
 void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
-  engine::Image* panel = engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {500, 180}),
-                                             style::kPanel, "UISprite");
+  engine::Image* panel =
+      engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {500, 180}), style::kPanel, "UISprite");
   // Below the gold, level, shop and free-gold boxes where the screen is too
   // narrow for it between them.
   engine::SetNarrowLayout(panel->GetComponent<engine::RectTransform>(), kWideEnoughForTopRow,
@@ -145,8 +145,8 @@ void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, Voxel
   panel->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   engine::Transform* p = panel->transform();
   Label("_txt_Building", p, UiLayout::At({0, 1}, {24, -12}, {300, 44}), "Building", 32, engine::TextAnchor::MiddleLeft);
-  engine::Text* count =
-      Label("_txt_NumberVoxel", p, UiLayout::At({1, 1}, {-24, -12}, {240, 44}), "0/0", 32, engine::TextAnchor::MiddleRight);
+  engine::Text* count = Label("_txt_NumberVoxel", p, UiLayout::At({1, 1}, {-24, -12}, {240, 44}), "0/0", 32,
+                              engine::TextAnchor::MiddleRight);
   engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {452, 28}), style::kGood);
   hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-100, 48}, {270, 72}),
                                               "Finish 0$", 36, style::kPrimary);
@@ -177,9 +177,8 @@ void CreateCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
   Label("_txt_Complete_Info", card->transform(), Centered({0.5f, 0}, {0, 55}, {660, 50}),
         "Its gold and experience are yours.", 30);
   // The whole screen is the button; its caption sits near the bottom.
-  hud->btn_TapToContinue =
-      style::MakeButton("btn_TapToContinue", dim->transform(), UiLayout::Fill(), "Tap to continue", 40, kClear,
-                        style::kLightLabel);
+  hud->btn_TapToContinue = style::MakeButton("btn_TapToContinue", dim->transform(), UiLayout::Fill(), "Tap to continue",
+                                             40, kClear, style::kLightLabel);
   if (engine::Text* caption = CaptionOf(hud->btn_TapToContinue)) {
     auto* rect = caption->GetComponent<engine::RectTransform>();
     const UiLayout l = Centered({0.5f, 0}, {0, 90}, {700, 60});
@@ -221,10 +220,10 @@ VoxelUISetting* CreateVoxelUISetting(engine::Transform* canvas, GeneralBuildingV
   hud->_Image_ProgressExperience =
       Bar("_Image_ProgressExperience", level->transform(), UiLayout::At({0, 0.5f}, {126, 0}, {138, 26}), kExpText);
 
-  hud->btn_HouseShop = style::MakeButton("btn_HouseShop", r, UiLayout::At({1, 1}, {-20, -20}, {240, 96}), "Shop", 46,
-                                         style::kPrimary);
-  hud->_btn_Reward = style::MakeButton("_btn_Reward", r, Centered({1, 1}, {-140, -175}, {240, 96}), "Free 300$", 34,
-                                       style::kGood);
+  hud->btn_HouseShop =
+      style::MakeButton("btn_HouseShop", r, UiLayout::At({1, 1}, {-20, -20}, {240, 96}), "Shop", 46, style::kPrimary);
+  hud->_btn_Reward =
+      style::MakeButton("_btn_Reward", r, Centered({1, 1}, {-140, -175}, {240, 96}), "Free 300$", 34, style::kGood);
   // The caption in the upper part, whether an ad is ready in the lower.
   if (engine::Text* caption = CaptionOf(hud->_btn_Reward)) {
     auto* rect = caption->GetComponent<engine::RectTransform>();
@@ -232,9 +231,9 @@ VoxelUISetting* CreateVoxelUISetting(engine::Transform* canvas, GeneralBuildingV
     rect->sizeDelta = glm::vec2(0);
     rect->anchoredPosition = glm::vec2(0);
   }
-  hud->_txt_RewardStatus = Label("_txt_RewardStatus", hud->_btn_Reward->transform(), UiLayout::Fill(),
-                                 VoxelUISetting::kRewardNotReady, 20, engine::TextAnchor::MiddleCenter,
-                                 style::kDarkLabel);
+  hud->_txt_RewardStatus =
+      Label("_txt_RewardStatus", hud->_btn_Reward->transform(), UiLayout::Fill(), VoxelUISetting::kRewardNotReady, 20,
+            engine::TextAnchor::MiddleCenter, style::kDarkLabel);
   {
     auto* rect = hud->_txt_RewardStatus->GetComponent<engine::RectTransform>();
     rect->SetAnchors({0, 0.04f}, {1, 0.4f});

@@ -1,12 +1,12 @@
 #include "app/scenes/start_scene.h"
 
+#include "app/scenes/start_scene_views.h"
 #include "app/scenes/world_settings.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_factory.h"
 #include "game/input/camera_controller.h"
 #include "game/ui/setting_view.h"
-#include "app/scenes/start_scene_views.h"
 #include "game/ui/start_view.h"
 #include "game/ui/view_mgr.h"
 #include "voxel/voxel_camera.h"

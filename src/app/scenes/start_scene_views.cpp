@@ -62,8 +62,8 @@ StartView* CreateStartView(engine::Transform* canvas) {
       ->fitMargin = 10;
   view->btnStart = style::MakeButton("btnStart", root, UiLayout::At({0.5f, 0.5f}, {0, -20}, {460, 140}), "PLAY", 64,
                                      style::kPrimary);
-  view->btnSetting = style::MakeButton("btnSetting", root, UiLayout::At({0.5f, 0}, {-170, 90}, {300, 100}),
-                                       "Settings", 38, style::kSecondary);
+  view->btnSetting = style::MakeButton("btnSetting", root, UiLayout::At({0.5f, 0}, {-170, 90}, {300, 100}), "Settings",
+                                       38, style::kSecondary);
   view->btnRate = style::MakeButton("btnRate", root, UiLayout::At({0.5f, 0}, {170, 90}, {300, 100}), "Rate us", 38,
                                     style::kSecondary);
   return view;
@@ -83,13 +83,12 @@ SettingView* CreateSettingView(engine::Transform* canvas) {
       ->alignment = engine::TextAnchor::MiddleLeft;
   view->txtProgressSensivity =
       style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -385}, {160, 50}), "100%", 34);
-  view->_Slider_Sensitivity = engine::CreateSlider("_Slider_Sensitivity", root,
-                                                   UiLayout::At({0.5f, 1}, {0, -445}, {560, 60}), kSensitivityMin,
-                                                   kSensitivityMax);
+  view->_Slider_Sensitivity = engine::CreateSlider(
+      "_Slider_Sensitivity", root, UiLayout::At({0.5f, 1}, {0, -445}, {560, 60}), kSensitivityMin, kSensitivityMax);
   if (engine::RectTransform* handle = view->_Slider_Sensitivity->handleRect.Get())
     handle->GetComponent<engine::Image>()->sprite = "Knob";
-  view->btn_Close = style::MakeButton("btn_Close", root, UiLayout::At({0.5f, 0}, {0, 36}, {300, 96}), "Close", 40,
-                                      style::kPrimary);
+  view->btn_Close =
+      style::MakeButton("btn_Close", root, UiLayout::At({0.5f, 0}, {0, 36}, {300, 96}), "Close", 40, style::kPrimary);
   return view;
 }
 

@@ -22,7 +22,8 @@ constexpr glm::vec4 kRim{1, 1, 1, 0.5f};
 // A round touch button anchored to the bottom-right corner (or another corner).
 engine::Image* RoundButton(const std::string& name, engine::Transform* parent, glm::vec2 anchor, glm::vec2 offset,
                            float size, const std::string& label) {
-  auto* image = engine::CreateImage(name, parent, engine::UiLayout::At(anchor, offset, {size, size}), kButton, "circle");
+  auto* image =
+      engine::CreateImage(name, parent, engine::UiLayout::At(anchor, offset, {size, size}), kButton, "circle");
   // A light rim keeps the see-through button in sight over a dark night.
   auto* rim = engine::CreateImage("Rim", image->transform(), engine::UiLayout::Fill(), kRim, "ring");
   rim->raycastTarget = false;

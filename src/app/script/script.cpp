@@ -8,8 +8,8 @@
 #include <map>
 #include <sstream>
 
-#include "engine/file_read.h"
 #include "engine/compat/compat.h"
+#include "engine/file_read.h"
 
 namespace app {
 namespace {
@@ -22,15 +22,26 @@ struct Syntax {
 
 const std::map<std::string, Syntax>& Commands() {
   static const std::map<std::string, Syntax> table = {
-      {"wait", {ScriptOp::Wait, "n"}},          {"frames", {ScriptOp::Frames, "n"}},
-      {"tap", {ScriptOp::Tap, "s"}},            {"hold", {ScriptOp::Hold, "sn"}},
-      {"touch", {ScriptOp::Touch, "nsnn"}},     {"drag", {ScriptOp::Drag, "nnnnn"}},
-      {"tap_screen", {ScriptOp::TapScreen, "nn"}}, {"look_at", {ScriptOp::LookAt, "nnn"}},
-      {"move_to", {ScriptOp::MoveTo, "nnn"}},     {"look_at_next", {ScriptOp::LookAtNext, ""}},   {"voxel", {ScriptOp::Voxel, "nnn"}},
-      {"player", {ScriptOp::Player, ""}},      {"text", {ScriptOp::Text, "s"}},
-      {"dump", {ScriptOp::Dump, "s"}},          {"log", {ScriptOp::Log, "s"}},
-      {"events", {ScriptOp::Events, "s"}},      {"screenshot", {ScriptOp::Screenshot, "s"}},
-      {"key", {ScriptOp::Key, "s"}},           {"quit", {ScriptOp::Quit, ""}},           {"die", {ScriptOp::Die, ""}},
+      {"wait", {ScriptOp::Wait, "n"}},
+      {"frames", {ScriptOp::Frames, "n"}},
+      {"tap", {ScriptOp::Tap, "s"}},
+      {"hold", {ScriptOp::Hold, "sn"}},
+      {"touch", {ScriptOp::Touch, "nsnn"}},
+      {"drag", {ScriptOp::Drag, "nnnnn"}},
+      {"tap_screen", {ScriptOp::TapScreen, "nn"}},
+      {"look_at", {ScriptOp::LookAt, "nnn"}},
+      {"move_to", {ScriptOp::MoveTo, "nnn"}},
+      {"look_at_next", {ScriptOp::LookAtNext, ""}},
+      {"voxel", {ScriptOp::Voxel, "nnn"}},
+      {"player", {ScriptOp::Player, ""}},
+      {"text", {ScriptOp::Text, "s"}},
+      {"dump", {ScriptOp::Dump, "s"}},
+      {"log", {ScriptOp::Log, "s"}},
+      {"events", {ScriptOp::Events, "s"}},
+      {"screenshot", {ScriptOp::Screenshot, "s"}},
+      {"key", {ScriptOp::Key, "s"}},
+      {"quit", {ScriptOp::Quit, ""}},
+      {"die", {ScriptOp::Die, ""}},
   };
   return table;
 }
@@ -133,7 +144,8 @@ std::vector<ScriptCommand> ParseScript(const std::string& text, const std::strin
     // Numbers become frame counts, finger ids and float coordinates: keep them in range.
     for (double value : c.numbers)
       if (std::abs(value) > kMaxScriptNumber) throw ScriptError(where + "a number beyond ±1e7 is not meant here");
-    if (c.op == ScriptOp::Touch && (c.numbers[0] < 0 || c.numbers[0] > 1000 || c.numbers[0] != std::floor(c.numbers[0])))
+    if (c.op == ScriptOp::Touch &&
+        (c.numbers[0] < 0 || c.numbers[0] > 1000 || c.numbers[0] != std::floor(c.numbers[0])))
       throw ScriptError(where + "a finger id is a whole number from 0 to 1000");
     commands.push_back(std::move(c));
   }

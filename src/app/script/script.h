@@ -27,16 +27,37 @@
 namespace app {
 
 enum class ScriptOp {
-  Wait, Frames, Tap, Hold, Touch, Drag, TapScreen, LookAt, LookAtNext, MoveTo, Voxel, Player, Text,
-  Dump, Log, Events, Screenshot, AdsFill, AdsClose, AdsReward, Quit, Die, Key,
+  Wait,
+  Frames,
+  Tap,
+  Hold,
+  Touch,
+  Drag,
+  TapScreen,
+  LookAt,
+  LookAtNext,
+  MoveTo,
+  Voxel,
+  Player,
+  Text,
+  Dump,
+  Log,
+  Events,
+  Screenshot,
+  AdsFill,
+  AdsClose,
+  AdsReward,
+  Quit,
+  Die,
+  Key,
 };
 
 struct ScriptCommand {
   ScriptOp op;
   int line = 0;
-  std::string text;             // NAME, FILE, the touch phase's name or the key
-  std::vector<double> numbers;  // in the order they appear
-  bool flag = false;            // ads fill on
+  std::string text;                                      // NAME, FILE, the touch phase's name or the key
+  std::vector<double> numbers;                           // in the order they appear
+  bool flag = false;                                     // ads fill on
   engine::TouchPhase phase = engine::TouchPhase::Began;  // touch
 };
 

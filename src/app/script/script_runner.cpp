@@ -188,8 +188,8 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     case ScriptOp::Voxel: {
       const glm::ivec3 cell(static_cast<int>(std::lround(n[0])), static_cast<int>(std::lround(n[1])),
                             static_cast<int>(std::lround(n[2])));
-      out_ << "voxel " << cell.x << " " << cell.y << " " << cell.z << ": "
-           << Need(c, hooks_.voxel_name, "voxel")(cell) << "\n";
+      out_ << "voxel " << cell.x << " " << cell.y << " " << cell.z << ": " << Need(c, hooks_.voxel_name, "voxel")(cell)
+           << "\n";
       break;
     }
     case ScriptOp::Player:

@@ -18,6 +18,7 @@
 
 #include "app/command_line.h"
 #include "app/game_setup.h"
+#include "app/scene_from_world.h"
 #include "app/script/game_hooks.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
@@ -31,7 +32,6 @@
 #include "game/data/data_api_controller.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
-#include "app/scene_from_world.h"
 #include "platform/render/sprite_images.h"
 #include "platform/web/web_host.h"
 #include "voxel/voxel_world.h"
@@ -147,7 +147,8 @@ class PageFrame {
       if (world) world->OnSound.Add([this](const std::string& name, glm::vec3) { sound_.Play(name); });
     }
     app::SceneSources sources;
-    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>()) sources.outlineCube = build->_OutlineCube.Get();
+    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>())
+      sources.outlineCube = build->_OutlineCube.Get();
     if (day_night) sources.dayNightSeconds = engine::Time::time();
     host_.renderer().Render(engine_, app::SceneFromWorld(engine_, sources));
   }

@@ -53,8 +53,12 @@ void AdBackend::Deliver(Pending& e) {
   AdSlot& slot = *e.slot;
   if (slot.destroyed) return;
   switch (e.kind) {
-    case AdEventKind::Loaded: slot.loaded = true; break;
-    case AdEventKind::FailedToLoad: slot.loaded = false; break;
+    case AdEventKind::Loaded:
+      slot.loaded = true;
+      break;
+    case AdEventKind::FailedToLoad:
+      slot.loaded = false;
+      break;
     case AdEventKind::Opening:
       if (slot.format != AdFormat::Banner) slot.visible = true;
       break;
@@ -63,7 +67,8 @@ void AdBackend::Deliver(Pending& e) {
       if (slot.format != AdFormat::Banner) slot.visible = false;
       break;
     case AdEventKind::EarnedReward:
-    case AdEventKind::LeftApplication: break;
+    case AdEventKind::LeftApplication:
+      break;
   }
   if (slot.owner) slot.owner->Deliver(e.kind, AdErrorEventArgs{e.message}, e.reward);
 }

@@ -4,8 +4,7 @@
 
 namespace engine::ads {
 
-DesktopAdsBackend::DesktopAdsBackend(DesktopAdsSettings settings)
-    : settings_(settings), rng_(settings.seed) {
+DesktopAdsBackend::DesktopAdsBackend(DesktopAdsSettings settings) : settings_(settings), rng_(settings.seed) {
   settings_.fillRate = std::clamp(settings_.fillRate, 0.0, 1.0);
   settings_.loadDelaySeconds = std::max(0.0, settings_.loadDelaySeconds);
   settings_.countdownSeconds = std::max(0.0, settings_.countdownSeconds);
@@ -24,8 +23,12 @@ void DesktopAdsBackend::Show(const std::shared_ptr<AdSlot>& slot) {
   slot->loaded = false;
   on_screen_ = slot;
   shown_at_ = now();
-  placeholder_ = {true, slot->format, slot->unitId, settings_.countdownSeconds,
-                  slot->format == AdFormat::Rewarded || settings_.countdownSeconds <= 0, false};
+  placeholder_ = {true,
+                  slot->format,
+                  slot->unitId,
+                  settings_.countdownSeconds,
+                  slot->format == AdFormat::Rewarded || settings_.countdownSeconds <= 0,
+                  false};
   Post(slot, AdEventKind::Opening);
 }
 

@@ -52,8 +52,8 @@ int HeadlessAdsBackend::ResolveLoads(bool filled, std::optional<AdFormat> format
 }
 
 int HeadlessAdsBackend::PendingLoads(std::optional<AdFormat> format) const {
-  return static_cast<int>(
-      std::count_if(pending_.begin(), pending_.end(), [&](const PendingLoad& p) { return !format || p.slot->format == *format; }));
+  return static_cast<int>(std::count_if(pending_.begin(), pending_.end(),
+                                        [&](const PendingLoad& p) { return !format || p.slot->format == *format; }));
 }
 
 std::shared_ptr<AdSlot> HeadlessAdsBackend::ScreenSlot() const {

@@ -13,13 +13,26 @@ void InterstitialAd::Show() {
 
 void InterstitialAd::Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward&) {
   switch (kind) {
-    case AdEventKind::Loaded: OnAdLoaded.Invoke(); break;
-    case AdEventKind::FailedToLoad: OnAdFailedToLoad.Invoke(error); break;
-    case AdEventKind::Opening: OnAdOpening.Invoke(); break;
-    case AdEventKind::Closed: OnAdClosed.Invoke(); break;
-    case AdEventKind::LeftApplication: OnAdLeavingApplication.Invoke(); break;
-    case AdEventKind::FailedToShow: OnAdFailedToShow.Invoke(error); break;
-    case AdEventKind::EarnedReward: break;
+    case AdEventKind::Loaded:
+      OnAdLoaded.Invoke();
+      break;
+    case AdEventKind::FailedToLoad:
+      OnAdFailedToLoad.Invoke(error);
+      break;
+    case AdEventKind::Opening:
+      OnAdOpening.Invoke();
+      break;
+    case AdEventKind::Closed:
+      OnAdClosed.Invoke();
+      break;
+    case AdEventKind::LeftApplication:
+      OnAdLeavingApplication.Invoke();
+      break;
+    case AdEventKind::FailedToShow:
+      OnAdFailedToShow.Invoke(error);
+      break;
+    case AdEventKind::EarnedReward:
+      break;
   }
 }
 

@@ -13,13 +13,26 @@ void RewardedAd::Show() {
 
 void RewardedAd::Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) {
   switch (kind) {
-    case AdEventKind::Loaded: OnAdLoaded.Invoke(); break;
-    case AdEventKind::FailedToLoad: OnAdFailedToLoad.Invoke(error); break;
-    case AdEventKind::Opening: OnAdOpening.Invoke(); break;
-    case AdEventKind::FailedToShow: OnAdFailedToShow.Invoke(error); break;
-    case AdEventKind::EarnedReward: OnUserEarnedReward.Invoke(reward); break;
-    case AdEventKind::Closed: OnAdClosed.Invoke(); break;
-    case AdEventKind::LeftApplication: break;
+    case AdEventKind::Loaded:
+      OnAdLoaded.Invoke();
+      break;
+    case AdEventKind::FailedToLoad:
+      OnAdFailedToLoad.Invoke(error);
+      break;
+    case AdEventKind::Opening:
+      OnAdOpening.Invoke();
+      break;
+    case AdEventKind::FailedToShow:
+      OnAdFailedToShow.Invoke(error);
+      break;
+    case AdEventKind::EarnedReward:
+      OnUserEarnedReward.Invoke(reward);
+      break;
+    case AdEventKind::Closed:
+      OnAdClosed.Invoke();
+      break;
+    case AdEventKind::LeftApplication:
+      break;
   }
 }
 

@@ -42,7 +42,7 @@ using AnalyticsParameters = std::vector<std::pair<std::string, AnalyticsValue>>;
 struct AnalyticsEvent {
   std::string name;
   std::optional<AnalyticsParameters> parameters;  // nullopt: sent without a map
-  std::string time;                                // UTC, ISO 8601 with milliseconds
+  std::string time;                               // UTC, ISO 8601 with milliseconds
 };
 
 class Analytics {

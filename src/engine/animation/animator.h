@@ -50,9 +50,9 @@ class Animator : public Component {
 
   const AnimatorState* current_ = nullptr;
   std::shared_ptr<const AnimatorController> playing_;  // what current_ points into
-  float time_ = 0;   // within the current lap
-  float total_ = 0;  // since the state was entered
-  bool fresh_ = false;  // the state was just entered: events at time 0 are due
+  float time_ = 0;                                     // within the current lap
+  float total_ = 0;                                    // since the state was entered
+  bool fresh_ = false;                                 // the state was just entered: events at time 0 are due
   unsigned generation_ = 0;
   std::set<std::string> triggers_;
 };

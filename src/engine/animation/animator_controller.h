@@ -21,7 +21,7 @@ struct AnimatorState {
 };
 
 struct AnimatorTransition {
-  std::string from;     // empty: from any state
+  std::string from;  // empty: from any state
   std::string to;
   std::string trigger;  // empty: on exit time
   float exitTime = 1;

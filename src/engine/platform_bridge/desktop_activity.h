@@ -4,8 +4,8 @@
 // and starting it runs that program directly, without a shell and without
 // arguments. Names with a '/' never match, so a name cannot reach outside
 // the PATH folders.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 #include "engine/platform_bridge/platform_bridge.h"

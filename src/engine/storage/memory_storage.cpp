@@ -170,7 +170,7 @@ void MemoryStorage::KeepChunkAside(const std::string& save, const ChunkRow& row,
 }
 
 std::vector<std::pair<ChunkRow, std::string>> MemoryStorage::ChunksKeptAside(const std::string& save,
-                                                                              ChunkKey at) const {
+                                                                             ChunkKey at) const {
   std::vector<std::pair<ChunkRow, std::string>> out;
   for (const auto& [name, row, reason] : aside_)
     if (name == save && row.at == at) out.emplace_back(row, reason);

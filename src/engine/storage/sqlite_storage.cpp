@@ -35,8 +35,9 @@ void SqliteStorage::Rollback() noexcept {
 }
 
 void SqliteStorage::PutPref(const std::string& key, const PrefValue& value) {
-  Database::Statement st(*db_, "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
-                              "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
+  Database::Statement st(*db_,
+                         "INSERT INTO prefs (key, kind, value) VALUES (?1, ?2, ?3) "
+                         "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value");
   st.Bind(1, key).Bind(2, static_cast<std::int64_t>(value.kind));
   if (value.kind == PrefKind::Int)
     st.Bind(3, value.i);
@@ -107,10 +108,10 @@ void SqliteStorage::PrepareChunks() {
 void SqliteStorage::PutChunk(const std::string& save, const ChunkRow& row) {
   // An update in place: REPLACE deletes and reinserts, rewriting the key's
   // index page on every save as well.
-  Database::Statement q(
-      *db_, "INSERT INTO voxel_chunks (save, x, y, z, revision, data) VALUES (?, ?, ?, ?, ?, ?)"
-                 " ON CONFLICT (save, x, y, z) DO UPDATE SET revision = excluded.revision,"
-                 " data = excluded.data");
+  Database::Statement q(*db_,
+                        "INSERT INTO voxel_chunks (save, x, y, z, revision, data) VALUES (?, ?, ?, ?, ?, ?)"
+                        " ON CONFLICT (save, x, y, z) DO UPDATE SET revision = excluded.revision,"
+                        " data = excluded.data");
   q.Bind(1, save).Bind(2, std::int64_t{row.at.x}).Bind(3, std::int64_t{row.at.y}).Bind(4, std::int64_t{row.at.z});
   q.Bind(5, static_cast<std::int64_t>(row.revision)).BindBlob(6, row.data.data(), row.data.size());
   q.Step();
@@ -173,7 +174,7 @@ void SqliteStorage::KeepChunkAside(const std::string& save, const ChunkRow& row,
 }
 
 std::vector<std::pair<ChunkRow, std::string>> SqliteStorage::ChunksKeptAside(const std::string& save,
-                                                                              ChunkKey at) const {
+                                                                             ChunkKey at) const {
   std::vector<std::pair<ChunkRow, std::string>> out;
   Database::Statement exists(*db_, "SELECT 1 FROM sqlite_master WHERE name = 'voxel_chunks_unreadable'");
   if (!exists.Step()) return out;

@@ -2,8 +2,8 @@
 // Button: runs its click listeners when a touch begins and ends on it, with
 // the "click" sound.
 #include "engine/application.h"
-#include "engine/ui/selectable.h"
 #include "engine/event.h"
+#include "engine/ui/selectable.h"
 
 namespace engine {
 

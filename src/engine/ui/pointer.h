@@ -13,9 +13,9 @@ class GameObject;
 
 struct PointerEventData {
   int fingerId = 0;
-  glm::vec2 position{0};       // screen pixels, origin bottom-left
-  glm::vec2 delta{0};          // since the last frame
-  glm::vec2 pressPosition{0};  // where the touch began
+  glm::vec2 position{0};               // screen pixels, origin bottom-left
+  glm::vec2 delta{0};                  // since the last frame
+  glm::vec2 pressPosition{0};          // where the touch began
   GameObject* pressRaycast = nullptr;  // the graphic the touch began on
 };
 

@@ -5,10 +5,10 @@
 // run only when the stored value changes. `fillRect` and `handleRect`, when
 // set, are kept at the value: the fill spans from the left to it, the handle
 // sits on it.
+#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
-#include "engine/event.h"
 
 namespace engine {
 

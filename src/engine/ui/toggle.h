@@ -3,10 +3,10 @@
 // when the value actually changes, so setting the value it already has (as a
 // view does when it refreshes from saved settings) notifies nobody.
 // `graphic` (the check mark) is enabled exactly while the toggle is on.
+#include "engine/event.h"
 #include "engine/object.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
-#include "engine/event.h"
 
 namespace engine {
 

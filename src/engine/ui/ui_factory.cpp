@@ -47,7 +47,8 @@ UiLayout UiLayout::At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
 }
 
 void SetNarrowLayout(RectTransform* rect, float below_width, const UiLayout& l) {
-  rect->narrow.push_back(RectTransform::NarrowLayout{below_width, l.anchorMin, l.anchorMax, l.pivot, l.position, l.size});
+  rect->narrow.push_back(
+      RectTransform::NarrowLayout{below_width, l.anchorMin, l.anchorMax, l.pivot, l.position, l.size});
 }
 
 Canvas* CreateCanvas(const std::string& name, int sorting_order) {
@@ -99,7 +100,8 @@ Toggle* CreateToggle(const std::string& name, Transform* parent, const UiLayout&
   root->gameObject()->AddComponent<Image>()->color = glm::vec4(0);
   auto* toggle = root->gameObject()->AddComponent<Toggle>();
   const float box = layout.size.y;
-  Image* background = CreateImage("Background", root->transform(), UiLayout::At({0, 0.5f}, {0, 0}, {box, box}), kButton);
+  Image* background =
+      CreateImage("Background", root->transform(), UiLayout::At({0, 0.5f}, {0, 0}, {box, box}), kButton);
   Image* check = CreateImage("Checkmark", background->transform(), UiLayout::Fill(box * 0.2f), kAccent);
   check->raycastTarget = false;
   toggle->graphic = check;

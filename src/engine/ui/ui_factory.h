@@ -42,8 +42,8 @@ void SetNarrowLayout(RectTransform* rect, float below_width, const UiLayout& lay
 Canvas* CreateCanvas(const std::string& name, int sorting_order = 0);
 UIEventSystem* CreateEventSystem(const std::string& name = "EventSystem");
 RectTransform* CreateRect(const std::string& name, Transform* parent, const UiLayout& layout);
-Image* CreateImage(const std::string& name, Transform* parent, const UiLayout& layout,
-                   glm::vec4 color = glm::vec4(1), const std::string& sprite = "");
+Image* CreateImage(const std::string& name, Transform* parent, const UiLayout& layout, glm::vec4 color = glm::vec4(1),
+                   const std::string& sprite = "");
 Text* CreateText(const std::string& name, Transform* parent, const UiLayout& layout, const std::string& text,
                  float font_size = 28);
 Button* CreateButton(const std::string& name, Transform* parent, const UiLayout& layout, const std::string& label);

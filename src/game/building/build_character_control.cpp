@@ -31,8 +31,7 @@ WorldModelPlacement* BuildCharacterControl::Placement() const {
   return w->gameObject()->AddComponent<WorldModelPlacement>();
 }
 
-void BuildCharacterControl::DoBuild(glm::vec3 camPos, glm::vec3 forward, glm::vec3 /*hintedPlacePos*/,
-                                    int modelItems) {
+void BuildCharacterControl::DoBuild(glm::vec3 camPos, glm::vec3 forward, glm::vec3 /*hintedPlacePos*/, int modelItems) {
   voxel::VoxelPlayer* player = voxel::VoxelPlayer::Instance();
   voxel::VoxelWorld* w = world();
   if (!player || !w || !player->HasValidSelection()) return;
@@ -82,8 +81,8 @@ void BuildCharacterControl::ModelBranch(const voxel::InventoryItem& held) {
   // must never be reserved (the reservation empties every cell it takes).
   if (VoxelBuildMode* mode = VoxelBuildMode::Instance();
       mode && held.item->model && !mode->IsSiteFree(*held.item->model, modelBuildRotation, p)) {
-    engine::Debug::LogWarning("BuildCharacterControl: the site at " + std::to_string(p.x) + ", " +
-                              std::to_string(p.z) + " overlaps a house already placed; nothing is built");
+    engine::Debug::LogWarning("BuildCharacterControl: the site at " + std::to_string(p.x) + ", " + std::to_string(p.z) +
+                              " overlaps a house already placed; nothing is built");
     if (auto* preview = modelBuildPreviewGO.Get()) preview->SetActive(false);
     return;
   }

@@ -163,14 +163,16 @@ void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, co
   const voxel::VoxelDefinition* placeType = type;
   bool promoting = false;
   if (!targeting && hitType == type) {
-    const voxel::VoxelDefinition* promoted = type->promotesTo.empty() ? nullptr : w->GetVoxelDefinition(type->promotesTo);
+    const voxel::VoxelDefinition* promoted =
+        type->promotesTo.empty() ? nullptr : w->GetVoxelDefinition(type->promotesTo);
     if (promoted) {
       engine::Debug::Log(VectorText(hit.voxelCenter) + " -------------------- 3");
       placeType = promoted;
       cell = hit.voxelCenter;
       promoting = true;
     } else if (hit.normal.y > 0 && !type->biomeDirtCounterpart.empty()) {
-      if (const auto* dirt = w->GetVoxelDefinition(type->biomeDirtCounterpart)) w->VoxelSetType(hit.voxelCenter, dirt, true);
+      if (const auto* dirt = w->GetVoxelDefinition(type->biomeDirtCounterpart))
+        w->VoxelSetType(hit.voxelCenter, dirt, true);
     }
   }
   const int r = TurnsToFacePlayer(*placeType) ? FacingRotation(forward) : 0;

@@ -22,10 +22,14 @@ std::vector<glm::vec3> ModelCellPositions(const voxel::ModelDefinition& model, i
 
 glm::vec3 TurnQuarter(glm::vec3 v, int rotationDegrees) {
   switch (rotationDegrees) {
-    case 90: return {v.z, v.y, -v.x};
-    case 180: return {-v.x, v.y, -v.z};
-    case 270: return {-v.z, v.y, v.x};
-    default: return v;
+    case 90:
+      return {v.z, v.y, -v.x};
+    case 180:
+      return {-v.x, v.y, -v.z};
+    case 270:
+      return {-v.z, v.y, v.x};
+    default:
+      return v;
   }
 }
 

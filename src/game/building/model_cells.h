@@ -21,8 +21,7 @@ glm::vec3 ModelCellPosition(const voxel::ModelDefinition& model, int cellIndex, 
 
 // The positions of all cells of the model, in the order of its cell list,
 // cells marked empty included.
-std::vector<glm::vec3> ModelCellPositions(const voxel::ModelDefinition& model, int rotationDegrees,
-                                          glm::vec3 position);
+std::vector<glm::vec3> ModelCellPositions(const voxel::ModelDefinition& model, int rotationDegrees, glm::vec3 position);
 
 // A vector turned by a quarter-turn rotation about the vertical axis, in the
 // sense of the cell mapping; other rotations leave it as it is.

@@ -8,8 +8,8 @@
 namespace tombeck {
 
 SiteArea FootprintArea(const ModelBuilder& f) {
-  return {f.centerPos.x - f.xAxis - kCellHalf, f.centerPos.x + f.xAxis + kCellHalf,
-          f.centerPos.z - f.zAxis - kCellHalf, f.centerPos.z + f.zAxis + kCellHalf};
+  return {f.centerPos.x - f.xAxis - kCellHalf, f.centerPos.x + f.xAxis + kCellHalf, f.centerPos.z - f.zAxis - kCellHalf,
+          f.centerPos.z + f.zAxis + kCellHalf};
 }
 
 SiteArea HouseArea(const voxel::ModelDefinition& model, int rotationDegrees, glm::vec3 position) {

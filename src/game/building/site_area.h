@@ -25,9 +25,7 @@ struct SiteArea {
   float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
 
   // Overlap with a positive extent on both axes; a NaN bound overlaps nothing.
-  bool Overlaps(const SiteArea& o) const {
-    return minX < o.maxX && o.minX < maxX && minZ < o.maxZ && o.minZ < maxZ;
-  }
+  bool Overlaps(const SiteArea& o) const { return minX < o.maxX && o.minX < maxX && minZ < o.maxZ && o.minZ < maxZ; }
   // A point strictly inside.
   bool Contains(float x, float z) const { return x > minX && x < maxX && z > minZ && z < maxZ; }
 };

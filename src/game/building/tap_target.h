@@ -15,16 +15,16 @@
 
 namespace tombeck {
 
-inline constexpr float kBuildReach = 100;         // world units from the house's centre
-inline constexpr float kTargetConeDegrees = 10;   // around the tap ray
-inline constexpr float kTargetRayDistance = 1;    // a later candidate must be this close to the ray
+inline constexpr float kBuildReach = 100;        // world units from the house's centre
+inline constexpr float kTargetConeDegrees = 10;  // around the tap ray
+inline constexpr float kTargetRayDistance = 1;   // a later candidate must be this close to the ray
 
 struct TapTargetQuery {
-  glm::vec3 rayOrigin{0};     // the tap ray through the touch's screen position
+  glm::vec3 rayOrigin{0};  // the tap ray through the touch's screen position
   glm::vec3 rayDirection{0, 0, 1};
-  glm::vec3 cameraPosition{0};  // where the cone starts
+  glm::vec3 cameraPosition{0};       // where the cone starts
   glm::vec3 cameraForward{0, 0, 1};  // depth along this decides "behind the camera"
-  glm::vec3 camPos{0};        // the position the build action was given
+  glm::vec3 camPos{0};               // the position the build action was given
 };
 
 struct TapTargetResult {

@@ -82,7 +82,8 @@ void VoxelBuildMode::OnCompletePosition(glm::vec3 position, bool isComplete) {
 void VoxelBuildMode::SetupBuildOption(int numberTotal, int numberBuiled) {
   if (auto* bar = _image_fillVoxel.Get())
     bar->SetFillAmount(static_cast<float>(numberBuiled) / static_cast<float>(numberTotal));
-  if (auto* count = _txt_NumberVoxel.Get()) count->text = std::to_string(numberBuiled) + "/" + std::to_string(numberTotal);
+  if (auto* count = _txt_NumberVoxel.Get())
+    count->text = std::to_string(numberBuiled) + "/" + std::to_string(numberTotal);
   finishPrice_ = static_cast<int>(static_cast<float>(numberTotal - numberBuiled) * kFinishPricePerCell);
   if (auto* price = _txt_Complete.Get()) price->text = "Finish " + std::to_string(finishPrice_) + "$";
   if (BuildHud* hud = BuildHud::Find()) hud->numberPosionBuildComplete = finishPrice_;

@@ -23,12 +23,12 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/event.h"
 #include "engine/object.h"
 #include "game/data/build_progress.h"
 #include "game/data/data_value.h"
 #include "game/data/player_records.h"
 #include "game/frame/singleton.h"
-#include "engine/event.h"
 #include "voxel/model_definition.h"
 
 namespace engine {

@@ -75,8 +75,8 @@ void WorldModelPlacement::ModelPlaceComplete(glm::vec3 position, voxel::ModelDef
 
 engine::Routine WorldModelPlacement::ModelPlaceWithDuration(glm::vec3 position, voxel::ModelDefinition* model,
                                                             glm::vec3 modelPreviewPos, float buildDuration,
-                                                            int rotationDegrees, float colorBrightness,
-                                                            bool fitTerrain, ModelBuildEvent callback) {
+                                                            int rotationDegrees, float colorBrightness, bool fitTerrain,
+                                                            ModelBuildEvent callback) {
   return PlaceWithDuration(Pass::Reserve, position, model, modelPreviewPos, buildDuration, rotationDegrees,
                            colorBrightness, fitTerrain, std::move(callback));
 }
@@ -93,12 +93,23 @@ engine::Routine WorldModelPlacement::PlaceWithDuration(Pass pass, glm::vec3 posi
                                                        glm::vec3 modelPreviewPos, float buildDuration,
                                                        int rotationDegrees, float colorBrightness, bool fitTerrain,
                                                        ModelBuildEvent callback) {
-  if (voxel::VoxelWorld* w = world(); w && w->OnModelBuildStart.HasListeners()) w->OnModelBuildStart.Invoke(model, position);
+  if (voxel::VoxelWorld* w = world(); w && w->OnModelBuildStart.HasListeners())
+    w->OnModelBuildStart.Invoke(model, position);
 
-  auto run = std::make_shared<Running>(Running{pass, position, model, modelPreviewPos, buildDuration, rotationDegrees,
-                                                colorBrightness, fitTerrain, std::move(callback), 0,
-                                                model ? static_cast<int>(model->cells.size()) - 1 : -1,
-                                                ModelBounds{position, glm::vec3(1)}, false, {}});
+  auto run = std::make_shared<Running>(Running{pass,
+                                               position,
+                                               model,
+                                               modelPreviewPos,
+                                               buildDuration,
+                                               rotationDegrees,
+                                               colorBrightness,
+                                               fitTerrain,
+                                               std::move(callback),
+                                               0,
+                                               model ? static_cast<int>(model->cells.size()) - 1 : -1,
+                                               ModelBounds{position, glm::vec3(1)},
+                                               false,
+                                               {}});
   if (pass == Pass::Reserve)
     if (DataAPIController* api = DataAPIController::Instance())
       if (const auto builder = api->GetPlayerBuilder()) run->keep = builder->modelBuilders;
@@ -175,12 +186,12 @@ void WorldModelPlacement::ModelPlaceComplete(glm::vec3 position, const voxel::Mo
                                              ModelBounds& bounds, int rotationDegrees, float colorBrightness,
                                              bool fitTerrain, std::vector<PlacedCell>* indices, int indexStart,
                                              int indexEnd, bool useUnpopulatedChunks, bool refreshChunks) {
-  Walk(Pass::Fill, position, model, bounds, rotationDegrees, colorBrightness, fitTerrain, indices, indexStart,
-       indexEnd, useUnpopulatedChunks, refreshChunks);
+  Walk(Pass::Fill, position, model, bounds, rotationDegrees, colorBrightness, fitTerrain, indices, indexStart, indexEnd,
+       useUnpopulatedChunks, refreshChunks);
 }
 
-void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::ModelDefinition* model,
-                               ModelBounds& bounds, int rotationDegrees, float colorBrightness, bool fitTerrain,
+void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::ModelDefinition* model, ModelBounds& bounds,
+                               int rotationDegrees, float colorBrightness, bool fitTerrain,
                                std::vector<PlacedCell>* indices, int indexStart, int indexEnd,
                                bool useUnpopulatedChunks, bool refreshChunks,
                                const std::vector<std::shared_ptr<ModelBuilder>>* keep) {
@@ -205,8 +216,9 @@ void WorldModelPlacement::Walk(Pass pass, glm::vec3 position, const voxel::Model
     if (keep && IsPlacedHouseCell(at, *keep)) {
       if (!warnedKeep_) {
         warnedKeep_ = true;
-        engine::Debug::LogWarning("WorldModelPlacement: a cell of the new house lies in a house already placed; "
-                                  "that house keeps its blocks");
+        engine::Debug::LogWarning(
+            "WorldModelPlacement: a cell of the new house lies in a house already placed; "
+            "that house keeps its blocks");
       }
       continue;
     }

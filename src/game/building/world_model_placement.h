@@ -67,7 +67,7 @@ struct PlacedCell {
 
 class WorldModelPlacement : public engine::Component {
  public:
-  static constexpr int kFoundationDepth = 100;  // cells filled below the lowest layer, at most
+  static constexpr int kFoundationDepth = 100;    // cells filled below the lowest layer, at most
   static constexpr int kSolidGroundOpacity = 14;  // filling stops at the first voxel above this
   static constexpr int kRandomRotation = 360;     // asks a walk for a random quarter turn
 
@@ -98,9 +98,8 @@ class WorldModelPlacement : public engine::Component {
                   float colorBrightness, bool fitTerrain, std::vector<PlacedCell>* indices, int indexStart,
                   int indexEnd, bool useUnpopulatedChunks, bool refreshChunks);
   void ModelPlaceComplete(glm::vec3 position, const voxel::ModelDefinition* model, ModelBounds& bounds,
-                          int rotationDegrees, float colorBrightness, bool fitTerrain,
-                          std::vector<PlacedCell>* indices, int indexStart, int indexEnd, bool useUnpopulatedChunks,
-                          bool refreshChunks);
+                          int rotationDegrees, float colorBrightness, bool fitTerrain, std::vector<PlacedCell>* indices,
+                          int indexStart, int indexEnd, bool useUnpopulatedChunks, bool refreshChunks);
 
   // The translucent preview of a model at `position`, coloured by the site
   // test (blue-white when free, red otherwise); one object per model,

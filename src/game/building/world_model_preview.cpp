@@ -59,8 +59,9 @@ void WorldModelPlacement::AlignPreview(engine::GameObject* preview, const voxel:
   const float halfZ = model.sizeZ % 2 == 0 ? 0.5f : 0.0f;
   // The model's offsets are not turned with the house; in the preview's own
   // (turned) frame they are turned back.
-  const glm::vec3 offsets = TurnQuarter(glm::vec3(static_cast<float>(model.offsetX), 0, static_cast<float>(model.offsetZ)),
-                                        (360 - rotationDegrees % 360) % 360);
+  const glm::vec3 offsets =
+      TurnQuarter(glm::vec3(static_cast<float>(model.offsetX), 0, static_cast<float>(model.offsetZ)),
+                  (360 - rotationDegrees % 360) % 360);
   const glm::vec3 local(static_cast<float>(-(model.sizeX / 2)) + halfX + offsets.x,
                         1.5f + static_cast<float>(model.offsetY),
                         static_cast<float>(-(model.sizeZ / 2)) + halfZ + offsets.z);

@@ -25,7 +25,8 @@ ConfigHouse::RowProblem ConfigHouse::CheckRecord(const ConfigHouseRecord& record
   } rewards[] = {{4, "gold", record.Gold()}, {5, "exp", record.EXP()}};
   for (const auto& r : rewards)
     if (r.value < 0)
-      return {r.column, std::string(r.field) + ": " + std::to_string(r.value) + " is a negative reward (a house pays 0 or more)"};
+      return {r.column,
+              std::string(r.field) + ": " + std::to_string(r.value) + " is a negative reward (a house pays 0 or more)"};
   return {};
 }
 

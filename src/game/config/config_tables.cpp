@@ -1,6 +1,5 @@
 #include "game/config/config_tables.h"
 
-
 #include "engine/debug_log.h"
 #include "engine/file_read.h"
 #include "engine/resources.h"

@@ -14,9 +14,12 @@ namespace {
 // Returns the problem, or empty with `out` set.
 std::string ReadTextCell(const std::string& cell, std::string& out) {
   for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] == '\\') ++i;  // the escaped character is the escape's business
-    else if (cell[i] == '"') return "a double quote in a text cell (write it as \\\")";
-    else if (static_cast<unsigned char>(cell[i]) < 0x20) return "a control character in a text cell";
+    if (cell[i] == '\\')
+      ++i;  // the escaped character is the escape's business
+    else if (cell[i] == '"')
+      return "a double quote in a text cell (write it as \\\")";
+    else if (static_cast<unsigned char>(cell[i]) < 0x20)
+      return "a control character in a text cell";
   }
   if (!json_text::IsValidUtf8(cell)) return "a text cell that is not valid UTF-8";
   try {
@@ -54,7 +57,8 @@ void ImportCsvRow(const CsvRow& row, Record& record, const std::string& table) {
     try {
       value = nlohmann::json::parse(cell);
     } catch (const nlohmann::json::out_of_range&) {
-      throw TableImportError(table, row.line, column, where + "\"" + cell + "\" is out of range for " + field.TypeName());
+      throw TableImportError(table, row.line, column,
+                             where + "\"" + cell + "\" is out of range for " + field.TypeName());
     } catch (const nlohmann::json::parse_error&) {
       throw TableImportError(table, row.line, column,
                              where + (cell.empty() ? "the cell is empty (" + field.TypeName() + " expected)"

@@ -27,8 +27,8 @@ int GiveStartingStock(const voxel::VoxelWorld& world, voxel::VoxelPlayer& player
       player.AddInventoryItem(item, rows[row].count);
       ++given;
     } else {
-      engine::Debug::LogError("starting stock, row " + std::to_string(row + 1) + ": no item named '" +
-                              rows[row].item + "'; the player does not get it");
+      engine::Debug::LogError("starting stock, row " + std::to_string(row + 1) + ": no item named '" + rows[row].item +
+                              "'; the player does not get it");
     }
   }
   return given;

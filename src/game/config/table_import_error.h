@@ -8,8 +8,8 @@ namespace tombeck {
 class TableImportError : public std::runtime_error {
  public:
   TableImportError(std::string table, int line, int column, const std::string& problem)
-      : std::runtime_error("table " + table + ", line " + std::to_string(line) + ", column " +
-                           std::to_string(column) + ": " + problem),
+      : std::runtime_error("table " + table + ", line " + std::to_string(line) + ", column " + std::to_string(column) +
+                           ": " + problem),
         table_(std::move(table)),
         line_(line),
         column_(column) {}

@@ -47,10 +47,9 @@ class TabrinDataTable : public TabrinDataTableCreate {
         throw TableImportError(name, rows[i].line, problem.column, problem.what);
       imported.push_back(std::move(record));
     }
-    std::sort(imported.begin(), imported.end(),
-              [this](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
-                return recordCompare->Compare(*a, *b) < 0;
-              });
+    std::sort(imported.begin(), imported.end(), [this](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) {
+      return recordCompare->Compare(*a, *b) < 0;
+    });
     records = std::move(imported);
   }
 

@@ -120,8 +120,8 @@ bool DataAPIController::RemovePointBuilder(glm::vec3 pos) {
   auto live = GetPlayerBuilder();
   PlayerBuilder& builder = Require(live, "the stored playerBuilder");
   auto& pending = builder.posBuilder;
-  const bool near = std::any_of(pending.begin(), pending.end(),
-                                [&](const glm::vec3& p) { return glm::distance(p, pos) < 0.5f; });
+  const bool near =
+      std::any_of(pending.begin(), pending.end(), [&](const glm::vec3& p) { return glm::distance(p, pos) < 0.5f; });
   if (!near) return false;
   // Found before anything changes, so a missing controller leaves the record as it was.
   BuildProgress& progress = FindBuildProgress();

@@ -45,8 +45,7 @@ const RecordPtr& DataBaseModel::Root(const std::string& path) const {
   return root_;
 }
 
-void DataBaseModel::ReadDataByPath(std::deque<std::string>& paths, const RecordPtr& dataIn,
-                                   DataValue& outData) const {
+void DataBaseModel::ReadDataByPath(std::deque<std::string>& paths, const RecordPtr& dataIn, DataValue& outData) const {
   RecordPtr current = dataIn;
   while (!paths.empty()) {
     std::string name = std::move(paths.front());
@@ -148,8 +147,8 @@ void DataBaseModel::KeepUnreadable(const std::string& problem) {
                             "); it stays as it is and this run saves nothing over it");
     return;
   }
-  engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem + "); kept as \"" +
-                          key + "\", starting from the default document");
+  engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem + "); kept as \"" + key +
+                          "\", starting from the default document");
 }
 
 namespace {
@@ -161,8 +160,8 @@ constexpr float kMaxCoordinate = 1 << 24;
 std::string FarCoordinate(const char* path, std::size_t index, const glm::vec3& v) {
   for (int axis = 0; axis < 3; ++axis)
     if (!(std::fabs(v[axis]) <= kMaxCoordinate))
-      return std::string("at \"") + path + "/" + std::to_string(index) + "/" + "xyz"[axis] + "\": " +
-             std::to_string(v[axis]) + " is beyond any cell of the world";
+      return std::string("at \"") + path + "/" + std::to_string(index) + "/" + "xyz"[axis] +
+             "\": " + std::to_string(v[axis]) + " is beyond any cell of the world";
   return {};
 }
 
@@ -180,8 +179,7 @@ std::string ImpossibleContent(const PlayerData& doc) {
   }
   if (const auto& b = doc.playerBuilder) {
     if (b->rotationModel % 90 != 0 || b->rotationModel < 0 || b->rotationModel > 270)
-      return "at \"playerBuilder/rotationModel\": " + std::to_string(b->rotationModel) +
-             " is not 0, 90, 180 or 270";
+      return "at \"playerBuilder/rotationModel\": " + std::to_string(b->rotationModel) + " is not 0, 90, 180 or 270";
     const struct {
       const char* path;
       const Vec3List& points;

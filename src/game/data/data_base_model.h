@@ -46,7 +46,7 @@ struct ReadAs {
   }
 };
 template <class T>
-  requires std::derived_from<T, Record>
+requires std::derived_from<T, Record>
 struct ReadAs<T> {
   using Result = std::shared_ptr<T>;
   static Result From(const DataValue& v, const std::string& path, const std::string& wanted) {
@@ -57,13 +57,20 @@ struct ReadAs<T> {
 };
 template <class T>
 std::string WantedName() {
-  if constexpr (std::derived_from<T, Record>) return T::Table().RecordName();
-  else if constexpr (std::same_as<T, bool>) return "bool";
-  else if constexpr (std::same_as<T, int>) return "int";
-  else if constexpr (std::same_as<T, float>) return "float";
-  else if constexpr (std::same_as<T, double>) return "double";
-  else if constexpr (std::same_as<T, std::string>) return "string";
-  else return "the requested type";
+  if constexpr (std::derived_from<T, Record>)
+    return T::Table().RecordName();
+  else if constexpr (std::same_as<T, bool>)
+    return "bool";
+  else if constexpr (std::same_as<T, int>)
+    return "int";
+  else if constexpr (std::same_as<T, float>)
+    return "float";
+  else if constexpr (std::same_as<T, double>)
+    return "double";
+  else if constexpr (std::same_as<T, std::string>)
+    return "string";
+  else
+    return "the requested type";
 }
 }  // namespace data_detail
 

@@ -23,8 +23,8 @@ using RecordList = std::vector<RecordPtr>;
 
 class DataValue {
  public:
-  using Storage = std::variant<std::monostate, bool, int, float, double, std::string, glm::vec3, RecordPtr,
-                               Vec3List, RecordList>;
+  using Storage =
+      std::variant<std::monostate, bool, int, float, double, std::string, glm::vec3, RecordPtr, Vec3List, RecordList>;
 
   DataValue() = default;
   DataValue(std::nullptr_t) {}
@@ -39,13 +39,11 @@ class DataValue {
 
   // A record, by reference. An empty pointer is the empty value.
   template <class R>
-    requires std::is_base_of_v<Record, R>
-  DataValue(std::shared_ptr<R> record) {
+  requires std::is_base_of_v<Record, R> DataValue(std::shared_ptr<R> record) {
     if (record) value_ = RecordPtr(std::move(record));
   }
   template <class R>
-    requires std::is_base_of_v<Record, R>
-  DataValue(const std::vector<std::shared_ptr<R>>& list) {
+  requires std::is_base_of_v<Record, R> DataValue(const std::vector<std::shared_ptr<R>>& list) {
     value_ = RecordList(list.begin(), list.end());
   }
 

@@ -236,14 +236,12 @@ struct FieldCodec<Vec3List> {
 
 // A nested record, by reference; an absent one is null.
 template <class R>
-  requires std::derived_from<R, Record>
+requires std::derived_from<R, Record>
 struct FieldCodec<std::shared_ptr<R>> {
   using Ptr = std::shared_ptr<R>;
   static std::string Name() { return R::Table().RecordName(); }
   static DataValue ToValue(const Ptr& v) { return DataValue(v); }
-  static bool Accepts(const DataValue& v) {
-    return v.IsEmpty() || (v.Is<RecordPtr>() && v.AsRecord<R>() != nullptr);
-  }
+  static bool Accepts(const DataValue& v) { return v.IsEmpty() || (v.Is<RecordPtr>() && v.AsRecord<R>() != nullptr); }
   static void FromValue(const DataValue& v, Ptr& out) { out = v.AsRecord<R>(); }
   static bool IsEmpty(const Ptr& v) { return v == nullptr; }
   [[noreturn]] static int Compare(const Ptr&, const Ptr&) { codec_detail::NoOrder(Name()); }
@@ -273,7 +271,7 @@ struct FieldCodec<std::shared_ptr<R>> {
 };
 
 template <class R>
-  requires std::derived_from<R, Record>
+requires std::derived_from<R, Record>
 struct FieldCodec<std::vector<std::shared_ptr<R>>> {
   using List = std::vector<std::shared_ptr<R>>;
   using Element = FieldCodec<std::shared_ptr<R>>;

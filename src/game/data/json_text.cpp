@@ -68,13 +68,27 @@ void Writer::String(std::string_view text) {
     }
     *at++ = '\\';
     switch (c) {
-      case '"': *at++ = '"'; break;
-      case '\\': *at++ = '\\'; break;
-      case '\b': *at++ = 'b'; break;
-      case '\f': *at++ = 'f'; break;
-      case '\n': *at++ = 'n'; break;
-      case '\r': *at++ = 'r'; break;
-      case '\t': *at++ = 't'; break;
+      case '"':
+        *at++ = '"';
+        break;
+      case '\\':
+        *at++ = '\\';
+        break;
+      case '\b':
+        *at++ = 'b';
+        break;
+      case '\f':
+        *at++ = 'f';
+        break;
+      case '\n':
+        *at++ = 'n';
+        break;
+      case '\r':
+        *at++ = 'r';
+        break;
+      case '\t':
+        *at++ = 't';
+        break;
       default:
         at = PutLiteral(at, "u00");
         *at++ = kHex[byte >> 4];
@@ -93,9 +107,7 @@ std::string Writer::Take() {
   return text;
 }
 
-void Writer::Grow(std::size_t bytes) {
-  text_.resize(std::max({size_ + bytes, text_.size() * 2, std::size_t{1024}}));
-}
+void Writer::Grow(std::size_t bytes) { text_.resize(std::max({size_ + bytes, text_.size() * 2, std::size_t{1024}})); }
 
 void AppendBool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
@@ -104,13 +116,27 @@ void AppendString(std::string& out, std::string_view text) {
   out += '"';
   for (char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           out += "\\u00";

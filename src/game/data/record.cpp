@@ -71,8 +71,7 @@ std::string ToJson(const Record& record) {
 }
 
 void ReadRecordJson(const nlohmann::json& object, Record& record) {
-  if (!object.is_object())
-    throw JsonShapeError("", std::string("expected an object, found ") + object.type_name());
+  if (!object.is_object()) throw JsonShapeError("", std::string("expected an object, found ") + object.type_name());
   for (const auto& field : record.Fields()) {
     auto it = object.find(field->Name());
     if (it == object.end()) continue;

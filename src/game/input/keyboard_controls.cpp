@@ -16,14 +16,13 @@ using voxel::InputButton;
 constexpr Key kSlotKeys[] = {Key::Num1, Key::Num2, Key::Num3, Key::Num4, Key::Num5,
                              Key::Num6, Key::Num7, Key::Num8, Key::Num9};
 
-float AxisOf(Key plus, Key minus) {
-  return (Input::GetKey(plus) ? 1.0f : 0.0f) - (Input::GetKey(minus) ? 1.0f : 0.0f);
-}
+float AxisOf(Key plus, Key minus) { return (Input::GetKey(plus) ? 1.0f : 0.0f) - (Input::GetKey(minus) ? 1.0f : 0.0f); }
 
 }  // namespace
 
 void KeyboardControls::Step(DualTouchController& controls) {
-  if (OnScreenJoystick* stick = controls.joystick_.Get()) stick->SetKeyAxes({AxisOf(Key::D, Key::A), AxisOf(Key::W, Key::S)});
+  if (OnScreenJoystick* stick = controls.joystick_.Get())
+    stick->SetKeyAxes({AxisOf(Key::D, Key::A), AxisOf(Key::W, Key::S)});
   if (Input::GetKeyDown(Key::Escape) && onEscape) onEscape();
   if (controls.isShowGeneralShop) return;
 

@@ -87,11 +87,10 @@ void OnScreenJoystick::Refresh() {
   }
   const auto& touches = engine::Input::touches();
   if (finger_ >= 0) {
-    auto it = std::find_if(touches.begin(), touches.end(),
-                           [&](const engine::Touch& t) { return t.fingerId == finger_; });
+    auto it =
+        std::find_if(touches.begin(), touches.end(), [&](const engine::Touch& t) { return t.fingerId == finger_; });
     // A finger that vanished without an end must not leave the player walking.
-    if (it == touches.end() || it->phase == engine::TouchPhase::Ended ||
-        it->phase == engine::TouchPhase::Canceled)
+    if (it == touches.end() || it->phase == engine::TouchPhase::Ended || it->phase == engine::TouchPhase::Canceled)
       Release();
     else
       Follow(it->position);

@@ -66,7 +66,7 @@ class OnScreenJoystick : public engine::Component {
   glm::vec2 Value() const;
 
   int finger_ = -1;
-  int released_ = -1;  // let go this frame
+  int released_ = -1;   // let go this frame
   glm::vec2 input_{0};  // the finger's input, after the dead zone
   glm::vec2 keys_{0};
   long frame_ = -1;

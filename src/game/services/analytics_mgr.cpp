@@ -12,7 +12,8 @@ void AnalyticsMgr::Awake() {
 }
 
 void AnalyticsMgr::Add(int key, std::unique_ptr<IAnalytics> provider) {
-  const bool taken = std::any_of(dicAnalytics.begin(), dicAnalytics.end(), [&](const auto& e) { return e.first == key; });
+  const bool taken =
+      std::any_of(dicAnalytics.begin(), dicAnalytics.end(), [&](const auto& e) { return e.first == key; });
   if (taken) throw DuplicateKeyError("AnalyticsMgr: a provider is already registered under key " + std::to_string(key));
   dicAnalytics.emplace_back(key, std::move(provider));
 }

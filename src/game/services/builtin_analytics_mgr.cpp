@@ -32,14 +32,17 @@ void BuiltinAnalyticsMgr::Analytics_SendEvent_PostScore(int level, const std::st
   Analytics::CustomEvent("PostScore", {{"Level", level}, {"Character", character}, {"Score", score}});
 }
 
-void BuiltinAnalyticsMgr::Analytics_SendEvent_SelectContent(const std::string& content_Type, const std::string& item_id) {
+void BuiltinAnalyticsMgr::Analytics_SendEvent_SelectContent(const std::string& content_Type,
+                                                            const std::string& item_id) {
   Analytics::CustomEvent("SelectContent", {{"Content_Type", content_Type}, {"Items_Id", item_id}});
 }
 
 void BuiltinAnalyticsMgr::Analytics_SendEvent_SpendVirtualCurrency(const std::string& item_name,
-                                                                   const std::string& virtual_currency_name, int value) {
-  Analytics::CustomEvent("SpendVirtualCurrency",
-                         {{"Item_Name", item_name}, {"VirtualCurrencyName", virtual_currency_name}, {"Currency", value}});
+                                                                   const std::string& virtual_currency_name,
+                                                                   int value) {
+  Analytics::CustomEvent(
+      "SpendVirtualCurrency",
+      {{"Item_Name", item_name}, {"VirtualCurrencyName", virtual_currency_name}, {"Currency", value}});
 }
 
 void BuiltinAnalyticsMgr::Analytics_SendEvent_TutorialBegin() { Analytics::CustomEvent("TutorialBegin"); }

@@ -62,7 +62,9 @@ const std::string& RemoteController::Endpoint() { return EndpointSetting(); }
 RemoteController::RemoteController()
     : Url_Str_Android(UrlFor("/Adc/tombeck_android.json")), Url_Str_IOS(UrlFor("/Adc/tombeck_ios.json")) {}
 
-void RemoteController::Initilize(engine::Callback callBack) { StartCoroutine(Get_Json(Url_Str_Android, std::move(callBack))); }
+void RemoteController::Initilize(engine::Callback callBack) {
+  StartCoroutine(Get_Json(Url_Str_Android, std::move(callBack)));
+}
 
 engine::Routine RemoteController::Get_Json(std::string url, engine::Callback callBack) {
   auto& client = engine::net::HttpClient::Default();

@@ -6,10 +6,10 @@ namespace tombeck {
 
 std::string DialogIndexName(DialogIndex index) {
   static const std::pair<DialogIndex, const char*> kNames[] = {
-      {DialogIndex::DialogUnlock, "DialogUnlock"},   {DialogIndex::DialogEquip, "DialogEquip"},
-      {DialogIndex::DialogAds, "DialogAds"},         {DialogIndex::DialogMessage, "DialogMessage"},
-      {DialogIndex::DialogPause, "DialogPause"},     {DialogIndex::DialogSetting, "DialogSetting"},
-      {DialogIndex::DialogEnd, "DialogEnd"},         {DialogIndex::DialogDailyReward, "DialogDailyReward"},
+      {DialogIndex::DialogUnlock, "DialogUnlock"}, {DialogIndex::DialogEquip, "DialogEquip"},
+      {DialogIndex::DialogAds, "DialogAds"},       {DialogIndex::DialogMessage, "DialogMessage"},
+      {DialogIndex::DialogPause, "DialogPause"},   {DialogIndex::DialogSetting, "DialogSetting"},
+      {DialogIndex::DialogEnd, "DialogEnd"},       {DialogIndex::DialogDailyReward, "DialogDailyReward"},
       {DialogIndex::DialogUpdate, "DialogUpdate"},
   };
   for (const auto& [value, name] : kNames)

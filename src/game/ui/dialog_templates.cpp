@@ -24,17 +24,20 @@ const std::pair<DialogIndex, const char*> kTitles[] = {
 
 engine::GameObject* CreateDialog(DialogIndex index, const std::string& title, engine::Transform* parent) {
   using engine::UiLayout;
-  engine::Image* panel = engine::CreateImage(DialogIndexName(index), parent, UiLayout::At({0.5f, 0.5f}, {0, 0}, {640, 400}),
-                                             glm::vec4(0.16f, 0.18f, 0.22f, 0.96f), "panel");
+  engine::Image* panel =
+      engine::CreateImage(DialogIndexName(index), parent, UiLayout::At({0.5f, 0.5f}, {0, 0}, {640, 400}),
+                          glm::vec4(0.16f, 0.18f, 0.22f, 0.96f), "panel");
   engine::GameObject* root = panel->gameObject();
   auto* animation = root->AddComponent<BaseDialogAnimation>();
   auto* dialog = root->AddComponent<BaseDialog>();
   dialog->index = index;
   dialog->baseDialogAnimation = animation;
 
-  engine::Text* caption = engine::CreateText("_txt_Title", root->transform(), UiLayout::At({0.5f, 1}, {0, -30}, {600, 70}), title, 40);
+  engine::Text* caption =
+      engine::CreateText("_txt_Title", root->transform(), UiLayout::At({0.5f, 1}, {0, -30}, {600, 70}), title, 40);
   caption->color = glm::vec4(1);
-  engine::Button* close = engine::CreateButton("btn_Close", root->transform(), UiLayout::At({0.5f, 0}, {0, 30}, {240, 80}), "Close");
+  engine::Button* close =
+      engine::CreateButton("btn_Close", root->transform(), UiLayout::At({0.5f, 0}, {0, 30}, {240, 80}), "Close");
   close->onClick.Add([index] {
     if (DialogManager* manager = DialogManager::Instance()) manager->HideDialog(index);
   });

@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "engine/ui/widget_copy.h"
 #include "game/building/build_character_control.h"
 #include "game/building/build_hud.h"
 #include "game/building/construction_state.h"
@@ -17,7 +18,6 @@
 #include "game/config/config_mgr.h"
 #include "game/data/data_api_controller.h"
 #include "game/services/ads_control.h"
-#include "engine/ui/widget_copy.h"
 #include "voxel/voxel_camera.h"
 
 namespace tombeck {
@@ -90,8 +90,7 @@ void GeneralBuildingView::OnSetup(engine::Callback /*callBack*/) {
     if (!children.empty())
       if (auto* icon = children.front()->gameObject()->GetComponent<engine::Image>()) icon->sprite = row.SpriteIcon();
     if (auto* label = item->GetComponentInChildren<engine::Text>(true)) label->text = row.Name();
-    if (auto* button = item->GetComponent<engine::Button>())
-      button->onClick.Add([this, k] { OnClick_Item(k); });
+    if (auto* button = item->GetComponent<engine::Button>()) button->onClick.Add([this, k] { OnClick_Item(k); });
   }
   numberNowClick = 0;
   ShowPreview(0);

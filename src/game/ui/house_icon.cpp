@@ -64,7 +64,8 @@ struct Projector {
   glm::vec2 offset{0};
 
   glm::vec3 Project(glm::vec3 p) const {
-    return {glm::dot(p, view.right) * scale + offset.x, glm::dot(p, view.up) * scale + offset.y, glm::dot(p, view.forward)};
+    return {glm::dot(p, view.right) * scale + offset.x, glm::dot(p, view.up) * scale + offset.y,
+            glm::dot(p, view.forward)};
   }
 };
 
@@ -95,8 +96,10 @@ void FillFace(Canvas& c, glm::vec3 o, glm::vec3 a, glm::vec3 b, glm::vec3 rgb, c
   const glm::vec2 hi = glm::max(glm::max(p0, p1), glm::max(p2, p3));
   const float det = a.x * b.y - a.y * b.x;
   if (std::abs(det) < 1e-9f) return;
-  const int x0 = std::max(0, static_cast<int>(std::floor(lo.x))), x1 = std::min(c.size - 1, static_cast<int>(std::ceil(hi.x)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(lo.y))), y1 = std::min(c.size - 1, static_cast<int>(std::ceil(hi.y)));
+  const int x0 = std::max(0, static_cast<int>(std::floor(lo.x))),
+            x1 = std::min(c.size - 1, static_cast<int>(std::ceil(hi.x)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(lo.y))),
+            y1 = std::min(c.size - 1, static_cast<int>(std::ceil(hi.y)));
   constexpr float kSeam = 1e-3f;  // shared edges of neighbouring faces leave no gap
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
@@ -109,8 +112,7 @@ void FillFace(Canvas& c, glm::vec3 o, glm::vec3 a, glm::vec3 b, glm::vec3 rgb, c
       const std::size_t i = static_cast<std::size_t>(y) * c.size + x;
       if (z >= c.depth[i]) continue;
       const bool edge = s < kEdgeWidth || s > 1 - kEdgeWidth || t < kEdgeWidth || t > 1 - kEdgeWidth;
-      const glm::vec3 shaded =
-          glm::min(rgb * TileFactor(tile, s, t) * (edge ? kEdgeShade : 1.0f), glm::vec3(1.0f));
+      const glm::vec3 shaded = glm::min(rgb * TileFactor(tile, s, t) * (edge ? kEdgeShade : 1.0f), glm::vec3(1.0f));
       const glm::vec4 src(shaded * alpha, alpha);
       c.color[i] = src + c.color[i] * (1 - alpha);
       if (write_depth) c.depth[i] = z;
@@ -237,8 +239,7 @@ std::optional<IconImage> HouseIcons::Render(const std::string& spriteName,
   const char* last = spriteName.data() + spriteName.size();
   int row = -1;
   const auto [end, error] = std::from_chars(first, last, row);
-  if (error != std::errc() || end != last || row < 0 || static_cast<std::size_t>(row) >= models.size() ||
-      !models[row])
+  if (error != std::errc() || end != last || row < 0 || static_cast<std::size_t>(row) >= models.size() || !models[row])
     return std::nullopt;
   return RenderHouseIcon(*models[row], pixels);
 }

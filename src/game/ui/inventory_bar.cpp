@@ -79,14 +79,14 @@ void InventoryBar::Rebuild() {
   for (int i = 0; i < n; ++i) {
     const auto& item = p->items[static_cast<std::size_t>(i)];
     const glm::vec2 at(-width / 2 + slotSize / 2 + static_cast<float>(i) * (slotSize + slotGap), 0);
-    auto* frame = engine::CreateImage("InventorySlot_" + std::to_string(i), transform(),
-                                      engine::UiLayout::At({0.5f, 0.5f}, at, {slotSize, slotSize}), kPanelLight,
-                                      "rounded");
-    auto* swatch = engine::CreateImage("Block", frame->transform(), engine::UiLayout::Fill(10), ColorOf(item.item.get()),
-                                       "rounded");
+    auto* frame =
+        engine::CreateImage("InventorySlot_" + std::to_string(i), transform(),
+                            engine::UiLayout::At({0.5f, 0.5f}, at, {slotSize, slotSize}), kPanelLight, "rounded");
+    auto* swatch = engine::CreateImage("Block", frame->transform(), engine::UiLayout::Fill(10),
+                                       ColorOf(item.item.get()), "rounded");
     swatch->raycastTarget = false;
-    auto* count = engine::CreateText("Count", frame->transform(),
-                                     engine::UiLayout::At({1, 0}, {-6, 4}, {70, 28}), CountLabel(item), 22);
+    auto* count = engine::CreateText("Count", frame->transform(), engine::UiLayout::At({1, 0}, {-6, 4}, {70, 28}),
+                                     CountLabel(item), 22);
     count->alignment = engine::TextAnchor::LowerRight;
     engine::GameObject* frame_object = frame->gameObject();
     auto* button = frame_object->AddComponent<engine::Button>();

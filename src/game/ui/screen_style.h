@@ -18,7 +18,7 @@ namespace tombeck::screen_style {
 inline constexpr glm::vec4 kBackdrop{0.09f, 0.13f, 0.2f, 1};
 inline constexpr glm::vec4 kPanel{0.13f, 0.16f, 0.22f, 0.94f};
 inline constexpr glm::vec4 kPanelLight{0.22f, 0.26f, 0.34f, 1};
-inline constexpr glm::vec4 kPrimary{0.98f, 0.76f, 0.25f, 1};   // the one action the screen is for
+inline constexpr glm::vec4 kPrimary{0.98f, 0.76f, 0.25f, 1};  // the one action the screen is for
 inline constexpr glm::vec4 kSecondary{0.93f, 0.94f, 0.96f, 1};
 inline constexpr glm::vec4 kDanger{0.75f, 0.2f, 0.18f, 1};  // white text reads on it
 inline constexpr glm::vec4 kGood{0.36f, 0.78f, 0.44f, 1};

@@ -27,11 +27,9 @@ void SettingView::Start() {
       if (ViewMgr* views = ViewMgr::Instance()) views->SwitchView(ViewIndex::HomeView, nullptr, {});
     });
   if (_Toggle_DayNight) _Toggle_DayNight->onValueChanged.Add([this](bool v) { OnChange_DayNight(v); });
-  if (_Toggle_Notification)
-    _Toggle_Notification->onValueChanged.Add([this](bool v) { OnChange_Notification(v); });
+  if (_Toggle_Notification) _Toggle_Notification->onValueChanged.Add([this](bool v) { OnChange_Notification(v); });
   if (_Toggle_Sound) _Toggle_Sound->onValueChanged.Add([this](bool v) { OnChange_Sound(v); });
-  if (_Slider_Sensitivity)
-    _Slider_Sensitivity->onValueChanged.Add([this](float v) { OnChange_Sensitivity(v); });
+  if (_Slider_Sensitivity) _Slider_Sensitivity->onValueChanged.Add([this](float v) { OnChange_Sensitivity(v); });
 }
 
 void SettingView::On_Setup(std::shared_ptr<ParamView> /*param*/) {

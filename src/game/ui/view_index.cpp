@@ -6,7 +6,7 @@ namespace tombeck {
 
 std::string ViewIndexName(ViewIndex index) {
   static const std::pair<ViewIndex, const char*> kNames[] = {
-      {ViewIndex::EmptyView, "EmptyView"}, {ViewIndex::HomeView, "HomeView"}, {ViewIndex::LoadingView, "LoadingView"},
+      {ViewIndex::EmptyView, "EmptyView"},   {ViewIndex::HomeView, "HomeView"}, {ViewIndex::LoadingView, "LoadingView"},
       {ViewIndex::SelectView, "SelectView"}, {ViewIndex::ShopView, "ShopView"}, {ViewIndex::SettingView, "SettingView"},
   };
   for (const auto& [value, name] : kNames)

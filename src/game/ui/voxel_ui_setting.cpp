@@ -87,7 +87,8 @@ void VoxelUISetting::OnTrigger_DataChange_Experience(const DataValue& value) {
   if (progress.level == current_Level) return;
   if (DataAPIController* api = DataAPIController::Instance()) api->UpdateLevel(progress.level);
   if (progress.level > current_Level) engine::Audio::Play("levelup");
-  if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) analytics->Analytics_SendEvent_LevelUp("Player", progress.level);
+  if (AnalyticsMgr* analytics = AnalyticsMgr::Instance())
+    analytics->Analytics_SendEvent_LevelUp("Player", progress.level);
   current_Level = progress.level;
 }
 
@@ -107,7 +108,8 @@ void VoxelUISetting::OnClick_HouseShop() {
   object_Shop->SetActive(true);
   if (group) engine::TweenAlpha(group, 1, kShopFadeSeconds);
   E_OnShow_GeneralShop.Invoke();
-  if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) analytics->Analytics_SendEvent_SelectContent("HUD", "Shop_House");
+  if (AnalyticsMgr* analytics = AnalyticsMgr::Instance())
+    analytics->Analytics_SendEvent_SelectContent("HUD", "Shop_House");
 }
 
 void VoxelUISetting::OnClick_CompleteBuild() {

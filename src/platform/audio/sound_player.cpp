@@ -20,7 +20,8 @@ SoundPlayer::SoundPlayer() {
   want.callback = &SoundPlayer::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  device_ =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   if (device_ == 0) {
     engine::Debug::LogWarning(std::string("Sound: no audio device (") + SDL_GetError() + "); sounds are off");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

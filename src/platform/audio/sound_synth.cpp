@@ -10,30 +10,28 @@ namespace {
 struct Recipe {
   const char* name;
   float toneHz;
-  float toneDrop;   // fraction the pitch falls over the sound (negative rises)
-  float noise;      // 0 pure tone .. 1 pure noise
-  float noiseLow;   // one-pole low-pass coefficient of the noise: small is duller
+  float toneDrop;  // fraction the pitch falls over the sound (negative rises)
+  float noise;     // 0 pure tone .. 1 pure noise
+  float noiseLow;  // one-pole low-pass coefficient of the noise: small is duller
   float seconds;
-  float decay;      // envelope rate, 1/s
+  float decay;  // envelope rate, 1/s
 };
 
 struct Material {
   const char* name;
-  float pitch;      // multiplies the tone
-  float bright;     // replaces the noise filter
-  float ringHz;     // a clear partial (glass); 0 none
+  float pitch;   // multiplies the tone
+  float bright;  // replaces the noise filter
+  float ringHz;  // a clear partial (glass); 0 none
 };
 
 constexpr Recipe kRecipes[] = {
-    {"click", 1800, 0.0f, 0.0f, 0.5f, 0.035f, 110},
-    {"hit", 220, 0.2f, 0.6f, 0.4f, 0.07f, 60},
-    {"pickup", 620, -0.6f, 0.0f, 0.5f, 0.10f, 30},
-    {"place", 160, 0.45f, 0.45f, 0.25f, 0.12f, 35},
+    {"click", 1800, 0.0f, 0.0f, 0.5f, 0.035f, 110}, {"hit", 220, 0.2f, 0.6f, 0.4f, 0.07f, 60},
+    {"pickup", 620, -0.6f, 0.0f, 0.5f, 0.10f, 30},  {"place", 160, 0.45f, 0.45f, 0.25f, 0.12f, 35},
     {"break", 110, 0.3f, 0.8f, 0.5f, 0.20f, 22},
 };
 
 constexpr Material kMaterials[] = {
-    {"stone", 1.0f, 0.55f, 0}, {"wood", 0.8f, 0.35f, 0},  {"dirt", 0.6f, 0.2f, 0},    {"sand", 0.7f, 0.7f, 0},
+    {"stone", 1.0f, 0.55f, 0}, {"wood", 0.8f, 0.35f, 0},    {"dirt", 0.6f, 0.2f, 0},  {"sand", 0.7f, 0.7f, 0},
     {"leaves", 1.3f, 0.8f, 0}, {"glass", 2.2f, 0.9f, 2400}, {"water", 0.5f, 0.3f, 0},
 };
 

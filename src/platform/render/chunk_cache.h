@@ -22,7 +22,7 @@ namespace platform {
 struct GpuChunk {
   std::weak_ptr<const voxel::ChunkMesh> source;
   GpuMesh opaque, transparent, water, cutout;
-  glm::vec3 origin{0};   // world position of the mesh's coordinate origin
+  glm::vec3 origin{0};  // world position of the mesh's coordinate origin
   glm::vec3 boxMin{0}, boxMax{0};
   bool seen = false;
 };

@@ -25,8 +25,8 @@ struct CodepointRange {
   char32_t first, last;
 };
 constexpr CodepointRange kBakedRanges[] = {
-    {0x20, 0x7E}, {0xA0, 0xFF}, {0x100, 0x17F}, {0x2010, 0x2027}, {0x20AC, 0x20AC},
-    {0x2190, 0x2193}, {0x2713, 0x2715}, {0xFFFD, 0xFFFD},
+    {0x20, 0x7E},     {0xA0, 0xFF},     {0x100, 0x17F},   {0x2010, 0x2027},
+    {0x20AC, 0x20AC}, {0x2190, 0x2193}, {0x2713, 0x2715}, {0xFFFD, 0xFFFD},
 };
 
 // DejaVu Sans is 740 KiB; the largest CJK fonts are about 20 MiB.
@@ -116,14 +116,20 @@ float Font::Advance(char32_t cp, float px) const {
 }
 
 float Font::Kerning(char32_t left, char32_t right, float px) const {
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right))) *
+  return static_cast<float>(
+             stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(left), static_cast<int>(right))) *
          stbtt_ScaleForPixelHeight(&impl_->info, px);
 }
 
-float Font::Ascent(float px) const { return static_cast<float>(impl_->ascent) * stbtt_ScaleForPixelHeight(&impl_->info, px); }
-float Font::Descent(float px) const { return static_cast<float>(impl_->descent) * stbtt_ScaleForPixelHeight(&impl_->info, px); }
+float Font::Ascent(float px) const {
+  return static_cast<float>(impl_->ascent) * stbtt_ScaleForPixelHeight(&impl_->info, px);
+}
+float Font::Descent(float px) const {
+  return static_cast<float>(impl_->descent) * stbtt_ScaleForPixelHeight(&impl_->info, px);
+}
 float Font::LineHeight(float px) const {
-  return static_cast<float>(impl_->ascent - impl_->descent + impl_->line_gap) * stbtt_ScaleForPixelHeight(&impl_->info, px);
+  return static_cast<float>(impl_->ascent - impl_->descent + impl_->line_gap) *
+         stbtt_ScaleForPixelHeight(&impl_->info, px);
 }
 bool Font::HasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&impl_->info, static_cast<int>(cp)) != 0; }
 

@@ -40,7 +40,7 @@ class Font {
 
 struct AtlasGlyph {
   float xoff = 0, yoff = 0, xoff2 = 0, yoff2 = 0;  // at the atlas's pixel height
-  float s0 = 0, t0 = 0, s1 = 0, t1 = 0;             // bitmap coordinates, 0..1
+  float s0 = 0, t0 = 0, s1 = 0, t1 = 0;            // bitmap coordinates, 0..1
 };
 
 class GlyphAtlas {

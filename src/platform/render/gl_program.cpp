@@ -41,8 +41,8 @@ GLuint Compile(const std::string& name, GLenum stage, const std::string& body) {
 }  // namespace
 
 const char* ShaderPrelude() {
-  static const char* prelude = epoxy_is_desktop_gl() ? "#version 330 core\n"
-                                                     : "#version 300 es\nprecision highp float;\n";
+  static const char* prelude =
+      epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
   return prelude;
 }
 

@@ -15,9 +15,11 @@ namespace platform {
 std::string WritePngBottomUp(const std::string& path, int width, int height, std::vector<unsigned char> rgba) {
   if (width <= 0 || height <= 0) return "screenshot " + path + ": nothing has been rendered yet";
   const std::size_t row = static_cast<std::size_t>(width) * 4;
-  if (rgba.size() != row * static_cast<std::size_t>(height)) return "screenshot " + path + ": pixel buffer has the wrong size";
+  if (rgba.size() != row * static_cast<std::size_t>(height))
+    return "screenshot " + path + ": pixel buffer has the wrong size";
   for (int y = 0; y < height / 2; ++y)
-    std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row), rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+    std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(y * row),
+                     rgba.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
                      rgba.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
   for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
   const std::filesystem::path p(path);

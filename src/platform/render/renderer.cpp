@@ -83,8 +83,8 @@ void Renderer::EnsureOutputTarget(glm::ivec2 size) {
 
 void Renderer::ShowNotice(const std::string& text, double seconds) {
   notice_ = text;
-  notice_until_ = std::chrono::steady_clock::now() +
-                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  notice_until_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(seconds));
 }
 
 void Renderer::EnsureTarget(glm::ivec2 size) {

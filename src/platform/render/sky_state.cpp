@@ -43,7 +43,8 @@ SkyState SkyAt(double day_fraction) {
   // The sun rises in +x at 0.25, stands highest at noon and sets in -x; a
   // slight tilt towards +z keeps the faces along x from ever lighting alike.
   const double angle = (t - 0.25) * 2 * 3.14159265358979;
-  sky.sunDirection = glm::normalize(glm::vec3(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)), 0.35f));
+  sky.sunDirection =
+      glm::normalize(glm::vec3(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)), 0.35f));
   return sky;
 }
 

@@ -55,7 +55,7 @@ struct BuiltinRow {
 };
 
 constexpr BuiltinRow kBuiltins[] = {
-    {"circle", Disc}, {"Knob", Disc},          {"ring", Ring},
+    {"circle", Disc},        {"Knob", Disc},           {"ring", Ring},
     {"rounded", RoundedBox}, {"UISprite", RoundedBox}, {"Background", RoundedBox},
 };
 

@@ -10,7 +10,8 @@ GLuint UploadRgbaTexture(int width, int height, const unsigned char* rgba) {
   std::vector<unsigned char> flipped(static_cast<std::size_t>(width * height * 4));
   const std::size_t row = static_cast<std::size_t>(width * 4);
   for (int y = 0; y < height; ++y)
-    std::copy_n(rgba + static_cast<std::size_t>(height - 1 - y) * row, row, flipped.data() + static_cast<std::size_t>(y) * row);
+    std::copy_n(rgba + static_cast<std::size_t>(height - 1 - y) * row, row,
+                flipped.data() + static_cast<std::size_t>(y) * row);
   GLuint id = 0;
   glGenTextures(1, &id);
   glBindTexture(GL_TEXTURE_2D, id);
@@ -41,7 +42,8 @@ void SpriteRegistry::Put(const std::string& name, Texture texture) {
 }
 
 void SpriteRegistry::Register(const std::string& name, const SpriteImage& image) {
-  Put(name, Texture{UploadRgbaTexture(image.width, image.height, image.rgba.data()), image.width, image.height, image.border});
+  Put(name, Texture{UploadRgbaTexture(image.width, image.height, image.rgba.data()), image.width, image.height,
+                    image.border});
 }
 
 void SpriteRegistry::Adopt(const std::string& name, GLuint texture, int width, int height) {

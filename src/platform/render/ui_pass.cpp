@@ -177,7 +177,8 @@ void UiPass::DrawText(const engine::UiDrawItem& item) {
     if (!a) continue;
     Quad q;
     // Atlas boxes are y-down from the baseline; the screen is y-up.
-    q.rect = engine::UiRect{{g.pen.x + a->xoff * k, g.pen.y - a->yoff2 * k}, {g.pen.x + a->xoff2 * k, g.pen.y - a->yoff * k}};
+    q.rect = engine::UiRect{{g.pen.x + a->xoff * k, g.pen.y - a->yoff2 * k},
+                            {g.pen.x + a->xoff2 * k, g.pen.y - a->yoff * k}};
     q.uv0 = {a->s0, a->t1};
     q.uv1 = {a->s1, a->t0};
     Push(q, item.color, glm::vec4(0), 1);

@@ -51,7 +51,7 @@ class UiPass {
   };
   struct Quad {
     engine::UiRect rect;
-    glm::vec2 uv0{0}, uv1{1};      // at rect.min and rect.max
+    glm::vec2 uv0{0}, uv1{1};  // at rect.min and rect.max
     glm::vec2 local0{0}, local1{1};
   };
   void Use(GLuint texture, const std::optional<engine::UiRect>& clip);

@@ -7,7 +7,8 @@ void AddBox(std::vector<glm::vec3>& out, glm::vec3 lo, glm::vec3 hi) {
   const glm::vec3 c[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
                           {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
   // Outward counter-clockwise faces.
-  static constexpr int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3}, {1, 2, 6, 5}, {0, 1, 5, 4}, {3, 7, 6, 2}};
+  static constexpr int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 4, 7, 3},
+                                       {1, 2, 6, 5}, {0, 1, 5, 4}, {3, 7, 6, 2}};
   for (const auto& f : kFaces) {
     for (int i : {f[0], f[1], f[2], f[0], f[2], f[3]}) out.push_back(c[i]);
   }

@@ -19,7 +19,6 @@ constexpr float kWaterMaxAlpha = 0.72f;
 // The interface uses unit 0; the tiles stay bound on their own.
 constexpr int kTileUnit = 1;
 
-
 }  // namespace
 
 WorldPass::WorldPass()
@@ -158,7 +157,8 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
   };
   // Near to far, so that the depth test rejects hidden faces early.
   auto distance = [&](const GpuChunk* c) { return glm::length((c->boxMin + c->boxMax) * 0.5f - f.eye); };
-  std::sort(visible.begin(), visible.end(), [&](const GpuChunk* a, const GpuChunk* b) { return distance(a) < distance(b); });
+  std::sort(visible.begin(), visible.end(),
+            [&](const GpuChunk* a, const GpuChunk* b) { return distance(a) < distance(b); });
   for (GpuChunk* c : visible) draw(*c, c->opaque);
   // A software GL rasterizes what it was given on its own threads while the
   // rest of the frame is still being recorded.

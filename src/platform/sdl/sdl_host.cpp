@@ -221,7 +221,8 @@ void SdlHost::Pace() {
   const int fps = engine_.app().targetFrameRate;
   if (fps <= 0) return;
   const double interval = 1.0 / fps;
-  const double now = static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+  const double now =
+      static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
   // A frame that ran late starts a new schedule instead of a burst of short ones.
   if (next_frame_at_ == 0 || now - next_frame_at_ > interval) {
     next_frame_at_ = now + interval;

@@ -31,7 +31,7 @@ namespace platform {
 class SdlInput;
 
 struct SdlHostOptions {
-  int width = 1280;   // window size in points
+  int width = 1280;  // window size in points
   int height = 720;
   bool fullscreen = false;
   bool hidden = false;  // no window on screen: tests, benchmarks, screenshot runs

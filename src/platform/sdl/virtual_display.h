@@ -3,8 +3,8 @@
 // machine without a display. Start() leaves an existing DISPLAY alone; else it
 // starts Xvfb on a free display number (Xvfb picks it and reports it back),
 // points DISPLAY at it, and the destructor stops the server it started.
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace platform {
 

@@ -18,11 +18,11 @@ using engine::TouchPhase;
 std::optional<engine::Key> KeyForCode(const std::string& code) {
   using engine::Key;
   static const std::map<std::string, Key> keys = {
-      {"KeyW", Key::W},         {"KeyA", Key::A},          {"KeyS", Key::S},       {"KeyD", Key::D},
-      {"Space", Key::Space},    {"ShiftLeft", Key::Shift}, {"ShiftRight", Key::Shift}, {"Escape", Key::Escape},
-      {"F2", Key::F2},          {"F3", Key::F3},           {"Digit1", Key::Num1},  {"Digit2", Key::Num2},
-      {"Digit3", Key::Num3},    {"Digit4", Key::Num4},     {"Digit5", Key::Num5},  {"Digit6", Key::Num6},
-      {"Digit7", Key::Num7},    {"Digit8", Key::Num8},     {"Digit9", Key::Num9},
+      {"KeyW", Key::W},      {"KeyA", Key::A},          {"KeyS", Key::S},           {"KeyD", Key::D},
+      {"Space", Key::Space}, {"ShiftLeft", Key::Shift}, {"ShiftRight", Key::Shift}, {"Escape", Key::Escape},
+      {"F2", Key::F2},       {"F3", Key::F3},           {"Digit1", Key::Num1},      {"Digit2", Key::Num2},
+      {"Digit3", Key::Num3}, {"Digit4", Key::Num4},     {"Digit5", Key::Num5},      {"Digit6", Key::Num6},
+      {"Digit7", Key::Num7}, {"Digit8", Key::Num8},     {"Digit9", Key::Num9},
   };
   auto it = keys.find(code);
   if (it == keys.end()) return std::nullopt;
@@ -188,7 +188,9 @@ void WebHost::Mouse(TouchPhase phase, glm::vec2 css) {
 void WebHost::Key(const std::string& code, bool down) {
   const auto key = KeyForCode(code);
   if (!key) return;
-  auto holding = [&] { return std::count_if(held_.begin(), held_.end(), [&](const auto& h) { return h.second == *key; }); };
+  auto holding = [&] {
+    return std::count_if(held_.begin(), held_.end(), [&](const auto& h) { return h.second == *key; });
+  };
   if (down) {
     if (held_.count(code)) return;
     const bool first = holding() == 0;
@@ -208,7 +210,8 @@ void WebHost::ReleaseAll() {
     mouse_down_ = false;
     engine_.input().QueueTouch(0, TouchPhase::Canceled, mouse_);
   }
-  for (const auto& [browser_id, id] : fingers_) engine_.input().QueueTouch(id, TouchPhase::Canceled, finger_positions_[id]);
+  for (const auto& [browser_id, id] : fingers_)
+    engine_.input().QueueTouch(id, TouchPhase::Canceled, finger_positions_[id]);
   fingers_.clear();
   finger_positions_.clear();
   while (!held_.empty()) Key(held_.begin()->first, false);

@@ -65,7 +65,7 @@ class WebHost {
   glm::ivec2 drawable_{1};
   glm::ivec2 render_size_{1};
   int height_cap_ = 0;
-  std::map<int, int> fingers_;               // browser touch id -> finger
+  std::map<int, int> fingers_;                 // browser touch id -> finger
   std::map<int, glm::vec2> finger_positions_;  // by finger
   bool mouse_down_ = false;
   glm::vec2 mouse_{0};

@@ -6,8 +6,8 @@
 
 #include <set>
 
-#include "platform/audio/sound_player.h"
 #include "platform/audio/sound_mixer.h"
+#include "platform/audio/sound_player.h"
 #include "platform/audio/sound_synth.h"
 
 // clang-format off

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/scenes/game_scene_screens.h"
 #include "engine/ads/headless_ads_backend.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/resources.h"
@@ -16,7 +17,6 @@
 #include "game/config/config_mgr.h"
 #include "game/config/config_tables.h"
 #include "game/services/ads_control.h"
-#include "app/scenes/game_scene_screens.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
 #include "game/ui/screens_fixture.h"

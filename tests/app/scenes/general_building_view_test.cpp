@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "app/scenes/game_screens_fixture.h"
 #include "engine/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
 #include "game/data/json_text.h"
-#include "app/scenes/game_screens_fixture.h"
 
 namespace {
 
@@ -203,14 +203,18 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ShopExitTest,
     ::testing::Values(
         ExitPath{"btnExit", false, {}, [](const screenstest::RecordingControl&, const VoxelBuildMode&) {}},
-        ExitPath{"btnBuild", true, {"DoBuild(1)"},
+        ExitPath{"btnBuild",
+                 true,
+                 {"DoBuild(1)"},
                  [](const screenstest::RecordingControl& control, const VoxelBuildMode& mode) {
                    EXPECT_EQ(mode.NumberModelNowBuild, 1);
                    EXPECT_FALSE(mode.IsPreviewMode);
                    EXPECT_FALSE(VoxelBuildMode::IsBuildMode()) << "normal mode again";
                    EXPECT_TRUE(control.modelBuildPreview) << "the confirmation is the controller's";
                  }},
-        ExitPath{"btnCancel", true, {},
+        ExitPath{"btnCancel",
+                 true,
+                 {},
                  [](const screenstest::RecordingControl& control, const VoxelBuildMode& mode) {
                    EXPECT_FALSE(control.modelBuildPreview) << "ModelPreviewCancel";
                    EXPECT_FALSE(mode.IsPreviewMode);

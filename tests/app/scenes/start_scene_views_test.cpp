@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scenes/start_scene_views.h"
 #include "engine/application.h"
 #include "engine/engine.h"
 #include "engine/ui/slider.h"
@@ -11,7 +12,6 @@
 #include "game/frame/loading_scene_mgr.h"
 #include "game/ui/screens_fixture.h"
 #include "game/ui/setting_view.h"
-#include "app/scenes/start_scene_views.h"
 #include "game/ui/start_view.h"
 #include "game/ui/view_mgr.h"
 

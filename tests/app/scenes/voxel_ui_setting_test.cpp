@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <string>
 
+#include "app/scenes/game_screens_fixture.h"
 #include "engine/application.h"
 #include "engine/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
-#include "engine/ui/text.h"
-#include "app/scenes/game_screens_fixture.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "game/ui/level_progress.h"
 #include "voxel/input_controller.h"
 

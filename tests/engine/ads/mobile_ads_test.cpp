@@ -135,9 +135,9 @@ TEST_F(HeadlessAds, ScriptCommands) {
     bool ok;
   };
   const Case cases[] = {
-      {{"fill", "off"}, true}, {{"reward"}, true}, {{"close"}, true},   {{"close"}, false},
-      {{"reward"}, false},     {{"fill"}, false},  {{"fill", "maybe"}, false}, {{"open"}, false},
-      {{"fill", "on"}, true},
+      {{"fill", "off"}, true},    {{"reward"}, true},  {{"close"}, true},
+      {{"close"}, false},         {{"reward"}, false}, {{"fill"}, false},
+      {{"fill", "maybe"}, false}, {{"open"}, false},   {{"fill", "on"}, true},
   };
   for (const Case& c : cases) {
     std::string error = RunAdsCommand(c.args);
@@ -275,13 +275,12 @@ TEST(AdSizeTest, AnchoredAdaptiveHeightFollowsWidthWithinItsBounds) {
     int width, screenHeight, height;
   };
   const Case cases[] = {
-      {320, 640, 50},   // the classic banner
-      {360, 780, 56},   // a common phone in portrait
-      {411, 891, 64},
-      {200, 640, 50},   // never below 50
-      {1280, 2000, 90}, // never above 90
-      {780, 360, 54},   // landscape: 15 % of 360 dp
-      {780, 300, 50},   // ...but never below 50
+      {320, 640, 50},                    // the classic banner
+      {360, 780, 56},                    // a common phone in portrait
+      {411, 891, 64},   {200, 640, 50},  // never below 50
+      {1280, 2000, 90},                  // never above 90
+      {780, 360, 54},                    // landscape: 15 % of 360 dp
+      {780, 300, 50},                    // ...but never below 50
   };
   for (const Case& c : cases)
     EXPECT_EQ(AdSize::AnchoredAdaptive(c.width, c.screenHeight).height, c.height) << c.width << "x" << c.screenHeight;

@@ -40,7 +40,9 @@ std::shared_ptr<engine::AnimatorController> ViewController(bool looping_show = f
   auto c = std::make_shared<engine::AnimatorController>();
   auto show = Clip("Show", 0.5f, looping_show, {{0.5f, "OnEvent_AnimationShow"}});
   show->tracks.push_back(engine::CanvasGroupAlphaTrack({{{0, 0}, {0.5f, 1}}}));
-  c->states = {{"Show", show}, {"Idle", Clip("Idle", 1, true, {})}, {"Hide", Clip("Hide", 0.5f, false, {{0.5f, "OnEvent_AnimationHide"}})}};
+  c->states = {{"Show", show},
+               {"Idle", Clip("Idle", 1, true, {})},
+               {"Hide", Clip("Hide", 0.5f, false, {{0.5f, "OnEvent_AnimationHide"}})}};
   c->entryState = "Show";
   c->transitions = {{"", "Hide", "Hide", 1}};
   if (!looping_show) c->transitions.push_back({"Show", "Idle", "", 1});

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "engine/net/http_client.h"
-#include "engine/net/url_policy.h"
 #include "engine/net/test_http_server.h"
 #include "engine/net/test_tls_server.h"
+#include "engine/net/url_policy.h"
 #include "support/temp_dir.h"
 
 using engine::net::HttpClient;
@@ -152,7 +152,8 @@ TEST_F(HttpRequestTest, EachResponseEndsInItsState) {
       EXPECT_EQ(request->status(), c.status);
       EXPECT_TRUE(request->error().empty());
     } else {
-      EXPECT_NE(request->error().find(c.path), std::string::npos) << "the error names the address: " << request->error();
+      EXPECT_NE(request->error().find(c.path), std::string::npos)
+          << "the error names the address: " << request->error();
     }
     EXPECT_EQ(client.ActiveCount(), 0u);
   }
@@ -160,9 +161,11 @@ TEST_F(HttpRequestTest, EachResponseEndsInItsState) {
 
 TEST_F(HttpRequestTest, NoProxyIsTakenFromTheEnvironment) {
   TestHttpServer proxy;
-  proxy.Route("/", [](Connection& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nproxy"); });
+  proxy.Route("/",
+              [](Connection& c) { c.Send("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nproxy"); });
   const std::string via = "http://127.0.0.1:" + std::to_string(proxy.port());
-  for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) setenv(name, via.c_str(), 1);
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"})
+    setenv(name, via.c_str(), 1);
   auto request = Run(server.Url("/ok"));
   for (const char* name : {"http_proxy", "HTTPS_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) unsetenv(name);
   ASSERT_TRUE(request->isSuccessful()) << request->error();

@@ -16,10 +16,10 @@
 #include <csignal>
 #include <cstring>
 #include <initializer_list>
-#include <utility>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/net/test_http_server.h"
 
@@ -64,7 +64,8 @@ inline Cert NewCert(EVP_PKEY* key, const std::string& common_name, X509* issuer,
   X509_gmtime_adj(X509_getm_notAfter(x), 7 * 24 * 3600);
   Check(X509_set_pubkey(x, key) == 1, "X509_set_pubkey");
   X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tombeck tests"), -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Tombeck tests"), -1, -1,
+                             0);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name.c_str()), -1,
                              -1, 0);
   Check(X509_set_issuer_name(x, issuer ? X509_get_subject_name(issuer) : name) == 1, "X509_set_issuer_name");

@@ -44,7 +44,8 @@ TEST_P(RectAtScreenSize, AnchorsPivotAndSizeFollowTheScreen) {
   auto* panel = engine::CreateRect("Panel", canvas->transform(), UiLayout::Fill(10));
   ExpectRect(panel->ScreenRect(), glm::vec2(10 * c.scale), screen - glm::vec2(10 * c.scale));
   auto* centre = engine::CreateRect("Centre", panel->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {100, 50}));
-  ExpectRect(centre->ScreenRect(), screen / 2.0f - glm::vec2(50, 25) * c.scale, screen / 2.0f + glm::vec2(50, 25) * c.scale);
+  ExpectRect(centre->ScreenRect(), screen / 2.0f - glm::vec2(50, 25) * c.scale,
+             screen / 2.0f + glm::vec2(50, 25) * c.scale);
   EXPECT_TRUE(centre->ContainsScreenPoint(screen / 2.0f));
   EXPECT_FALSE(centre->ContainsScreenPoint(screen / 2.0f + glm::vec2(51 * c.scale, 0)));
 }
@@ -108,8 +109,8 @@ TEST(DrawListTest, GraphicsInTreeOrderWithGroupAlphaFillAndScaledFonts) {
 TEST(ImageTest, FillAmountStaysInRange) {
   engine::Engine engine;
   engine::Image* image = engine::CreateImage("Bar", engine::CreateCanvas("Canvas")->transform(), UiLayout::Fill());
-  for (auto [in, out] : std::vector<std::pair<float, float>>{{0.5f, 0.5f}, {-1.0f, 0.0f}, {2.0f, 1.0f},
-                                                             {INFINITY, 1.0f}, {-INFINITY, 0.0f}, {NAN, 0.0f}}) {
+  for (auto [in, out] : std::vector<std::pair<float, float>>{
+           {0.5f, 0.5f}, {-1.0f, 0.0f}, {2.0f, 1.0f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}, {NAN, 0.0f}}) {
     image->SetFillAmount(in);
     EXPECT_EQ(image->fillAmount(), out) << in;
   }
@@ -120,8 +121,8 @@ TEST(ImageTest, FillAmountStaysInRange) {
 // margin; where it fits it stays as laid out.
 TEST(RectTransformTest, FitMarginShrinksAndSlidesAPanelInsideItsParent) {
   struct Case {
-    int width, height;            // screen pixels (canvas units at scale 1 only for 1280x720)
-    glm::vec2 position;           // of the panel's centre, from the canvas centre
+    int width, height;   // screen pixels (canvas units at scale 1 only for 1280x720)
+    glm::vec2 position;  // of the panel's centre, from the canvas centre
     glm::vec2 size;
   } cases[] = {
       {1280, 720, {0, 0}, {600, 300}},     // fits: untouched
@@ -173,8 +174,8 @@ TEST(RectTransformTest, NarrowLayoutsApplyBelowTheirWidth) {
     auto* bar = engine::CreateRect("Bar", canvas->transform(), UiLayout::At({0.5f, 0}, {0, 10}, {600, 80}));
     engine::SetNarrowLayout(bar, 800, UiLayout::At({0.5f, 0}, {0, 600}, {300, 80}));
     engine::SetNarrowLayout(bar, 1200, UiLayout::At({0.5f, 0}, {0, 430}, {600, 80}));
-    EXPECT_NEAR(bar->rect().min.y, c.expected_y, 1e-3) << c.width << "x" << c.height << " canvas width "
-                                                       << canvas->size().x;
+    EXPECT_NEAR(bar->rect().min.y, c.expected_y, 1e-3)
+        << c.width << "x" << c.height << " canvas width " << canvas->size().x;
   }
 }
 

@@ -17,7 +17,8 @@ using engine::UiLayout;
 class WidgetsTest : public ui_test::UiFixture {};
 
 TEST_F(WidgetsTest, ToggleNotifiesOnlyWhenItsValueChanges) {
-  engine::Toggle* toggle = engine::CreateToggle("_Toggle_Sound", root(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {300, 60}), "Sound");
+  engine::Toggle* toggle =
+      engine::CreateToggle("_Toggle_Sound", root(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {300, 60}), "Sound");
   std::vector<bool> seen;
   toggle->onValueChanged.Add([&](bool v) { seen.push_back(v); });
 
@@ -38,7 +39,8 @@ TEST_F(WidgetsTest, ToggleNotifiesOnlyWhenItsValueChanges) {
 }
 
 TEST_F(WidgetsTest, SliderClampsToItsRangeAndNotifiesOnlyOnChange) {
-  engine::Slider* slider = engine::CreateSlider("_Slider_Sensitivity", root(), UiLayout::At({0, 0}, {100, 100}, {400, 40}), 0.1f, 1.0f);
+  engine::Slider* slider =
+      engine::CreateSlider("_Slider_Sensitivity", root(), UiLayout::At({0, 0}, {100, 100}, {400, 40}), 0.1f, 1.0f);
   std::vector<float> seen;
   slider->onValueChanged.Add([&](float v) { seen.push_back(v); });
   EXPECT_FLOAT_EQ(slider->value(), 0.1f);  // the initial 0 was clamped into the range
@@ -88,7 +90,8 @@ TEST_F(WidgetsTest, SliderFollowsAPressAndADrag) {
 TEST_F(WidgetsTest, CanvasGroupAlphaMultipliesDownTheTree) {
   auto* outer_rt = engine::CreateRect("Outer", root(), UiLayout::Fill());
   auto* outer = outer_rt->gameObject()->AddComponent<engine::CanvasGroup>();
-  engine::Image* panel = engine::CreateImage("Panel", outer_rt->transform(), UiLayout::Fill(), glm::vec4(1, 1, 1, 0.5f));
+  engine::Image* panel =
+      engine::CreateImage("Panel", outer_rt->transform(), UiLayout::Fill(), glm::vec4(1, 1, 1, 0.5f));
   auto* inner = panel->gameObject()->AddComponent<engine::CanvasGroup>();
   outer->SetAlpha(0.5f);
   inner->SetAlpha(0.4f);

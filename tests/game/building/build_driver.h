@@ -52,8 +52,7 @@ class BuildDriver {
     auto confirm = [&] {
       f_.mode->NumberModelNowBuild = row_;
       f_.mode->IsPreviewMode = false;
-      f_.control->DoBuild(f_.control->transform()->position(), f_.control->transform()->forward(), glm::vec3(0),
-                          row_);
+      f_.control->DoBuild(f_.control->transform()->position(), f_.control->transform()->forward(), glm::vec3(0), row_);
       f_.mode->E_OnNormalMode.Invoke();
       confirmed = true;
     };

@@ -23,7 +23,8 @@ class GatesTest : public BuildFixture {
   void Flood() {
     const glm::vec3 feet = control->feet();
     for (int y = 0; y < 3; ++y)
-      world->VoxelPlace(feet + glm::vec3(0, y + 0.2f, 0), world->GetVoxelDefinition("Water"), false, voxel::kWhite, 1, 0, false);
+      world->VoxelPlace(feet + glm::vec3(0, y + 0.2f, 0), world->GetVoxelDefinition("Water"), false, voxel::kWhite, 1,
+                        0, false);
   }
 };
 

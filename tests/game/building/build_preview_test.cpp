@@ -11,7 +11,8 @@ using buildtest::BuildFixture;
 
 // 5 wide, 2 high, 4 deep: xAxis 0, zAxis 1.
 const char* kFiveByFour =
-    "name FiveByFour\nsize 5 2 4\nkey B Brick\nlayer 0\nBBBBB\nBBBBB\nBBBBB\nBBBBB\nlayer 1\nBBBBB\nB---B\nB---B\nBBBBB\n";
+    "name FiveByFour\nsize 5 2 4\nkey B Brick\nlayer 0\nBBBBB\nBBBBB\nBBBBB\nBBBBB\nlayer "
+    "1\nBBBBB\nB---B\nB---B\nBBBBB\n";
 
 class PreviewTest : public BuildFixture {
  protected:
@@ -76,7 +77,8 @@ TEST_F(PreviewTest, PreviewCellsLineUpWithTheCellsTheHouseWillTake) {
     control->modelBuildRotation = rotation;
     control->ModelBuildPreviewUpdate();
     for (const auto& cell : Model(house)->cells) {
-      const glm::vec3 house_at = tombeck::ModelCellPosition(*Model(house), cell.cellIndex, rotation, anchor + glm::vec3(0, 1, 0));
+      const glm::vec3 house_at =
+          tombeck::ModelCellPosition(*Model(house), cell.cellIndex, rotation, anchor + glm::vec3(0, 1, 0));
       EXPECT_NEAR(glm::distance(PreviewCell(cell.cellIndex), house_at), 0, 1e-4f) << "rotation " << rotation;
     }
   }

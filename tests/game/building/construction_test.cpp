@@ -170,7 +170,7 @@ TEST_F(ConstructionTest, StrikingABuiltCellMakesItPendingOnce) {
   EXPECT_NE(engine::PlayerPrefs::GetString("DataPlayer").find("\"posComplete\":[{\"x\":"), std::string::npos);
   const std::string saved = engine::PlayerPrefs::GetString("DataPlayer");
 
-  control->OnVoxelHit(hit);  // no longer built
+  control->OnVoxelHit(hit);      // no longer built
   hit.voxelCenter = {0, 4, -4};  // terrain
   control->OnVoxelHit(hit);
   EXPECT_EQ(Builder()->posBuilder.size(), 4u);
@@ -320,7 +320,8 @@ TEST_F(ConstructionTest, TapWhileFinishingEndsTheFillAndTheHouseIsCompletedOnce)
     EXPECT_EQ(api->GetPlayerInventory()->experience, exp0 + 30);
     EXPECT_EQ(hud->shownAt.size(), 1u);
     EXPECT_FALSE(mode->_OutlineCube->activeSelf());
-    EXPECT_EQ(events, (std::vector<std::string>{"LevelStart Hut", "LevelEnd Hut Finish", "EarnVirtualCurrency Gold 60"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"LevelStart Hut", "LevelEnd Hut Finish", "EarnVirtualCurrency Gold 60"}));
     Stop();
   }
 }

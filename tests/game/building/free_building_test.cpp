@@ -23,9 +23,7 @@ class FreeBuildingTest : public BuildFixture {
     const auto v = At(block);
     control->crosshairHitInfo.type = v ? world->TypeOf(*v) : nullptr;
   }
-  void Tap(glm::vec3 forward = {0, 0, 1}) {
-    control->DoBuild(control->cameraPosition(), forward, glm::vec3(0), -1);
-  }
+  void Tap(glm::vec3 forward = {0, 0, 1}) { control->DoBuild(control->cameraPosition(), forward, glm::vec3(0), -1); }
   std::string TypeAt(glm::vec3 p) {
     const auto v = At(p);
     const voxel::VoxelDefinition* t = v ? world->TypeOf(*v) : nullptr;

@@ -29,14 +29,15 @@ TEST(ModelCells, MapsTheDocumentedExamples) {
     glm::vec3 at;
   };
   const Case cases[] = {
-      {0, 0, {9, 6, 19}},   {0, 4, {10, 6, 20}},  {0, 6, {9, 7, 19}},   {180, 0, {11, 6, 21}},
-      {360, 0, {9, 6, 19}},  // a full turn places the model unturned
-      {90, 0, {9, 6, 21}},   // corner (-1, -1) turned to (-1, 1)
-      {90, 1, {9, 6, 20}},   // x + 1 turns to z - 1
+      {0, 0, {9, 6, 19}},    {0, 4, {10, 6, 20}},  {0, 6, {9, 7, 19}},
+      {180, 0, {11, 6, 21}}, {360, 0, {9, 6, 19}},  // a full turn places the model unturned
+      {90, 0, {9, 6, 21}},                          // corner (-1, -1) turned to (-1, 1)
+      {90, 1, {9, 6, 20}},                          // x + 1 turns to z - 1
       {270, 1, {11, 6, 20}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(tombeck::ModelCellPosition(m, c.cell, c.rotation, P), c.at) << "rotation " << c.rotation << " cell " << c.cell;
+    EXPECT_EQ(tombeck::ModelCellPosition(m, c.cell, c.rotation, P), c.at)
+        << "rotation " << c.rotation << " cell " << c.cell;
 }
 
 TEST(ModelCells, EveryQuarterTurnCoversAFootprintOfTheSameSizeOnWholeCells) {
@@ -67,7 +68,8 @@ TEST(ModelCells, TextureTurnsOfCellAndHouseRotation) {
     int turns;  // -1: flag byte left alone
   };
   const Case cases[] = {{0, 0, -1}, {0, 90, 1}, {90, 90, 2}, {90, 180, 3}, {270, 90, -1}, {45, 0, 0}, {180, 0, 2}};
-  for (const auto& c : cases) EXPECT_EQ(tombeck::CellTextureQuarterTurns(c.cell, c.house), c.turns) << c.cell << "+" << c.house;
+  for (const auto& c : cases)
+    EXPECT_EQ(tombeck::CellTextureQuarterTurns(c.cell, c.house), c.turns) << c.cell << "+" << c.house;
 }
 
 TEST(ModelCells, TurnQuarterMatchesTheMapping) {

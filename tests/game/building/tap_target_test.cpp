@@ -54,7 +54,8 @@ TEST(TapTarget, FirstCandidateUnlessALaterOneIsCloserToTheRayAndToCamPos) {
       {"later one closer to ray and camPos wins", {{0.8f, 0, 10}, {0.2f, 0, 5}}, {0.2f, 0, 5}},
       {"later one farther from camPos loses", {{0.8f, 0, 5}, {0.2f, 0, 10}}, {0.8f, 0, 5}},
       {"later one no closer to the ray loses", {{0.2f, 0, 10}, {0.5f, 0, 5}}, {0.2f, 0, 10}},
-      {"first farther than 1 from the ray: a closer later one must be within 1", {{1.5f, 0, 10}, {1.2f, 0, 9}},
+      {"first farther than 1 from the ray: a closer later one must be within 1",
+       {{1.5f, 0, 10}, {1.2f, 0, 9}},
        {1.5f, 0, 10}},
       {"first farther than 1, later one within 1 and nearer wins", {{1.5f, 0, 10}, {0.9f, 0, 9}}, {0.9f, 0, 9}},
       // The bar stays the first candidate's distance: the third beats the

@@ -48,8 +48,8 @@ TEST_F(BuildModeTest, SiteTestIsStrictAndNanIsFree) {
     bool free;
   };
   const Case cases[] = {
-      {10, 20, false},  {11.9f, 21.4f, false}, {12, 20, true},  {8, 20, true},  {10, 21.5f, true},
-      {10, 18.5f, true}, {12.1f, 20, true},    {nan, 20, true}, {10, nan, true},
+      {10, 20, false},   {11.9f, 21.4f, false}, {12, 20, true},  {8, 20, true},   {10, 21.5f, true},
+      {10, 18.5f, true}, {12.1f, 20, true},     {nan, 20, true}, {10, nan, true},
   };
   for (const auto& c : cases) EXPECT_EQ(FreeAt(c.x, c.z), c.free) << c.x << ", " << c.z;
 }

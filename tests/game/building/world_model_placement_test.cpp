@@ -14,8 +14,7 @@ using buildtest::BuildFixture;
 using tombeck::ModelBounds;
 using tombeck::PlacedCell;
 
-const char* kFiveByFour =
-    "name FiveByFour\nsize 5 1 4\nkey B Brick\nlayer 0\nBBBBB\nBBBBB\nBBBBB\nBBBBB\n";
+const char* kFiveByFour = "name FiveByFour\nsize 5 1 4\nkey B Brick\nlayer 0\nBBBBB\nBBBBB\nBBBBB\nBBBBB\n";
 const char* kOneCell = "name One\nsize 1 1 1\nkey B Brick\nlayer 0\nB\n";
 // Three bricks, then two cells marked empty, along x.
 const char* kTrailingEmpty = "name Trailing\nsize 5 1 1\nkey B Brick\nkey . empty\nlayer 0\nBBB..\n";
@@ -56,7 +55,8 @@ TEST_F(PlacementTest, ReservationRecordsTheSiteWithHalfSizesOfTheBox) {
   EXPECT_EQ(placed.back()->modelPreviewPos, glm::vec3(10, 5, 20));
   EXPECT_FLOAT_EQ(placed.back()->xAxis, 2.0f);  // cells span x 8..12
   EXPECT_FLOAT_EQ(placed.back()->zAxis, 1.5f);  // and z 18..21
-  for (const auto& p : tombeck::ModelCellPositions(*Model(index), 0, {10, 6, 20})) EXPECT_TRUE(IsHole(p)) << p.x << "," << p.z;
+  for (const auto& p : tombeck::ModelCellPositions(*Model(index), 0, {10, 6, 20}))
+    EXPECT_TRUE(IsHole(p)) << p.x << "," << p.z;
 }
 
 TEST_F(PlacementTest, OneCellIsWrittenAtOnceButTheRoutineEndsAfterTheDuration) {

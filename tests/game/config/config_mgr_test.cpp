@@ -124,7 +124,8 @@ TEST_F(ConfigMgrTest, ATableIsReadOnlyFromARegularFileOfSensibleSizeAndAnEmptyOn
        "is a device, not a file to read"},
       {"a folder", [](const fs::path& f) { fs::create_directory(f); }, engine::LogLevel::Error,
        "is a folder, not a file to read"},
-      {"5 MiB", [](const fs::path& f) { std::ofstream(f) << "id\n" << std::string(5u << 20, '1'); },
+      {"5 MiB", [](const fs::path& f) { std::ofstream(f) << "id\n"
+                                                         << std::string(5u << 20, '1'); },
        engine::LogLevel::Error, "more than the 4194304 it may have"},
   };
   for (const auto& c : cases) {

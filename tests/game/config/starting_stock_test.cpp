@@ -53,8 +53,8 @@ TEST_F(StartingStockTest, ARowNamingNoItemIsLoggedAndTheOthersAreGivenInOrder) {
   EXPECT_EQ(tombeck::GiveStartingStock(*world, *player, rows), 3);
   EXPECT_EQ(Held(), (std::vector<std::string>{"Brick", "Torch"}));
   EXPECT_EQ(player->GetItemQuantity(world->GetItemDefinition("Brick").get()), 6);
-  EXPECT_EQ(testsupport::LogErrors(), std::vector<std::string>{
-                          "starting stock, row 2: no item named 'NoSuchBlock'; the player does not get it"});
+  EXPECT_EQ(testsupport::LogErrors(),
+            std::vector<std::string>{"starting stock, row 2: no item named 'NoSuchBlock'; the player does not get it"});
 }
 
 }  // namespace

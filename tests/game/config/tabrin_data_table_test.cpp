@@ -107,7 +107,9 @@ TEST(CsvTableTest, ImportErrorsNameTheTableLineAndColumnAndKeepTheRecords) {
       {"3,Cabin\\,1,1,1,1", 2, "starts no JSON escape"},
       {"3,Ca\\ud800bin,1,1,1,1", 2, "starts no JSON escape"},
       {"3,Ca\\u0007bin,1,1,1,1", 2, "makes a control character"},
-      {"3,Ca\xff" "bin,1,1,1,1", 2, "not valid UTF-8"},
+      {"3,Ca\xff"
+       "bin,1,1,1,1",
+       2, "not valid UTF-8"},
       {"  ", 1, "id: \"  \" is not a valid int"},
       {"3,Cabin,1e999,1,1,1", 3, R"(price: "1e999" is out of range for int)"},
       // Rewards are added to the player's totals: never below zero, never past 32 bits.
@@ -155,7 +157,9 @@ using TileKey = MakeConpare2keyObject<std::string, int>;
 
 class TileTable : public TabrinDataTable<Tile> {
  public:
-  void AddKeySearch() override { recordCompare = std::make_unique<ConfigCompare2Key<Tile, std::string, int>>("biome", "height"); }
+  void AddKeySearch() override {
+    recordCompare = std::make_unique<ConfigCompare2Key<Tile, std::string, int>>("biome", "height");
+  }
 };
 
 TEST(CsvTableTest, TwoFieldKeysSortByTheFirstThenTheSecond) {

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "game/data/data_fixture.h"
 #include "game/data/build_progress.h"
+#include "game/data/data_fixture.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -57,8 +57,8 @@ TEST_F(DataAPIControllerTest, UpdatePotionAddsAndSaturatesAtZeroAndTheTop) {
   struct Case {
     int balance, change, stored;
   };
-  const Case cases[] = {{200, -500, 0},    {200, 300, 500},       {200, -200, 0},       {0, 0, 0},
-                        {kMax, 1, kMax},   {kMax - 5, kMax, kMax}, {0, kMin, 0},         {5, kMin, 0}};
+  const Case cases[] = {{200, -500, 0},  {200, 300, 500},        {200, -200, 0}, {0, 0, 0},
+                        {kMax, 1, kMax}, {kMax - 5, kMax, kMax}, {0, kMin, 0},   {5, kMin, 0}};
   for (const auto& c : cases) {
     store->UpdateData(DataPath::POTION, c.balance);
     Recorder potion{"potion", &log};

@@ -90,7 +90,8 @@ TEST_F(DataBaseModelTest, ANestedUpdateRunsToCompletionBeforeTheOuterContinues) 
   DataTrigger::RegisterValueChange(DataPath::INVENTORY, inventory.Delegate());
   DataTrigger::RegisterValueChange(DataPath::EXPERIENCE,
                                    tombeck::DelegateValueChange::Bind(&hud, &LevelFromExperience::OnExperience));
-  DataTrigger::RegisterValueChange(DataPath::LEVEL, tombeck::DelegateValueChange::Bind(&hud, &LevelFromExperience::OnLevel));
+  DataTrigger::RegisterValueChange(DataPath::LEVEL,
+                                   tombeck::DelegateValueChange::Bind(&hud, &LevelFromExperience::OnLevel));
   saves = 0;
 
   store->UpdateData(DataPath::EXPERIENCE, 120);
@@ -115,15 +116,15 @@ TEST_F(DataBaseModelTest, AFailedUpdateChangesNothingCallsNothingFiresNothingSav
     DataValue value;
   };
   const std::vector<Case> cases = {
-      {"inventory/gold", 5},                                        // names no field
-      {"inventory/", 5},                                            // trailing slash
-      {"", 5},                                                      // empty path
-      {"inventory/potion/x", 5},                                    // steps into a number
-      {"Inventory/potion", 5},                                      // case matters
-      {DataPath::LEVEL, std::string("high")},                       // string into an int
-      {DataPath::LEVEL, 2.0f},                                      // float into an int
+      {"inventory/gold", 5},                                           // names no field
+      {"inventory/", 5},                                               // trailing slash
+      {"", 5},                                                         // empty path
+      {"inventory/potion/x", 5},                                       // steps into a number
+      {"Inventory/potion", 5},                                         // case matters
+      {DataPath::LEVEL, std::string("high")},                          // string into an int
+      {DataPath::LEVEL, 2.0f},                                         // float into an int
       {DataPath::INFO, std::make_shared<tombeck::PlayerInventory>()},  // record of another type
-      {DataPath::PosBuilder, 1},                                    // number into a list
+      {DataPath::PosBuilder, 1},                                       // number into a list
   };
   for (const auto& c : cases) {
     int callbacks = 0;
@@ -186,9 +187,9 @@ TEST_F(DataBaseModelTest, MissingKeysReadAsZeroValuesAndAnAbsentRecordAsEmpty) {
 
 TEST_F(DataBaseModelTest, AnUnreadableDocumentIsKeptAsideAndTheGameStartsFromDefaults) {
   const std::vector<std::string> unreadable = {
-      R"({"info":{"sound":tru)",               // cut short
-      R"({"inventory":{"potion":"lots"}})",    // a string for a number
-      R"({"inventory":{"potion":1.5}})",       // not a whole number
+      R"({"info":{"sound":tru)",             // cut short
+      R"({"inventory":{"potion":"lots"}})",  // a string for a number
+      R"({"inventory":{"potion":1.5}})",     // not a whole number
       R"({"playerBuilder":{"posBuilder":[{"x":"1"}]}})",
       "null",
   };

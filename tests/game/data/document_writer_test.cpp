@@ -95,8 +95,21 @@ TEST(DocumentWriterTest, EdgeFloatsWriteAsTheReferenceDoes) {
   }
 
   using D = std::numeric_limits<double>;
-  const double doubles[] = {0.0,  -0.0, 0.1,  1.0 / 3.0, 2.0,      123456789012.0, 1e21, 1e22, D::max(),
-                            D::lowest(), D::denorm_min(), D::min(), 0.5, D::quiet_NaN(), D::infinity()};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            0.1,
+                            1.0 / 3.0,
+                            2.0,
+                            123456789012.0,
+                            1e21,
+                            1e22,
+                            D::max(),
+                            D::lowest(),
+                            D::denorm_min(),
+                            D::min(),
+                            0.5,
+                            D::quiet_NaN(),
+                            D::infinity()};
   for (double d : doubles) EXPECT_EQ(Written(d), Reference(d)) << d;
 }
 
@@ -186,10 +199,14 @@ class RandomDocument {
                                    32767.875f,
                                    -32768.0f};
     switch (Below(4)) {
-      case 0: return kEdges[Below(std::size(kEdges))];
-      case 1: return FromBits(static_cast<std::uint32_t>(rng_()));
-      case 2: return static_cast<float>(static_cast<int>(Below(600000)) - 300000) / 8.0f;
-      default: return std::uniform_real_distribution<float>(-500.0f, 500.0f)(rng_);
+      case 0:
+        return kEdges[Below(std::size(kEdges))];
+      case 1:
+        return FromBits(static_cast<std::uint32_t>(rng_()));
+      case 2:
+        return static_cast<float>(static_cast<int>(Below(600000)) - 300000) / 8.0f;
+      default:
+        return std::uniform_real_distribution<float>(-500.0f, 500.0f)(rng_);
     }
   }
   double Double() {
@@ -249,10 +266,10 @@ TEST(DocumentWriterTest, RandomDocumentsWriteAsTheReferenceDoes) {
     const std::string want = ReferenceJson(data);
     const std::string text = ToJson(data);
     if (text != want) {
-      const auto at = static_cast<std::size_t>(
-          std::mismatch(text.begin(), text.end(), want.begin(), want.end()).first - text.begin());
-      FAIL() << "seed " << seed << ": first difference at byte " << at << ": "
-             << text.substr(at > 20 ? at - 20 : 0, 60) << " | reference: " << want.substr(at > 20 ? at - 20 : 0, 60);
+      const auto at = static_cast<std::size_t>(std::mismatch(text.begin(), text.end(), want.begin(), want.end()).first -
+                                               text.begin());
+      FAIL() << "seed " << seed << ": first difference at byte " << at << ": " << text.substr(at > 20 ? at - 20 : 0, 60)
+             << " | reference: " << want.substr(at > 20 ? at - 20 : 0, 60);
     }
     ASSERT_TRUE(nlohmann::json::accept(text)) << "seed " << seed;
   }

@@ -18,9 +18,17 @@ TEST(JsonTextTest, FloatsAreShortestRoundTripAndIntegralValuesKeepAFraction) {
     const char* text;
   };
   const Case cases[] = {
-      {0.1f, "0.1"},      {1.0f, "1.0"},         {0.0f, "0.0"},          {-0.0f, "-0.0"},
-      {-3.0f, "-3.0"},    {123.5f, "123.5"},     {16777216.0f, "16777216.0"}, {1e-7f, "1e-07"},
-      {1e20f, "1e+20"},   {0.3f, "0.3"},         {2.5e-3f, "0.0025"},
+      {0.1f, "0.1"},
+      {1.0f, "1.0"},
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
+      {-3.0f, "-3.0"},
+      {123.5f, "123.5"},
+      {16777216.0f, "16777216.0"},
+      {1e-7f, "1e-07"},
+      {1e20f, "1e+20"},
+      {0.3f, "0.3"},
+      {2.5e-3f, "0.0025"},
   };
   for (const auto& c : cases) {
     std::string out;

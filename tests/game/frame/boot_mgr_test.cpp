@@ -40,8 +40,8 @@ constexpr const char* kRemoteStarted = "RemoteController: no remote configuratio
 std::string Snapshot(const char* step) {
   auto* ads = AdsControl::Instance();
   return std::string(step) + ": document " + (engine::PlayerPrefs::HasKey(DataPath::DataKey) ? "stored" : "absent") +
-         ", screen " + std::to_string(engine::Screen::width()) + "x" + std::to_string(engine::Screen::height()) +
-         " @" + std::to_string(engine::Application::targetFrameRate()) + ", ads " +
+         ", screen " + std::to_string(engine::Screen::width()) + "x" + std::to_string(engine::Screen::height()) + " @" +
+         std::to_string(engine::Application::targetFrameRate()) + ", ads " +
          (ads && ads->provider() ? (ads->isRemoveAds() ? "removed" : "on") : "not initialised") + ", remote " +
          (engine::Debug::Contains(kRemoteStarted) ? "started" : "not started");
 }

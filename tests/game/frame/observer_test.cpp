@@ -15,9 +15,7 @@ struct Listener {
     ++calls;
   }
   void Throw(engine::Component*) { throw std::runtime_error("listener failed"); }
-  void AddAnother(engine::Component*) {
-    observer->AddObserver("t", CallBackObsever::Bind(this, &Listener::OnEvent));
-  }
+  void AddAnother(engine::Component*) { observer->AddObserver("t", CallBackObsever::Bind(this, &Listener::OnEvent)); }
 };
 
 class ObserverTest : public ::testing::Test {

@@ -23,8 +23,8 @@
 
 namespace inputtest {
 
-inline const glm::vec2 kOpen{640, 360}, kJump{1150, 150}, kCrouch{1150, 270}, kInventory{1150, 650},
-    kStick{150, 150}, kFlyUp{1030, 270}, kFlyDown{910, 150}, kPanel{600, 650};
+inline const glm::vec2 kOpen{640, 360}, kJump{1150, 150}, kCrouch{1150, 270}, kInventory{1150, 650}, kStick{150, 150},
+    kFlyUp{1030, 270}, kFlyDown{910, 150}, kPanel{600, 650};
 
 // One step of a touch sequence; each takes `frames` frames.
 struct Step {
@@ -44,7 +44,7 @@ struct Outcome {
   int fires = 0;
   float maxLookX = 0;  // largest |look delta x| seen
   float maxLookY = 0;
-  float maxFill = 0;   // of the ring
+  float maxFill = 0;  // of the ring
   std::vector<float> fireTimes;
 };
 

@@ -137,9 +137,12 @@ TEST_F(KeyboardTest, NumberKeysAndTheWheelSelectASlot) {
     int selected;
   };
   const Case cases[] = {
-      {"2", Key::Num2, 0, 1},       {"9 is past the last slot", Key::Num9, 0, 1},
-      {"wheel down", Key::Count, -1, 2}, {"wheel down wraps", Key::Count, -1, 0},
-      {"wheel up wraps", Key::Count, 1, 2}, {"1", Key::Num1, 0, 0},
+      {"2", Key::Num2, 0, 1},
+      {"9 is past the last slot", Key::Num9, 0, 1},
+      {"wheel down", Key::Count, -1, 2},
+      {"wheel down wraps", Key::Count, -1, 0},
+      {"wheel up wraps", Key::Count, 1, 2},
+      {"1", Key::Num1, 0, 0},
   };
   for (const Case& c : cases) {
     if (c.key == Key::Count)

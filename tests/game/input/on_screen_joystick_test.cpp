@@ -76,7 +76,7 @@ TEST_F(JoystickTest, OnlyATouchThatBeginsOnTheBaseTakesItAndItKeepsItsFinger) {
   Down(1, centre_ + glm::vec2(10, 0));
   Frame();
   EXPECT_EQ(stick_->fingerId(), 1);
-  Down(2, centre_);  // a second finger on the base is not the driver
+  Down(2, centre_);       // a second finger on the base is not the driver
   MoveTo(1, {900, 200});  // the driver may leave the base
   Frame();
   EXPECT_EQ(stick_->fingerId(), 1);

@@ -17,8 +17,8 @@ namespace {
 
 using engine::ads::AdFormat;
 using engine::ads::HeadlessAdsBackend;
-using tombeck::AdsControl;
 using tombeck::Admob;
+using tombeck::AdsControl;
 using tombeck::AppInfor;
 
 class AdsControlTest : public servicestest::ServicesFixture {
@@ -219,11 +219,11 @@ TEST_F(AdsControlTest, RewardedEventsPayOnlyOnTheRewardAndLoadTheNextAtOpening) 
   Frame();
   EXPECT_EQ(paid, 1) << "the reward of the ad on screen arrives although the next one replaced it";
 
-  tap();  // the next one filled meanwhile
+  tap();    // the next one filled meanwhile
   Frame();  // opening: the third load is requested
   backend->SetFill(false);
   backend->Close();  // closed without the reward
-  Frame();  // the third load fails
+  Frame();           // the third load fails
   EXPECT_EQ(paid, 1);
   EXPECT_EQ(failed, 1);
 
@@ -284,7 +284,8 @@ TEST_F(AdsControlTest, LogLinesOfTheSdkEvents) {
   EXPECT_TRUE(engine::Debug::Contains("HandleInterstitialLoaded event received"));
 
   bool closed_logged_first = true;
-  ads->Show_Interstitial([&] { closed_logged_first = engine::Debug::Contains("HandleInterstitialClosed event received"); });
+  ads->Show_Interstitial(
+      [&] { closed_logged_first = engine::Debug::Contains("HandleInterstitialClosed event received"); });
   Frame();
   EXPECT_TRUE(engine::Debug::Contains("HandleInterstitialOpened event received"));
   backend->Close();

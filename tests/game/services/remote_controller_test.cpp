@@ -14,10 +14,10 @@
 
 namespace {
 
-using tombeck::AppInfor;
-using tombeck::RemoteController;
 using test_http::Connection;
 using test_http::TestHttpServer;
+using tombeck::AppInfor;
+using tombeck::RemoteController;
 
 constexpr const char* kPath = "/Adc/tombeck_android.json";
 
@@ -62,9 +62,9 @@ TEST_F(RemoteControllerTest, NewerVersionReplacesTheWholeRecord) {
     bool replaced;
   };
   const Case cases[] = {
-      {"1", " 2 ", true}, {"2", "2", false},  {"9", "10", true},   {"1", "2.0", false}, {"1", "", false},
-      {"5", "3", false},  {"x", "7", false},  {"1", "+3", true},   {"-4", "-3", true},  {"1", "99999999999", false},
-      {"1", "2\n", true}, {"", "2", false},
+      {"1", " 2 ", true}, {"2", "2", false},           {"9", "10", true},  {"1", "2.0", false},
+      {"1", "", false},   {"5", "3", false},           {"x", "7", false},  {"1", "+3", true},
+      {"-4", "-3", true}, {"1", "99999999999", false}, {"1", "2\n", true}, {"", "2", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("stored \"" + c.stored + "\", remote \"" + c.remote + "\"");

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "game/data/data_fixture.h"
 #include <nlohmann/json.hpp>
+#include "game/data/data_fixture.h"
 
 #include "game/data/app_infor.h"
 #include "support/engine_fixture.h"

@@ -62,8 +62,9 @@ TEST_F(UtilitiesScriptTest, InstalledMeansExactlyThisName) {
     bool installed;
   };
   const Case cases[] = {
-      {kOwnPackage, true},          {"com.voxel.pemmora.Varov", false}, {"tombeck-helper", true},
-      {"Tombeck-Helper", false},    {"tombeck-help", false},            {"not-executable", false},
+      {kOwnPackage, true},           {"com.voxel.pemmora.Varov", false},
+      {"tombeck-helper", true},      {"Tombeck-Helper", false},
+      {"tombeck-help", false},       {"not-executable", false},
       {"bin/tombeck-helper", false}, {"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(UtilitiesScript::Is_Installed_Application(c.package), c.installed) << c.package;

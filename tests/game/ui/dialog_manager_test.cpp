@@ -37,15 +37,17 @@ class DialogManagerTest : public testsupport::EngineTest {
   // Templates that record their hooks; RealTemplates() swaps in the game's own.
   DialogManagerTest() {
     for (DialogIndex index : DialogConfig::indices) {
-      engine->resources().RegisterTemplate("Dialog/" + DialogIndexName(index), [this, index](engine::Transform* parent) {
-        engine::GameObject* go = engine::CreateImage(DialogIndexName(index), parent, engine::UiLayout::Fill())->gameObject();
-        auto* animation = go->AddComponent<BaseDialogAnimation>();
-        auto* dialog = go->AddComponent<RecordingDialog>();
-        dialog->index = index;
-        dialog->baseDialogAnimation = animation;
-        dialog->log = &log;
-        return go;
-      });
+      engine->resources().RegisterTemplate(
+          "Dialog/" + DialogIndexName(index), [this, index](engine::Transform* parent) {
+            engine::GameObject* go =
+                engine::CreateImage(DialogIndexName(index), parent, engine::UiLayout::Fill())->gameObject();
+            auto* animation = go->AddComponent<BaseDialogAnimation>();
+            auto* dialog = go->AddComponent<RecordingDialog>();
+            dialog->index = index;
+            dialog->baseDialogAnimation = animation;
+            dialog->log = &log;
+            return go;
+          });
     }
   }
   void Build() {
@@ -63,7 +65,9 @@ class DialogManagerTest : public testsupport::EngineTest {
     }
     return -1;
   }
-  void Seconds(double s) { SecondsUntil([] { return false; }, s); }
+  void Seconds(double s) {
+    SecondsUntil([] { return false; }, s);
+  }
   BaseDialog* Dialog(DialogIndex i) { return mgr->dicDialog.at(i).Get(); }
   bool Active(DialogIndex i) { return Dialog(i)->gameObject()->activeSelf(); }
   float Scale(DialogIndex i) { return Dialog(i)->transform()->localScale().x; }
@@ -100,7 +104,8 @@ TEST_F(DialogManagerTest, AMissingTemplateIsNamedInTheLog) {
   engine::Debug::Clear();
   engine->resources().Clear();
   Build();
-  EXPECT_TRUE(engine::Debug::Contains("DialogManager.Awake failed: DialogManager: no dialog template at Dialog/DialogEquip"));
+  EXPECT_TRUE(
+      engine::Debug::Contains("DialogManager.Awake failed: DialogManager: no dialog template at Dialog/DialogEquip"));
 }
 
 // Replacing takes 0.25 s down and 0.25 s up; with nothing open only the 0.25 s up.

@@ -46,8 +46,8 @@ TEST(HouseIcon, OneBlockShowsItsTopLitAndItsFrontAndSideShadedOnTheirSides) {
 TEST(HouseIcon, BlocksWearTheWorldsTilesAndATypeWithoutTilesStaysFlat) {
   // Colours inside the front face (clear of its edges), for one block of each type.
   auto colours_of = [](const std::string& type_line, const std::string& key) {
-    const IconImage icon = tombeck::RenderHouseIcon(
-        *Parse("name B\nsize 1 1 1\n" + type_line + "key P " + key + "\nlayer 0\nP\n"), 96);
+    const IconImage icon =
+        tombeck::RenderHouseIcon(*Parse("name B\nsize 1 1 1\n" + type_line + "key P " + key + "\nlayer 0\nP\n"), 96);
     std::set<Rgba> seen;
     for (float fx = 0.22f; fx <= 0.38f; fx += 0.01f)
       for (float fy = 0.55f; fy <= 0.75f; fy += 0.01f) seen.insert(Pixel(icon, fx, fy));
@@ -62,7 +62,8 @@ TEST(HouseIcon, BlocksWearTheWorldsTilesAndATypeWithoutTilesStaysFlat) {
 TEST(HouseIcon, HiddenFacesAndEmptiedCellsDrawNothingOfTheirOwn) {
   // A solid 2-block tower and the same tower with its top emptied: the lower
   // block's top only shows once nothing stands on it.
-  const std::string head = "name T\nsize 1 2 1\ntype Paint opaque color 0 0 200 top 200 0 0\nkey P Paint\nkey . empty\n";
+  const std::string head =
+      "name T\nsize 1 2 1\ntype Paint opaque color 0 0 200 top 200 0 0\nkey P Paint\nkey . empty\n";
   const IconImage tower = tombeck::RenderHouseIcon(*Parse(head + "layer 0\nP\nlayer 1\nP\n"), 64);
   const IconImage stub = tombeck::RenderHouseIcon(*Parse(head + "layer 0\nP\nlayer 1\n.\n"), 64);
   int red_tower = 0, red_stub = 0;
@@ -112,7 +113,8 @@ TEST_F(ShippedHouses, AttachGivesEachRowItsModelAndIconAndNamesRowsWithoutOne) {
   EXPECT_EQ(rows[1]->SpriteIcon(), "HouseIcon/1");
   EXPECT_EQ(rows[2]->ModelTemplate(), nullptr);
   EXPECT_EQ(rows[2]->SpriteIcon(), "");
-  EXPECT_TRUE(engine::Debug::Contains("HouseIcons: house row 2 (Extra) has no model in the model list; it gets no icon"));
+  EXPECT_TRUE(
+      engine::Debug::Contains("HouseIcons: house row 2 (Extra) has no model in the model list; it gets no icon"));
 }
 
 }  // namespace

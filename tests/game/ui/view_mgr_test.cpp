@@ -77,7 +77,8 @@ class ViewMgrTest : public testsupport::EngineTest {
 
   RecordingView* MakeView(engine::Canvas* canvas, const std::string& tag, ViewIndex index, bool active,
                           Transition transition, bool looping_show) {
-    engine::GameObject* go = engine::CreateRect(tag + "View", canvas->transform(), engine::UiLayout::Fill())->gameObject();
+    engine::GameObject* go =
+        engine::CreateRect(tag + "View", canvas->transform(), engine::UiLayout::Fill())->gameObject();
     auto* group = go->AddComponent<engine::CanvasGroup>();
     group->SetAlpha(active ? 1 : 0);
     BaseViewAnimation* animation = nullptr;
@@ -109,7 +110,9 @@ class ViewMgrTest : public testsupport::EngineTest {
     }
     return -1;
   }
-  void Seconds(double s) { SecondsUntil([] { return false; }, s); }
+  void Seconds(double s) {
+    SecondsUntil([] { return false; }, s);
+  }
   bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   float Alpha(RecordingView* v) const { return v->GetComponent<engine::CanvasGroup>()->alpha(); }
 
@@ -165,7 +168,8 @@ TEST_F(ViewMgrTest, SwitchingToTheCurrentViewHidesAndShowsItAgain) {
   mgr->SwitchView(ViewIndex::HomeView, nullptr, [&](const std::any&) { log.push_back("callback"); });
   const double t = SecondsUntil([&] { return Logged("Home.On_Show"); });
   EXPECT_LE(t, 1.0 + kFrames);
-  EXPECT_EQ(log, (Log{"Home.deactivated", "Home.activated", "Home.On_Setup", "Home.On_Hide", "callback", "Home.On_Show"}));
+  EXPECT_EQ(log,
+            (Log{"Home.deactivated", "Home.activated", "Home.On_Setup", "Home.On_Hide", "callback", "Home.On_Show"}));
   EXPECT_TRUE(home->gameObject()->activeSelf());
   EXPECT_EQ(Alpha(home), 1);
 }
