@@ -160,30 +160,6 @@ bool HttpRequest::Configure(const std::string& url, long timeout_ms) {
   return true;
 }
 
-void HttpRequest::Send() {
-  if (state_ != RequestState::Initial) return;
-  if (std::string why = CheckFetchUrl(url_); !why.empty()) {
-    Fail(RequestState::NotAllowed, why);
-    return;
-  }
-  if (!client_) {
-    Fail(RequestState::TransferError, "the HTTP client is gone");
-    return;
-  }
-  started_ = std::chrono::steady_clock::now();
-  if (!Configure(url_, options_.totalTimeoutMs) || !client_->Add(this)) {
-    Fail(RequestState::TransferError, "could not start the transfer");
-    return;
-  }
-  active_ = true;
-  state_ = RequestState::Processing;
-}
-
-void HttpRequest::Fail(RequestState state, const std::string& why) {
-  state_ = state;
-  error_ = "GET " + current_url_ + " failed (" + ToString(state) + "): " + why;
-}
-
 void HttpRequest::OnTransferDone(int fetch_state) {
   const int id = IdOf(easy_);
   Detach();

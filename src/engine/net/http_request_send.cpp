@@ -1,0 +1,37 @@
+// HttpRequest's start and failure, the same over both transports (curl on the
+// desktop, the browser's fetch in the web build): the address rules are
+// checked before anything is sent, and a failure names the address and why.
+#include <chrono>
+#include <string>
+
+#include "engine/net/http_client.h"
+#include "engine/net/http_request.h"
+#include "engine/net/url_policy.h"
+
+namespace engine::net {
+
+void HttpRequest::Send() {
+  if (state_ != RequestState::Initial) return;
+  if (std::string why = CheckFetchUrl(url_); !why.empty()) {
+    Fail(RequestState::NotAllowed, why);
+    return;
+  }
+  if (!client_) {
+    Fail(RequestState::TransferError, "the HTTP client is gone");
+    return;
+  }
+  started_ = std::chrono::steady_clock::now();
+  if (!Configure(url_, options_.totalTimeoutMs) || !client_->Add(this)) {
+    Fail(RequestState::TransferError, "could not start the transfer");
+    return;
+  }
+  active_ = true;
+  state_ = RequestState::Processing;
+}
+
+void HttpRequest::Fail(RequestState state, const std::string& why) {
+  state_ = state;
+  error_ = "GET " + current_url_ + " failed (" + ToString(state) + "): " + why;
+}
+
+}  // namespace engine::net
