@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "app/game_frame.h"
 #include "app/game_setup.h"
 #include "app/scene_from_world.h"
 #include "app/script/game_hooks.h"
@@ -33,21 +34,10 @@ class DesktopFrame {
   DesktopFrame& operator=(const DesktopFrame&) = delete;
 
   void Render() {
-    auto* api = engine_.FindObjectOfType<tombeck::DataAPIController>();
-    bool sound_on = true, day_night = false;
-    if (api && api->model && api->model->HasDocument()) {
-      if (const auto info = api->GetPlayerInfo()) {
-        sound_on = info->sound;
-        day_night = info->daynight;
-      }
-    }
-    sound_.SetMuted(!sound_on);
+    const GameFrame frame = ReadGameFrame(engine_);
+    sound_.SetMuted(!frame.soundOn);
     BindWorld();
-    SceneSources sources;
-    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>())
-      sources.outlineCube = build->_OutlineCube.Get();
-    if (day_night) sources.dayNightSeconds = engine::Time::time();
-    host_.renderer().Render(engine_, SceneFromWorld(engine_, sources));
+    host_.renderer().Render(engine_, SceneFromWorld(engine_, frame.sources));
   }
 
  private:

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/game_frame.h"
 #include "app/game_setup.h"
 #include "app/scene_from_world.h"
 #include "app/script/game_hooks.h"
@@ -132,25 +133,14 @@ class PageFrame {
   PageFrame(engine::Engine& engine, platform::WebHost& host) : engine_(engine), host_(host) {}
 
   void Render() {
-    auto* api = engine_.FindObjectOfType<tombeck::DataAPIController>();
-    bool sound_on = true, day_night = false;
-    if (api && api->model && api->model->HasDocument()) {
-      if (const auto info = api->GetPlayerInfo()) {
-        sound_on = info->sound;
-        day_night = info->daynight;
-      }
-    }
-    sound_.SetMuted(!sound_on);
+    const app::GameFrame frame = app::ReadGameFrame(engine_);
+    sound_.SetMuted(!frame.soundOn);
     auto* world = engine_.FindObjectOfType<voxel::VoxelWorld>();
     if (world != bound_.Get()) {
       bound_ = world;
       if (world) world->OnSound.Add([this](const std::string& name, glm::vec3) { sound_.Play(name); });
     }
-    app::SceneSources sources;
-    if (auto* build = engine_.FindObjectOfType<tombeck::VoxelBuildMode>())
-      sources.outlineCube = build->_OutlineCube.Get();
-    if (day_night) sources.dayNightSeconds = engine::Time::time();
-    host_.renderer().Render(engine_, app::SceneFromWorld(engine_, sources));
+    host_.renderer().Render(engine_, app::SceneFromWorld(engine_, frame.sources));
   }
 
  private:

@@ -24,17 +24,6 @@ HttpClient::~HttpClient() {
   if (multi_) curl_multi_cleanup(multi_);
 }
 
-HttpClient& HttpClient::Default() {
-  static HttpClient client;
-  return client;
-}
-
-std::shared_ptr<HttpRequest> HttpClient::Get(std::string url) { return Get(std::move(url), defaults_); }
-
-std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions options) {
-  return std::shared_ptr<HttpRequest>(new HttpRequest(this, std::move(url), options));
-}
-
 bool HttpClient::Add(HttpRequest* request) {
   if (!multi_ || curl_multi_add_handle(multi_, request->easy_) != CURLM_OK) return false;
   active_.push_back(request);

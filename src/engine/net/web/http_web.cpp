@@ -104,17 +104,6 @@ HttpClient::~HttpClient() {
   active_.clear();
 }
 
-HttpClient& HttpClient::Default() {
-  static HttpClient client;
-  return client;
-}
-
-std::shared_ptr<HttpRequest> HttpClient::Get(std::string url) { return Get(std::move(url), defaults_); }
-
-std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions options) {
-  return std::shared_ptr<HttpRequest>(new HttpRequest(this, std::move(url), options));
-}
-
 bool HttpClient::Add(HttpRequest* request) {
   active_.push_back(request);
   return true;

@@ -1,14 +1,28 @@
-// HttpRequest's start and failure, the same over both transports (curl on the
-// desktop, the browser's fetch in the web build): the address rules are
-// checked before anything is sent, and a failure names the address and why.
+// What HttpClient and HttpRequest do the same over both transports (curl on
+// the desktop, the browser's fetch in the web build): making requests, and
+// starting and failing one (the address rules are checked before anything is
+// sent, and a failure names the address and why).
 #include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/net/http_client.h"
 #include "engine/net/http_request.h"
 #include "engine/net/url_policy.h"
 
 namespace engine::net {
+
+HttpClient& HttpClient::Default() {
+  static HttpClient client;
+  return client;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url) { return Get(std::move(url), defaults_); }
+
+std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions options) {
+  return std::shared_ptr<HttpRequest>(new HttpRequest(this, std::move(url), options));
+}
 
 void HttpRequest::Send() {
   if (state_ != RequestState::Initial) return;

@@ -1,0 +1,26 @@
+#include "app/game_frame.h"
+
+#include "engine/engine.h"
+#include "engine/time.h"
+#include "game/building/voxel_build_mode.h"
+#include "game/data/data_api_controller.h"
+
+namespace app {
+
+GameFrame ReadGameFrame(engine::Engine& engine) {
+  GameFrame frame;
+  bool dayNight = false;
+  auto* api = engine.FindObjectOfType<tombeck::DataAPIController>();
+  if (api && api->model && api->model->HasDocument()) {
+    if (const auto info = api->GetPlayerInfo()) {
+      frame.soundOn = info->sound;
+      dayNight = info->daynight;
+    }
+  }
+  if (auto* build = engine.FindObjectOfType<tombeck::VoxelBuildMode>())
+    frame.sources.outlineCube = build->_OutlineCube.Get();
+  if (dayNight) frame.sources.dayNightSeconds = engine::Time::time();
+  return frame;
+}
+
+}  // namespace app

@@ -1,0 +1,20 @@
+#pragma once
+// What a host reads from the game each frame before it draws, the same on the
+// desktop and in the browser: the settings' sound and day-night switches and
+// the scene's sources (the outline cube, the day-night clock).
+#include "app/scene_from_world.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+struct GameFrame {
+  bool soundOn = true;  // the settings' sound switch; on before a document exists
+  SceneSources sources;
+};
+
+GameFrame ReadGameFrame(engine::Engine& engine);
+
+}  // namespace app
