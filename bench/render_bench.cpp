@@ -98,7 +98,7 @@ void BM_RenderCameraPath(benchmark::State& state) {
         longest_at = frame;
       }
       slow_frames += Ms(f2 - f0) > 33.0;
-      // The first frame also pays for the driver's first use of each shader and state.
+      // The host warms the driver up when it opens; the first frame should be no outlier.
       if (frame > 0) longest_after_first_ms = std::max(longest_after_first_ms, Ms(f2 - f0));
       present_ms += Ms(f2 - f1);
       render_ms += render_this;

@@ -215,6 +215,30 @@ TEST_F(RendererTest, UploadsOnlyChunksWhoseMeshChanged) {
   EXPECT_GT(renderer.stats().drawCalls, 0);
 }
 
+// The host warms the driver up with a scene of its own when it opens; none
+// of it (its chunk, its meshes, its figures) may show in the game's frames.
+TEST_F(RendererTest, WarmingUpLeavesNothingInLaterFrames) {
+  OPEN_HOST_OR_SKIP(host, engine, 320, 180);
+  platform::Renderer& renderer = host->renderer();
+  platform::RenderScene scene;
+  scene.world = true;
+  scene.view = glm::lookAt(glm::vec3(0.5f, 1.5f, -2.5f), glm::vec3(0.5f), glm::vec3(0, 1, 0));
+  scene.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
+  scene.background = glm::vec3(0);
+  engine.SetRenderHook([&] { renderer.Render(engine, scene); });
+  renderer.SetKeepFrames(true);
+  host->Frame();
+  const platform::FrameImage empty = renderer.ReadFrame();
+
+  renderer.WarmUp();
+  host->Frame();
+  const platform::RenderStats& stats = renderer.stats();
+  EXPECT_EQ(stats.chunksResident, 0);
+  EXPECT_EQ(stats.chunksMeshedTotal, 0);
+  EXPECT_EQ(stats.quadsDrawn, 0);
+  EXPECT_EQ(renderer.ReadFrame().rgba, empty.rgba);
+}
+
 // A frame of the window's size is drawn into the window itself; one kept in
 // the frame target (SetKeepFrames) is the same picture. A second frame of
 // the same scene sets nothing but each chunk's place, and a picture asked

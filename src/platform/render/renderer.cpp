@@ -16,6 +16,7 @@
 #include "platform/render/png_writer.h"
 #include "platform/render/sprite_registry.h"
 #include "platform/render/ui_pass.h"
+#include "platform/render/warm_up_scene.h"
 #include "platform/render/world_pass.h"
 
 namespace platform {
@@ -81,6 +82,14 @@ void Renderer::EnsureOutputTarget(glm::ivec2 size) {
   output_size_ = size;
 }
 
+void Renderer::PrepareTargets(glm::ivec2 world) {
+  const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : world;
+  if (world == window_size_ && output == world && !keep_frames_) return;
+  EnsureTarget(world);
+  EnsureOutputTarget(output);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Renderer::ShowNotice(const std::string& text, double seconds) {
   notice_ = text;
   notice_until_ = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -89,7 +98,8 @@ void Renderer::ShowNotice(const std::string& text, double seconds) {
 
 void Renderer::EnsureTarget(glm::ivec2 size) {
   size = glm::max(size, glm::ivec2(1));
-  if (fbo_ && size == frame_size_) return;
+  frame_size_ = size;
+  if (fbo_ && size == target_size_) return;
   if (!fbo_) {
     glGenFramebuffers(1, &fbo_);
     glGenTextures(1, &color_);
@@ -106,7 +116,7 @@ void Renderer::EnsureTarget(glm::ivec2 size) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     throw RenderError("frame target of " + std::to_string(size.x) + "x" + std::to_string(size.y) + " is incomplete");
-  frame_size_ = size;
+  target_size_ = size;
 }
 
 void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
@@ -124,7 +134,21 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   // Straight into the window when the world, the interface and the window are
   // one size: a software GL then rasterizes while the frame is recorded
   // instead of all at once in a final copy.
-  direct_ = !keep_frames_ && pending_shots_.empty() && size == window_size_ && output == size;
+  const bool direct = !keep_frames_ && pending_shots_.empty() && size == window_size_ && output == size;
+  DrawFrame(size, output, direct, scene, engine::DrawList());
+
+  current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  last_ = current_;
+  const long total = current_.chunksMeshedTotal;
+  current_ = RenderStats{};
+  current_.chunksMeshedTotal = total;
+  current_.frameMs = last_.frameMs;
+  current_.fps = last_.fps;
+}
+
+void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const RenderScene& scene,
+                         std::vector<engine::UiDrawItem> items) {
+  direct_ = direct;
   GLuint target = 0;
   if (direct_) {
     frame_size_ = size;
@@ -150,7 +174,6 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
                       GL_LINEAR);
   }
   const glm::vec2 to_output = glm::vec2(output_size_) / glm::vec2(frame_size_);
-  std::vector<engine::UiDrawItem> items = engine::DrawList();
   ScaleDrawItems(items, to_output);
   // Sprites are resolved before the pass starts: a resolver may render icons.
   for (const engine::UiDrawItem& item : items)
@@ -181,14 +204,38 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
     DrawNotice(ui_scale);
     ui_->Finish();
   }
+}
 
-  current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  last_ = current_;
-  const long total = current_.chunksMeshedTotal;
-  current_ = RenderStats{};
-  current_.chunksMeshedTotal = total;
-  current_.frameMs = last_.frameMs;
-  current_.fps = last_.fps;
+void Renderer::WarmUp() {
+  const bool was_direct = direct_;
+  const RenderStats figures = current_;
+  std::vector<std::string> shots = std::exchange(pending_shots_, {});
+  auto frame = [&](glm::ivec2 size, glm::ivec2 output, bool direct) {
+    const glm::vec2 aspect = glm::vec2(size);
+    DrawFrame(size, output, direct, WarmUpScene(aspect.x / aspect.y), WarmUpItems(glm::vec2(output)));
+  };
+  // Into the window, then into the frame target with a larger interface
+  // target, scaled into the window as Present does: each path's formats and
+  // copies.
+  if (window_size_.x > 0 && window_size_.y > 0) frame(window_size_, window_size_, true);
+  const glm::ivec2 small(30, 18);
+  frame(small, small * 2, false);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputFbo());
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, output_size_.x, output_size_.y, 0, 0, output_size_.x, output_size_.y, GL_COLOR_BUFFER_BIT,
+                    GL_NEAREST);
+  glBlitFramebuffer(0, 0, output_size_.x, output_size_.y, 0, 0, output_size_.x * 2, output_size_.y * 2,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFinish();
+
+  world_->chunks().Clear();
+  world_->ForgetMeshes();
+  direct_ = was_direct;
+  current_ = figures;
+  pending_shots_ = std::move(shots);
 }
 
 void Renderer::DrawCrosshair() {

@@ -21,6 +21,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/ui/ui_tree.h"
 #include "platform/render/render_scene.h"
 #include "platform/render/render_stats.h"
 #include "platform/render/sprite_images.h"
@@ -63,6 +64,14 @@ class Renderer {
   // Draws a frame at the engine's screen size. Call it from the engine's
   // render hook, so the interface shows this frame's state.
   void Render(engine::Engine& engine, const RenderScene& scene);
+  // Draws a small scene with one of everything a frame can hold, into the
+  // window's back buffer and into the frame targets, and clears them again: a
+  // GL driver builds the code for each shader and state on first use (tens of
+  // milliseconds each on a software GL), which the host pays here at start
+  // instead of in the first frame of the world. Leaves no chunk, mesh or
+  // figure behind (chunks uploaded before are dropped too, so the host calls
+  // it at start, once the window's size is known).
+  void WarmUp();
   // Copies the last frame into the window's framebuffer, scaled to fill it
   // (nothing to do when it was drawn there).
   void Present(int drawable_width, int drawable_height);
@@ -74,6 +83,10 @@ class Renderer {
   const std::string& notice() const { return notice_; }
   // The window's drawable size in pixels; the host keeps it current.
   void SetWindowSize(glm::ivec2 drawable) { window_size_ = drawable; }
+  // Makes the frame targets for a world of `world` pixels now, when they
+  // will be needed (the world, the interface and the window differ in size):
+  // a resize then costs its frame nothing.
+  void PrepareTargets(glm::ivec2 world);
   // Always render into the frame target, so that the last frame can still be
   // read after the window swapped (scripts that take pictures between frames).
   void SetKeepFrames(bool keep) { keep_frames_ = keep; }
@@ -114,6 +127,8 @@ class Renderer {
                       int pixels = 128);
 
  private:
+  void DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const RenderScene& scene,
+                 std::vector<engine::UiDrawItem> items);
   void EnsureTarget(glm::ivec2 size);
   void EnsureOutputTarget(glm::ivec2 size);
   std::string NewScreenshotPath(const std::string& folder) const;
@@ -127,7 +142,8 @@ class Renderer {
   std::unique_ptr<WorldPass> world_;
   std::unique_ptr<UiPass> ui_;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
-  glm::ivec2 frame_size_{0};  // the world's target
+  glm::ivec2 frame_size_{0};   // this frame's world picture
+  glm::ivec2 target_size_{0};  // the world's frame target, when there is one
   // The interface's target when it is larger than the world's; else the
   // world's target is drawn on directly.
   unsigned output_fbo_ = 0, output_color_ = 0;

@@ -29,6 +29,8 @@ class WorldPass {
   static constexpr float kPreviewTileMix = 0.45f;
 
   ChunkCache& chunks() { return chunks_; }
+  // Frees the uploaded scene meshes (they are uploaded again when shown).
+  void ForgetMeshes() { meshes_.clear(); }
   // Vertex bytes of chunk meshes uploaded a frame, about (ChunkCache::Sync).
   void SetUploadBudget(std::size_t bytes) { uploadBudget_ = bytes; }
 

@@ -81,6 +81,7 @@ SdlHost::SdlHost(engine::Engine& engine, SdlHostOptions options) : engine_(engin
     }
   };
   UpdateSizes();
+  renderer_->WarmUp();
   last_counter_ = SDL_GetPerformanceCounter();
 }
 
@@ -115,6 +116,7 @@ void SdlHost::UpdateSizes() {
   // The world stays at the capped size; the interface is drawn at the window's pixels.
   renderer_->SetOutputSize(drawable_);
   renderer_->SetWindowSize(drawable_);
+  renderer_->PrepareTargets(render_size_);
 }
 
 void SdlHost::PollEvents() {

@@ -104,6 +104,7 @@ WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engin
     UpdateSizes();
   };
   UpdateSizes();
+  renderer_->WarmUp();
 
   const char* canvas = options_.canvas.c_str();
   emscripten_set_touchstart_callback(canvas, this, EM_FALSE, OnTouch);
@@ -148,6 +149,10 @@ void WebHost::UpdateSizes() {
   app.screenWidth = render_size_.x;
   app.screenHeight = render_size_.y;
   app.fullScreen = EM_ASM_INT({ return document.fullscreenElement ? 1 : 0; }) != 0;
+  // The world at the capped size; the interface at the canvas's pixels.
+  renderer_->SetOutputSize(drawable_);
+  renderer_->SetWindowSize(drawable_);
+  renderer_->PrepareTargets(render_size_);
 }
 
 glm::vec2 WebHost::ToRender(glm::vec2 css) const {
