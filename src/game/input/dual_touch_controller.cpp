@@ -161,7 +161,7 @@ void DualTouchController::Began(const engine::Touch& touch, int fid, float now) 
   // The round Build button builds on its release (below), like a quick tap.
   if (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get())) return;
   // Crouch toggles on a down press in the first-person controller.
-  if (Contains(buttonCrouchRT, touch.position)) {
+  if (Contains(buttonCrouchRT, touch.position) && Shown(buttonCrouchRT.Get())) {
     PressDown(InputButton::Crouch);
     return;
   }
@@ -235,7 +235,7 @@ void DualTouchController::Ended(const engine::Touch& touch, int fid, float now, 
     ReleaseJump(now);
   } else if (Contains(buttonFly, touch.position) && IsFlyVisible()) {
     ReleaseFly(now);
-  } else if (Contains(buttonCrouchRT, touch.position)) {
+  } else if (Contains(buttonCrouchRT, touch.position) && Shown(buttonCrouchRT.Get())) {
     PressUp(InputButton::Crouch);
   } else if (Contains(buttonInventoryRT, touch.position)) {
     PressUp(InputButton::Inventory);
@@ -326,8 +326,11 @@ void DualTouchController::OnShowCompleteBuild() {
     isShowBuildComplete = hud->buildCompleteOpen;
   else
     isShowBuildComplete = !isShowBuildComplete;
+  // The panel covers the screen: no control under it may take a finger.
   SetShown(buttonInventoryRT, !isShowBuildComplete);
   SetShown(buttonJumpRT, !isShowBuildComplete);
+  SetShown(buttonCrouchRT, !isShowBuildComplete);
+  SetShown(buttonBuildRT, !isShowBuildComplete);
   if (joystick_) joystick_->gameObject()->SetActive(!isShowBuildComplete);
   StopFlyingForPanel(isShowBuildComplete);
 }

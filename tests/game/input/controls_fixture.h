@@ -55,9 +55,9 @@ class ControlsFixture : public TouchFixture {
     group_ = controls->gameObject()->AddComponent<engine::CanvasGroup>();
     engine::Transform* parent = controls->transform();
     jump_ = Panel("ButtonJump", {1100, 100}, {100, 100}, parent);
-    Panel("ButtonCrouch", {1100, 220}, {100, 100}, parent);
+    crouch_ = Panel("ButtonCrouch", {1100, 220}, {100, 100}, parent);
     inventory_ = Panel("ButtonInventory", {1100, 600}, {100, 100}, parent);
-    Panel("ButtonBuild", {980, 100}, {100, 100}, parent);
+    build_ = Panel("ButtonBuild", {980, 100}, {100, 100}, parent);
     Panel("Panel", {500, 600}, {200, 100});
 
     engine::Image* base = Panel("Joystick", {50, 50}, {200, 200}, parent);
@@ -135,6 +135,8 @@ class ControlsFixture : public TouchFixture {
   engine::Image* ring_ = nullptr;
   engine::Image* jump_ = nullptr;
   engine::Image* inventory_ = nullptr;
+  engine::Image* crouch_ = nullptr;
+  engine::Image* build_ = nullptr;
   std::map<int, glm::vec2> at_;
 };
 

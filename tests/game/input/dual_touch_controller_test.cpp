@@ -230,15 +230,25 @@ TEST_F(DualTouchTest, AFingerThatLiftedWhileTheShopWasOpenTapsAgainAfterwards) {
   EXPECT_EQ(Run({D(0, kOpen), H(80), U(0)}).fires, 1);
 }
 
-TEST_F(DualTouchTest, TheBuildCompletePanelHidesTheWalkingControls) {
+// The panel covers the screen; Crouch and Build under it used to take
+// touches (a tap on the panel there crouched the player unseen).
+TEST_F(DualTouchTest, TheBuildCompletePanelHidesTheControlsAndTheyTakeNoTouch) {
+  const std::vector<engine::Component*> controls = {stick_, jump_, inventory_, crouch_, build_};
   BuildCompleteOpensOrCloses();
   EXPECT_TRUE(ctl_->isShowBuildComplete);
-  EXPECT_FALSE(stick_->gameObject()->activeSelf());
-  EXPECT_FALSE(jump_->gameObject()->activeSelf());
-  EXPECT_FALSE(inventory_->gameObject()->activeSelf());
+  for (engine::Component* c : controls) EXPECT_FALSE(c->gameObject()->activeSelf()) << c->gameObject()->name();
+  Down(0, kCrouch);
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Crouch, ButtonState::Idle)) << "a touch where Crouch was";
+  Up(0, kCrouch);
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Crouch, ButtonState::Idle));
+
   BuildCompleteOpensOrCloses();
-  EXPECT_TRUE(stick_->gameObject()->activeSelf());
-  EXPECT_TRUE(jump_->gameObject()->activeSelf());
+  for (engine::Component* c : controls) EXPECT_TRUE(c->gameObject()->activeSelf()) << c->gameObject()->name();
+  Down(0, kCrouch);
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Crouch, ButtonState::Down));
 }
 
 // The HUD's panel shown twice for one house (a double completion) used to
