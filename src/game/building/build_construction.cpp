@@ -291,7 +291,8 @@ void BuildCharacterControl::FinishBuildComplete(voxel::ModelDefinition* /*modelD
   }
   EndConstructionView();
   ModelPreviewCancel();
-  engine::Debug::Log(std::to_string(api->GetPlayerInventory()->potion));
+  engine::Debug::Log("BuildCharacterControl: gold before the reward: " +
+                     std::to_string(api->GetPlayerInventory()->potion));
   const Rewards rewards = PayHouse(*api, finishNowPrice);
   finishNowPrice = 0;
   SendFinished(rewards.name, rewards.gold);
