@@ -11,6 +11,25 @@ AdObject::AdObject(AdFormat format, std::string unit_id, AdSize size, AdPosition
 
 AdObject::~AdObject() { Destroy(); }
 
+void AdObject::Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) {
+  switch (kind) {
+    case AdEventKind::Loaded:
+      OnAdLoaded.Invoke();
+      break;
+    case AdEventKind::FailedToLoad:
+      OnAdFailedToLoad.Invoke(error);
+      break;
+    case AdEventKind::Opening:
+      OnAdOpening.Invoke();
+      break;
+    case AdEventKind::Closed:
+      OnAdClosed.Invoke();
+      break;
+    default:
+      DeliverOwn(kind, error, reward);
+  }
+}
+
 void AdObject::LoadAd(const AdRequest& request) {
   if (slot_->destroyed) return;
   slot_->loaded = false;

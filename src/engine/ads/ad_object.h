@@ -22,12 +22,21 @@ class AdObject {
   bool isDestroyed() const { return slot_->destroyed; }
   const AdSlot& slot() const { return *slot_; }
 
+  // What every format raises; each adds its own events.
+  engine::Event<> OnAdLoaded;
+  engine::Event<AdErrorEventArgs> OnAdFailedToLoad;
+  engine::Event<> OnAdOpening;
+  engine::Event<> OnAdClosed;
+
  protected:
   AdObject(AdFormat format, std::string unit_id, AdSize size, AdPosition position);
 
  private:
   friend class AdBackend;
-  virtual void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) = 0;
+  // Raises the shared events here and hands the other kinds to DeliverOwn.
+  void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward);
+  // A kind the format does not raise is dropped.
+  virtual void DeliverOwn(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) = 0;
 
  protected:
   std::shared_ptr<AdBackend> backend_;

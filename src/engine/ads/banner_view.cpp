@@ -13,27 +13,8 @@ void BannerView::Show() {
 void BannerView::Hide() { slot_->visible = false; }
 void BannerView::SetPosition(AdPosition position) { slot_->position = position; }
 
-void BannerView::Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward&) {
-  switch (kind) {
-    case AdEventKind::Loaded:
-      OnAdLoaded.Invoke();
-      break;
-    case AdEventKind::FailedToLoad:
-      OnAdFailedToLoad.Invoke(error);
-      break;
-    case AdEventKind::Opening:
-      OnAdOpening.Invoke();
-      break;
-    case AdEventKind::Closed:
-      OnAdClosed.Invoke();
-      break;
-    case AdEventKind::LeftApplication:
-      OnAdLeavingApplication.Invoke();
-      break;
-    case AdEventKind::FailedToShow:
-    case AdEventKind::EarnedReward:
-      break;
-  }
+void BannerView::DeliverOwn(AdEventKind kind, const AdErrorEventArgs&, const Reward&) {
+  if (kind == AdEventKind::LeftApplication) OnAdLeavingApplication.Invoke();
 }
 
 }  // namespace engine::ads

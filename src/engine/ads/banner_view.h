@@ -17,14 +17,10 @@ class BannerView : public AdObject {
   AdSize size() const { return slot_->size; }
   bool isVisible() const { return slot_->visible; }
 
-  engine::Event<> OnAdLoaded;
-  engine::Event<AdErrorEventArgs> OnAdFailedToLoad;
-  engine::Event<> OnAdOpening;
-  engine::Event<> OnAdClosed;
   engine::Event<> OnAdLeavingApplication;
 
  private:
-  void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
+  void DeliverOwn(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
 };
 
 }  // namespace engine::ads

@@ -11,29 +11,9 @@ void InterstitialAd::Show() {
   if (IsLoaded()) backend_->Show(slot_);
 }
 
-void InterstitialAd::Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward&) {
-  switch (kind) {
-    case AdEventKind::Loaded:
-      OnAdLoaded.Invoke();
-      break;
-    case AdEventKind::FailedToLoad:
-      OnAdFailedToLoad.Invoke(error);
-      break;
-    case AdEventKind::Opening:
-      OnAdOpening.Invoke();
-      break;
-    case AdEventKind::Closed:
-      OnAdClosed.Invoke();
-      break;
-    case AdEventKind::LeftApplication:
-      OnAdLeavingApplication.Invoke();
-      break;
-    case AdEventKind::FailedToShow:
-      OnAdFailedToShow.Invoke(error);
-      break;
-    case AdEventKind::EarnedReward:
-      break;
-  }
+void InterstitialAd::DeliverOwn(AdEventKind kind, const AdErrorEventArgs& error, const Reward&) {
+  if (kind == AdEventKind::LeftApplication) OnAdLeavingApplication.Invoke();
+  if (kind == AdEventKind::FailedToShow) OnAdFailedToShow.Invoke(error);
 }
 
 }  // namespace engine::ads

@@ -14,15 +14,11 @@ class InterstitialAd : public AdObject {
   // is never left waiting.
   void Show();
 
-  engine::Event<> OnAdLoaded;
-  engine::Event<AdErrorEventArgs> OnAdFailedToLoad;
-  engine::Event<> OnAdOpening;
-  engine::Event<> OnAdClosed;
   engine::Event<> OnAdLeavingApplication;
   engine::Event<AdErrorEventArgs> OnAdFailedToShow;
 
  private:
-  void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
+  void DeliverOwn(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
 };
 
 }  // namespace engine::ads

@@ -11,29 +11,9 @@ void RewardedAd::Show() {
   if (!slot_->destroyed) backend_->Show(slot_);
 }
 
-void RewardedAd::Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) {
-  switch (kind) {
-    case AdEventKind::Loaded:
-      OnAdLoaded.Invoke();
-      break;
-    case AdEventKind::FailedToLoad:
-      OnAdFailedToLoad.Invoke(error);
-      break;
-    case AdEventKind::Opening:
-      OnAdOpening.Invoke();
-      break;
-    case AdEventKind::FailedToShow:
-      OnAdFailedToShow.Invoke(error);
-      break;
-    case AdEventKind::EarnedReward:
-      OnUserEarnedReward.Invoke(reward);
-      break;
-    case AdEventKind::Closed:
-      OnAdClosed.Invoke();
-      break;
-    case AdEventKind::LeftApplication:
-      break;
-  }
+void RewardedAd::DeliverOwn(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) {
+  if (kind == AdEventKind::FailedToShow) OnAdFailedToShow.Invoke(error);
+  if (kind == AdEventKind::EarnedReward) OnUserEarnedReward.Invoke(reward);
 }
 
 }  // namespace engine::ads

@@ -12,15 +12,11 @@ class RewardedAd : public AdObject {
   // A show that cannot happen (not loaded, another ad on screen) raises OnAdFailedToShow.
   void Show();
 
-  engine::Event<> OnAdLoaded;
-  engine::Event<AdErrorEventArgs> OnAdFailedToLoad;
-  engine::Event<> OnAdOpening;
   engine::Event<AdErrorEventArgs> OnAdFailedToShow;
   engine::Event<Reward> OnUserEarnedReward;
-  engine::Event<> OnAdClosed;
 
  private:
-  void Deliver(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
+  void DeliverOwn(AdEventKind kind, const AdErrorEventArgs& error, const Reward& reward) override;
 };
 
 }  // namespace engine::ads
