@@ -16,35 +16,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "build_scene.h"
 #include "counting_vfs.h"
 #include "engine/database.h"
-#include "engine/engine.h"
-#include "engine/game_object.h"
 #include "engine/storage/sqlite_storage.h"
-#include "engine/transform.h"
-#include "game/building/build_character_control.h"
-#include "game/building/voxel_build_mode.h"
-#include "game/building/world_model_placement.h"
-#include "game/data/data_api_controller.h"
-#include "game/data/data_base_model.h"
-#include "game/data/data_trigger.h"
-#include "voxel/input_controller.h"
-#include "voxel/model_loader.h"
-#include "voxel/voxel_camera.h"
-#include "voxel/voxel_player.h"
-#include "voxel/voxel_world.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kLargestShipped = 5;  // the last row of the house table
-const glm::vec3 kAnchor(0, 4, 0);
 
 struct Settings {
   const char* label;
@@ -60,17 +42,6 @@ const Settings kSettings[] = {
     {"4K pages, checkpoint at 4,000", 4096, 4000},
 };
 
-// A box of 15 x 10 x 10 blocks, every cell one: the 1,500-cell document.
-std::string SolidBoxModel(int sx, int sy, int sz) {
-  std::string text =
-      "name Box\nsize " + std::to_string(sx) + " " + std::to_string(sy) + " " + std::to_string(sz) + "\nkey B Brick\n";
-  for (int y = 0; y < sy; ++y) {
-    text += "layer " + std::to_string(y) + "\n";
-    for (int z = 0; z < sz; ++z) text += std::string(static_cast<std::size_t>(sx), 'B') + "\n";
-  }
-  return text;
-}
-
 void MakeFile(const std::filesystem::path& file, int pageSize) {
   sqlite3* db = nullptr;
   const std::string sql = "PRAGMA page_size=" + std::to_string(pageSize) + "; PRAGMA journal_mode=WAL;";
@@ -83,71 +54,20 @@ void MakeFile(const std::filesystem::path& file, int pageSize) {
   sqlite3_close(db);
 }
 
-struct Scene {
-  Scene(const Settings& settings, bool box) {
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("tombeck-tap-bench-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    if (settings.pageSize) MakeFile(dir / "tombeck.db", settings.pageSize);
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir.string(), TOMBECK_ASSETS_DIR));
+struct Scene : bench::BuildScene {
+  Scene(const Settings& settings, bool box)
+      : BuildScene("tap-bench", [&](const std::filesystem::path& folder) {
+          if (settings.pageSize) MakeFile(folder / "tombeck.db", settings.pageSize);
+        }) {
     // The former settings had no WAL size limit; the game's own keep theirs.
     if (settings.autocheckpoint)
       engine::SqliteDatabaseOf(engine->storage())
           .Exec("PRAGMA wal_autocheckpoint=" + std::to_string(settings.autocheckpoint) +
                 "; PRAGMA journal_size_limit=-1");
-    auto* data = engine->CreateGameObject("Data");
-    store = data->AddComponent<tombeck::DataBaseModel>();
-    api = data->AddComponent<tombeck::DataAPIController>();
-    api->model = store;
-    store->CreateData({});
-
-    engine->BeginBatch();
-    auto* worldGo = engine->CreateGameObject("VoxelWorld");
-    world = worldGo->AddComponent<voxel::VoxelWorld>();
-    world->settings.MakeBareFlat();
-    worldGo->AddComponent<tombeck::WorldModelPlacement>();
-    mode = engine->CreateGameObject("BuildMode")->AddComponent<tombeck::VoxelBuildMode>();
-    mode->_OutlineCube = engine->CreateGameObject("OutlineCube");
-    auto* playerGo = engine->CreateGameObject("Player");
-    playerGo->transform()->SetPosition({0, 4.5f, -16});
-    input = playerGo->AddComponent<voxel::InputController>();
-    player = playerGo->AddComponent<voxel::VoxelPlayer>();
-    engine->CreateGameObject("Main Camera", playerGo->transform())->AddComponent<voxel::VoxelCamera>();
-    control = playerGo->AddComponent<tombeck::BuildCharacterControl>();
-    control->SetWorld(world);
-    engine->EndBatch();
-    engine->Tick(1.0 / 60);
-    player->AddInventoryItem(world->ItemForVoxel(world->GetVoxelDefinition("Planks")), 1e9f);
-    int house = kLargestShipped;
-    if (box) {
-      world->models.push_back(voxel::ParseModel(SolidBoxModel(15, 10, 10), "bench box", world->voxelDefinitions()));
-      auto item = std::make_shared<voxel::ItemDefinition>();
-      item->category = voxel::ItemCategory::Model;
-      item->model = world->models.back().get();
-      world->modelItems.push_back({item, 1});
-      house = static_cast<int>(world->models.size()) - 1;
-    }
-
-    // Preview and confirmation, then the half-second reservation.
-    mode->NumberModelNowBuild = house;
-    control->crosshairOnBlock = true;
-    control->crosshairHitInfo.voxelCenter = kAnchor;
-    control->crosshairHitInfo.normal = {0, 1, 0};
-    control->LookAt(kAnchor + glm::vec3(0, 5, 0));
-    const glm::vec3 pos = control->cameraPosition(), fwd = control->cameraForward();
-    control->DoBuild(pos, fwd, glm::vec3(0), house);
-    control->DoBuild(pos, fwd, glm::vec3(0), house);
-    for (int i = 0; i < 40; ++i) engine->Tick(1.0 / 60);
+    const int house = box ? AddBoxHouse() : bench::kLargestShipped;
+    StartConstruction(house);
     builder = api->GetPlayerBuilder();
   }
-  ~Scene() {
-    engine.reset();
-    tombeck::DataTrigger::ClearForTests();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  Scene(const Scene&) = delete;
-  Scene& operator=(const Scene&) = delete;
 
   std::size_t Cells() const { return builder->posBuilder.size() + builder->posComplete.size(); }
 
@@ -163,15 +83,6 @@ struct Scene {
     return builder->posComplete.size() > before;
   }
 
-  std::filesystem::path dir;
-  std::unique_ptr<engine::Engine> engine;
-  tombeck::DataBaseModel* store = nullptr;
-  tombeck::DataAPIController* api = nullptr;
-  voxel::VoxelWorld* world = nullptr;
-  tombeck::VoxelBuildMode* mode = nullptr;
-  voxel::InputController* input = nullptr;
-  voxel::VoxelPlayer* player = nullptr;
-  tombeck::BuildCharacterControl* control = nullptr;
   std::shared_ptr<tombeck::PlayerBuilder> builder;
   double lastTapUs = 0;
 };
