@@ -256,6 +256,15 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
       await page.evaluate((lines) => lines.forEach((l) => Module.tombeckAnalytics(l)), fill.slice(0, limit - 1));
       for (const line of fill.slice(limit - 1)) await page.evaluate((l) => Module.tombeckAnalytics(l), line);
       assert.deepEqual(await analyticsLines(page), more.concat(fill).slice(-limit));
+
+      // Writes the database refuses cost one warning, and the game goes on.
+      const warnings = [];
+      page.on("console", (m) => m.text().includes("analytics lines are not kept") && warnings.push(m.text()));
+      await page.evaluate(() => Module.tombeckStore.db.close());
+      for (let k = 0; k < 2; ++k) await page.evaluate(() => Module.tombeckAnalytics("{}"));
+      await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
+      assert.equal(warnings.length, 1, warnings.join("\n"));
+      assert.equal(await page.evaluate(() => window.tombeck.done), false, "the game is still running");
       await page.close();
     } finally {
       await browser.close();
