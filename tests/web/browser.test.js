@@ -311,7 +311,7 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
     }
   });
 
-  test("after one load the service worker's copy boots the game with the server gone", async () => {
+  test("after one load the service worker's copy boots the game to its start screen with the server gone", async () => {
     const changed = new Map();
     const own = await serve(changed);  // its own server: this one goes away
     const origin = `http://127.0.0.1:${own.address().port}`;
@@ -383,7 +383,9 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
       logs.length = 0;
       await page.reload({waitUntil: "load"});
       await page.waitForFunction(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
-      await widget(page, "btnStart");
+      // The start screen, with the loading screen gone from over it.
+      await page.waitForFunction(() => window.tombeck.widget("btnStart") && !window.tombeck.widget("LoadingScreen"),
+                                 {timeout: 30000, polling: 100});
       assert.match(await page.content(), /<!-- rebuilt -->/, "the page is the newest build's");
       await page.waitForFunction(() => window.tombeck.savedDocument, {timeout: 20000});
       assert.ok(logs.some((l) => l.includes(`RemoteController: GET ${configUrl} failed`)),
