@@ -25,12 +25,13 @@ const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "applica
                ".png": "image/png", ".webmanifest": "application/manifest+json", ".script": "text/plain"};
 
 // Serves the site; `changed` maps a file name to what is served instead (a
-// text, or null for a 404), as a rebuild or a broken server would.
-function serve(changed = new Map()) {
+// text, or null for a 404), as a rebuild or a broken server would; `headers`
+// go with every file.
+function serve(changed = new Map(), headers = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
     const file = path.join(site, path.normalize(name));
-    const type = {"content-type": types[path.extname(file)] || "application/octet-stream"};
+    const type = {...headers, "content-type": types[path.extname(file)] || "application/octet-stream"};
     if (changed.has(name)) {
       if (changed.get(name) === null) res.writeHead(404);
       else res.writeHead(200, type);
@@ -313,7 +314,9 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
 
   test("after one load the service worker's copy boots the game to its start screen with the server gone", async () => {
     const changed = new Map();
-    const own = await serve(changed);  // its own server: this one goes away
+    // Its own server, which goes away; its files may be kept an hour in the
+    // browser's HTTP cache, as a web host's often are.
+    const own = await serve(changed, {"cache-control": "max-age=3600"});
     const origin = `http://127.0.0.1:${own.address().port}`;
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
     const browser = await launch(profile);
@@ -360,7 +363,7 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
       // A file fetched while playing comes from the network and leaves the copy alone.
       const page2 = fs.readFileSync(path.join(site, "index.html"), "utf8").replace("<title>", "<!-- rebuilt --><title>");
       changed.set("index.html", page2);
-      assert.match(await page.evaluate(() => fetch("index.html").then((r) => r.text())), /rebuilt/);
+      assert.match(await page.evaluate(() => fetch("index.html", {cache: "no-cache"}).then((r) => r.text())), /rebuilt/);
       assert.doesNotMatch(await copyOf(page, "index.html"), /rebuilt/);
 
       // A rebuild whose install cannot fetch every file keeps the old copy whole.
