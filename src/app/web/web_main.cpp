@@ -26,6 +26,7 @@
 #include "app/summary.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "engine/net/url_policy.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
@@ -34,6 +35,7 @@
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
 #include "platform/render/sprite_images.h"
+#include "platform/web/page_analytics.h"
 #include "platform/web/web_host.h"
 #include "voxel/voxel_world.h"
 
@@ -50,6 +52,13 @@ EM_JS(void, tombeck_done, (int code), {
 EM_JS(char*, tombeck_script_text, (), {
   const text = window.tombeck.scriptText;
   if (text === undefined || text === null) return 0;
+  const n = lengthBytesUTF8(text) + 1;
+  const p = _malloc(n);
+  stringToUTF8(text, p, n);
+  return p;
+});
+EM_JS(char*, tombeck_page_origin, (), {
+  const text = location.origin;
   const n = lengthBytesUTF8(text) + 1;
   const p = _malloc(n);
   stringToUTF8(text, p, n);
@@ -150,11 +159,27 @@ class PageFrame {
   engine::Ref<voxel::VoxelWorld> bound_;
 };
 
+// The site that serves the game serves its remote configuration too
+// (/Adc/…), under the desktop's address rules: a page on plain http away from
+// loopback (a phone on the home network) fetches none and plays on the defaults.
+std::string PageConfigHost() {
+  char* raw = tombeck_page_origin();
+  std::string origin(raw ? raw : "");
+  std::free(raw);
+  if (std::string why = engine::net::CheckFetchUrl(origin); !why.empty()) {
+    engine::Debug::Log("remote configuration: none for the page at " + origin + " (" + why + ")");
+    return {};
+  }
+  return origin;
+}
+
 int Run() {
+  platform::PageAnalytics analytics;
   engine::EngineOptions engine_options = engine::EngineOptions::With("/data", "/assets");
   engine::Engine engine(engine_options);
   engine::Debug::SetEcho(true);  // the console is the page's log
   app::Options options;
+  options.remoteConfigHost = PageConfigHost();
   app::SetUpGame(engine, options, false);
 
   platform::WebHostOptions host_options;

@@ -21,6 +21,11 @@ std::deque<AnalyticsEvent>& Recent() {
   return events;
 }
 
+Analytics::LineSink& Sink() {
+  static Analytics::LineSink sink;
+  return sink;
+}
+
 std::string UtcNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -49,7 +54,10 @@ void Append(const std::string& path, const std::string& line) {
 
 AnalyticsResult Record(AnalyticsEvent event) {
   if (event.name.empty()) return AnalyticsResult::InvalidData;
-  if (const std::string path = Analytics::FilePath(); !path.empty()) Append(path, ToJsonLine(event));
+  if (const Analytics::LineSink& sink = Sink())
+    sink(ToJsonLine(event));
+  else if (const std::string path = Analytics::FilePath(); !path.empty())
+    Append(path, ToJsonLine(event));
   auto& recent = Recent();
   recent.push_back(std::move(event));
   while (recent.size() > Analytics::kMaxRecent) recent.pop_front();
@@ -66,6 +74,7 @@ AnalyticsResult Analytics::CustomEvent(const std::string& name, AnalyticsParamet
 
 const std::deque<AnalyticsEvent>& Analytics::RecentEvents() { return Recent(); }
 void Analytics::ClearRecent() { Recent().clear(); }
+void Analytics::SetLineSink(LineSink sink) { Sink() = std::move(sink); }
 
 std::string Analytics::FilePath() {
   if (!Engine::HasCurrent()) return {};

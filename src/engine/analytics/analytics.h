@@ -8,8 +8,13 @@
 // in memory, the most recent kMaxRecent, for tests and scripts. Without a
 // data folder events are kept in memory only. A file that cannot be written
 // is reported once in the log; the event is still kept in memory.
+//
+// A host without a lasting data folder (the browser) hands the lines to a
+// sink of its own instead of the file (SetLineSink): the same text, one call
+// per event, in the order the events were recorded.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -57,6 +62,12 @@ class Analytics {
   static void ClearRecent();
   // The file of the current data folder; empty when there is none.
   static std::string FilePath();
+
+  // Each event's line (no newline) goes to `sink` instead of the file, with
+  // or without a data folder. It runs inside CustomEvent, so it must hand the
+  // line on and return, never wait on storage. An empty sink puts the file back.
+  using LineSink = std::function<void(const std::string& line)>;
+  static void SetLineSink(LineSink sink);
 };
 
 // The one-line JSON form written to the file.

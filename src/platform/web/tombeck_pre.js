@@ -6,6 +6,12 @@
 //
 // window.tombeck.saved counts the transactions the browser reported complete;
 // window.tombeck.savedDocument is the player document as of the last of them.
+//
+// The game's analytics lines (the text the desktop appends to analytics.jsonl)
+// go to the store "analytics", one text a row under the store's own counter,
+// so its key order is the order they were recorded; only the newest
+// analyticsLimit are kept. window.tombeck.analyticsLines() gives a Promise of
+// them, oldest first.
 (function () {
   const page = (window.tombeck = window.tombeck || {});
   page.output = page.output || [];
@@ -115,15 +121,69 @@
     return 1;
   };
 
+  // The lines one frame recorded are written in one transaction once the
+  // frame's code has returned: the game never waits for the database, and a
+  // line that cannot be kept costs one warning, not the game.
+  const analyticsLimit = (page.analyticsLimit = 10000);
+  let analyticsPending = [];
+  let analyticsWarned = false;
+  function analyticsWarn(why) {
+    if (analyticsWarned) return;
+    analyticsWarned = true;
+    console.warn("tombeck: analytics lines are not kept in the browser database (" + why + "); the game goes on");
+  }
+  function flushAnalytics() {
+    const lines = analyticsPending;
+    analyticsPending = [];
+    if (lines.length === 0) return;
+    if (!store.db) return analyticsWarn(store.error || "it is not open");
+    let tx;
+    try {
+      tx = store.db.transaction(["analytics"], "readwrite", {durability: "relaxed"});
+    } catch (e) {
+      return analyticsWarn(String(e));
+    }
+    const rows = tx.objectStore("analytics");
+    let add;
+    for (const line of lines) add = rows.add(line);
+    // Keys count up from 1, so the newest line's key says which are too old.
+    add.onsuccess = () => {
+      if (add.result > analyticsLimit) rows.delete(IDBKeyRange.upperBound(add.result - analyticsLimit));
+    };
+    tx.onabort = () => analyticsWarn(String(tx.error || "the write was aborted"));
+  }
+  Module.tombeckAnalytics = function (line) {
+    analyticsPending.push(line);
+    if (analyticsPending.length === 1) queueMicrotask(flushAnalytics);
+  };
+  let storeOpened;
+  const opened = new Promise((resolve) => (storeOpened = resolve));
+  page.analyticsLines = async function () {
+    await opened;
+    flushAnalytics();  // lines recorded but not yet handed over come too
+    const db = store.db;
+    if (!db) throw new Error("the browser database is not open: " + store.error);
+    return new Promise((resolve, reject) => {
+      const tx = db.transaction(["analytics"], "readonly");
+      const all = tx.objectStore("analytics").getAll();
+      tx.oncomplete = () => resolve(all.result);
+      tx.onerror = tx.onabort = () => reject(tx.error || new Error("reading the analytics lines was aborted"));
+    });
+  };
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     addRunDependency("tombeck-store");
+    const storeDone = () => {
+      removeRunDependency("tombeck-store");
+      storeOpened();
+    };
     let open;
     try {
       open = indexedDB.open("tombeck", 1);
     } catch (e) {
       store.error = "the browser offers no database here (" + e + ")";
-      removeRunDependency("tombeck-store");
+      storeDone();
       return;
     }
     open.onupgradeneeded = () => {
@@ -140,11 +200,11 @@
         page.savedDocument = last ? last[4] : null;
       }, (e) => {
         store.error = "reading the browser database failed (" + e + ")";
-      }).finally(() => removeRunDependency("tombeck-store"));
+      }).finally(() => storeDone());
     };
     open.onerror = () => {
       store.error = "the browser database did not open (" + open.error + ")";
-      removeRunDependency("tombeck-store");
+      storeDone();
     };
   });
 })();

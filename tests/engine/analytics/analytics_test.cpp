@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,10 @@ class AnalyticsTest : public ::testing::Test {
     Analytics::ClearRecent();
     engine::Debug::Clear();
   }
-  ~AnalyticsTest() override { Analytics::ClearRecent(); }
+  ~AnalyticsTest() override {
+    Analytics::SetLineSink({});
+    Analytics::ClearRecent();
+  }
   testsupport::TempDir dir;
 };
 
@@ -92,6 +96,27 @@ TEST_F(AnalyticsTest, WithoutAWritableFolderEventsStayInMemory) {
   for (const auto& line : engine::Debug::Lines())
     if (line.level == engine::LogLevel::Warning && line.text.find("analytics") != std::string::npos) ++warnings;
   EXPECT_EQ(warnings, 1) << "one line for the file, not one per event";
+}
+
+TEST_F(AnalyticsTest, ASinkTakesTheFilesLinesInOrderUntilItIsRemoved) {
+  engine::Engine engine(engine::EngineOptions::With(dir.str()));
+  std::vector<std::string> sunk;
+  Analytics::SetLineSink([&](const std::string& line) { sunk.push_back(line); });
+  Analytics::CustomEvent("LevelStart", {{"LevelName", "Hut"}});
+  Analytics::CustomEvent("TutorialBegin");
+  EXPECT_EQ(Analytics::CustomEvent(""), AnalyticsResult::InvalidData);
+  Analytics::CustomEvent("EarnVirtualCurrency", {{"VirtualCurrencyName", "Gold"}, {"Currency", 40}});
+
+  const auto& recent = Analytics::RecentEvents();
+  ASSERT_EQ(recent.size(), 3u);
+  ASSERT_EQ(sunk.size(), 3u) << "one line an event, none for the refused one";
+  for (std::size_t i = 0; i < sunk.size(); ++i) EXPECT_EQ(sunk[i], engine::analytics::ToJsonLine(recent[i]));
+  EXPECT_FALSE(std::filesystem::exists(Analytics::FilePath())) << "the sink takes the place of the file";
+
+  Analytics::SetLineSink({});
+  Analytics::CustomEvent("LevelEnd", {{"LevelName", "Hut"}, {"Success", "Finish"}});
+  EXPECT_EQ(sunk.size(), 3u);
+  EXPECT_EQ(Lines(Analytics::FilePath()), (std::vector<std::string>{engine::analytics::ToJsonLine(recent.back())}));
 }
 
 TEST_F(AnalyticsTest, NamelessEventsAreRefusedAndMemoryIsBounded) {
