@@ -64,6 +64,10 @@ async function openGame(browser, base, viewport, query = "?nosw") {
   return page;
 }
 
+// A browser that stops answering fails its test instead of holding the run;
+// a test takes about a minute on two cores.
+const testLimit = {timeout: 6 * 60 * 1000};
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function widget(page, name, timeout = 20000) {
@@ -189,7 +193,7 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
   test.after(() => server && server.close());
 
   for (const viewport of viewports) {
-    test(`${viewport.name}: a new player builds a house by touch and gets its rewards`, async () => {
+    test(`${viewport.name}: a new player builds a house by touch and gets its rewards`, testLimit, async () => {
       const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
       const browser = await launch(profile);
       try {
@@ -224,7 +228,7 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
     });
   }
 
-  test("a reload resumes the house under construction", async () => {
+  test("a reload resumes the house under construction", testLimit, async () => {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
     const browser = await launch(profile);
     try {
@@ -273,7 +277,7 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
     }
   });
 
-  test("a tab killed during a tap loses nothing that was reported saved", async () => {
+  test("a tab killed during a tap loses nothing that was reported saved", testLimit, async () => {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
     let browser = await launch(profile);
     try {
@@ -312,7 +316,7 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
     }
   });
 
-  test("after one load the service worker's copy boots the game to its start screen with the server gone", async () => {
+  test("after one load the service worker's copy boots the game to its start screen with the server gone", testLimit, async () => {
     const changed = new Map();
     // Its own server, which goes away; its files may be kept an hour in the
     // browser's HTTP cache, as a web host's often are.
