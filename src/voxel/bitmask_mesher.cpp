@@ -527,16 +527,26 @@ void GatherVolume(const MeshVolume& vol, Grid& g) {
   g.torches = vol.torches;
 }
 
-// Vertices are written in place into buffers that only grow; `used` counts
-// what this meshing wrote.
-struct Out {
-  std::vector<MeshVertex> buffer;
-  std::size_t used = 0;
-  MeshVertex* Reserve(std::size_t more) {
-    if (used + more > buffer.size()) buffer.resize(std::max(used + more, 2 * buffer.size()));
-    return buffer.data() + used;
+// A merged rectangle of w x h faces whose first cell is `cell`: the merge
+// pass records them, and they are written out as vertices once each
+// submesh's size is known, straight into the mesh the caller keeps.
+// Its place is one word, a byte each: the cell's interior coordinates
+// (below kMaxBitmaskSide) x, y and z, then w and h. Put together in a
+// register, not field by field: a quad built byte by byte in memory and
+// then copied whole stalls on the copy.
+struct Quad {
+  FaceKey key;
+  std::uint64_t place;
+  static constexpr std::uint64_t Place(int x, int y, int z, int w, int h) {
+    return static_cast<std::uint64_t>(x) | static_cast<std::uint64_t>(y) << 8 | static_cast<std::uint64_t>(z) << 16 |
+           static_cast<std::uint64_t>(w) << 24 | static_cast<std::uint64_t>(h) << 32;
   }
+  int Cell(int axis) const { return static_cast<int>(place >> (8 * axis)) & 0xFF; }
+  int W() const { return static_cast<int>(place >> 24) & 0xFF; }
+  int H() const { return static_cast<int>(place >> 32) & 0xFF; }
 };
+// By MeshKind, then by face direction.
+using QuadLists = std::array<std::array<std::vector<Quad>, 6>, 5>;
 
 // Face directions as compile-time constants: axis a, in-plane axes u and v,
 // and the sign, so indexing by axis folds away.
@@ -549,58 +559,55 @@ struct Face {
                                        static_cast<std::int8_t>(a == 2 ? sign : 0)};
 };
 
-// The rectangle of w x h faces whose first cell is `cell`, as the
-// cell-by-cell mesher writes it (corners (0,0) (1,0) (1,1) (0,1) in (u, v),
-// wound the other way on negative faces).
+// The quads of one face direction as the cell-by-cell mesher writes them
+// (corners (0,0) (1,0) (1,1) (0,1) in (u, v), wound the other way on
+// negative faces), appended to `out`, whose capacity has room for them.
 template <int kFace>
-void EmitMerged(Out& out, const int cell[3], int w, int h, FaceKey key) {
+void EmitQuads(const std::vector<Quad>& quads, std::vector<MeshVertex>& out) {
   using F = Face<kFace>;
-  const float plane = static_cast<float>(cell[F::a]) + 0.5f * static_cast<float>(F::sign);
-  const float u0 = static_cast<float>(cell[F::u]) - 0.5f, v0 = static_cast<float>(cell[F::v]) - 0.5f;
-  const float u1 = u0 + static_cast<float>(w), v1 = v0 + static_cast<float>(h);
-  const std::uint32_t ao = AoOf(key);
-  MeshVertex* out4 = out.Reserve(4);
-  // A vertex is written as three words built in registers: the normal,
-  // colour, light, tile and torch light are the same in all four, bytes
-  // 16-23 (colour, light, tile, torch light, a zero look) straight from the
-  // key.
+  // A vertex is three words built in registers: the normal, colour, light,
+  // tile and torch light are the same in all four, bytes 16-23 (colour,
+  // light, tile, torch light, a zero look) straight from the key.
   static_assert(std::endian::native == std::endian::little && sizeof(MeshVertex) == 24);
-  const std::uint64_t normal = std::uint64_t{static_cast<std::uint8_t>(F::n[0])} |
-                               std::uint64_t{static_cast<std::uint8_t>(F::n[1])} << 8 |
-                               std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
-  const std::uint64_t tail = key & kVertexBytes;
-  auto put = [&](int slot, int k, float cu, float cv) {
-    float pos[3];
-    pos[F::a] = plane;
-    pos[F::u] = cu;
-    pos[F::v] = cv;
-    const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
-    const std::uint64_t w0 = std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[0])} |
-                             std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[1])} << 32;
-    const std::uint64_t w1 = std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[2])} | (normal | shade) << 32;
-    // Three separate word stores: one copy of all three would go through the
-    // stack and stall on reading back what was just stored.
-    auto* to = reinterpret_cast<unsigned char*>(&out4[slot]);
-    std::memcpy(to, &w0, 8);
-    std::memcpy(to + 8, &w1, 8);
-    std::memcpy(to + 16, &tail, 8);
-  };
-  put(0, 0, u0, v0);
-  if constexpr (F::sign > 0) {
-    put(1, 1, u1, v0);
-    put(2, 2, u1, v1);
-    put(3, 3, u0, v1);
-  } else {
-    put(1, 3, u0, v1);
-    put(2, 2, u1, v1);
-    put(3, 1, u1, v0);
+  constexpr std::uint64_t normal = std::uint64_t{static_cast<std::uint8_t>(F::n[0])} |
+                                   std::uint64_t{static_cast<std::uint8_t>(F::n[1])} << 8 |
+                                   std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
+  for (const Quad& q : quads) {
+    const float plane = static_cast<float>(q.Cell(F::a)) + 0.5f * static_cast<float>(F::sign);
+    const float u0 = static_cast<float>(q.Cell(F::u)) - 0.5f, v0 = static_cast<float>(q.Cell(F::v)) - 0.5f;
+    const float u1 = u0 + static_cast<float>(q.W()), v1 = v0 + static_cast<float>(q.H());
+    const std::uint32_t ao = AoOf(q.key);
+    const std::uint64_t tail = q.key & kVertexBytes;
+    auto put = [&](int k, float cu, float cv) {
+      float pos[3];
+      pos[F::a] = plane;
+      pos[F::u] = cu;
+      pos[F::v] = cv;
+      const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
+      const std::uint64_t words[3] = {
+          std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[0])} |
+              std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[1])} << 32,
+          std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[2])} | (normal | shade) << 32, tail};
+      MeshVertex vertex;
+      std::memcpy(&vertex, words, sizeof vertex);
+      out.push_back(vertex);
+    };
+    put(0, u0, v0);
+    if constexpr (F::sign > 0) {
+      put(1, u1, v0);
+      put(2, u1, v1);
+      put(3, u0, v1);
+    } else {
+      put(3, u0, v1);
+      put(2, u1, v1);
+      put(1, u1, v0);
+    }
   }
-  out.used += 4;
 }
 
 struct Scratch {
   Grid grid;
-  Out out[5];                          // by MeshKind
+  QuadLists quads;
   std::vector<FaceKey> keys;           // of the slice, j * n[u] + i
   std::vector<std::uint64_t> pending;  // of the slice, row j: bit i
   ChunkMesh extras;                    // cutouts and torches, through the shared emitters
@@ -780,14 +787,16 @@ void MeshFace(Scratch& s, bool merge) {
         row &= ~span;
         int cell[3];
         cell[a] = sl, cell[u] = i, cell[v] = j;
-        EmitMerged<kFace>(s.out[KindOfKey(key)], cell, w, h, key);
+        s.quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
+            {key, Quad::Place(cell[0], cell[1], cell[2], w, h)});
       }
     }
   }
 }
 
 void MeshFacesOf(Scratch& s, bool merge) {
-  for (Out& o : s.out) o.used = 0;
+  for (auto& byFace : s.quads)
+    for (std::vector<Quad>& list : byFace) list.clear();
   MeshFace<0>(s, merge);
   MeshFace<1>(s, merge);
   MeshFace<2>(s, merge);
@@ -821,18 +830,26 @@ ChunkMesh Finish(Scratch& s) {
     detail::EmitCutout(s.extras, p, cell);
   }
   for (const TorchInstance& t : g.torches) detail::EmitTorch(s.extras, t);
-  // Copied out at their final size: a chunk's mesh lives as long as the
-  // chunk is in view and should not keep spare capacity.
-  auto copy = [](const Out& from, const SubMesh* extra, SubMesh& to) {
-    to.vertices.reserve(from.used + (extra ? extra->vertices.size() : 0));
-    to.vertices.assign(from.buffer.begin(), from.buffer.begin() + static_cast<std::ptrdiff_t>(from.used));
+  // Made at their final size: a chunk's mesh lives as long as the chunk is
+  // in view and should not keep spare capacity.
+  auto write = [&s](MeshKind kind, const SubMesh* extra, SubMesh& to) {
+    const auto& byFace = s.quads[static_cast<std::size_t>(kind)];
+    std::size_t quads = 0;
+    for (const std::vector<Quad>& list : byFace) quads += list.size();
+    to.vertices.reserve(4 * quads + (extra ? extra->vertices.size() : 0));
+    EmitQuads<0>(byFace[0], to.vertices);
+    EmitQuads<1>(byFace[1], to.vertices);
+    EmitQuads<2>(byFace[2], to.vertices);
+    EmitQuads<3>(byFace[3], to.vertices);
+    EmitQuads<4>(byFace[4], to.vertices);
+    EmitQuads<5>(byFace[5], to.vertices);
     if (extra) to.vertices.insert(to.vertices.end(), extra->vertices.begin(), extra->vertices.end());
   };
   ChunkMesh mesh;
-  copy(s.out[static_cast<int>(MeshKind::Opaque)], &s.extras.opaque, mesh.opaque);
-  copy(s.out[static_cast<int>(MeshKind::Transparent)], nullptr, mesh.transparent);
-  copy(s.out[static_cast<int>(MeshKind::Water)], nullptr, mesh.water);
-  copy(s.out[static_cast<int>(MeshKind::Cutout)], &s.extras.cutout, mesh.cutout);
+  write(MeshKind::Opaque, &s.extras.opaque, mesh.opaque);
+  write(MeshKind::Transparent, nullptr, mesh.transparent);
+  write(MeshKind::Water, nullptr, mesh.water);
+  write(MeshKind::Cutout, &s.extras.cutout, mesh.cutout);
   return mesh;
 }
 
