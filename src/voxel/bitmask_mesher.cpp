@@ -40,6 +40,7 @@ enum Class : int { kOpaque, kTransparent, kWater, kClasses };
 // sixteen loads and no branch; a lane shifted up by one is the class's mask
 // row in padded coordinates.
 using PackedRow = std::uint64_t;
+static_assert(kChunkSize == 16, "a packed row holds 16 cells a lane");
 constexpr int kCutoutLane = 3;
 constexpr std::uint64_t kLane = 0xFFFF;
 constexpr std::uint64_t LaneBit(MeshKind kind) {
@@ -105,6 +106,12 @@ constexpr FaceKey LightKey(std::uint8_t lit) {
   const FaceKey sun = lit >> 4, torch = lit & 0x0Fu;
   return (sun > torch ? sun : torch) << kLightShift | torch << kTorchShift;
 }
+// The same for every light byte, looked up per face.
+constexpr std::array<FaceKey, 256> kLightKeys = [] {
+  std::array<FaceKey, 256> table{};
+  for (int lit = 0; lit < 256; ++lit) table[static_cast<std::size_t>(lit)] = LightKey(static_cast<std::uint8_t>(lit));
+  return table;
+}();
 
 // The tile of each face of each tile set, FaceTile's answers asked once:
 // [face][tile set].
@@ -138,6 +145,15 @@ constexpr std::array<std::uint8_t, 512> MakeAoTable() {
   return table;
 }
 constexpr std::array<std::uint8_t, 512> kAoTable = MakeAoTable();
+// The shades with a ninth bit set where all four corners are alike, so that
+// one lookup also says whether the face may merge.
+constexpr int kEvenShadeBit = 8;
+constexpr std::array<std::uint16_t, 512> kAoAndEven = [] {
+  std::array<std::uint16_t, 512> table{};
+  for (std::size_t n = 0; n < 512; ++n)
+    table[n] = static_cast<std::uint16_t>(kAoTable[n] | (UniformAo(kAoTable[n]) ? 1u << kEvenShadeBit : 0u));
+  return table;
+}();
 
 // What one voxel type gives a cell: its class for meshing, and by face its
 // colour and tile as merge key bits.
@@ -421,8 +437,16 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
   } else {
     for (int row = 0; row < kChunkSize * kChunkSize; ++row) {
       const std::uint16_t* const at = cells + row * kChunkSize;
+      // Most rows are one look (air, rock): their 32 bytes as four words
+      // all equal to the first index repeated.
+      std::uint64_t words[4];
+      std::memcpy(words, at, sizeof words);
+      const std::uint64_t first = std::uint64_t{at[0]} * 0x0001000100010001ull;
       PackedRow r = 0;
-      for (int x = 0; x < kChunkSize; ++x) r |= lane[at[x]] << x;
+      if (((words[0] ^ first) | (words[1] ^ first) | (words[2] ^ first) | (words[3] ^ first)) == 0)
+        r = lane[at[0]] * kLane;
+      else
+        for (int x = 0; x < kChunkSize; ++x) r |= lane[at[x]] << x;
       packed[row / kChunkSize][row % kChunkSize] = r;
     }
   }
@@ -572,22 +596,29 @@ void EmitQuads(const std::vector<Quad>& quads, std::vector<MeshVertex>& out) {
   constexpr std::uint64_t normal = std::uint64_t{static_cast<std::uint8_t>(F::n[0])} |
                                    std::uint64_t{static_cast<std::uint8_t>(F::n[1])} << 8 |
                                    std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
+  // A corner's coordinate c - 0.5 as float bits, looked up: cell c's low
+  // side is kEdge[c], its high side kEdge[c + 1].
+  static const std::array<std::uint32_t, 2 * kMaxBitmaskSide + 2> kEdge = [] {
+    std::array<std::uint32_t, 2 * kMaxBitmaskSide + 2> t{};
+    for (std::size_t c = 0; c < t.size(); ++c)
+      t[c] = engine::compat::BitCast<std::uint32_t>(static_cast<float>(c) - 0.5f);
+    return t;
+  }();
   for (const Quad& q : quads) {
-    const float plane = static_cast<float>(q.Cell(F::a)) + 0.5f * static_cast<float>(F::sign);
-    const float u0 = static_cast<float>(q.Cell(F::u)) - 0.5f, v0 = static_cast<float>(q.Cell(F::v)) - 0.5f;
-    const float u1 = u0 + static_cast<float>(q.W()), v1 = v0 + static_cast<float>(q.H());
+    const int cu = q.Cell(F::u), cv = q.Cell(F::v);
+    const std::uint32_t plane = kEdge[static_cast<std::size_t>(q.Cell(F::a) + (F::sign > 0 ? 1 : 0))];
+    const std::uint32_t u0 = kEdge[static_cast<std::size_t>(cu)], u1 = kEdge[static_cast<std::size_t>(cu + q.W())];
+    const std::uint32_t v0 = kEdge[static_cast<std::size_t>(cv)], v1 = kEdge[static_cast<std::size_t>(cv + q.H())];
     const std::uint32_t ao = AoOf(q.key);
     const std::uint64_t tail = q.key & kVertexBytes;
-    auto put = [&](int k, float cu, float cv) {
-      float pos[3];
+    auto put = [&](int k, std::uint32_t pu, std::uint32_t pv) {
+      std::uint32_t pos[3];
       pos[F::a] = plane;
-      pos[F::u] = cu;
-      pos[F::v] = cv;
+      pos[F::u] = pu;
+      pos[F::v] = pv;
       const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
-      const std::uint64_t words[3] = {
-          std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[0])} |
-              std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[1])} << 32,
-          std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[2])} | (normal | shade) << 32, tail};
+      const std::uint64_t words[3] = {std::uint64_t{pos[0]} | std::uint64_t{pos[1]} << 32,
+                                      std::uint64_t{pos[2]} | (normal | shade) << 32, tail};
       MeshVertex vertex;
       std::memcpy(&vertex, words, sizeof vertex);
       out.push_back(vertex);
@@ -731,7 +762,7 @@ void MeshFace(Scratch& s, bool merge) {
         // The light in front: sun and torch together, and the torch alone.
         FaceKey frontLight;
         if (frontBytes) {
-          frontLight = LightKey(frontBytes[rowFront + i * static_cast<int>(is[u])]);
+          frontLight = kLightKeys[frontBytes[rowFront + i * static_cast<int>(is[u])]];
         } else if (fromChunk) {
           frontLight = sliceLight;
         } else {
@@ -752,13 +783,13 @@ void MeshFace(Scratch& s, bool merge) {
           const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
           look = FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
         }
-        const std::uint32_t ao = kAoTable[around];
-        const FaceKey key = look | frontLight | FaceKey{ao} << kAoShift;
+        const std::uint32_t shade = kAoAndEven[around];
+        const FaceKey key = look | frontLight | FaceKey{shade & 0xFFu} << kAoShift;
         keys[i] = key;
         // Bit operations, not && : which way these go is anyone's guess.
         // belowKeys[i] may be stale where nothing shows below; the bit of
         // `below` masks it.
-        const std::uint64_t joins = std::uint64_t{UniformAo(ao)} & mergeBit;
+        const std::uint64_t joins = shade >> kEvenShadeBit & mergeBit;
         left |= (std::uint64_t{previousAt == i - 1} & std::uint64_t{previous == key} & joins) << i;
         up |= (below >> i & std::uint64_t{belowKeys[i] == key} & joins) << i;
         previous = key;
