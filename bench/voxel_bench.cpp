@@ -1,7 +1,8 @@
 // Voxel layer costs: the game's greedy mesher (bitmask, from chunk storage)
 // against the references on the same chunks (terrain, a house, a checkerboard
 // worst case): the cell-by-cell greedy mesher it replaced and the naive
-// one-quad-per-face mesher, both on a chunk volume built beforehand, and the
+// one-quad-per-face mesher, both on a chunk volume built beforehand (and the
+// naive one again with the volume built in the timed loop), and the
 // one-quad-per-face output from the bitmask masks; terrain
 // generation, saving and loading 100 modified chunks, and the world's start.
 // Time per iteration is per chunk; "quads" counts what a mesher produced.
@@ -126,9 +127,12 @@ MeshScene CheckerScene() {
 }
 
 // Meshers that read the chunk's storage themselves, and meshers of a chunk
-// volume (built before the clock starts).
+// volume (built before the clock starts). The naive mesher is timed both
+// ways: on its prebuilt volume, and with the volume built from storage in
+// the timed loop, like for like with the bitmask meshers.
 ChunkMesh GreedyFromStorage(const MeshScene& s) { return MeshGreedy(*s.map, Types(), *s.chunk); }
 ChunkMesh FacesFromStorage(const MeshScene& s) { return MeshFacesBitmask(*s.map, Types(), *s.chunk); }
+ChunkMesh NaiveFromStorage(const MeshScene& s) { return MeshNaive(BuildChunkVolume(*s.map, Types(), *s.chunk)); }
 
 template <MeshScene (*Scene)(), ChunkMesh (*Mesher)(const MeshScene&)>
 void BM_MeshChunk(benchmark::State& state) {
@@ -163,7 +167,8 @@ void MeshRuns(benchmark::internal::Benchmark* b) {
   BENCHMARK(BM_MeshChunk<Scene, GreedyFromStorage>)->Name("Mesh/" name "/greedy")->Apply(MeshRuns);         \
   BENCHMARK(BM_MeshVolume<Scene, MeshGreedyByCell>)->Name("Mesh/" name "/greedy_by_cell")->Apply(MeshRuns); \
   BENCHMARK(BM_MeshChunk<Scene, FacesFromStorage>)->Name("Mesh/" name "/faces")->Apply(MeshRuns);           \
-  BENCHMARK(BM_MeshVolume<Scene, MeshNaive>)->Name("Mesh/" name "/naive")->Apply(MeshRuns)
+  BENCHMARK(BM_MeshVolume<Scene, MeshNaive>)->Name("Mesh/" name "/naive")->Apply(MeshRuns);                 \
+  BENCHMARK(BM_MeshChunk<Scene, NaiveFromStorage>)->Name("Mesh/" name "/naive_from_storage")->Apply(MeshRuns)
 TOMBECK_MESH_BENCHMARKS(TerrainScene, "terrain");
 TOMBECK_MESH_BENCHMARKS(HouseScene, "house");
 TOMBECK_MESH_BENCHMARKS(CheckerScene, "checkerboard");

@@ -7,10 +7,11 @@ RESULTS_DIR holds one <program>.json per benchmark program. Each topic below
 picks its rows by program and name; whatever no topic claims is listed under
 "Other measurements", so a new benchmark shows up without a change here.
 A benchmark repeated with aggregates is reported by its median.
-A topic may name a baseline: a regular expression and its replacement that
+A topic may name baselines: each a regular expression and its replacement that
 turn a row's name into the name of the row it is measured against. Its table
-then has a `ratio` column (time against the baseline's, same run) and one
-`<counter>_ratio` column for each counter it lists.
+then has a ratio column for each (time against the baseline's, same run;
+`ratio` unless the baseline names its column) and one `<counter>_ratio`
+column for each counter it lists.
 """
 import datetime
 import json
@@ -26,17 +27,21 @@ STANDARD = {
     "error_occurred", "error_message", "aggregate_name", "aggregate_unit", "skipped", "skip_message",
 }
 
-# A baseline: (pattern, replacement, counters compared too).
-MESH_BASELINE = (r"/[a-z_]+$", "/naive", ["quads"])
+# A baseline: (pattern, replacement, counters compared too[, name of its time ratio column]).
+MESH_BASELINES = [(r"/[a-z_]+$", "/naive", ["quads"], "ratio_naive"),
+                  (r"/[a-z_]+$", "/naive_from_storage", [], "ratio_naive_from_storage")]
 WRITER_BASELINE = (r"/game$", "/reference", ["bytes"])
 
 TOPICS = [
     ("Meshing: greedy against the naive mesher",
      "Per chunk, on the same chunks. `greedy` is the game's bitmask mesher reading the chunk and its "
      "neighbours from their storage; `greedy_by_cell` (the cell-by-cell greedy mesher it replaced) and "
-     "`naive` (one quad per face) mesh a chunk volume built beforehand; `faces` is one quad per face from "
-     "the bitmask masks. `quads` is what each produced; the ratios are against `naive` on the same chunk.",
-     "voxel_bench", r"^Mesh/", ["quads"], MESH_BASELINE),
+     "`naive` (one quad per face) mesh a chunk volume built beforehand, outside the timed loop; "
+     "`naive_from_storage` is the naive mesher with that volume built from storage in the timed loop, "
+     "like for like with `greedy`; `faces` is one quad per face from the bitmask masks. `quads` is what "
+     "each produced. `ratio_naive` and `quads_ratio` are against `naive` on the same chunk, "
+     "`ratio_naive_from_storage` against `naive_from_storage`.",
+     "voxel_bench", r"^Mesh/", ["quads"], *MESH_BASELINES),
     ("Lighting: byte arrays against the plain lighting",
      "Per chunk, the chunks of the world's start at view distance 8 lit top down, all of them and the "
      "surface chunks alone; the plain voxel-at-a-time lighting in the same run. Medians of three rounds.",
@@ -156,18 +161,19 @@ def reported(data):
 
 def add_ratios(rows, baseline):
     """Adds the ratio columns of a topic with a baseline; returns their names."""
-    pattern, replacement, counters = baseline
+    pattern, replacement, counters, *column = baseline
+    column = column[0] if column else "ratio"
     by_name = {b["name"]: b for b in rows}
     for b in rows:
         base = by_name.get(re.sub(pattern, replacement, b["name"]))
         if not base or b.get("error_occurred") or base.get("error_occurred"):
             continue
         if base.get("time_unit") == b.get("time_unit") and base.get("real_time"):
-            b["ratio"] = round(b["real_time"] / base["real_time"], 3)
+            b[column] = round(b["real_time"] / base["real_time"], 3)
         for c in counters:
             if isinstance(b.get(c), (int, float)) and base.get(c):
                 b[c + "_ratio"] = round(b[c] / base[c], 3)
-    return ["ratio"] + [c + "_ratio" for c in counters]
+    return [column] + [c + "_ratio" for c in counters]
 
 
 def table(rows, columns):
@@ -218,7 +224,7 @@ def main():
         f"load average {', '.join(fmt(x) for x in ctx.get('load_avg', []))}",
         "",
     ]
-    for title, text, program, pattern, columns, *baseline in TOPICS:
+    for title, text, program, pattern, columns, *baselines in TOPICS:
         rows = []
         for prog, data in runs.items():
             if program and prog != program:
@@ -227,8 +233,8 @@ def main():
                 if re.search(pattern, b["name"]):
                     rows.append(dict(b))
                     claimed.add((prog, i))
-        if baseline and rows:
-            columns = columns + add_ratios(rows, baseline[0])
+        for baseline in baselines if rows else []:
+            columns = columns + add_ratios(rows, baseline)
         lines += [f"## {title}", "", text, ""]
         lines += [table(rows, columns) if rows else "_not measured in this run_", ""]
     rest = []

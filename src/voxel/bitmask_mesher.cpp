@@ -31,31 +31,55 @@
 namespace voxel {
 namespace {
 
-// How the mesher reads chunk storage: the one place that knows the voxel
-// record. What it needs of a cell is whether it holds a block, its type, its
-// tint and the light in it.
-struct StoredCell {
-  std::uint16_t type;
-  bool solid;
-  std::uint8_t light;       // the brighter of sunlight and torch light
-  std::uint8_t torchLight;  // the torch light alone
-  std::uint32_t tint;       // Color32::Packed
-};
-// Straight from the chunk's compact cells: the cell's look in the palette
-// and its light byte (sunlight high nibble, torch light low).
-inline StoredCell ReadStored(const Chunk& chunk, int index) {
-  const VoxelLook& look = chunk.looks()[chunk.LookIndex(index)];
-  const std::uint8_t lit = chunk.LightByte(index);
-  const auto sun = static_cast<std::uint8_t>(lit >> 4), torch = static_cast<std::uint8_t>(lit & 0x0F);
-  return {look.typeIndex, look.hasContent == static_cast<std::uint8_t>(VoxelContent::Solid), std::max(sun, torch),
-          torch, look.color.Packed()};
-}
-inline bool StoredSolid(const Chunk& chunk, int index) {
-  return chunk.looks()[chunk.LookIndex(index)].hasContent == static_cast<std::uint8_t>(VoxelContent::Solid);
-}
-
 // Cell classes with a mask set of their own.
 enum Class : int { kOpaque, kTransparent, kWater, kClasses };
+
+// A chunk's row of 16 cells along x as one word of four 16-bit lanes, one
+// per class and the cutouts in the last: bit 16 * lane + x. Built from the
+// cells' palette indices by or-ing in each look's lane bit, so a row costs
+// sixteen loads and no branch; a lane shifted up by one is the class's mask
+// row in padded coordinates.
+using PackedRow = std::uint64_t;
+static_assert(kChunkSize == 16, "a packed row holds 16 cells a lane");
+constexpr int kCutoutLane = 3;
+constexpr std::uint64_t kLane = 0xFFFF;
+constexpr std::uint64_t LaneBit(MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Opaque:
+      return std::uint64_t{1} << (16 * kOpaque);
+    case MeshKind::Transparent:
+      return std::uint64_t{1} << (16 * kTransparent);
+    case MeshKind::Water:
+      return std::uint64_t{1} << (16 * kWater);
+    case MeshKind::Cutout:
+      return std::uint64_t{1} << (16 * kCutoutLane);
+    case MeshKind::Empty:
+      break;
+  }
+  return 0;
+}
+constexpr std::uint64_t Lane(PackedRow row, int lane) { return (row >> (16 * lane)) & kLane; }
+
+// Transposes the 16 x 16 bit matrix in each lane of m at once: bit x of
+// word k goes to bit k of word x. Blocks of 8, 4, 2 and 1 bits swap across
+// the diagonal in turn; the masks keep every shift inside its lane. Each
+// stage is its own instance, so that its loops unroll into straight code.
+template <int kBlock, std::uint64_t kLow>
+inline void SwapBlocks(PackedRow m[16]) {
+  for (int base = 0; base < 16; base += 2 * kBlock)
+    for (int k = base; k < base + kBlock; ++k) {
+      // Word k's high half-blocks trade places with word k + kBlock's low ones.
+      const std::uint64_t t = ((m[k] >> kBlock) ^ m[k + kBlock]) & kLow;
+      m[k] ^= t << kBlock;
+      m[k + kBlock] ^= t;
+    }
+}
+inline void TransposeLanes(PackedRow m[16]) {
+  SwapBlocks<8, 0x00FF00FF00FF00FFull>(m);
+  SwapBlocks<4, 0x0F0F0F0F0F0F0F0Full>(m);
+  SwapBlocks<2, 0x3333333333333333ull>(m);
+  SwapBlocks<1, 0x5555555555555555ull>(m);
+}
 
 // A face's merge key: faces merge only when their keys are equal. Its bytes
 // are laid out as the last eight bytes of a face's MeshVertex, so that a
@@ -65,7 +89,7 @@ enum Class : int { kOpaque, kTransparent, kWater, kClasses };
 // k at 56 + 2k. The tile's byte has room above it for the MeshKind (1, 2 or
 // 4, bits 45-47), which picks the submesh. The word is full.
 using FaceKey = std::uint64_t;
-constexpr int kTileShift = 40, kKindShift = 45, kTorchShift = 48, kAoShift = 56;
+constexpr int kLightShift = 32, kTileShift = 40, kKindShift = 45, kTorchShift = 48, kAoShift = 56;
 static_assert(kTileCount <= 1 << (kKindShift - kTileShift), "a tile must fit below the kind bits");
 static_assert(offsetof(MeshVertex, color) == 16 && offsetof(MeshVertex, light) == 20 &&
               offsetof(MeshVertex, tile) == 21 && offsetof(MeshVertex, torchLight) == 22 &&
@@ -75,6 +99,19 @@ constexpr FaceKey kVertexBytes = ~(FaceKey{0xFF} << kAoShift | FaceKey{7} << kKi
 constexpr std::uint32_t AoOf(FaceKey k) { return static_cast<std::uint32_t>(k >> kAoShift) & 0xFFu; }
 constexpr int KindOfKey(FaceKey k) { return static_cast<int>(k >> kKindShift) & 7; }
 constexpr bool UniformAo(std::uint32_t ao) { return (ao & 3u) * 0x55u == ao; }
+// The light in front of a face as key bits, from a light byte (sunlight
+// high nibble, torch light low): the brighter of the two, and the torch
+// light alone.
+constexpr FaceKey LightKey(std::uint8_t lit) {
+  const FaceKey sun = lit >> 4, torch = lit & 0x0Fu;
+  return (sun > torch ? sun : torch) << kLightShift | torch << kTorchShift;
+}
+// The same for every light byte, looked up per face.
+constexpr std::array<FaceKey, 256> kLightKeys = [] {
+  std::array<FaceKey, 256> table{};
+  for (int lit = 0; lit < 256; ++lit) table[static_cast<std::size_t>(lit)] = LightKey(static_cast<std::uint8_t>(lit));
+  return table;
+}();
 
 // The tile of each face of each tile set, FaceTile's answers asked once:
 // [face][tile set].
@@ -108,6 +145,15 @@ constexpr std::array<std::uint8_t, 512> MakeAoTable() {
   return table;
 }
 constexpr std::array<std::uint8_t, 512> kAoTable = MakeAoTable();
+// The shades with a ninth bit set where all four corners are alike, so that
+// one lookup also says whether the face may merge.
+constexpr int kEvenShadeBit = 8;
+constexpr std::array<std::uint16_t, 512> kAoAndEven = [] {
+  std::array<std::uint16_t, 512> table{};
+  for (std::size_t n = 0; n < 512; ++n)
+    table[n] = static_cast<std::uint16_t>(kAoTable[n] | (UniformAo(kAoTable[n]) ? 1u << kEvenShadeBit : 0u));
+  return table;
+}();
 
 // What one voxel type gives a cell: its class for meshing, and by face its
 // colour and tile as merge key bits.
@@ -131,19 +177,26 @@ struct Grid {
   // (and its face neighbours') where a face needs them; `light`,
   // `torchLight`, `side`, `top` and `tileSet` serve a volume only.
   const Chunk* center = nullptr;
-  const Chunk* beside[6] = {};      // its neighbours across each face (face order), or null
-  const TypeLook* looks = nullptr;  // by type, the last entry for unknown types
-  std::size_t unknownType = 0;
-  // The colour and tile of face `face` of the chunk's cell at `index` as
-  // key bits: its type's colour times its tint, its type's tile.
-  FaceKey StoredFace(int index, int face) const {
-    const StoredCell c = ReadStored(*center, index);
-    const TypeLook& look = looks[std::min<std::size_t>(c.type, unknownType)];
-    const FaceKey base = look.faces[face];
-    // Most voxels are untinted, and white leaves a colour as it is.
-    if (c.tint == kWhite.Packed()) return base;
-    const Color32 colour = Color32::FromPacked(static_cast<std::uint32_t>(base));
-    return (base & ~FaceKey{0xFFFFFFFFu}) | Multiply(colour, Color32::FromPacked(c.tint)).Packed();
+  const Chunk* beside[6] = {};  // its neighbours across each face (face order), or null
+  // The chunk's cells as palette indices (all zero for a chunk of one look),
+  // and by palette index what a look gives a face: its merge key's colour,
+  // tile and kind bits, face by face (lookKeys[face * lookCount + look]), and
+  // its type's tile set.
+  const std::uint16_t* cellLooks = nullptr;
+  std::size_t lookCount = 0;
+  std::vector<FaceKey> lookKeys;
+  std::vector<std::uint8_t> lookTileSet;
+  std::vector<PackedRow> lookLane;  // LaneBit of the look's class; 0 for no block
+  std::vector<std::uint16_t> lookType;
+  // Whether all transparent cells (the rim's too) may be of one type: then
+  // glass meets only glass of its own type, and no face between two
+  // transparent cells shows. A volume never says so.
+  bool oneTransparentType = false;
+  std::uint16_t transparentType = 0;
+  bool anyTransparentType = false;
+  void SeeTransparentType(std::uint16_t t) {
+    if (!anyTransparentType) transparentType = t, anyTransparentType = true;
+    oneTransparentType = oneTransparentType && t == transparentType;
   }
   std::vector<std::uint8_t> light;       // padded, (P.y * p[2] + P.z) * p[0] + P.x
   std::vector<std::uint8_t> torchLight;  // padded, as `light`
@@ -174,7 +227,10 @@ struct Grid {
     torches.clear();
     center = nullptr;
     std::fill(std::begin(beside), std::end(beside), nullptr);
-    looks = nullptr;
+    cellLooks = nullptr;
+    lookCount = 0;
+    oneTransparentType = false;
+    anyTransparentType = false;
   }
   std::size_t Padded(int X, int Y, int Z) const {
     return (static_cast<std::size_t>(Y) * static_cast<std::size_t>(p[2]) + static_cast<std::size_t>(Z)) *
@@ -275,98 +331,209 @@ void LookUpTypes(const VoxelDefinitions& types, std::vector<TypeLook>& out) {
   }
 }
 
-void GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, Grid& g) {
-  thread_local std::vector<TypeLook> looks;
-  LookUpTypes(types, looks);
-  const std::size_t unknown = looks.size() - 1;
-  const TypeLook* const lookTable = looks.data();
-  auto lookOf = [=](std::uint16_t t) -> const TypeLook& { return lookTable[std::min<std::size_t>(t, unknown)]; };
+// The rim cells each of the 26 chunks around a chunk lends it: the cell's
+// index in that chunk and its padded coordinates in the grid. Neighbour
+// (dx, dy, dz) is n = (dy + 1) * 9 + (dz + 1) * 3 + dx + 1 and its cells one
+// flat run, so that a face's 256 cells are read in one loop, not three
+// nested ones whose ends the branch predictor cannot guess.
+struct RimCell {
+  std::uint16_t at;
+  std::uint8_t X, Y, Z;
+};
+struct RimTable {
+  std::vector<RimCell> cells;
+  std::size_t start[28] = {};
+  const RimCell* Begin(int n) const { return cells.data() + start[n]; }
+  const RimCell* End(int n) const { return cells.data() + start[n + 1]; }
+};
+const RimTable& Rim() {
+  static const RimTable table = [] {
+    RimTable t;
+    struct Span {
+      int from, to;  // interior coordinates
+    };
+    constexpr Span kSpans[3] = {{-1, -1}, {0, kChunkSize - 1}, {kChunkSize, kChunkSize}};
+    for (int n = 0; n < 27; ++n) {
+      t.start[n] = t.cells.size();
+      const int dx = n % 3 - 1, dz = n / 3 % 3 - 1, dy = n / 9 - 1;
+      if (n == 13) continue;
+      const Span sx = kSpans[dx + 1], sy = kSpans[dy + 1], sz = kSpans[dz + 1];
+      for (int y = sy.from; y <= sy.to; ++y)
+        for (int z = sz.from; z <= sz.to; ++z)
+          for (int x = sx.from; x <= sx.to; ++x)
+            t.cells.push_back(
+                {static_cast<std::uint16_t>(VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize)),
+                 static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1), static_cast<std::uint8_t>(z + 1)});
+    }
+    t.start[27] = t.cells.size();
+    return t;
+  }();
+  return table;
+}
+
+// What each look of the chunk's palette gives its cells, asked once per look
+// rather than once per cell or face: a chunk has a handful of looks, a
+// house's colours a few hundred at most.
+void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, Grid& g) {
+  const std::vector<VoxelLook>& palette = chunk.looks();
+  const std::size_t n = palette.size(), unknown = typeLooks.size() - 1;
+  g.lookCount = n;
+  g.lookKeys.resize(6 * n);
+  g.lookTileSet.resize(n);
+  g.lookLane.resize(n);
+  g.lookType.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const VoxelLook& look = palette[k];
+    const TypeLook& type = typeLooks[std::min<std::size_t>(look.typeIndex, unknown)];
+    const bool solid = look.hasContent == static_cast<std::uint8_t>(VoxelContent::Solid);
+    g.lookLane[k] = solid ? LaneBit(type.kind) : 0;
+    if (solid && type.kind == MeshKind::Transparent) g.SeeTransparentType(look.typeIndex);
+    g.lookType[k] = look.typeIndex;
+    g.lookTileSet[k] = type.tileSet;
+    // Most voxels are untinted, and white leaves a colour as it is.
+    const bool tinted = !(look.color == kWhite);
+    for (int f = 0; f < 6; ++f) {
+      FaceKey key = type.faces[f] | FaceKey{static_cast<std::uint8_t>(type.kind)} << kKindShift;
+      if (tinted) {
+        const Color32 colour = Color32::FromPacked(static_cast<std::uint32_t>(key));
+        key = (key & ~FaceKey{0xFFFFFFFFu}) | Multiply(colour, look.color).Packed();
+      }
+      g.lookKeys[static_cast<std::size_t>(f) * n + k] = key;
+    }
+  }
+}
+
+// Palette indices for a chunk of one look, which keeps none.
+constexpr std::uint16_t kAllLookZero[kChunkVoxels] = {};
+
+// Fills the grid from the chunk and the rim of the 26 chunks around it;
+// false when the chunk has nothing to mesh (no block, no torch).
+bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, Grid& g) {
+  const std::uint16_t* const cells = chunk.lookIndices();
+  // Open sky: nothing to mesh, nothing to gather.
+  if (!cells && chunk.looks()[0].hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) &&
+      chunk.torches().empty())
+    return false;
+  thread_local std::vector<TypeLook> typeLooks;
+  LookUpTypes(types, typeLooks);
   g.Reset(kChunkSize, kChunkSize, kChunkSize);
   g.center = &chunk;
-  g.looks = lookTable;
-  g.unknownType = unknown;
-  // The chunk itself, in storage order: a row along x at a time, its
-  // x-row masks kept in registers.
-  {
-    std::uint64_t* rows[kClasses][3];
-    for (int c = 0; c < kClasses; ++c)
-      for (int u = 0; u < 3; ++u) rows[c][u] = g.rows[c][u].data();
-    std::uint16_t* const type = g.type.data();
-    constexpr int P = kChunkSize + 2;
-    std::uint64_t seen[kClasses] = {0, 0, 0};
-    int index = 0;
-    for (int y = 0; y < kChunkSize; ++y)
-      for (int z = 0; z < kChunkSize; ++z) {
-        const int Y = y + 1, Z = z + 1;
-        // Which cells of the row hold a block, without a branch per cell.
-        const int rowStart = index;
-        index += kChunkSize;
-        std::uint32_t solid = 0;
-        for (int x = 0; x < kChunkSize; ++x) solid |= std::uint32_t{StoredSolid(chunk, rowStart + x)} << x;
-        if (!solid) continue;
-        std::uint64_t rowBits[kClasses] = {0, 0, 0};
-        for (; solid; solid &= solid - 1) {
-          const int x = std::countr_zero(solid);
-          const StoredCell c = ReadStored(chunk, rowStart + x);
-          const TypeLook& look = lookOf(c.type);
-          int cls;
-          switch (look.kind) {
-            case MeshKind::Opaque:
-              cls = kOpaque;
-              break;
-            case MeshKind::Transparent:
-              cls = kTransparent;
-              type[(Y * P + Z) * P + x + 1] = c.type;
-              break;
-            case MeshKind::Water:
-              cls = kWater;
-              break;
-            default:
-              g.cutouts.push_back(rowStart + x);
-              continue;
-          }
-          const int X = x + 1;
-          rowBits[cls] |= std::uint64_t{1} << X;
-          rows[cls][1][X * P + Z] |= std::uint64_t{1} << Y;
-          rows[cls][2][Y * P + X] |= std::uint64_t{1} << Z;
-        }
-        for (int c = 0; c < kClasses; ++c) {
-          rows[c][0][Z * P + Y] = rowBits[c];
-          seen[c] |= rowBits[c];
-        }
-      }
-    for (int c = 0; c < kClasses; ++c) g.any[c] = seen[c] != 0;
+  g.oneTransparentType = true;
+  LookUpPalette(chunk, typeLooks, g);
+  g.cellLooks = cells ? cells : kAllLookZero;
+
+  constexpr int P = kChunkSize + 2;
+  std::uint64_t* rows[kClasses][3];
+  for (int c = 0; c < kClasses; ++c)
+    for (int u = 0; u < 3; ++u) rows[c][u] = g.rows[c][u].data();
+  std::uint16_t* const type = g.type.data();
+  const PackedRow* const lane = g.lookLane.data();
+
+  // The chunk's rows along x, [y][z], in storage order.
+  PackedRow packed[kChunkSize][kChunkSize];
+  PackedRow seen = 0;
+  if (!cells) {
+    std::fill(&packed[0][0], &packed[0][0] + kChunkSize * kChunkSize, lane[0] * kLane);
+  } else {
+    for (int row = 0; row < kChunkSize * kChunkSize; ++row) {
+      const std::uint16_t* const at = cells + row * kChunkSize;
+      // Most rows are one look (air, rock): their 32 bytes as four words
+      // all equal to the first index repeated.
+      std::uint64_t words[4];
+      std::memcpy(words, at, sizeof words);
+      const std::uint64_t first = std::uint64_t{at[0]} * 0x0001000100010001ull;
+      PackedRow r = 0;
+      if (((words[0] ^ first) | (words[1] ^ first) | (words[2] ^ first) | (words[3] ^ first)) == 0)
+        r = lane[at[0]] * kLane;
+      else
+        for (int x = 0; x < kChunkSize; ++x) r |= lane[at[x]] << x;
+      packed[row / kChunkSize][row % kChunkSize] = r;
+    }
   }
-  GridWriter put(g);
-  // The one-cell rim from each of the 26 chunks around it.
-  struct Span {
-    int from, to;  // interior coordinates
-  };
-  static constexpr Span kSpans[3] = {{-1, -1}, {0, kChunkSize - 1}, {kChunkSize, kChunkSize}};
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dz = -1; dz <= 1; ++dz)
-      for (int dx = -1; dx <= 1; ++dx) {
-        if ((dx | dy | dz) == 0) continue;
-        const Chunk* nb = map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
-        if (!nb) continue;
-        if (std::abs(dx) + std::abs(dy) + std::abs(dz) == 1) {
-          const int face = dx ? (dx > 0 ? 0 : 1) : dy ? (dy > 0 ? 2 : 3) : (dz > 0 ? 4 : 5);
-          g.beside[face] = nb;
-        }
-        // Only which rim cells hold what: the light in front of a face is
-        // read from storage, and a rim cell has no faces of its own here.
-        const Span sx = kSpans[dx + 1], sy = kSpans[dy + 1], sz = kSpans[dz + 1];
-        for (int y = sy.from; y <= sy.to; ++y)
-          for (int z = sz.from; z <= sz.to; ++z)
-            for (int x = sx.from; x <= sx.to; ++x) {
-              const int at = VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize);
-              if (!StoredSolid(*nb, at)) continue;
-              const StoredCell c = ReadStored(*nb, at);
-              put.Put(x + 1, y + 1, z + 1, lookOf(c.type).kind, c.type, c.light, c.torchLight, -1, 0, 0, 0);
-            }
+  for (int y = 0; y < kChunkSize; ++y)
+    for (int z = 0; z < kChunkSize; ++z) {
+      const PackedRow r = packed[y][z];
+      seen |= r;
+      if (!r) continue;
+      const int Y = y + 1, Z = z + 1, rowStart = (y * kChunkSize + z) * kChunkSize;
+      for (int c = 0; c < kClasses; ++c) rows[c][0][Z * P + Y] = Lane(r, c) << 1;
+      // Glass against glass compares types; the cutouts are meshed apart.
+      for (std::uint64_t bits = Lane(r, kTransparent); bits; bits &= bits - 1) {
+        const int x = std::countr_zero(bits);
+        type[(Y * P + Z) * P + x + 1] = g.lookType[g.cellLooks[rowStart + x]];
       }
+      for (std::uint64_t bits = Lane(r, kCutoutLane); bits; bits &= bits - 1)
+        g.cutouts.push_back(rowStart + std::countr_zero(bits));
+    }
+  for (int c = 0; c < kClasses; ++c) g.any[c] = Lane(seen, c) != 0;
   const Cell origin = chunk.origin();
   for (const TorchInstance& t : chunk.torches()) g.torches.push_back({t.cell - origin, t.normal});
+  if (!seen && g.torches.empty()) return false;
+
+  // The rows along z and along y: each layer of x rows transposed, all
+  // classes at once.
+  PackedRow m[kChunkSize];
+  for (int y = 0; y < kChunkSize; ++y) {
+    PackedRow layer = 0;
+    for (int z = 0; z < kChunkSize; ++z) layer |= m[z] = packed[y][z];
+    if (!layer) continue;
+    TransposeLanes(m);  // m[x]: bit z
+    for (int x = 0; x < kChunkSize; ++x)
+      for (int c = 0; c < kClasses; ++c) rows[c][2][(y + 1) * P + x + 1] = Lane(m[x], c) << 1;
+  }
+  for (int z = 0; z < kChunkSize; ++z) {
+    PackedRow layer = 0;
+    for (int y = 0; y < kChunkSize; ++y) layer |= m[y] = packed[y][z];
+    if (!layer) continue;
+    TransposeLanes(m);  // m[x]: bit y
+    for (int x = 0; x < kChunkSize; ++x)
+      for (int c = 0; c < kClasses; ++c) rows[c][1][(x + 1) * P + z + 1] = Lane(m[x], c) << 1;
+  }
+
+  // The one-cell rim from each of the 26 chunks around it: only which rim
+  // cells hold what. The light in front of a face is read from storage, and
+  // a rim cell has no faces of its own here.
+  const std::size_t unknown = typeLooks.size() - 1;
+  const TypeLook* const typeLook = typeLooks.data();
+  const RimTable& rim = Rim();
+  for (int n = 0; n < 27; ++n) {
+    const int dx = n % 3 - 1, dz = n / 3 % 3 - 1, dy = n / 9 - 1;
+    if (n == 13) continue;  // the chunk itself
+    const Chunk* nb = map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
+    if (!nb) continue;
+    if (std::abs(dx) + std::abs(dy) + std::abs(dz) == 1) {
+      const int face = dx ? (dx > 0 ? 0 : 1) : dy ? (dy > 0 ? 2 : 3) : (dz > 0 ? 4 : 5);
+      g.beside[face] = nb;
+    }
+    const std::uint16_t* const nbCells = nb->lookIndices();
+    const VoxelLook* const nbLooks = nb->looks().data();
+    // Open sky and buried rock keep one look: nothing to read cell by cell.
+    if (!nbCells && nbLooks[0].hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) continue;
+    for (const RimCell* r = rim.Begin(n); r != rim.End(n); ++r) {
+      const VoxelLook& look = nbLooks[nbCells ? nbCells[r->at] : 0];
+      if (look.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) continue;
+      int c;
+      switch (typeLook[std::min<std::size_t>(look.typeIndex, unknown)].kind) {
+        case MeshKind::Opaque:
+          c = kOpaque;
+          break;
+        case MeshKind::Transparent:
+          c = kTransparent;
+          type[(r->Y * P + r->Z) * P + r->X] = look.typeIndex;
+          g.SeeTransparentType(look.typeIndex);
+          break;
+        case MeshKind::Water:
+          c = kWater;
+          break;
+        default:
+          continue;
+      }
+      rows[c][0][r->Z * P + r->Y] |= std::uint64_t{1} << r->X;
+      rows[c][1][r->X * P + r->Z] |= std::uint64_t{1} << r->Y;
+      rows[c][2][r->Y * P + r->X] |= std::uint64_t{1} << r->Z;
+    }
+  }
+  return true;
 }
 
 void GatherVolume(const MeshVolume& vol, Grid& g) {
@@ -384,16 +551,26 @@ void GatherVolume(const MeshVolume& vol, Grid& g) {
   g.torches = vol.torches;
 }
 
-// Vertices are written in place into buffers that only grow; `used` counts
-// what this meshing wrote.
-struct Out {
-  std::vector<MeshVertex> buffer;
-  std::size_t used = 0;
-  MeshVertex* Reserve(std::size_t more) {
-    if (used + more > buffer.size()) buffer.resize(std::max(used + more, 2 * buffer.size()));
-    return buffer.data() + used;
+// A merged rectangle of w x h faces whose first cell is `cell`: the merge
+// pass records them, and they are written out as vertices once each
+// submesh's size is known, straight into the mesh the caller keeps.
+// Its place is one word, a byte each: the cell's interior coordinates
+// (below kMaxBitmaskSide) x, y and z, then w and h. Put together in a
+// register, not field by field: a quad built byte by byte in memory and
+// then copied whole stalls on the copy.
+struct Quad {
+  FaceKey key;
+  std::uint64_t place;
+  static constexpr std::uint64_t Place(int x, int y, int z, int w, int h) {
+    return static_cast<std::uint64_t>(x) | static_cast<std::uint64_t>(y) << 8 | static_cast<std::uint64_t>(z) << 16 |
+           static_cast<std::uint64_t>(w) << 24 | static_cast<std::uint64_t>(h) << 32;
   }
+  int Cell(int axis) const { return static_cast<int>(place >> (8 * axis)) & 0xFF; }
+  int W() const { return static_cast<int>(place >> 24) & 0xFF; }
+  int H() const { return static_cast<int>(place >> 32) & 0xFF; }
 };
+// By MeshKind, then by face direction.
+using QuadLists = std::array<std::array<std::vector<Quad>, 6>, 5>;
 
 // Face directions as compile-time constants: axis a, in-plane axes u and v,
 // and the sign, so indexing by axis folds away.
@@ -406,58 +583,62 @@ struct Face {
                                        static_cast<std::int8_t>(a == 2 ? sign : 0)};
 };
 
-// The rectangle of w x h faces whose first cell is `cell`, as the
-// cell-by-cell mesher writes it (corners (0,0) (1,0) (1,1) (0,1) in (u, v),
-// wound the other way on negative faces).
+// The quads of one face direction as the cell-by-cell mesher writes them
+// (corners (0,0) (1,0) (1,1) (0,1) in (u, v), wound the other way on
+// negative faces), appended to `out`, whose capacity has room for them.
 template <int kFace>
-void EmitMerged(Out& out, const int cell[3], int w, int h, FaceKey key) {
+void EmitQuads(const std::vector<Quad>& quads, std::vector<MeshVertex>& out) {
   using F = Face<kFace>;
-  const float plane = static_cast<float>(cell[F::a]) + 0.5f * static_cast<float>(F::sign);
-  const float u0 = static_cast<float>(cell[F::u]) - 0.5f, v0 = static_cast<float>(cell[F::v]) - 0.5f;
-  const float u1 = u0 + static_cast<float>(w), v1 = v0 + static_cast<float>(h);
-  const std::uint32_t ao = AoOf(key);
-  MeshVertex* out4 = out.Reserve(4);
-  // A vertex is written as three words built in registers: the normal,
-  // colour, light, tile and torch light are the same in all four, bytes
-  // 16-23 (colour, light, tile, torch light, a zero look) straight from the
-  // key.
+  // A vertex is three words built in registers: the normal, colour, light,
+  // tile and torch light are the same in all four, bytes 16-23 (colour,
+  // light, tile, torch light, a zero look) straight from the key.
   static_assert(std::endian::native == std::endian::little && sizeof(MeshVertex) == 24);
-  const std::uint64_t normal = std::uint64_t{static_cast<std::uint8_t>(F::n[0])} |
-                               std::uint64_t{static_cast<std::uint8_t>(F::n[1])} << 8 |
-                               std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
-  const std::uint64_t tail = key & kVertexBytes;
-  auto put = [&](int slot, int k, float cu, float cv) {
-    float pos[3];
-    pos[F::a] = plane;
-    pos[F::u] = cu;
-    pos[F::v] = cv;
-    const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
-    const std::uint64_t w0 = std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[0])} |
-                             std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[1])} << 32;
-    const std::uint64_t w1 = std::uint64_t{engine::compat::BitCast<std::uint32_t>(pos[2])} | (normal | shade) << 32;
-    // Three separate word stores: one copy of all three would go through the
-    // stack and stall on reading back what was just stored.
-    auto* to = reinterpret_cast<unsigned char*>(&out4[slot]);
-    std::memcpy(to, &w0, 8);
-    std::memcpy(to + 8, &w1, 8);
-    std::memcpy(to + 16, &tail, 8);
-  };
-  put(0, 0, u0, v0);
-  if constexpr (F::sign > 0) {
-    put(1, 1, u1, v0);
-    put(2, 2, u1, v1);
-    put(3, 3, u0, v1);
-  } else {
-    put(1, 3, u0, v1);
-    put(2, 2, u1, v1);
-    put(3, 1, u1, v0);
+  constexpr std::uint64_t normal = std::uint64_t{static_cast<std::uint8_t>(F::n[0])} |
+                                   std::uint64_t{static_cast<std::uint8_t>(F::n[1])} << 8 |
+                                   std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
+  // A corner's coordinate c - 0.5 as float bits, looked up: cell c's low
+  // side is kEdge[c], its high side kEdge[c + 1].
+  static const std::array<std::uint32_t, 2 * kMaxBitmaskSide + 2> kEdge = [] {
+    std::array<std::uint32_t, 2 * kMaxBitmaskSide + 2> t{};
+    for (std::size_t c = 0; c < t.size(); ++c)
+      t[c] = engine::compat::BitCast<std::uint32_t>(static_cast<float>(c) - 0.5f);
+    return t;
+  }();
+  for (const Quad& q : quads) {
+    const int cu = q.Cell(F::u), cv = q.Cell(F::v);
+    const std::uint32_t plane = kEdge[static_cast<std::size_t>(q.Cell(F::a) + (F::sign > 0 ? 1 : 0))];
+    const std::uint32_t u0 = kEdge[static_cast<std::size_t>(cu)], u1 = kEdge[static_cast<std::size_t>(cu + q.W())];
+    const std::uint32_t v0 = kEdge[static_cast<std::size_t>(cv)], v1 = kEdge[static_cast<std::size_t>(cv + q.H())];
+    const std::uint32_t ao = AoOf(q.key);
+    const std::uint64_t tail = q.key & kVertexBytes;
+    auto put = [&](int k, std::uint32_t pu, std::uint32_t pv) {
+      std::uint32_t pos[3];
+      pos[F::a] = plane;
+      pos[F::u] = pu;
+      pos[F::v] = pv;
+      const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
+      const std::uint64_t words[3] = {std::uint64_t{pos[0]} | std::uint64_t{pos[1]} << 32,
+                                      std::uint64_t{pos[2]} | (normal | shade) << 32, tail};
+      MeshVertex vertex;
+      std::memcpy(&vertex, words, sizeof vertex);
+      out.push_back(vertex);
+    };
+    put(0, u0, v0);
+    if constexpr (F::sign > 0) {
+      put(1, u1, v0);
+      put(2, u1, v1);
+      put(3, u0, v1);
+    } else {
+      put(3, u0, v1);
+      put(2, u1, v1);
+      put(1, u1, v0);
+    }
   }
-  out.used += 4;
 }
 
 struct Scratch {
   Grid grid;
-  Out out[5];                          // by MeshKind
+  QuadLists quads;
   std::vector<FaceKey> keys;           // of the slice, j * n[u] + i
   std::vector<std::uint64_t> pending;  // of the slice, row j: bit i
   ChunkMesh extras;                    // cutouts and torches, through the shared emitters
@@ -482,11 +663,15 @@ void MeshFace(Scratch& s, bool merge) {
   const std::uint8_t* tileSets = g.tileSet.data();
   const std::uint8_t* const tileOfSet = FaceTileTable()[kFace].data();
   const std::uint16_t* types = g.type.data();
+  const std::uint16_t* const cellLooks = g.cellLooks;
+  const FaceKey* const lookKeys = g.lookKeys.data() + static_cast<std::size_t>(kFace) * g.lookCount;
   s.keys.resize(static_cast<std::size_t>(nu) * static_cast<std::size_t>(nv));
   s.pending.resize(static_cast<std::size_t>(nv));
   FaceKey* const allKeys = s.keys.data();
   std::uint64_t* const pending = s.pending.data();
   std::uint64_t opaqueFaces[kMaxBitmaskSide], waterFaces[kMaxBitmaskSide], transFaces[kMaxBitmaskSide];
+  std::uint64_t shown[kMaxBitmaskSide];  // the faces of any class that show
+  const std::uint64_t mergeBit = merge ? 1 : 0;
   for (int sl = 0; sl < g.n[a]; ++sl) {
     const std::uint64_t* const opaqueHere = opaque + (sl + 1) * pv + 1;
     const std::uint64_t* const opaqueFront = opaque + (sl + 1 + sign) * pv + 1;
@@ -494,7 +679,7 @@ void MeshFace(Scratch& s, bool merge) {
     // compiler turns into vector code.
     std::uint64_t anyFace = 0;
     for (int j = 0; j < nv; ++j) {
-      opaqueFaces[j] = opaqueHere[j] & ~opaqueFront[j] & inner;
+      shown[j] = opaqueFaces[j] = opaqueHere[j] & ~opaqueFront[j] & inner;
       anyFace |= opaqueFaces[j];
     }
     if (anyWater) {
@@ -502,22 +687,34 @@ void MeshFace(Scratch& s, bool merge) {
       const std::uint64_t* const ahead = water + (sl + 1 + sign) * pv + 1;
       for (int j = 0; j < nv; ++j) {
         waterFaces[j] = here[j] & ~(opaqueFront[j] | ahead[j]) & inner;
+        shown[j] |= waterFaces[j];
         anyFace |= waterFaces[j];
       }
     }
     if (anyTrans) {
       const std::uint64_t* const here = trans + (sl + 1) * pv + 1;
       const std::uint64_t* const ahead = trans + (sl + 1 + sign) * pv + 1;
-      for (int j = 0; j < nv; ++j) {
-        transFaces[j] = here[j] & ~opaqueFront[j] & inner;
-        // Glass against glass of the same type shows no face between them.
-        for (std::uint64_t both = transFaces[j] & ahead[j]; both; both &= both - 1) {
+      std::uint64_t glassOnGlass[kMaxBitmaskSide], anyGlassOnGlass = 0;
+      if (g.oneTransparentType) {
+        for (int j = 0; j < nv; ++j) transFaces[j] = here[j] & ~(opaqueFront[j] | ahead[j]) & inner;
+      } else {
+        for (int j = 0; j < nv; ++j) {
+          transFaces[j] = here[j] & ~opaqueFront[j] & inner;
+          glassOnGlass[j] = transFaces[j] & ahead[j];
+          anyGlassOnGlass |= glassOnGlass[j];
+        }
+      }
+      // Glass against glass of the same type shows no face between them.
+      for (int j = 0; anyGlassOnGlass && j < nv; ++j)
+        for (std::uint64_t both = glassOnGlass[j]; both; both &= both - 1) {
           const int bit = std::countr_zero(both);
           const std::size_t at = static_cast<std::size_t>(sl + 1) * ps[a] + static_cast<std::size_t>(bit) * ps[u] +
                                  static_cast<std::size_t>(j + 1) * ps[v];
           const std::size_t next = sign > 0 ? at + ps[a] : at - ps[a];
           if (types[at] == types[next]) transFaces[j] &= ~(std::uint64_t{1} << bit);
         }
+      for (int j = 0; j < nv; ++j) {
+        shown[j] |= transFaces[j];
         anyFace |= transFaces[j];
       }
     }
@@ -528,17 +725,24 @@ void MeshFace(Scratch& s, bool merge) {
     // missing chunk is empty and fully lit.
     const bool frontInside = sl + sign >= 0 && sl + sign < g.n[a];
     const Chunk* frontChunk = fromChunk ? (frontInside ? g.center : g.beside[kFace]) : nullptr;
-    const bool frontMissing = fromChunk && !frontChunk;
-    // Beside the keys, which faces have the key of the face before them in
-    // the row (sameLeft) and of the face below them in the slice (sameUp):
-    // equal keys chain, so runs of these bits are runs of one key.
+    // A chunk of one light keeps no light bytes: the slice's faces share it.
+    const std::uint8_t* const frontBytes = frontChunk ? frontChunk->lightBytes() : nullptr;
+    const FaceKey sliceLight = LightKey(frontChunk ? frontChunk->LightByte(0) : std::uint8_t{0xF0});
+    // Beside the keys, which faces join the face before them in the row
+    // (sameLeft) and the face below them in the slice (sameUp): the same key,
+    // evenly shaded (a face with uneven corner shades stays a quad of its
+    // own), and merging asked for. Equal keys chain, so runs of these bits
+    // are runs of one key. The rows with faces, as bits, are walked without
+    // a branch per row.
     std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide];
+    std::uint64_t rowsWithFaces = 0;
     for (int j = 0; j < nv; ++j) {
-      const std::uint64_t water_j = anyWater ? waterFaces[j] : 0, trans_j = anyTrans ? transFaces[j] : 0;
-      const std::uint64_t shown = opaqueFaces[j] | water_j | trans_j;
-      pending[j] = shown >> 1;
+      pending[j] = shown[j] >> 1;
       sameLeft[j] = sameUp[j] = 0;
-      if (!shown) continue;
+      rowsWithFaces |= std::uint64_t{pending[j] != 0} << j;
+    }
+    for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
+      const int j = std::countr_zero(rowBits);
       const std::uint64_t below = j > 0 ? pending[j - 1] : 0;
       const FaceKey* belowKeys = allKeys + static_cast<std::size_t>(j > 0 ? j - 1 : 0) * static_cast<std::size_t>(nu);
       std::uint64_t left = 0, up = 0;
@@ -552,31 +756,42 @@ void MeshFace(Scratch& s, bool merge) {
       const int rowFront =
           ((sl + sign + kChunkSize) % kChunkSize) * static_cast<int>(is[a]) + j * static_cast<int>(is[v]);
       FaceKey* keys = allKeys + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
-      for (std::uint64_t bits = shown >> 1; bits; bits &= bits - 1) {
+      for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
         const int i = std::countr_zero(bits);
-        // The classes are exclusive: Opaque 1, Transparent 2, Water 4.
-        static_assert(static_cast<int>(MeshKind::Opaque) == 1 && static_cast<int>(MeshKind::Transparent) == 2 &&
-                      static_cast<int>(MeshKind::Water) == 4);
-        const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
         const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
         // The light in front: sun and torch together, and the torch alone.
         FaceKey frontLight;
-        if (frontChunk) {
-          const StoredCell front = ReadStored(*frontChunk, rowFront + i * static_cast<int>(is[u]));
-          frontLight = FaceKey{front.light} << 32 | FaceKey{front.torchLight} << kTorchShift;
-        } else if (frontMissing) {
-          frontLight = FaceKey{15} << 32;
+        if (frontBytes) {
+          frontLight = kLightKeys[frontBytes[rowFront + i * static_cast<int>(is[u])]];
+        } else if (fromChunk) {
+          frontLight = sliceLight;
         } else {
           const std::size_t at = rowLight + static_cast<std::size_t>(i) * ps[u];
-          frontLight = FaceKey{light[at]} << 32 | FaceKey{torchLight[at]} << kTorchShift;
+          frontLight = FaceKey{light[at]} << kLightShift | FaceKey{torchLight[at]} << kTorchShift;
         }
+        // Colour, tile and kind: a chunk's from its palette, a volume's from
+        // its cells and masks.
         const std::size_t self = rowColour + static_cast<std::size_t>(i) * is[u];
-        const FaceKey look = fromChunk ? g.StoredFace(static_cast<int>(self), kFace)
-                                       : FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift;
-        const FaceKey key = look | frontLight | kind << kKindShift | FaceKey{kAoTable[around]} << kAoShift;
+        FaceKey look;
+        if (fromChunk) {
+          look = lookKeys[cellLooks[self]];
+        } else {
+          // The classes are exclusive: Opaque 1, Transparent 2, Water 4.
+          static_assert(static_cast<int>(MeshKind::Opaque) == 1 && static_cast<int>(MeshKind::Transparent) == 2 &&
+                        static_cast<int>(MeshKind::Water) == 4);
+          const std::uint64_t water_j = anyWater ? waterFaces[j] : 0;
+          const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
+          look = FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
+        }
+        const std::uint32_t shade = kAoAndEven[around];
+        const FaceKey key = look | frontLight | FaceKey{shade & 0xFFu} << kAoShift;
         keys[i] = key;
-        left |= std::uint64_t{previousAt == i - 1 && previous == key} << i;
-        up |= std::uint64_t{((below >> i) & 1u) != 0 && belowKeys[i] == key} << i;
+        // Bit operations, not && : which way these go is anyone's guess.
+        // belowKeys[i] may be stale where nothing shows below; the bit of
+        // `below` masks it.
+        const std::uint64_t joins = shade >> kEvenShadeBit & mergeBit;
+        left |= (std::uint64_t{previousAt == i - 1} & std::uint64_t{previous == key} & joins) << i;
+        up |= (below >> i & std::uint64_t{belowKeys[i] == key} & joins) << i;
         previous = key;
         previousAt = i;
       }
@@ -585,34 +800,34 @@ void MeshFace(Scratch& s, bool merge) {
     }
     // Merge by runs: at the first face still pending, widen along u while
     // the keys match, then take whole rows along v.
-    for (int j = 0; j < nv; ++j) {
+    for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
+      const int j = std::countr_zero(rowBits);
       std::uint64_t row = pending[j];
       const FaceKey* keys = allKeys + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
       while (row) {
         const int i = std::countr_zero(row);
         const FaceKey key = keys[i];
-        int w = 1, h = 1;
-        if (merge && UniformAo(AoOf(key))) {
-          w += std::countr_one((row & sameLeft[j]) >> (i + 1));
-          const std::uint64_t span = ((std::uint64_t{1} << w) - 1) << i;
-          // A row above continues the quad when the whole span is pending
-          // there and each face has the key of the one below it.
-          while (j + h < nv && (pending[j + h] & sameUp[j + h] & span) == span) ++h;
-          for (int y = 1; y < h; ++y) pending[j + y] &= ~span;
-          row &= ~span;
-        } else {
-          row &= row - 1;
-        }
+        // A face that joins nothing is a quad of one: w and h stay 1.
+        const int w = 1 + std::countr_one((row & sameLeft[j]) >> (i + 1));
+        const std::uint64_t span = ((std::uint64_t{1} << w) - 1) << i;
+        // A row above continues the quad when the whole span is pending
+        // there and each face joins the one below it.
+        int h = 1;
+        while (j + h < nv && (pending[j + h] & sameUp[j + h] & span) == span) ++h;
+        for (int y = 1; y < h; ++y) pending[j + y] &= ~span;
+        row &= ~span;
         int cell[3];
         cell[a] = sl, cell[u] = i, cell[v] = j;
-        EmitMerged<kFace>(s.out[KindOfKey(key)], cell, w, h, key);
+        s.quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
+            {key, Quad::Place(cell[0], cell[1], cell[2], w, h)});
       }
     }
   }
 }
 
 void MeshFacesOf(Scratch& s, bool merge) {
-  for (Out& o : s.out) o.used = 0;
+  for (auto& byFace : s.quads)
+    for (std::vector<Quad>& list : byFace) list.clear();
   MeshFace<0>(s, merge);
   MeshFace<1>(s, merge);
   MeshFace<2>(s, merge);
@@ -630,11 +845,12 @@ ChunkMesh Finish(Scratch& s) {
     MeshCell cell;
     cell.kind = MeshKind::Cutout;
     if (g.center) {
-      const StoredCell stored = ReadStored(*g.center, index);
-      cell.side = Color32::FromPacked(static_cast<std::uint32_t>(g.StoredFace(index, 0)));
-      cell.light = stored.light;
-      cell.torchLight = stored.torchLight;
-      cell.tiles = g.looks[std::min<std::size_t>(stored.type, g.unknownType)].tileSet;
+      const std::size_t look = g.cellLooks[index];
+      const FaceKey light = LightKey(g.center->LightByte(index));
+      cell.side = Color32::FromPacked(static_cast<std::uint32_t>(g.lookKeys[look]));  // face 0's colour
+      cell.light = static_cast<std::uint8_t>(light >> kLightShift);
+      cell.torchLight = static_cast<std::uint8_t>(light >> kTorchShift);
+      cell.tiles = g.lookTileSet[look];
     } else {
       const std::size_t at = g.Padded(p.x + 1, p.y + 1, p.z + 1);
       cell.side = Color32::FromPacked(g.side[static_cast<std::size_t>(index)]);
@@ -645,18 +861,26 @@ ChunkMesh Finish(Scratch& s) {
     detail::EmitCutout(s.extras, p, cell);
   }
   for (const TorchInstance& t : g.torches) detail::EmitTorch(s.extras, t);
-  // Copied out at their final size: a chunk's mesh lives as long as the
-  // chunk is in view and should not keep spare capacity.
-  auto copy = [](const Out& from, const SubMesh* extra, SubMesh& to) {
-    to.vertices.reserve(from.used + (extra ? extra->vertices.size() : 0));
-    to.vertices.assign(from.buffer.begin(), from.buffer.begin() + static_cast<std::ptrdiff_t>(from.used));
+  // Made at their final size: a chunk's mesh lives as long as the chunk is
+  // in view and should not keep spare capacity.
+  auto write = [&s](MeshKind kind, const SubMesh* extra, SubMesh& to) {
+    const auto& byFace = s.quads[static_cast<std::size_t>(kind)];
+    std::size_t quads = 0;
+    for (const std::vector<Quad>& list : byFace) quads += list.size();
+    to.vertices.reserve(4 * quads + (extra ? extra->vertices.size() : 0));
+    EmitQuads<0>(byFace[0], to.vertices);
+    EmitQuads<1>(byFace[1], to.vertices);
+    EmitQuads<2>(byFace[2], to.vertices);
+    EmitQuads<3>(byFace[3], to.vertices);
+    EmitQuads<4>(byFace[4], to.vertices);
+    EmitQuads<5>(byFace[5], to.vertices);
     if (extra) to.vertices.insert(to.vertices.end(), extra->vertices.begin(), extra->vertices.end());
   };
   ChunkMesh mesh;
-  copy(s.out[static_cast<int>(MeshKind::Opaque)], &s.extras.opaque, mesh.opaque);
-  copy(s.out[static_cast<int>(MeshKind::Transparent)], nullptr, mesh.transparent);
-  copy(s.out[static_cast<int>(MeshKind::Water)], nullptr, mesh.water);
-  copy(s.out[static_cast<int>(MeshKind::Cutout)], &s.extras.cutout, mesh.cutout);
+  write(MeshKind::Opaque, &s.extras.opaque, mesh.opaque);
+  write(MeshKind::Transparent, nullptr, mesh.transparent);
+  write(MeshKind::Water, nullptr, mesh.water);
+  write(MeshKind::Cutout, &s.extras.cutout, mesh.cutout);
   return mesh;
 }
 
@@ -669,14 +893,14 @@ Scratch& ThreadScratch() {
 
 ChunkMesh MeshGreedy(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
   Scratch& s = ThreadScratch();
-  GatherChunk(map, types, chunk, s.grid);
+  if (!GatherChunk(map, types, chunk, s.grid)) return {};
   MeshFacesOf(s, true);
   return Finish(s);
 }
 
 ChunkMesh MeshFacesBitmask(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
   Scratch& s = ThreadScratch();
-  GatherChunk(map, types, chunk, s.grid);
+  if (!GatherChunk(map, types, chunk, s.grid)) return {};
   MeshFacesOf(s, false);
   return Finish(s);
 }

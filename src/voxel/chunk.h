@@ -169,6 +169,8 @@ class Chunk {
   const std::uint16_t* lookIndices() const { return cells_.get(); }
   // A cell's light byte: sunlight << 4 | torch light.
   std::uint8_t LightByte(int index) const { return light_ ? light_[static_cast<std::size_t>(index)] : uniform_light_; }
+  // The cells' light bytes, or nullptr when every cell has LightByte(0).
+  const std::uint8_t* lightBytes() const { return light_.get(); }
   void SetLight(int index, int sun, int torch);
   // Both lights of every cell at once, kChunkVoxels of each (0..15).
   void SetLights(const std::uint8_t* sun, const std::uint8_t* torch);

@@ -270,9 +270,9 @@ void VoxelWorld::ProcessRefreshes(int meshBudget) {
 }
 
 void VoxelWorld::MeshChunk(Chunk* chunk) {
-  auto mesh = chunk->CountSolid() == 0 && chunk->torches().empty()
-                  ? std::make_shared<const ChunkMesh>()
-                  : std::make_shared<const ChunkMesh>(MeshGreedy(map_, types_, *chunk));
+  // The mesher returns at once for open sky and after one pass over the cells
+  // for any other chunk without a block or torch.
+  auto mesh = std::make_shared<const ChunkMesh>(MeshGreedy(map_, types_, *chunk));
   chunk->mesh = mesh;
   ++chunk->meshRevision;
   chunk->Set(ChunkFlags::Rendered);

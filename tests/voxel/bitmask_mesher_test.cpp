@@ -251,6 +251,17 @@ std::vector<Scene> Scenes() {
          w.map.GetOrCreateChunk({1, 1, 1})->torches().push_back({{20, 18, 20}, {0, 1, 0}});
        },
        {{0, 0, 0}, {1, 0, 1}, {2, 1, 2}, {1, 1, 1}}},
+      {"a torch alone in open sky, beside a chunk whose blocks were all taken away",
+       [](World& w) {
+         // The emptied chunk keeps its cells and palette, with no block left.
+         w.Put({3, 3, 3}, "Stone");
+         w.Put({4, 3, 3}, "Glass");
+         w.EditAt({3, 3, 3}, [](Voxel& v) { v = Voxel{}; });
+         w.EditAt({4, 3, 3}, [](Voxel& v) { v = Voxel{}; });
+         w.map.GetOrCreateChunk({1, 0, 0})->torches().push_back({{20, 2, 3}, {0, 1, 0}});
+         w.LightAll(15, 0);
+       },
+       {{0, 0, 0}, {1, 0, 0}}},
       {"water and glass at chunk faces",
        [](World& w) {
          for (int z = 0; z < 32; ++z)
