@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "app/scenes/world_settings.h"
@@ -41,6 +42,17 @@
 #include "voxel/world_lighting.h"
 
 namespace {
+
+// Vectors past glibc's mmap threshold (the reference meshers' output, grown
+// per call) would come straight from fresh mappings, and each meshing would
+// pay page faults whose cost follows the machine's state rather than the
+// code: the naive mesher measured 54 to 160 us on the same chunk in one day.
+// Fixed thresholds keep them on the heap, for every benchmark alike.
+[[maybe_unused]] const bool kSteadyHeap = [] {
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  return true;
+}();
 
 using namespace voxel;
 
