@@ -23,7 +23,6 @@ struct Cells {
 };
 
 constexpr std::uint8_t kSun = 15;
-constexpr std::uint8_t kTorch = 14;
 
 bool StopsLight(const Voxel& v) { return !v.IsEmpty() && v.opaque >= 15; }
 int Absorb(const Voxel& v) { return v.IsEmpty() ? 0 : v.opaque; }
@@ -156,25 +155,12 @@ void LightChunkPlain(const VoxelMap& map, const TerrainGenerator& terrain, Chunk
     Spread<&Voxel::light>(chunk, queue);
   }
 
-  // Torches in this chunk and near it; a torch outside lights the nearest cell
-  // of this chunk as if the way there were open.
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dz = -1; dz <= 1; ++dz)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const Chunk* other = map.GetChunk(coord + glm::ivec3(dx, dy, dz));
-        if (!other) continue;
-        for (const TorchInstance& t : other->torches()) {
-          const glm::ivec3 local = t.cell - origin;
-          const glm::ivec3 near = glm::clamp(local, glm::ivec3(0), glm::ivec3(kChunkSize - 1));
-          const glm::ivec3 d = glm::abs(local - near);
-          const int level = kTorch - (d.x + d.y + d.z);
-          if (level <= 1) continue;
-          Voxel& v = chunk.voxel(VoxelIndex(near));
-          if (StopsLight(v) || v.torchLight >= level) continue;
-          v.torchLight = static_cast<std::uint8_t>(level);
-          queue.push_back(VoxelIndex(near));
-        }
-      }
+  ForEachTorchSeed(map, whole, [&](int i, int level) {
+    Voxel& v = chunk.voxel(i);
+    if (StopsLight(v) || v.torchLight >= level) return;
+    v.torchLight = static_cast<std::uint8_t>(level);
+    queue.push_back(i);
+  });
   Spread<&Voxel::torchLight>(chunk, queue);
 }
 

@@ -26,7 +26,6 @@ namespace voxel {
 namespace {
 
 constexpr std::uint8_t kSun = 15;
-constexpr std::uint8_t kTorch = 14;
 // A cell's cost when it stops light: light minus it is below zero, so a
 // spreading step never raises such a cell.
 constexpr std::uint8_t kStops = 0xFF;
@@ -215,25 +214,11 @@ void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chu
     Spread(cost, sun, queue);
   }
 
-  // Torches in this chunk and near it; a torch outside lights the nearest cell
-  // of this chunk as if the way there were open.
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dz = -1; dz <= 1; ++dz)
-      for (int dx = -1; dx <= 1; ++dx) {
-        const Chunk* other = map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
-        if (!other) continue;
-        for (const TorchInstance& t : other->torches()) {
-          const glm::ivec3 local = t.cell - origin;
-          const glm::ivec3 near = glm::clamp(local, glm::ivec3(0), glm::ivec3(kChunkSize - 1));
-          const glm::ivec3 d = glm::abs(local - near);
-          const int level = kTorch - (d.x + d.y + d.z);
-          if (level <= 1) continue;
-          const int i = VoxelIndex(near);
-          if (cost[i] == kStops || torch[i] >= level) continue;
-          torch[i] = static_cast<std::uint8_t>(level);
-          queue.Push(i);
-        }
-      }
+  ForEachTorchSeed(map, chunk, [&](int i, int level) {
+    if (cost[i] == kStops || torch[i] >= level) return;
+    torch[i] = static_cast<std::uint8_t>(level);
+    queue.Push(i);
+  });
   Spread(cost, torch, queue);
 
   chunk.SetLights(sun, torch);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <streambuf>
@@ -24,6 +23,7 @@
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
 #include "app/summary.h"
+#include "engine/compat/js_string.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/net/url_policy.h"
@@ -50,20 +50,9 @@ EM_JS(void, tombeck_done, (int code), {
   window.tombeck.done = true;
 });
 EM_JS(char*, tombeck_script_text, (), {
-  const text = window.tombeck.scriptText;
-  if (text === undefined || text === null) return 0;
-  const n = lengthBytesUTF8(text) + 1;
-  const p = _malloc(n);
-  stringToUTF8(text, p, n);
-  return p;
+  return Module.tombeckCString(window.tombeck.scriptText);
 });
-EM_JS(char*, tombeck_page_origin, (), {
-  const text = location.origin;
-  const n = lengthBytesUTF8(text) + 1;
-  const p = _malloc(n);
-  stringToUTF8(text, p, n);
-  return p;
-});
+EM_JS(char*, tombeck_page_origin, (), { return Module.tombeckCString(location.origin); });
 EM_JS(void, tombeck_started, (), { window.tombeck.started = performance.now(); });
 // One animation frame: the browser draws the canvas and runs its events meanwhile.
 EM_ASYNC_JS(void, tombeck_wait_frame, (), {
@@ -163,9 +152,7 @@ class PageFrame {
 // (/Adc/…), under the desktop's address rules: a page on plain http away from
 // loopback (a phone on the home network) fetches none and plays on the defaults.
 std::string PageConfigHost() {
-  char* raw = tombeck_page_origin();
-  std::string origin(raw ? raw : "");
-  std::free(raw);
+  const std::string origin = engine::compat::TakeJsString(tombeck_page_origin());
   if (std::string why = engine::net::CheckFetchUrl(origin); !why.empty()) {
     engine::Debug::Log("remote configuration: none for the page at " + origin + " (" + why + ")");
     return {};
@@ -203,8 +190,7 @@ int Run() {
     while (host.Frame()) tombeck_wait_frame();
     return 0;
   }
-  const std::string text(raw);
-  std::free(raw);
+  const std::string text = engine::compat::TakeJsString(raw);
   app::ScriptHooks hooks = app::GameScriptHooks();
   hooks.screenshot = [](const std::string&) { return false; };
   hooks.dump = [&out](const std::string& name, const std::string& document) {

@@ -33,6 +33,21 @@ void CheckContext() {
                       " is too old: the renderer needs OpenGL 3.3 core or OpenGL ES 3.0");
 }
 
+// A frame target's picture: RGBA8 of `size`, filtered linearly when scaled.
+void SizeColorTexture(GLuint texture, glm::ivec2 size) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+// Of the bound framebuffer.
+void CheckTargetComplete(const char* what, glm::ivec2 size) {
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw RenderError(std::string(what) + " of " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                      " is incomplete");
+}
+
 }  // namespace
 
 Renderer::Renderer(RendererOptions options) {
@@ -70,15 +85,10 @@ void Renderer::EnsureOutputTarget(glm::ivec2 size) {
     glGenFramebuffers(1, &output_fbo_);
     glGenTextures(1, &output_color_);
   }
-  glBindTexture(GL_TEXTURE_2D, output_color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  SizeColorTexture(output_color_, size);
   glBindFramebuffer(GL_FRAMEBUFFER, output_fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, output_color_, 0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    throw RenderError("interface target of " + std::to_string(size.x) + "x" + std::to_string(size.y) +
-                      " is incomplete");
+  CheckTargetComplete("interface target", size);
   output_size_ = size;
 }
 
@@ -105,17 +115,13 @@ void Renderer::EnsureTarget(glm::ivec2 size) {
     glGenTextures(1, &color_);
     glGenRenderbuffers(1, &depth_);
   }
-  glBindTexture(GL_TEXTURE_2D, color_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  SizeColorTexture(color_, size);
   glBindRenderbuffer(GL_RENDERBUFFER, depth_);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-    throw RenderError("frame target of " + std::to_string(size.x) + "x" + std::to_string(size.y) + " is incomplete");
+  CheckTargetComplete("frame target", size);
   target_size_ = size;
 }
 

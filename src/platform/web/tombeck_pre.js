@@ -19,6 +19,15 @@
   page.saved = 0;
   page.failed = 0;
   page.savedDocument = null;
+  // Text handed to the game: a malloc'd C string the caller frees
+  // (engine::compat::TakeJsString); null and undefined stay null.
+  Module.tombeckCString = function (text) {
+    if (text === undefined || text === null) return 0;
+    const n = lengthBytesUTF8(text) + 1;
+    const p = _malloc(n);
+    stringToUTF8(text, p, n);
+    return p;
+  };
   const store = (Module.tombeckStore = {db: null, error: "", prefs: [], chunks: [], aside: []});
   const stores = ["prefs", "chunks", "aside", "unreadable", "analytics"];
 

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
+#include "engine/compat/js_string.h"
 #include "engine/net/http_client.h"
 #include "engine/net/http_request.h"
 #include "engine/net/url_policy.h"
@@ -69,10 +69,7 @@ EM_JS(void, tombeck_fetch_body, (int id, std::uint8_t* out), { HEAPU8.set(Module
 EM_JS(char*, tombeck_fetch_text, (int id, int which), {
   const e = Module.tombeckFetches[id];
   const text = which == 0 ? e.url : e.error;
-  const n = lengthBytesUTF8(text) + 1;
-  const p = _malloc(n);
-  stringToUTF8(text, p, n);
-  return p;
+  return Module.tombeckCString(text);
 });
 EM_JS(void, tombeck_fetch_forget, (int id), { delete Module.tombeckFetches[id]; });
 // clang-format on
@@ -84,12 +81,7 @@ namespace {
 int IdOf(void* handle) { return static_cast<int>(reinterpret_cast<std::intptr_t>(handle)); }
 void* HandleOf(int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }
 
-std::string TakeText(int id, int which) {
-  char* raw = tombeck_fetch_text(id, which);
-  std::string text(raw);
-  std::free(raw);
-  return text;
-}
+std::string TakeText(int id, int which) { return compat::TakeJsString(tombeck_fetch_text(id, which)); }
 
 }  // namespace
 

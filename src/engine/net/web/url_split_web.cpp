@@ -3,8 +3,8 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "engine/compat/js_string.h"
 #include "engine/net/url_policy.h"
 
 // clang-format off
@@ -16,10 +16,7 @@ EM_JS(char*, tombeck_split_url, (const char* text), {
   const host = u.hostname;
   const parts = [u.protocol.slice(0, -1), host, u.port, u.pathname || "/", u.search.slice(1)];
   const joined = parts.join("\n");
-  const n = lengthBytesUTF8(joined) + 1;
-  const p = _malloc(n);
-  stringToUTF8(joined, p, n);
-  return p;
+  return Module.tombeckCString(joined);
 });
 // clang-format on
 
@@ -28,8 +25,7 @@ namespace engine::net {
 std::optional<UrlParts> SplitUrl(const std::string& url) {
   char* raw = tombeck_split_url(url.c_str());
   if (!raw) return std::nullopt;
-  std::string joined(raw);
-  std::free(raw);
+  const std::string joined = compat::TakeJsString(raw);
   std::string fields[5];
   std::size_t at = 0;
   for (int k = 0; k < 5; ++k) {

@@ -1,18 +1,16 @@
 #include "engine/storage/web/indexed_db_storage.h"
 
+#include "engine/compat/js_string.h"
+
 #include <emscripten/emscripten.h>
 
-#include <cstdlib>
 #include <string>
 
 // clang-format off
 EM_JS(int, tombeck_store_ready, (), { return Module.tombeckStore && Module.tombeckStore.db ? 1 : 0; });
 EM_JS(char*, tombeck_store_error, (), {
   const text = (Module.tombeckStore && Module.tombeckStore.error) || "the page did not open its database";
-  const n = lengthBytesUTF8(text) + 1;
-  const p = _malloc(n);
-  stringToUTF8(text, p, n);
-  return p;
+  return Module.tombeckCString(text);
 });
 EM_JS(int, tombeck_store_count, (int which), {
   const s = Module.tombeckStore;
@@ -23,10 +21,7 @@ EM_JS(char*, tombeck_store_text, (int which, int row, int field), {
   const s = Module.tombeckStore;
   const r = (which == 0 ? s.prefs : which == 1 ? s.chunks : s.aside)[row];
   const text = String(r[field]);
-  const n = lengthBytesUTF8(text) + 1;
-  const p = _malloc(n);
-  stringToUTF8(text, p, n);
-  return p;
+  return Module.tombeckCString(text);
 });
 EM_JS(double, tombeck_store_number, (int which, int row, int field), {
   const s = Module.tombeckStore;
@@ -70,12 +65,6 @@ EM_JS(int, tombeck_commit_end, (), { return Module.tombeckCommit(Module.tombeckO
 namespace engine {
 namespace {
 
-std::string Take(char* raw) {
-  std::string text(raw ? raw : "");
-  std::free(raw);
-  return text;
-}
-
 std::vector<std::uint8_t> Blob(int which, int row, int field) {
   std::vector<std::uint8_t> data(static_cast<std::size_t>(tombeck_store_blob_size(which, row, field)));
   if (!data.empty()) tombeck_store_blob(which, row, field, data.data());
@@ -94,7 +83,8 @@ ChunkRow RowOf(int which, int row) {
 }  // namespace
 
 IndexedDbStorage::IndexedDbStorage() : MemoryStorage("browser database tombeck") {
-  if (!tombeck_store_ready()) throw StorageError("browser database tombeck: " + Take(tombeck_store_error()));
+  if (!tombeck_store_ready())
+    throw StorageError("browser database tombeck: " + compat::TakeJsString(tombeck_store_error()));
   using What = Change::What;
   // Rows are [key, kind, i, f, text]; [save, x, y, z, revision, data]; and the aside ones add the reason.
   for (int k = 0, n = tombeck_store_count(0); k < n; ++k) {
@@ -102,13 +92,17 @@ IndexedDbStorage::IndexedDbStorage() : MemoryStorage("browser database tombeck")
     v.kind = static_cast<PrefKind>(static_cast<int>(tombeck_store_number(0, k, 1)));
     v.i = static_cast<std::int64_t>(tombeck_store_number(0, k, 2));
     v.f = tombeck_store_number(0, k, 3);
-    v.text = Take(tombeck_store_text(0, k, 4));
-    Preload({What::PutPref, Take(tombeck_store_text(0, k, 0)), v, {}, {}});
+    v.text = compat::TakeJsString(tombeck_store_text(0, k, 4));
+    Preload({What::PutPref, compat::TakeJsString(tombeck_store_text(0, k, 0)), v, {}, {}});
   }
   for (int k = 0, n = tombeck_store_count(1); k < n; ++k)
-    Preload({What::PutChunk, Take(tombeck_store_text(1, k, 0)), {}, RowOf(1, k), {}});
+    Preload({What::PutChunk, compat::TakeJsString(tombeck_store_text(1, k, 0)), {}, RowOf(1, k), {}});
   for (int k = 0, n = tombeck_store_count(2); k < n; ++k)
-    Preload({What::KeepAside, Take(tombeck_store_text(2, k, 0)), {}, RowOf(2, k), Take(tombeck_store_text(2, k, 6))});
+    Preload({What::KeepAside,
+             compat::TakeJsString(tombeck_store_text(2, k, 0)),
+             {},
+             RowOf(2, k),
+             compat::TakeJsString(tombeck_store_text(2, k, 6))});
   tombeck_store_release();  // the copies now live here
 }
 
