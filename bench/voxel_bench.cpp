@@ -146,29 +146,29 @@ ChunkMesh GreedyFromStorage(const MeshScene& s) { return MeshGreedy(*s.map, Type
 ChunkMesh FacesFromStorage(const MeshScene& s) { return MeshFacesBitmask(*s.map, Types(), *s.chunk); }
 ChunkMesh NaiveFromStorage(const MeshScene& s) { return MeshNaive(BuildChunkVolume(*s.map, Types(), *s.chunk)); }
 
-template <MeshScene (*Scene)(), ChunkMesh (*Mesher)(const MeshScene&)>
-void BM_MeshChunk(benchmark::State& state) {
-  const MeshScene scene = Scene();
+// The timed loop both kinds share; `quads` is what the mesher produced.
+template <class Mesh>
+void TimeMeshing(benchmark::State& state, Mesh&& mesh) {
   std::size_t quads = 0;
   for (auto _ : state) {
-    ChunkMesh m = Mesher(scene);
+    ChunkMesh m = mesh();
     quads = m.quadCount();
     benchmark::DoNotOptimize(m);
   }
   state.counters["quads"] = static_cast<double>(quads);
 }
 
+template <MeshScene (*Scene)(), ChunkMesh (*Mesher)(const MeshScene&)>
+void BM_MeshChunk(benchmark::State& state) {
+  const MeshScene scene = Scene();
+  TimeMeshing(state, [&] { return Mesher(scene); });
+}
+
 template <MeshScene (*Scene)(), ChunkMesh (*Mesher)(const MeshVolume&)>
 void BM_MeshVolume(benchmark::State& state) {
   const MeshScene scene = Scene();
   const MeshVolume vol = BuildChunkVolume(*scene.map, Types(), *scene.chunk);
-  std::size_t quads = 0;
-  for (auto _ : state) {
-    ChunkMesh m = Mesher(vol);
-    quads = m.quadCount();
-    benchmark::DoNotOptimize(m);
-  }
-  state.counters["quads"] = static_cast<double>(quads);
+  TimeMeshing(state, [&] { return Mesher(vol); });
 }
 
 // Medians of five runs each: the ratios between them are the figures to read.

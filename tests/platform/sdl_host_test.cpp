@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/application.h"
@@ -126,6 +127,37 @@ TEST_F(SdlHostTest, F3TogglesTheOverlayAndF2SavesIntoTheDataFolder) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     pngs += entry.path().extension() == ".png" && entry.file_size() > 0;
   EXPECT_EQ(pngs, 1);
+}
+
+// A resize reaches the world's and the interface's targets: with and without
+// the height cap, the next frame is the window's new size, filled to its
+// corners, and Present leaves the world's picture in the window.
+TEST_F(SdlHostTest, AResizedWindowIsDrawnWholeAtItsNewSize) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  platform::RenderScene scene;
+  scene.background = glm::vec3(0.2f, 0.6f, 0.4f);
+  engine.SetRenderHook([&] { host->renderer().Render(engine, scene); });
+  host->renderer().SetKeepFrames(true);  // readable after the window swapped
+  SDL_Window* window = SDL_GetWindowFromID(host->windowId());
+  struct Case {
+    int height_cap;
+    glm::ivec2 window, world;
+  };
+  const Case cases[] = {{0, {800, 450}, {800, 450}}, {180, {480, 270}, {320, 180}}, {180, {960, 540}, {320, 180}}};
+  for (const Case& c : cases) {
+    engine::Screen::SetResolution(0, c.height_cap, false);
+    SDL_SetWindowSize(window, c.window.x, c.window.y);
+    for (int i = 0; i < 60 && host->drawableSize() != c.window; ++i) host->Frame();
+    ASSERT_EQ(host->drawableSize(), c.window) << "the window never reported its new size";
+    host->Frame();
+    EXPECT_EQ(host->renderSize(), c.world);
+    const platform::FrameImage frame = host->renderer().ReadFrame();
+    ASSERT_EQ(glm::ivec2(frame.width, frame.height), c.window);
+    for (const glm::ivec2 at : {glm::ivec2(0), c.window - 1, glm::ivec2(c.window.x - 1, 0)}) {
+      const glm::ivec3 d = glm::abs(glm::ivec3(glm::ivec4(frame.Pixel(at.x, at.y))) - glm::ivec3(51, 153, 102));
+      EXPECT_LE(std::max({d.x, d.y, d.z}), 2) << c.window.x << "x" << c.window.y << " at " << at.x << "," << at.y;
+    }
+  }
 }
 
 }  // namespace

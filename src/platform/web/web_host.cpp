@@ -149,6 +149,10 @@ void WebHost::UpdateSizes() {
   app.screenWidth = render_size_.x;
   app.screenHeight = render_size_.y;
   app.fullScreen = EM_ASM_INT({ return document.fullscreenElement ? 1 : 0; }) != 0;
+  // Polled every frame: the renderer hears of a change only.
+  if (drawable_ == told_drawable_ && render_size_ == told_render_size_) return;
+  told_drawable_ = drawable_;
+  told_render_size_ = render_size_;
   // The world at the capped size; the interface at the canvas's pixels.
   renderer_->SetOutputSize(drawable_);
   renderer_->SetWindowSize(drawable_);

@@ -64,6 +64,7 @@ class WebHost {
   glm::vec2 css_size_{1};
   glm::ivec2 drawable_{1};
   glm::ivec2 render_size_{1};
+  glm::ivec2 told_drawable_{0}, told_render_size_{0};  // what the renderer was last told
   int height_cap_ = 0;
   std::map<int, int> fingers_;                 // browser touch id -> finger
   std::map<int, glm::vec2> finger_positions_;  // by finger
