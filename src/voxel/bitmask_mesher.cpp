@@ -96,7 +96,6 @@ static_assert(offsetof(MeshVertex, color) == 16 && offsetof(MeshVertex, light) =
               offsetof(MeshVertex, look) == 23);
 // The key's bytes a vertex keeps: all but the kind and the corner shades.
 constexpr FaceKey kVertexBytes = ~(FaceKey{0xFF} << kAoShift | FaceKey{7} << kKindShift);
-constexpr std::uint32_t AoOf(FaceKey k) { return static_cast<std::uint32_t>(k >> kAoShift) & 0xFFu; }
 constexpr int KindOfKey(FaceKey k) { return static_cast<int>(k >> kKindShift) & 7; }
 constexpr bool UniformAo(std::uint32_t ao) { return (ao & 3u) * 0x55u == ao; }
 // The light in front of a face as key bits, from a light byte (sunlight
@@ -598,27 +597,29 @@ void EmitQuads(const std::vector<Quad>& quads, std::vector<MeshVertex>& out) {
                                    std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
   // A corner's coordinate c - 0.5 as float bits, looked up: cell c's low
   // side is kEdge[c], its high side kEdge[c + 1].
-  static const std::array<std::uint32_t, 2 * kMaxBitmaskSide + 2> kEdge = [] {
-    std::array<std::uint32_t, 2 * kMaxBitmaskSide + 2> t{};
+  // Words of 64 bits throughout: a value the compiler keeps on the stack as
+  // 32 bits and reads back as 64 cannot be forwarded from the store, and
+  // stalls the loop once a quad.
+  static const std::array<std::uint64_t, 2 * kMaxBitmaskSide + 2> kEdge = [] {
+    std::array<std::uint64_t, 2 * kMaxBitmaskSide + 2> t{};
     for (std::size_t c = 0; c < t.size(); ++c)
       t[c] = engine::compat::BitCast<std::uint32_t>(static_cast<float>(c) - 0.5f);
     return t;
   }();
   for (const Quad& q : quads) {
     const int cu = q.Cell(F::u), cv = q.Cell(F::v);
-    const std::uint32_t plane = kEdge[static_cast<std::size_t>(q.Cell(F::a) + (F::sign > 0 ? 1 : 0))];
-    const std::uint32_t u0 = kEdge[static_cast<std::size_t>(cu)], u1 = kEdge[static_cast<std::size_t>(cu + q.W())];
-    const std::uint32_t v0 = kEdge[static_cast<std::size_t>(cv)], v1 = kEdge[static_cast<std::size_t>(cv + q.H())];
-    const std::uint32_t ao = AoOf(q.key);
+    const std::uint64_t plane = kEdge[static_cast<std::size_t>(q.Cell(F::a) + (F::sign > 0 ? 1 : 0))];
+    const std::uint64_t u0 = kEdge[static_cast<std::size_t>(cu)], u1 = kEdge[static_cast<std::size_t>(cu + q.W())];
+    const std::uint64_t v0 = kEdge[static_cast<std::size_t>(cv)], v1 = kEdge[static_cast<std::size_t>(cv + q.H())];
+    const std::uint64_t ao = q.key >> kAoShift;  // the corner shades
     const std::uint64_t tail = q.key & kVertexBytes;
-    auto put = [&](int k, std::uint32_t pu, std::uint32_t pv) {
-      std::uint32_t pos[3];
+    auto put = [&](int k, std::uint64_t pu, std::uint64_t pv) {
+      std::uint64_t pos[3];
       pos[F::a] = plane;
       pos[F::u] = pu;
       pos[F::v] = pv;
-      const std::uint64_t shade = std::uint64_t{(ao >> (2 * k)) & 3u} << 24;
-      const std::uint64_t words[3] = {std::uint64_t{pos[0]} | std::uint64_t{pos[1]} << 32,
-                                      std::uint64_t{pos[2]} | (normal | shade) << 32, tail};
+      const std::uint64_t shade = ((ao >> (2 * k)) & 3u) << 24;
+      const std::uint64_t words[3] = {pos[0] | pos[1] << 32, pos[2] | (normal | shade) << 32, tail};
       MeshVertex vertex;
       std::memcpy(&vertex, words, sizeof vertex);
       out.push_back(vertex);
@@ -644,14 +645,18 @@ struct Scratch {
   ChunkMesh extras;                    // cutouts and torches, through the shared emitters
 };
 
-template <int kFace>
+// kChunk: the grid holds a chunk, whose sizes are known here, so that its
+// strides fold into the code; otherwise a volume of any size.
+template <int kFace, bool kChunk>
 void MeshFace(Scratch& s, bool merge) {
   using F = Face<kFace>;
   constexpr int a = F::a, u = F::u, v = F::v, sign = F::sign;
   Grid& g = s.grid;
-  const std::size_t is[3] = {1, static_cast<std::size_t>(g.n[0] * g.n[2]), static_cast<std::size_t>(g.n[0])};
-  const std::size_t ps[3] = {1, static_cast<std::size_t>(g.p[0] * g.p[2]), static_cast<std::size_t>(g.p[0])};
-  const int nu = g.n[u], nv = g.n[v], pv = g.p[v];
+  const int n[3] = {kChunk ? kChunkSize : g.n[0], kChunk ? kChunkSize : g.n[1], kChunk ? kChunkSize : g.n[2]};
+  const int p[3] = {n[0] + 2, n[1] + 2, n[2] + 2};
+  const std::size_t is[3] = {1, static_cast<std::size_t>(n[0] * n[2]), static_cast<std::size_t>(n[0])};
+  const std::size_t ps[3] = {1, static_cast<std::size_t>(p[0] * p[2]), static_cast<std::size_t>(p[0])};
+  const int nu = n[u], nv = n[v], pv = p[v];
   const std::uint64_t inner = ((std::uint64_t{1} << nu) - 1) << 1;
   const std::uint64_t* opaque = g.rows[kOpaque][u].data();
   const std::uint64_t* trans = g.rows[kTransparent][u].data();
@@ -665,14 +670,13 @@ void MeshFace(Scratch& s, bool merge) {
   const std::uint16_t* types = g.type.data();
   const std::uint16_t* const cellLooks = g.cellLooks;
   const FaceKey* const lookKeys = g.lookKeys.data() + static_cast<std::size_t>(kFace) * g.lookCount;
-  s.keys.resize(static_cast<std::size_t>(nu) * static_cast<std::size_t>(nv));
+  s.keys.resize(static_cast<std::size_t>(nu + 1) * static_cast<std::size_t>(nv + 1) + 1);
   s.pending.resize(static_cast<std::size_t>(nv));
   FaceKey* const allKeys = s.keys.data();
   std::uint64_t* const pending = s.pending.data();
   std::uint64_t opaqueFaces[kMaxBitmaskSide], waterFaces[kMaxBitmaskSide], transFaces[kMaxBitmaskSide];
   std::uint64_t shown[kMaxBitmaskSide];  // the faces of any class that show
-  const std::uint64_t mergeBit = merge ? 1 : 0;
-  for (int sl = 0; sl < g.n[a]; ++sl) {
+  for (int sl = 0; sl < n[a]; ++sl) {
     const std::uint64_t* const opaqueHere = opaque + (sl + 1) * pv + 1;
     const std::uint64_t* const opaqueFront = opaque + (sl + 1 + sign) * pv + 1;
     // The faces of the slice that show, row by row, in straight loops the
@@ -719,63 +723,63 @@ void MeshFace(Scratch& s, bool merge) {
       }
     }
     if (!anyFace) continue;
-    const bool fromChunk = g.center != nullptr;
     // The cells in front of the slice: the chunk's own, the neighbour's
     // across the face (its cells at the wrapped coordinate), or none: a
     // missing chunk is empty and fully lit.
-    const bool frontInside = sl + sign >= 0 && sl + sign < g.n[a];
-    const Chunk* frontChunk = fromChunk ? (frontInside ? g.center : g.beside[kFace]) : nullptr;
+    const bool frontInside = sl + sign >= 0 && sl + sign < n[a];
+    const Chunk* frontChunk = kChunk ? (frontInside ? g.center : g.beside[kFace]) : nullptr;
     // A chunk of one light keeps no light bytes: the slice's faces share it.
     const std::uint8_t* const frontBytes = frontChunk ? frontChunk->lightBytes() : nullptr;
-    const FaceKey sliceLight = LightKey(frontChunk ? frontChunk->LightByte(0) : std::uint8_t{0xF0});
     // Beside the keys, which faces join the face before them in the row
     // (sameLeft) and the face below them in the slice (sameUp): the same key,
     // evenly shaded (a face with uneven corner shades stays a quad of its
     // own), and merging asked for. Equal keys chain, so runs of these bits
     // are runs of one key. The rows with faces, as bits, are walked without
     // a branch per row.
-    std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide];
+    // sameUp has a spare row above the last, which joins nothing.
+    std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide + 1];
+    sameUp[nv] = 0;
     std::uint64_t rowsWithFaces = 0;
     for (int j = 0; j < nv; ++j) {
       pending[j] = shown[j] >> 1;
       sameLeft[j] = sameUp[j] = 0;
       rowsWithFaces |= std::uint64_t{pending[j] != 0} << j;
     }
+    // A chunk's light in front comes from its bytes, or from its one light
+    // byte for every face: a mask of 0 sends every index to that byte.
+    const std::uint8_t uniformLight = frontChunk ? frontChunk->LightByte(0) : std::uint8_t{0xF0};
+    const std::uint8_t* const lightBase = frontBytes ? frontBytes : &uniformLight;
+    const std::size_t lightMask = frontBytes ? ~std::size_t{0} : 0;
     for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
       const int j = std::countr_zero(rowBits);
-      const std::uint64_t below = j > 0 ? pending[j - 1] : 0;
-      const FaceKey* belowKeys = allKeys + static_cast<std::size_t>(j > 0 ? j - 1 : 0) * static_cast<std::size_t>(nu);
-      std::uint64_t left = 0, up = 0;
-      FaceKey previous = 0;
-      int previousAt = -2;
-      // The merge key of each face that shows.
+      // Keys are kept with a spare word before each row and a spare row
+      // before the first, so that the key before a row's first face and the
+      // keys below the first row can be read; the bits of `pending` mask
+      // them, as they mask keys left stale where nothing shows.
+      FaceKey* const keys = allKeys + static_cast<std::size_t>(j + 1) * static_cast<std::size_t>(nu + 1) + 1;
+      const FaceKey* const belowKeys = keys - (nu + 1);
+      std::uint64_t equalLeft = 0, equalUp = 0, even = 0;
       const std::uint64_t r0 = opaqueFront[j - 1], r1 = opaqueFront[j], r2 = opaqueFront[j + 1];
       const std::size_t rowColour = static_cast<std::size_t>(sl) * is[a] + static_cast<std::size_t>(j) * is[v];
       const std::size_t rowLight =
           static_cast<std::size_t>(sl + 1 + sign) * ps[a] + static_cast<std::size_t>(j + 1) * ps[v] + ps[u];
-      const int rowFront =
-          ((sl + sign + kChunkSize) % kChunkSize) * static_cast<int>(is[a]) + j * static_cast<int>(is[v]);
-      FaceKey* keys = allKeys + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
+      const std::size_t rowFront = static_cast<std::size_t>((sl + sign + kChunkSize) % kChunkSize) * is[a] +
+                                   static_cast<std::size_t>(j) * is[v];
+      // The merge key of each face that shows.
       for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
         const int i = std::countr_zero(bits);
         const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
-        // The light in front: sun and torch together, and the torch alone.
-        FaceKey frontLight;
-        if (frontBytes) {
-          frontLight = kLightKeys[frontBytes[rowFront + i * static_cast<int>(is[u])]];
-        } else if (fromChunk) {
-          frontLight = sliceLight;
+        const std::size_t self = rowColour + static_cast<std::size_t>(i) * is[u];
+        // The light in front (sun and torch together, and the torch alone),
+        // and the colour, tile and kind: a chunk's from its storage and
+        // palette, a volume's from its cells and masks.
+        FaceKey frontLight, look;
+        if constexpr (kChunk) {
+          frontLight = kLightKeys[lightBase[(rowFront + static_cast<std::size_t>(i) * is[u]) & lightMask]];
+          look = lookKeys[cellLooks[self]];
         } else {
           const std::size_t at = rowLight + static_cast<std::size_t>(i) * ps[u];
           frontLight = FaceKey{light[at]} << kLightShift | FaceKey{torchLight[at]} << kTorchShift;
-        }
-        // Colour, tile and kind: a chunk's from its palette, a volume's from
-        // its cells and masks.
-        const std::size_t self = rowColour + static_cast<std::size_t>(i) * is[u];
-        FaceKey look;
-        if (fromChunk) {
-          look = lookKeys[cellLooks[self]];
-        } else {
           // The classes are exclusive: Opaque 1, Transparent 2, Water 4.
           static_assert(static_cast<int>(MeshKind::Opaque) == 1 && static_cast<int>(MeshKind::Transparent) == 2 &&
                         static_cast<int>(MeshKind::Water) == 4);
@@ -786,24 +790,22 @@ void MeshFace(Scratch& s, bool merge) {
         const std::uint32_t shade = kAoAndEven[around];
         const FaceKey key = look | frontLight | FaceKey{shade & 0xFFu} << kAoShift;
         keys[i] = key;
-        // Bit operations, not && : which way these go is anyone's guess.
-        // belowKeys[i] may be stale where nothing shows below; the bit of
-        // `below` masks it.
-        const std::uint64_t joins = shade >> kEvenShadeBit & mergeBit;
-        left |= (std::uint64_t{previousAt == i - 1} & std::uint64_t{previous == key} & joins) << i;
-        up |= (below >> i & std::uint64_t{belowKeys[i] == key} & joins) << i;
-        previous = key;
-        previousAt = i;
+        even |= std::uint64_t{shade >> kEvenShadeBit} << i;
+        equalLeft |= std::uint64_t{keys[i - 1] == key} << i;
+        equalUp |= std::uint64_t{belowKeys[i] == key} << i;
       }
-      sameLeft[j] = left;
-      sameUp[j] = up;
+      // Equal keys join where the face before or below shows, this face is
+      // evenly shaded (equal keys then make both so) and merging is asked for.
+      const std::uint64_t joins = merge ? even : 0;
+      sameLeft[j] = equalLeft & joins & pending[j] << 1;
+      sameUp[j] = j > 0 ? equalUp & joins & pending[j - 1] : 0;
     }
     // Merge by runs: at the first face still pending, widen along u while
     // the keys match, then take whole rows along v.
     for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
       const int j = std::countr_zero(rowBits);
       std::uint64_t row = pending[j];
-      const FaceKey* keys = allKeys + static_cast<std::size_t>(j) * static_cast<std::size_t>(nu);
+      const FaceKey* keys = allKeys + static_cast<std::size_t>(j + 1) * static_cast<std::size_t>(nu + 1) + 1;
       while (row) {
         const int i = std::countr_zero(row);
         const FaceKey key = keys[i];
@@ -811,9 +813,11 @@ void MeshFace(Scratch& s, bool merge) {
         const int w = 1 + std::countr_one((row & sameLeft[j]) >> (i + 1));
         const std::uint64_t span = ((std::uint64_t{1} << w) - 1) << i;
         // A row above continues the quad when the whole span is pending
-        // there and each face joins the one below it.
+        // there and each face joins the one below it. sameUp holds that as
+        // the rows were before merging: no quad from a row below reaches
+        // over faces of this span, as they are pending in this row.
         int h = 1;
-        while (j + h < nv && (pending[j + h] & sameUp[j + h] & span) == span) ++h;
+        while ((sameUp[j + h] & span) == span) ++h;
         for (int y = 1; y < h; ++y) pending[j + y] &= ~span;
         row &= ~span;
         int cell[3];
@@ -825,15 +829,16 @@ void MeshFace(Scratch& s, bool merge) {
   }
 }
 
+template <bool kChunk>
 void MeshFacesOf(Scratch& s, bool merge) {
   for (auto& byFace : s.quads)
     for (std::vector<Quad>& list : byFace) list.clear();
-  MeshFace<0>(s, merge);
-  MeshFace<1>(s, merge);
-  MeshFace<2>(s, merge);
-  MeshFace<3>(s, merge);
-  MeshFace<4>(s, merge);
-  MeshFace<5>(s, merge);
+  MeshFace<0, kChunk>(s, merge);
+  MeshFace<1, kChunk>(s, merge);
+  MeshFace<2, kChunk>(s, merge);
+  MeshFace<3, kChunk>(s, merge);
+  MeshFace<4, kChunk>(s, merge);
+  MeshFace<5, kChunk>(s, merge);
 }
 
 ChunkMesh Finish(Scratch& s) {
@@ -894,14 +899,14 @@ Scratch& ThreadScratch() {
 ChunkMesh MeshGreedy(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
   Scratch& s = ThreadScratch();
   if (!GatherChunk(map, types, chunk, s.grid)) return {};
-  MeshFacesOf(s, true);
+  MeshFacesOf<true>(s, true);
   return Finish(s);
 }
 
 ChunkMesh MeshFacesBitmask(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
   Scratch& s = ThreadScratch();
   if (!GatherChunk(map, types, chunk, s.grid)) return {};
-  MeshFacesOf(s, false);
+  MeshFacesOf<true>(s, false);
   return Finish(s);
 }
 
@@ -910,7 +915,7 @@ ChunkMesh MeshGreedy(const MeshVolume& vol) {
   if (largest > kMaxBitmaskSide || std::min({vol.sizeX(), vol.sizeY(), vol.sizeZ()}) <= 0) return MeshGreedyByCell(vol);
   Scratch& s = ThreadScratch();
   GatherVolume(vol, s.grid);
-  MeshFacesOf(s, true);
+  MeshFacesOf<false>(s, true);
   return Finish(s);
 }
 
