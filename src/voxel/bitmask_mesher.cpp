@@ -748,7 +748,6 @@ void MeshFace(Scratch& s, bool merge) {
     // A chunk's light in front comes from its bytes, or from its one light
     // byte for every face: a mask of 0 sends every index to that byte.
     const std::uint8_t uniformLight = frontChunk ? frontChunk->LightByte(0) : std::uint8_t{0xF0};
-    const std::uint8_t* const lightBase = frontBytes ? frontBytes : &uniformLight;
     const std::size_t lightMask = frontBytes ? ~std::size_t{0} : 0;
     for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
       const int j = std::countr_zero(rowBits);
@@ -766,33 +765,53 @@ void MeshFace(Scratch& s, bool merge) {
       const std::size_t rowFront = static_cast<std::size_t>((sl + sign + kChunkSize) % kChunkSize) * is[a] +
                                    static_cast<std::size_t>(j) * is[v];
       // The merge key of each face that shows.
-      for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
-        const int i = std::countr_zero(bits);
-        const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
-        const std::size_t self = rowColour + static_cast<std::size_t>(i) * is[u];
+      if constexpr (kChunk) {
         // The light in front (sun and torch together, and the torch alone),
-        // and the colour, tile and kind: a chunk's from its storage and
-        // palette, a volume's from its cells and masks.
-        FaceKey frontLight, look;
-        if constexpr (kChunk) {
-          frontLight = kLightKeys[lightBase[(rowFront + static_cast<std::size_t>(i) * is[u]) & lightMask]];
-          look = lookKeys[cellLooks[self]];
-        } else {
+        // and the colour, tile and kind from the palette. A row's three
+        // kinds of joins share one word, 16 bits each, which leaves the
+        // loop registers enough to keep its pointers.
+        static_assert(kChunkSize == 16, "a chunk's row of joins is 16 bits");
+        const std::uint16_t* const rowLooks = cellLooks + rowColour;
+        const std::uint8_t* const frontRow = frontBytes ? frontBytes + rowFront : &uniformLight;
+        std::uint64_t joined = 0;  // bit i: equal to the key before, 16 + i: below, 32 + i: evenly shaded
+        for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
+          const int i = std::countr_zero(bits);
+          const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
+          const std::size_t along = static_cast<std::size_t>(i) * is[u];
+          const std::uint32_t shade = kAoAndEven[around];
+          const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & lightMask]] |
+                              FaceKey{shade & 0xFFu} << kAoShift;
+          keys[i] = key;
+          joined |= (std::uint64_t{keys[i - 1] == key} | std::uint64_t{belowKeys[i] == key} << 16 |
+                     std::uint64_t{shade >> kEvenShadeBit} << 32)
+                    << i;
+        }
+        equalLeft = joined & kLane;
+        equalUp = joined >> 16 & kLane;
+        even = joined >> 32 & kLane;
+      } else {
+        for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
+          const int i = std::countr_zero(bits);
+          const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
+          const std::size_t self = rowColour + static_cast<std::size_t>(i) * is[u];
+          // The light in front, and the colour, tile and kind from the
+          // volume's cells and masks.
           const std::size_t at = rowLight + static_cast<std::size_t>(i) * ps[u];
-          frontLight = FaceKey{light[at]} << kLightShift | FaceKey{torchLight[at]} << kTorchShift;
+          const FaceKey frontLight = FaceKey{light[at]} << kLightShift | FaceKey{torchLight[at]} << kTorchShift;
           // The classes are exclusive: Opaque 1, Transparent 2, Water 4.
           static_assert(static_cast<int>(MeshKind::Opaque) == 1 && static_cast<int>(MeshKind::Transparent) == 2 &&
                         static_cast<int>(MeshKind::Water) == 4);
           const std::uint64_t water_j = anyWater ? waterFaces[j] : 0;
           const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
-          look = FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
+          const FaceKey look =
+              FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
+          const std::uint32_t shade = kAoAndEven[around];
+          const FaceKey key = look | frontLight | FaceKey{shade & 0xFFu} << kAoShift;
+          keys[i] = key;
+          even |= std::uint64_t{shade >> kEvenShadeBit} << i;
+          equalLeft |= std::uint64_t{keys[i - 1] == key} << i;
+          equalUp |= std::uint64_t{belowKeys[i] == key} << i;
         }
-        const std::uint32_t shade = kAoAndEven[around];
-        const FaceKey key = look | frontLight | FaceKey{shade & 0xFFu} << kAoShift;
-        keys[i] = key;
-        even |= std::uint64_t{shade >> kEvenShadeBit} << i;
-        equalLeft |= std::uint64_t{keys[i - 1] == key} << i;
-        equalUp |= std::uint64_t{belowKeys[i] == key} << i;
       }
       // Equal keys join where the face before or below shows, this face is
       // evenly shaded (equal keys then make both so) and merging is asked for.
