@@ -3,8 +3,10 @@
 // worst case): the cell-by-cell greedy mesher it replaced and the naive
 // one-quad-per-face mesher, both on a chunk volume built beforehand (and the
 // naive one again with the volume built in the timed loop), and the
-// one-quad-per-face output from the bitmask masks; terrain
-// generation, saving and loading 100 modified chunks, and the world's start.
+// one-quad-per-face output from the bitmask masks, and the greedy and naive
+// meshers again called in turn for a ratio that holds while the machine's
+// speed swings; terrain generation, saving and loading 100 modified chunks,
+// and the world's start.
 // Time per iteration is per chunk; "quads" counts what a mesher produced.
 // The world's start is timed whole: the game's world on the headless engine,
 // frames ticked until every chunk within view distance 8 is lit and meshed;
@@ -23,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -184,6 +187,43 @@ void MeshRuns(benchmark::internal::Benchmark* b) {
 TOMBECK_MESH_BENCHMARKS(TerrainScene, "terrain");
 TOMBECK_MESH_BENCHMARKS(HouseScene, "house");
 TOMBECK_MESH_BENCHMARKS(CheckerScene, "checkerboard");
+
+// The game's greedy mesher and the naive one on its prebuilt volume, called
+// in turn on the same chunk and each call timed alone: from one moment to the
+// next both meet the same machine, so their ratio holds when its speed swings
+// between benchmarks (on a shared machine it does, by a third within
+// seconds). Medians of the calls; a call includes freeing its mesh.
+template <MeshScene (*Scene)()>
+void BM_MeshPaired(benchmark::State& state) {
+  const MeshScene scene = Scene();
+  const MeshVolume vol = BuildChunkVolume(*scene.map, Types(), *scene.chunk);
+  constexpr int kPairs = 2000;
+  std::vector<double> greedy, naive;
+  auto timed = [](auto&& mesh) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      ChunkMesh m = mesh();
+      benchmark::DoNotOptimize(m);
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  };
+  for (auto _ : state)
+    for (int k = 0; k < kPairs; ++k) {
+      greedy.push_back(timed([&] { return GreedyFromStorage(scene); }));
+      naive.push_back(timed([&] { return MeshNaive(vol); }));
+    }
+  auto median = [](std::vector<double>& t) {
+    std::nth_element(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2), t.end());
+    return t[t.size() / 2];
+  };
+  const double g = median(greedy), n = median(naive);
+  state.counters["greedy_us"] = g;
+  state.counters["naive_us"] = n;
+  state.counters["ratio"] = g / n;
+}
+BENCHMARK(BM_MeshPaired<TerrainScene>)->Name("MeshPaired/terrain")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshPaired<HouseScene>)->Name("MeshPaired/house")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshPaired<CheckerScene>)->Name("MeshPaired/checkerboard")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Gathering a chunk and its border from the map, the step before the
 // cell-by-cell meshers.

@@ -42,6 +42,12 @@ TOPICS = [
      "each produced. `ratio_naive` and `quads_ratio` are against `naive` on the same chunk, "
      "`ratio_naive_from_storage` against `naive_from_storage`.",
      "voxel_bench", r"^Mesh/", ["quads"], *MESH_BASELINES),
+    ("Meshing, paired: greedy and naive called in turn",
+     "The same chunks, the game's greedy mesher and the naive mesher on its prebuilt volume called one "
+     "after the other, 2,000 times each, every call timed alone (its mesh freed included): both meet "
+     "the machine in the same state, so `ratio` holds when the machine's speed swings between the rows "
+     "above. `greedy_us` and `naive_us` are the medians of the calls, `ratio` the one over the other.",
+     "voxel_bench", r"^MeshPaired/", ["greedy_us", "naive_us", "ratio"]),
     ("Lighting: byte arrays against the plain lighting",
      "Per chunk, the chunks of the world's start at view distance 8 lit top down, all of them and the "
      "surface chunks alone; the plain voxel-at-a-time lighting in the same run. Medians of three rounds.",
