@@ -825,6 +825,21 @@ void MeshFace(Scratch& s, bool merge) {
       const int j = std::countr_zero(rowBits);
       std::uint64_t row = pending[j];
       const FaceKey* keys = allKeys + static_cast<std::size_t>(j + 1) * static_cast<std::size_t>(nu + 1) + 1;
+      // A row none of whose faces joins the one before it or the one above
+      // is quads of one face each (windows, shaded corners): no widths or
+      // heights to find, one quad a face.
+      if (!(row & sameLeft[j]) && !(row & sameUp[j + 1])) {
+        int cell[3];
+        cell[a] = sl, cell[v] = j;
+        for (; row; row &= row - 1) {
+          const int i = std::countr_zero(row);
+          cell[u] = i;
+          const FaceKey key = keys[i];
+          s.quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
+              {key, Quad::Place(cell[0], cell[1], cell[2], 1, 1)});
+        }
+        continue;
+      }
       while (row) {
         const int i = std::countr_zero(row);
         const FaceKey key = keys[i];
