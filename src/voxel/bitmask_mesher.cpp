@@ -645,6 +645,18 @@ struct Scratch {
   ChunkMesh extras;                    // cutouts and torches, through the shared emitters
 };
 
+// Two rows of a slice as one value: the slice's row passes in explicit vector
+// code, which GCC would otherwise unroll as scalars and spill. Baseline
+// x86-64 (SSE2) and WebAssembly both have these 64-bit lane and/or/shift
+// ops; where not, the compiler splits them back into scalars.
+using RowPair = std::uint64_t __attribute__((vector_size(16)));
+inline RowPair LoadPair(const std::uint64_t* at) {
+  RowPair r;
+  std::memcpy(&r, at, sizeof r);
+  return r;
+}
+inline void StorePair(std::uint64_t* at, RowPair r) { std::memcpy(at, &r, sizeof r); }
+
 // kChunk: the grid holds a chunk, whose sizes are known here, so that its
 // strides fold into the code; otherwise a volume of any size.
 template <int kFace, bool kChunk>
@@ -671,7 +683,9 @@ void MeshFace(Scratch& s, bool merge) {
   const std::uint16_t* const cellLooks = g.cellLooks;
   const FaceKey* const lookKeys = g.lookKeys.data() + static_cast<std::size_t>(kFace) * g.lookCount;
   s.keys.resize(static_cast<std::size_t>(nu + 1) * static_cast<std::size_t>(nv + 1) + 1);
-  s.pending.resize(static_cast<std::size_t>(nv));
+  // Room for the rows' last pair, of which an odd count keeps one.
+  const int pairs = (nv + 1) / 2;
+  s.pending.resize(static_cast<std::size_t>(2 * pairs));
   FaceKey* const allKeys = s.keys.data();
   std::uint64_t* const pending = s.pending.data();
   std::uint64_t opaqueFaces[kMaxBitmaskSide], waterFaces[kMaxBitmaskSide], transFaces[kMaxBitmaskSide];
@@ -679,37 +693,44 @@ void MeshFace(Scratch& s, bool merge) {
   for (int sl = 0; sl < n[a]; ++sl) {
     const std::uint64_t* const opaqueHere = opaque + (sl + 1) * pv + 1;
     const std::uint64_t* const opaqueFront = opaque + (sl + 1 + sign) * pv + 1;
-    // The faces of the slice that show, row by row, in straight loops the
-    // compiler turns into vector code.
-    std::uint64_t anyFace = 0;
-    for (int j = 0; j < nv; ++j) {
-      shown[j] = opaqueFaces[j] = opaqueHere[j] & ~opaqueFront[j] & inner;
-      anyFace |= opaqueFaces[j];
-    }
-    if (anyWater) {
-      const std::uint64_t* const here = water + (sl + 1) * pv + 1;
-      const std::uint64_t* const ahead = water + (sl + 1 + sign) * pv + 1;
-      for (int j = 0; j < nv; ++j) {
-        waterFaces[j] = here[j] & ~(opaqueFront[j] | ahead[j]) & inner;
-        shown[j] |= waterFaces[j];
-        anyFace |= waterFaces[j];
+    // The faces of the slice that show, two rows at a time (an odd last
+    // pair reads the border row and keeps none of it).
+    const std::uint64_t* const waterHere = water + (sl + 1) * pv + 1;
+    const std::uint64_t* const waterAhead = water + (sl + 1 + sign) * pv + 1;
+    const std::uint64_t* const transHere = trans + (sl + 1) * pv + 1;
+    const std::uint64_t* const transAhead = trans + (sl + 1 + sign) * pv + 1;
+    const bool checkGlass = anyTrans && !g.oneTransparentType;
+    std::uint64_t glassOnGlass[kMaxBitmaskSide];
+    RowPair anyFace2 = {0, 0}, anyGlass2 = {0, 0};
+    for (int k = 0; k < pairs; ++k) {
+      const RowPair keep = 2 * k + 1 < nv ? RowPair{inner, inner} : RowPair{inner, 0};
+      const RowPair front = LoadPair(opaqueFront + 2 * k);
+      const RowPair opaqueShown = LoadPair(opaqueHere + 2 * k) & ~front & keep;
+      RowPair any = opaqueShown;
+      StorePair(opaqueFaces + 2 * k, opaqueShown);
+      if (anyWater) {
+        const RowPair waterShown = LoadPair(waterHere + 2 * k) & ~(front | LoadPair(waterAhead + 2 * k)) & keep;
+        StorePair(waterFaces + 2 * k, waterShown);
+        any |= waterShown;
       }
-    }
-    if (anyTrans) {
-      const std::uint64_t* const here = trans + (sl + 1) * pv + 1;
-      const std::uint64_t* const ahead = trans + (sl + 1 + sign) * pv + 1;
-      std::uint64_t glassOnGlass[kMaxBitmaskSide], anyGlassOnGlass = 0;
-      if (g.oneTransparentType) {
-        for (int j = 0; j < nv; ++j) transFaces[j] = here[j] & ~(opaqueFront[j] | ahead[j]) & inner;
-      } else {
-        for (int j = 0; j < nv; ++j) {
-          transFaces[j] = here[j] & ~opaqueFront[j] & inner;
-          glassOnGlass[j] = transFaces[j] & ahead[j];
-          anyGlassOnGlass |= glassOnGlass[j];
+      if (anyTrans) {
+        // Of one transparent type, glass never shows against glass; else
+        // the pairs of glass cells are sorted out by type below.
+        const RowPair here = LoadPair(transHere + 2 * k) & ~front & keep, ahead = LoadPair(transAhead + 2 * k);
+        const RowPair transShown = checkGlass ? here : here & ~ahead;
+        StorePair(transFaces + 2 * k, transShown);
+        if (checkGlass) {
+          StorePair(glassOnGlass + 2 * k, here & ahead);
+          anyGlass2 |= here & ahead;
         }
+        any |= transShown;
       }
-      // Glass against glass of the same type shows no face between them.
-      for (int j = 0; anyGlassOnGlass && j < nv; ++j)
+      StorePair(shown + 2 * k, any);
+      anyFace2 |= any;
+    }
+    // Glass against glass of the same type shows no face between them.
+    if ((anyGlass2[0] | anyGlass2[1]) != 0) {
+      for (int j = 0; j < nv; ++j)
         for (std::uint64_t both = glassOnGlass[j]; both; both &= both - 1) {
           const int bit = std::countr_zero(both);
           const std::size_t at = static_cast<std::size_t>(sl + 1) * ps[a] + static_cast<std::size_t>(bit) * ps[u] +
@@ -717,11 +738,9 @@ void MeshFace(Scratch& s, bool merge) {
           const std::size_t next = sign > 0 ? at + ps[a] : at - ps[a];
           if (types[at] == types[next]) transFaces[j] &= ~(std::uint64_t{1} << bit);
         }
-      for (int j = 0; j < nv; ++j) {
-        shown[j] |= transFaces[j];
-        anyFace |= transFaces[j];
-      }
+      for (int j = 0; j < nv; ++j) shown[j] = opaqueFaces[j] | (anyWater ? waterFaces[j] : 0) | transFaces[j];
     }
+    const std::uint64_t anyFace = anyFace2[0] | anyFace2[1];
     if (!anyFace) continue;
     // The cells in front of the slice: the chunk's own, the neighbour's
     // across the face (its cells at the wrapped coordinate), or none: a
@@ -739,12 +758,17 @@ void MeshFace(Scratch& s, bool merge) {
     // sameUp has a spare row above the last, which joins nothing.
     std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide + 1];
     sameUp[nv] = 0;
-    std::uint64_t rowsWithFaces = 0;
-    for (int j = 0; j < nv; ++j) {
-      pending[j] = shown[j] >> 1;
-      sameLeft[j] = sameUp[j] = 0;
-      rowsWithFaces |= std::uint64_t{pending[j] != 0} << j;
+    // Row 2k + l's bit in rowsWithFaces comes from lane l shifted by 2k:
+    // a row's nonzero test as (x | -x) >> 63, two rows a time, not a
+    // compare and a shift per row.
+    RowPair rowsWithFaces2 = {0, 0};
+    for (int k = 0; k < pairs; ++k) {
+      const RowPair rows = LoadPair(shown + 2 * k) >> 1;
+      StorePair(pending + 2 * k, rows);
+      rowsWithFaces2 |= ((rows | -rows) >> 63) << (2 * k);
     }
+    const std::uint64_t rowsWithFaces = rowsWithFaces2[0] | rowsWithFaces2[1] << 1;
+    for (int j = 0; j < nv; ++j) sameLeft[j] = sameUp[j] = 0;
     // A chunk's light in front comes from its bytes, or from its one light
     // byte for every face: a mask of 0 sends every index to that byte.
     const std::uint8_t uniformLight = frontChunk ? frontChunk->LightByte(0) : std::uint8_t{0xF0};
