@@ -798,9 +798,15 @@ void MeshFace(Scratch& s, bool merge) {
         const std::uint16_t* const rowLooks = cellLooks + rowColour;
         const std::uint8_t* const frontRow = frontBytes ? frontBytes + rowFront : &uniformLight;
         std::uint64_t joined = 0;  // bit i: equal to the key before, 16 + i: below, 32 + i: evenly shaded
+        // The three opaque rows in front as one word, 21 bits apart: one
+        // shift by the face's bit, not three, and two registers fewer in a
+        // loop that runs short of them.
+        static_assert(kChunkSize + 2 <= 21, "a padded chunk row fits in 21 bits");
+        const std::uint64_t rows3 = r0 | r1 << 21 | r2 << 42;
         for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
           const int i = std::countr_zero(bits);
-          const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
+          const std::uint64_t windows = rows3 >> i;
+          const std::size_t around = (windows & 7u) | (windows >> 18 & 0x38u) | (windows >> 36 & 0x1C0u);
           const std::size_t along = static_cast<std::size_t>(i) * is[u];
           const std::uint32_t shade = kAoAndEven[around];
           const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & lightMask]] |
