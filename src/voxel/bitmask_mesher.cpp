@@ -144,13 +144,16 @@ constexpr std::array<std::uint8_t, 512> MakeAoTable() {
   return table;
 }
 constexpr std::array<std::uint8_t, 512> kAoTable = MakeAoTable();
-// The shades with a ninth bit set where all four corners are alike, so that
-// one lookup also says whether the face may merge.
-constexpr int kEvenShadeBit = 8;
-constexpr std::array<std::uint16_t, 512> kAoAndEven = [] {
-  std::array<std::uint16_t, 512> table{};
+// The shades as merge key bits, with bit 32 set where all four corners are
+// alike, so that one lookup also says whether the face may merge: the key
+// takes the shades with one mask, and a chunk's row of joins takes bit 32
+// as its "evenly shaded" lane with the shades left above its lanes.
+constexpr int kEvenShadeBit = 32;
+constexpr FaceKey kAoBits = FaceKey{0xFF} << kAoShift;
+constexpr std::array<std::uint64_t, 512> kAoAndEven = [] {
+  std::array<std::uint64_t, 512> table{};
   for (std::size_t n = 0; n < 512; ++n)
-    table[n] = static_cast<std::uint16_t>(kAoTable[n] | (UniformAo(kAoTable[n]) ? 1u << kEvenShadeBit : 0u));
+    table[n] = FaceKey{kAoTable[n]} << kAoShift | std::uint64_t{UniformAo(kAoTable[n])} << kEvenShadeBit;
   return table;
 }();
 
@@ -808,13 +811,12 @@ void MeshFace(Scratch& s, bool merge) {
           const std::uint64_t windows = rows3 >> i;
           const std::size_t around = (windows & 7u) | (windows >> 18 & 0x38u) | (windows >> 36 & 0x1C0u);
           const std::size_t along = static_cast<std::size_t>(i) * is[u];
-          const std::uint32_t shade = kAoAndEven[around];
-          const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & lightMask]] |
-                              FaceKey{shade & 0xFFu} << kAoShift;
+          const std::uint64_t shade = kAoAndEven[around];
+          const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & lightMask]] | (shade & kAoBits);
           keys[i] = key;
-          joined |= (std::uint64_t{keys[i - 1] == key} | std::uint64_t{belowKeys[i] == key} << 16 |
-                     std::uint64_t{shade >> kEvenShadeBit} << 32)
-                    << i;
+          // The evenness bit is the third lane's; the shades land past it.
+          static_assert(kEvenShadeBit == 32 && kAoShift >= 48);
+          joined |= (std::uint64_t{keys[i - 1] == key} | std::uint64_t{belowKeys[i] == key} << 16 | shade) << i;
         }
         equalLeft = joined & kLane;
         equalUp = joined >> 16 & kLane;
@@ -835,10 +837,10 @@ void MeshFace(Scratch& s, bool merge) {
           const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
           const FaceKey look =
               FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
-          const std::uint32_t shade = kAoAndEven[around];
-          const FaceKey key = look | frontLight | FaceKey{shade & 0xFFu} << kAoShift;
+          const std::uint64_t shade = kAoAndEven[around];
+          const FaceKey key = look | frontLight | (shade & kAoBits);
           keys[i] = key;
-          even |= std::uint64_t{shade >> kEvenShadeBit} << i;
+          even |= (shade >> kEvenShadeBit & 1u) << i;
           equalLeft |= std::uint64_t{keys[i - 1] == key} << i;
           equalUp |= std::uint64_t{belowKeys[i] == key} << i;
         }
