@@ -771,7 +771,8 @@ void MeshFace(Scratch& s, bool merge) {
       rowsWithFaces2 |= ((rows | -rows) >> 63) << (2 * k);
     }
     const std::uint64_t rowsWithFaces = rowsWithFaces2[0] | rowsWithFaces2[1] << 1;
-    for (int j = 0; j < nv; ++j) sameLeft[j] = sameUp[j] = 0;
+    // Only the rows with faces read sameLeft, and the key pass writes each.
+    for (int j = 0; j < nv; ++j) sameUp[j] = 0;
     // A chunk's light in front comes from its bytes, or from its one light
     // byte for every face: a mask of 0 sends every index to that byte.
     const std::uint8_t uniformLight = frontChunk ? frontChunk->LightByte(0) : std::uint8_t{0xF0};
