@@ -144,13 +144,16 @@ constexpr std::array<std::uint8_t, 512> MakeAoTable() {
   return table;
 }
 constexpr std::array<std::uint8_t, 512> kAoTable = MakeAoTable();
-// The shades with a ninth bit set where all four corners are alike, so that
-// one lookup also says whether the face may merge.
-constexpr int kEvenShadeBit = 8;
-constexpr std::array<std::uint16_t, 512> kAoAndEven = [] {
-  std::array<std::uint16_t, 512> table{};
+// The shades as merge key bits, with bit 32 set where all four corners are
+// alike, so that one lookup also says whether the face may merge: the key
+// takes the shades with one mask, and a chunk's row of joins takes bit 32
+// as its "evenly shaded" lane with the shades left above its lanes.
+constexpr int kEvenShadeBit = 32;
+constexpr FaceKey kAoBits = FaceKey{0xFF} << kAoShift;
+constexpr std::array<std::uint64_t, 512> kAoAndEven = [] {
+  std::array<std::uint64_t, 512> table{};
   for (std::size_t n = 0; n < 512; ++n)
-    table[n] = static_cast<std::uint16_t>(kAoTable[n] | (UniformAo(kAoTable[n]) ? 1u << kEvenShadeBit : 0u));
+    table[n] = FaceKey{kAoTable[n]} << kAoShift | std::uint64_t{UniformAo(kAoTable[n])} << kEvenShadeBit;
   return table;
 }();
 
@@ -645,6 +648,18 @@ struct Scratch {
   ChunkMesh extras;                    // cutouts and torches, through the shared emitters
 };
 
+// Two rows of a slice as one value: the slice's row passes in explicit vector
+// code, which GCC would otherwise unroll as scalars and spill. Baseline
+// x86-64 (SSE2) and WebAssembly both have these 64-bit lane and/or/shift
+// ops; where not, the compiler splits them back into scalars.
+using RowPair = std::uint64_t __attribute__((vector_size(16)));
+inline RowPair LoadPair(const std::uint64_t* at) {
+  RowPair r;
+  std::memcpy(&r, at, sizeof r);
+  return r;
+}
+inline void StorePair(std::uint64_t* at, RowPair r) { std::memcpy(at, &r, sizeof r); }
+
 // kChunk: the grid holds a chunk, whose sizes are known here, so that its
 // strides fold into the code; otherwise a volume of any size.
 template <int kFace, bool kChunk>
@@ -671,7 +686,9 @@ void MeshFace(Scratch& s, bool merge) {
   const std::uint16_t* const cellLooks = g.cellLooks;
   const FaceKey* const lookKeys = g.lookKeys.data() + static_cast<std::size_t>(kFace) * g.lookCount;
   s.keys.resize(static_cast<std::size_t>(nu + 1) * static_cast<std::size_t>(nv + 1) + 1);
-  s.pending.resize(static_cast<std::size_t>(nv));
+  // Room for the rows' last pair, of which an odd count keeps one.
+  const int pairs = (nv + 1) / 2;
+  s.pending.resize(static_cast<std::size_t>(2 * pairs));
   FaceKey* const allKeys = s.keys.data();
   std::uint64_t* const pending = s.pending.data();
   std::uint64_t opaqueFaces[kMaxBitmaskSide], waterFaces[kMaxBitmaskSide], transFaces[kMaxBitmaskSide];
@@ -679,37 +696,44 @@ void MeshFace(Scratch& s, bool merge) {
   for (int sl = 0; sl < n[a]; ++sl) {
     const std::uint64_t* const opaqueHere = opaque + (sl + 1) * pv + 1;
     const std::uint64_t* const opaqueFront = opaque + (sl + 1 + sign) * pv + 1;
-    // The faces of the slice that show, row by row, in straight loops the
-    // compiler turns into vector code.
-    std::uint64_t anyFace = 0;
-    for (int j = 0; j < nv; ++j) {
-      shown[j] = opaqueFaces[j] = opaqueHere[j] & ~opaqueFront[j] & inner;
-      anyFace |= opaqueFaces[j];
-    }
-    if (anyWater) {
-      const std::uint64_t* const here = water + (sl + 1) * pv + 1;
-      const std::uint64_t* const ahead = water + (sl + 1 + sign) * pv + 1;
-      for (int j = 0; j < nv; ++j) {
-        waterFaces[j] = here[j] & ~(opaqueFront[j] | ahead[j]) & inner;
-        shown[j] |= waterFaces[j];
-        anyFace |= waterFaces[j];
+    // The faces of the slice that show, two rows at a time (an odd last
+    // pair reads the border row and keeps none of it).
+    const std::uint64_t* const waterHere = water + (sl + 1) * pv + 1;
+    const std::uint64_t* const waterAhead = water + (sl + 1 + sign) * pv + 1;
+    const std::uint64_t* const transHere = trans + (sl + 1) * pv + 1;
+    const std::uint64_t* const transAhead = trans + (sl + 1 + sign) * pv + 1;
+    const bool checkGlass = anyTrans && !g.oneTransparentType;
+    std::uint64_t glassOnGlass[kMaxBitmaskSide];
+    RowPair anyFace2 = {0, 0}, anyGlass2 = {0, 0};
+    for (int k = 0; k < pairs; ++k) {
+      const RowPair keep = 2 * k + 1 < nv ? RowPair{inner, inner} : RowPair{inner, 0};
+      const RowPair front = LoadPair(opaqueFront + 2 * k);
+      const RowPair opaqueShown = LoadPair(opaqueHere + 2 * k) & ~front & keep;
+      RowPair any = opaqueShown;
+      StorePair(opaqueFaces + 2 * k, opaqueShown);
+      if (anyWater) {
+        const RowPair waterShown = LoadPair(waterHere + 2 * k) & ~(front | LoadPair(waterAhead + 2 * k)) & keep;
+        StorePair(waterFaces + 2 * k, waterShown);
+        any |= waterShown;
       }
-    }
-    if (anyTrans) {
-      const std::uint64_t* const here = trans + (sl + 1) * pv + 1;
-      const std::uint64_t* const ahead = trans + (sl + 1 + sign) * pv + 1;
-      std::uint64_t glassOnGlass[kMaxBitmaskSide], anyGlassOnGlass = 0;
-      if (g.oneTransparentType) {
-        for (int j = 0; j < nv; ++j) transFaces[j] = here[j] & ~(opaqueFront[j] | ahead[j]) & inner;
-      } else {
-        for (int j = 0; j < nv; ++j) {
-          transFaces[j] = here[j] & ~opaqueFront[j] & inner;
-          glassOnGlass[j] = transFaces[j] & ahead[j];
-          anyGlassOnGlass |= glassOnGlass[j];
+      if (anyTrans) {
+        // Of one transparent type, glass never shows against glass; else
+        // the pairs of glass cells are sorted out by type below.
+        const RowPair here = LoadPair(transHere + 2 * k) & ~front & keep, ahead = LoadPair(transAhead + 2 * k);
+        const RowPair transShown = checkGlass ? here : here & ~ahead;
+        StorePair(transFaces + 2 * k, transShown);
+        if (checkGlass) {
+          StorePair(glassOnGlass + 2 * k, here & ahead);
+          anyGlass2 |= here & ahead;
         }
+        any |= transShown;
       }
-      // Glass against glass of the same type shows no face between them.
-      for (int j = 0; anyGlassOnGlass && j < nv; ++j)
+      StorePair(shown + 2 * k, any);
+      anyFace2 |= any;
+    }
+    // Glass against glass of the same type shows no face between them.
+    if ((anyGlass2[0] | anyGlass2[1]) != 0) {
+      for (int j = 0; j < nv; ++j)
         for (std::uint64_t both = glassOnGlass[j]; both; both &= both - 1) {
           const int bit = std::countr_zero(both);
           const std::size_t at = static_cast<std::size_t>(sl + 1) * ps[a] + static_cast<std::size_t>(bit) * ps[u] +
@@ -717,11 +741,9 @@ void MeshFace(Scratch& s, bool merge) {
           const std::size_t next = sign > 0 ? at + ps[a] : at - ps[a];
           if (types[at] == types[next]) transFaces[j] &= ~(std::uint64_t{1} << bit);
         }
-      for (int j = 0; j < nv; ++j) {
-        shown[j] |= transFaces[j];
-        anyFace |= transFaces[j];
-      }
+      for (int j = 0; j < nv; ++j) shown[j] = opaqueFaces[j] | (anyWater ? waterFaces[j] : 0) | transFaces[j];
     }
+    const std::uint64_t anyFace = anyFace2[0] | anyFace2[1];
     if (!anyFace) continue;
     // The cells in front of the slice: the chunk's own, the neighbour's
     // across the face (its cells at the wrapped coordinate), or none: a
@@ -739,12 +761,18 @@ void MeshFace(Scratch& s, bool merge) {
     // sameUp has a spare row above the last, which joins nothing.
     std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide + 1];
     sameUp[nv] = 0;
-    std::uint64_t rowsWithFaces = 0;
-    for (int j = 0; j < nv; ++j) {
-      pending[j] = shown[j] >> 1;
-      sameLeft[j] = sameUp[j] = 0;
-      rowsWithFaces |= std::uint64_t{pending[j] != 0} << j;
+    // Row 2k + l's bit in rowsWithFaces comes from lane l shifted by 2k:
+    // a row's nonzero test as (x | -x) >> 63, two rows a time, not a
+    // compare and a shift per row.
+    RowPair rowsWithFaces2 = {0, 0};
+    for (int k = 0; k < pairs; ++k) {
+      const RowPair rows = LoadPair(shown + 2 * k) >> 1;
+      StorePair(pending + 2 * k, rows);
+      rowsWithFaces2 |= ((rows | -rows) >> 63) << (2 * k);
     }
+    const std::uint64_t rowsWithFaces = rowsWithFaces2[0] | rowsWithFaces2[1] << 1;
+    // Only the rows with faces read sameLeft, and the key pass writes each.
+    for (int j = 0; j < nv; ++j) sameUp[j] = 0;
     // A chunk's light in front comes from its bytes, or from its one light
     // byte for every face: a mask of 0 sends every index to that byte.
     const std::uint8_t uniformLight = frontChunk ? frontChunk->LightByte(0) : std::uint8_t{0xF0};
@@ -774,17 +802,22 @@ void MeshFace(Scratch& s, bool merge) {
         const std::uint16_t* const rowLooks = cellLooks + rowColour;
         const std::uint8_t* const frontRow = frontBytes ? frontBytes + rowFront : &uniformLight;
         std::uint64_t joined = 0;  // bit i: equal to the key before, 16 + i: below, 32 + i: evenly shaded
+        // The three opaque rows in front as one word, 21 bits apart: one
+        // shift by the face's bit, not three, and two registers fewer in a
+        // loop that runs short of them.
+        static_assert(kChunkSize + 2 <= 21, "a padded chunk row fits in 21 bits");
+        const std::uint64_t rows3 = r0 | r1 << 21 | r2 << 42;
         for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
           const int i = std::countr_zero(bits);
-          const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
+          const std::uint64_t windows = rows3 >> i;
+          const std::size_t around = (windows & 7u) | (windows >> 18 & 0x38u) | (windows >> 36 & 0x1C0u);
           const std::size_t along = static_cast<std::size_t>(i) * is[u];
-          const std::uint32_t shade = kAoAndEven[around];
-          const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & lightMask]] |
-                              FaceKey{shade & 0xFFu} << kAoShift;
+          const std::uint64_t shade = kAoAndEven[around];
+          const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & lightMask]] | (shade & kAoBits);
           keys[i] = key;
-          joined |= (std::uint64_t{keys[i - 1] == key} | std::uint64_t{belowKeys[i] == key} << 16 |
-                     std::uint64_t{shade >> kEvenShadeBit} << 32)
-                    << i;
+          // The evenness bit is the third lane's; the shades land past it.
+          static_assert(kEvenShadeBit == 32 && kAoShift >= 48);
+          joined |= (std::uint64_t{keys[i - 1] == key} | std::uint64_t{belowKeys[i] == key} << 16 | shade) << i;
         }
         equalLeft = joined & kLane;
         equalUp = joined >> 16 & kLane;
@@ -805,10 +838,10 @@ void MeshFace(Scratch& s, bool merge) {
           const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
           const FaceKey look =
               FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
-          const std::uint32_t shade = kAoAndEven[around];
-          const FaceKey key = look | frontLight | FaceKey{shade & 0xFFu} << kAoShift;
+          const std::uint64_t shade = kAoAndEven[around];
+          const FaceKey key = look | frontLight | (shade & kAoBits);
           keys[i] = key;
-          even |= std::uint64_t{shade >> kEvenShadeBit} << i;
+          even |= (shade >> kEvenShadeBit & 1u) << i;
           equalLeft |= std::uint64_t{keys[i - 1] == key} << i;
           equalUp |= std::uint64_t{belowKeys[i] == key} << i;
         }
