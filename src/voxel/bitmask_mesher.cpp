@@ -172,7 +172,7 @@ constexpr std::array<std::uint16_t, 512> kAoAndEven = [] {
 struct TypeLook {
   MeshKind kind;
   std::uint8_t tileSet;
-  std::uint64_t faces[6];  // colour | tile << kTileShift
+  std::uint32_t side, top;  // packed colours
 };
 
 // The gathered volume. Interior sizes n[] up to kMaxBitmaskSide; padded
@@ -329,17 +329,14 @@ class GridWriter {
 
 // The type table of one meshing: index by type, the last entry for types the
 // registry does not know (meshed as plain opaque cubes, as MakeMeshCell does).
+// Every type is asked, though a chunk uses a few: the faces' keys are made
+// only for the palette's looks, by LookUpPalette.
 void LookUpTypes(const VoxelDefinitions& types, std::vector<TypeLook>& out) {
-  out.clear();
-  const FaceTiles& faceTiles = FaceTileTable();
+  out.resize(types.Count() + 1);
   for (std::size_t i = 0; i <= types.Count(); ++i) {
     const VoxelDefinition* def = i < types.Count() ? types.Get(static_cast<std::uint16_t>(i)) : nullptr;
-    TypeLook look{KindOf(def), def ? def->tiles : std::uint8_t{0}, {}};
-    const std::uint32_t side = (def ? def->color : kWhite).Packed(), top = (def ? def->topColor : kWhite).Packed();
-    for (int f = 0; f < 6; ++f)
-      look.faces[f] = FaceKey{f == 2 ? top : side} | FaceKey{faceTiles[static_cast<std::size_t>(f)][look.tileSet]}
-                                                         << kTileShift;
-    out.push_back(look);
+    out[i] = {KindOf(def), def ? def->tiles : std::uint8_t{0}, (def ? def->color : kWhite).Packed(),
+              (def ? def->topColor : kWhite).Packed()};
   }
 }
 
@@ -389,6 +386,7 @@ const RimTable& Rim() {
 void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, Grid& g) {
   const std::vector<VoxelLook>& palette = chunk.looks();
   const std::size_t n = palette.size(), unknown = typeLooks.size() - 1;
+  const FaceTiles& faceTiles = FaceTileTable();
   g.lookCount = n;
   g.lookKeys.resize(6 * n);
   g.lookTileSet.resize(n);
@@ -405,7 +403,9 @@ void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, G
     // Most voxels are untinted, and white leaves a colour as it is.
     const bool tinted = !(look.color == kWhite);
     for (int f = 0; f < 6; ++f) {
-      FaceKey key = type.faces[f] | FaceKey{static_cast<std::uint8_t>(type.kind)} << kKindShift;
+      FaceKey key = FaceKey{f == 2 ? type.top : type.side} |
+                    FaceKey{faceTiles[static_cast<std::size_t>(f)][type.tileSet]} << kTileShift |
+                    FaceKey{static_cast<std::uint8_t>(type.kind)} << kKindShift;
       if (tinted) {
         const Color32 colour = Color32::FromPacked(static_cast<std::uint32_t>(key));
         key = (key & ~FaceKey{0xFFFFFFFFu}) | Multiply(colour, look.color).Packed();
