@@ -428,14 +428,14 @@ inline void PackRows(const std::uint16_t* cells, const PackedRow* lane, PackedRo
                      Mixed mixed) {
   for (int row = 0; row < kChunkSize * kChunkSize; ++row) {
     const std::uint16_t* const at = cells + row * kChunkSize;
-    // Most rows are one look (air, rock): their 32 bytes as four words
-    // all equal to the first index repeated. Read as four words apiece: as
-    // one 32-byte copy the compiler bounces them through the stack.
-    std::uint64_t w0, w1, w2, w3;
-    std::memcpy(&w0, at, 8), std::memcpy(&w1, at + 4, 8), std::memcpy(&w2, at + 8, 8), std::memcpy(&w3, at + 12, 8);
-    const std::uint64_t first = std::uint64_t{at[0]} * 0x0001000100010001ull;
-    packed[row / kChunkSize][row % kChunkSize] =
-        ((w0 ^ first) | (w1 ^ first) | (w2 ^ first) | (w3 ^ first)) == 0 ? lane[at[0]] * kLane : mixed(at);
+    // Most rows are one look (air, rock): their 32 bytes as two vectors
+    // all equal to the first index repeated.
+    RowPair lo, hi;
+    std::memcpy(&lo, at, sizeof lo), std::memcpy(&hi, at + 8, sizeof hi);
+    const std::uint64_t repeated = std::uint64_t{at[0]} * 0x0001000100010001ull;
+    const RowPair first = {repeated, repeated};
+    const RowPair differ = (lo ^ first) | (hi ^ first);
+    packed[row / kChunkSize][row % kChunkSize] = (differ[0] | differ[1]) == 0 ? lane[at[0]] * kLane : mixed(at);
   }
 }
 
