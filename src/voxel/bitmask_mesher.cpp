@@ -60,25 +60,38 @@ constexpr std::uint64_t LaneBit(MeshKind kind) {
 }
 constexpr std::uint64_t Lane(PackedRow row, int lane) { return (row >> (16 * lane)) & kLane; }
 
-// Transposes the 16 x 16 bit matrix in each lane of m at once: bit x of
-// word k goes to bit k of word x. Blocks of 8, 4, 2 and 1 bits swap across
-// the diagonal in turn; the masks keep every shift inside its lane. Each
-// stage is its own instance, so that its loops unroll into straight code.
+// Two packed rows side by side in one 128-bit vector (SSE2, NEON; the
+// compiler's vector extension). The transposes run on such pairs: as sixteen
+// scalar words they do not fit the registers, spill, and the stores that
+// follow read them back as vectors, each read stalling on its two 8-byte
+// writes.
+using RowPair = std::uint64_t __attribute__((vector_size(16)));
+
+// Trades word k's high half-blocks with word k + kBlock's low ones, for the
+// two words of lo against those of hi; the mask keeps every shift inside its
+// lane.
 template <int kBlock, std::uint64_t kLow>
-inline void SwapBlocks(PackedRow m[16]) {
-  for (int base = 0; base < 16; base += 2 * kBlock)
-    for (int k = base; k < base + kBlock; ++k) {
-      // Word k's high half-blocks trade places with word k + kBlock's low ones.
-      const std::uint64_t t = ((m[k] >> kBlock) ^ m[k + kBlock]) & kLow;
-      m[k] ^= t << kBlock;
-      m[k + kBlock] ^= t;
-    }
+inline void SwapBlocks(RowPair& lo, RowPair& hi) {
+  const RowPair t = ((lo >> kBlock) ^ hi) & kLow;
+  lo ^= t << kBlock;
+  hi ^= t;
 }
-inline void TransposeLanes(PackedRow m[16]) {
-  SwapBlocks<8, 0x00FF00FF00FF00FFull>(m);
-  SwapBlocks<4, 0x0F0F0F0F0F0F0F0Full>(m);
-  SwapBlocks<2, 0x3333333333333333ull>(m);
-  SwapBlocks<1, 0x5555555555555555ull>(m);
+
+// Transposes the 16 x 16 bit matrix in each lane of the words at once, word
+// k in m[k / 2][k % 2]: bit x of word k goes to bit k of word x. Blocks of
+// 8, 4, 2 and 1 bits swap across the diagonal in turn. The single bits swap
+// between the two words of a pair, so those pairs are dealt apart first
+// (even words in one vector, odd in the other) and back after.
+inline void TransposeLanes(RowPair m[8]) {
+  for (int i = 0; i < 4; ++i) SwapBlocks<8, 0x00FF00FF00FF00FFull>(m[i], m[i + 4]);
+  for (int i : {0, 1, 4, 5}) SwapBlocks<4, 0x0F0F0F0F0F0F0F0Full>(m[i], m[i + 2]);
+  for (int i = 0; i < 8; i += 2) SwapBlocks<2, 0x3333333333333333ull>(m[i], m[i + 1]);
+  for (int i = 0; i < 8; i += 2) {
+    RowPair even = __builtin_shufflevector(m[i], m[i + 1], 0, 2), odd = __builtin_shufflevector(m[i], m[i + 1], 1, 3);
+    SwapBlocks<1, 0x5555555555555555ull>(even, odd);
+    m[i] = __builtin_shufflevector(even, odd, 0, 2);
+    m[i + 1] = __builtin_shufflevector(even, odd, 1, 3);
+  }
 }
 
 // A face's merge key: faces merge only when their keys are equal. Its bytes
@@ -162,7 +175,7 @@ constexpr std::array<std::uint64_t, 512> kAoAndEven = [] {
 struct TypeLook {
   MeshKind kind;
   std::uint8_t tileSet;
-  std::uint64_t faces[6];  // colour | tile << kTileShift
+  std::uint32_t side, top;  // packed colours
 };
 
 // The gathered volume. Interior sizes n[] up to kMaxBitmaskSide; padded
@@ -319,17 +332,14 @@ class GridWriter {
 
 // The type table of one meshing: index by type, the last entry for types the
 // registry does not know (meshed as plain opaque cubes, as MakeMeshCell does).
+// Every type is asked, though a chunk uses a few: the faces' keys are made
+// only for the palette's looks, by LookUpPalette.
 void LookUpTypes(const VoxelDefinitions& types, std::vector<TypeLook>& out) {
-  out.clear();
-  const FaceTiles& faceTiles = FaceTileTable();
+  out.resize(types.Count() + 1);
   for (std::size_t i = 0; i <= types.Count(); ++i) {
     const VoxelDefinition* def = i < types.Count() ? types.Get(static_cast<std::uint16_t>(i)) : nullptr;
-    TypeLook look{KindOf(def), def ? def->tiles : std::uint8_t{0}, {}};
-    const std::uint32_t side = (def ? def->color : kWhite).Packed(), top = (def ? def->topColor : kWhite).Packed();
-    for (int f = 0; f < 6; ++f)
-      look.faces[f] = FaceKey{f == 2 ? top : side} | FaceKey{faceTiles[static_cast<std::size_t>(f)][look.tileSet]}
-                                                         << kTileShift;
-    out.push_back(look);
+    out[i] = {KindOf(def), def ? def->tiles : std::uint8_t{0}, (def ? def->color : kWhite).Packed(),
+              (def ? def->topColor : kWhite).Packed()};
   }
 }
 
@@ -379,6 +389,7 @@ const RimTable& Rim() {
 void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, Grid& g) {
   const std::vector<VoxelLook>& palette = chunk.looks();
   const std::size_t n = palette.size(), unknown = typeLooks.size() - 1;
+  const FaceTiles& faceTiles = FaceTileTable();
   g.lookCount = n;
   g.lookKeys.resize(6 * n);
   g.lookTileSet.resize(n);
@@ -395,7 +406,9 @@ void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, G
     // Most voxels are untinted, and white leaves a colour as it is.
     const bool tinted = !(look.color == kWhite);
     for (int f = 0; f < 6; ++f) {
-      FaceKey key = type.faces[f] | FaceKey{static_cast<std::uint8_t>(type.kind)} << kKindShift;
+      FaceKey key = FaceKey{f == 2 ? type.top : type.side} |
+                    FaceKey{faceTiles[static_cast<std::size_t>(f)][type.tileSet]} << kTileShift |
+                    FaceKey{static_cast<std::uint8_t>(type.kind)} << kKindShift;
       if (tinted) {
         const Color32 colour = Color32::FromPacked(static_cast<std::uint32_t>(key));
         key = (key & ~FaceKey{0xFFFFFFFFu}) | Multiply(colour, look.color).Packed();
@@ -407,6 +420,27 @@ void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, G
 
 // Palette indices for a chunk of one look, which keeps none.
 constexpr std::uint16_t kAllLookZero[kChunkVoxels] = {};
+
+// Palettes up to this size pack their rows from a table of shifted lane bits.
+constexpr std::size_t kShiftedLooks = 16;
+
+// The chunk's rows along x as packed rows, [y][z]; `mixed` packs a row of
+// more than one look from its 16 palette indices.
+template <typename Mixed>
+inline void PackRows(const std::uint16_t* cells, const PackedRow* lane, PackedRow (&packed)[kChunkSize][kChunkSize],
+                     Mixed mixed) {
+  for (int row = 0; row < kChunkSize * kChunkSize; ++row) {
+    const std::uint16_t* const at = cells + row * kChunkSize;
+    // Most rows are one look (air, rock): their 32 bytes as two vectors
+    // all equal to the first index repeated.
+    RowPair lo, hi;
+    std::memcpy(&lo, at, sizeof lo), std::memcpy(&hi, at + 8, sizeof hi);
+    const std::uint64_t repeated = std::uint64_t{at[0]} * 0x0001000100010001ull;
+    const RowPair first = {repeated, repeated};
+    const RowPair differ = (lo ^ first) | (hi ^ first);
+    packed[row / kChunkSize][row % kChunkSize] = (differ[0] | differ[1]) == 0 ? lane[at[0]] * kLane : mixed(at);
+  }
+}
 
 // Fills the grid from the chunk and the rim of the 26 chunks around it;
 // false when the chunk has nothing to mesh (no block, no torch).
@@ -432,25 +466,29 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
   const PackedRow* const lane = g.lookLane.data();
 
   // The chunk's rows along x, [y][z], in storage order.
-  PackedRow packed[kChunkSize][kChunkSize];
+  alignas(16) PackedRow packed[kChunkSize][kChunkSize];
   PackedRow seen = 0;
   if (!cells) {
     std::fill(&packed[0][0], &packed[0][0] + kChunkSize * kChunkSize, lane[0] * kLane);
-  } else {
-    for (int row = 0; row < kChunkSize * kChunkSize; ++row) {
-      const std::uint16_t* const at = cells + row * kChunkSize;
-      // Most rows are one look (air, rock): their 32 bytes as four words
-      // all equal to the first index repeated.
-      std::uint64_t words[4];
-      std::memcpy(words, at, sizeof words);
-      const std::uint64_t first = std::uint64_t{at[0]} * 0x0001000100010001ull;
+  } else if (g.lookCount <= kShiftedLooks) {
+    // A small palette (a house's chunk has a handful of looks): each look's
+    // lane bit stored ready shifted to every x, [x][look], so that a mixed
+    // row's cell is one load or-ed in at a fixed offset for its x instead of
+    // a lookup, a shift and an or.
+    PackedRow shifted[kChunkSize][kShiftedLooks];
+    for (int x = 0; x < kChunkSize; ++x)
+      for (std::size_t k = 0; k < g.lookCount; ++k) shifted[x][k] = lane[k] << x;
+    PackRows(cells, lane, packed, [&](const std::uint16_t* at) {
       PackedRow r = 0;
-      if (((words[0] ^ first) | (words[1] ^ first) | (words[2] ^ first) | (words[3] ^ first)) == 0)
-        r = lane[at[0]] * kLane;
-      else
-        for (int x = 0; x < kChunkSize; ++x) r |= lane[at[x]] << x;
-      packed[row / kChunkSize][row % kChunkSize] = r;
-    }
+      for (int x = 0; x < kChunkSize; ++x) r |= shifted[x][at[x]];
+      return r;
+    });
+  } else {
+    PackRows(cells, lane, packed, [&](const std::uint16_t* at) {
+      PackedRow r = 0;
+      for (int x = 0; x < kChunkSize; ++x) r |= lane[at[x]] << x;
+      return r;
+    });
   }
   for (int y = 0; y < kChunkSize; ++y)
     for (int z = 0; z < kChunkSize; ++z) {
@@ -474,22 +512,33 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
 
   // The rows along z and along y: each layer of x rows transposed, all
   // classes at once.
-  PackedRow m[kChunkSize];
+  RowPair m[kChunkSize / 2];
+  auto any = [&m] {
+    RowPair layer = m[0];
+    for (int i = 1; i < kChunkSize / 2; ++i) layer |= m[i];
+    return (layer[0] | layer[1]) != 0;
+  };
   for (int y = 0; y < kChunkSize; ++y) {
-    PackedRow layer = 0;
-    for (int z = 0; z < kChunkSize; ++z) layer |= m[z] = packed[y][z];
-    if (!layer) continue;
-    TransposeLanes(m);  // m[x]: bit z
-    for (int x = 0; x < kChunkSize; ++x)
-      for (int c = 0; c < kClasses; ++c) rows[c][2][(y + 1) * P + x + 1] = Lane(m[x], c) << 1;
+    std::memcpy(m, packed[y], sizeof m);
+    if (!any()) continue;
+    TransposeLanes(m);  // m[x / 2][x % 2]: bit z
+    // Rows x and x + 1 are neighbours here: one store a pair.
+    for (int i = 0; i < kChunkSize / 2; ++i)
+      for (int c = 0; c < kClasses; ++c) {
+        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1;
+        std::memcpy(&rows[c][2][(y + 1) * P + 2 * i + 1], &out, sizeof out);
+      }
   }
   for (int z = 0; z < kChunkSize; ++z) {
-    PackedRow layer = 0;
-    for (int y = 0; y < kChunkSize; ++y) layer |= m[y] = packed[y][z];
-    if (!layer) continue;
-    TransposeLanes(m);  // m[x]: bit y
-    for (int x = 0; x < kChunkSize; ++x)
-      for (int c = 0; c < kClasses; ++c) rows[c][1][(x + 1) * P + z + 1] = Lane(m[x], c) << 1;
+    for (int i = 0; i < kChunkSize / 2; ++i) m[i] = RowPair{packed[2 * i][z], packed[2 * i + 1][z]};
+    if (!any()) continue;
+    TransposeLanes(m);  // m[x / 2][x % 2]: bit y
+    for (int i = 0; i < kChunkSize / 2; ++i)
+      for (int c = 0; c < kClasses; ++c) {
+        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1;
+        rows[c][1][(2 * i + 1) * P + z + 1] = out[0];
+        rows[c][1][(2 * i + 2) * P + z + 1] = out[1];
+      }
   }
 
   // The one-cell rim from each of the 26 chunks around it: only which rim

@@ -262,6 +262,23 @@ std::vector<Scene> Scenes() {
          w.LightAll(15, 0);
        },
        {{0, 0, 0}, {1, 0, 0}}},
+      {"palettes of 16 looks and about: tinted stone and glass in mixed rows",
+       [](World& w) {
+         // Chunk c holds 15 + c solid looks besides air, each at many x: small
+         // palettes pack their rows from a table of up to 16 looks.
+         for (int c = 0; c < 3; ++c) {
+           const int looks = 15 + c;
+           for (int z = 0; z < 16; ++z)
+             for (int x = 0; x < 16; ++x) {
+               const int k = (x + 3 * z) % looks;
+               if ((x + z) % 5 == 4) continue;
+               w.Put({16 * c + x, 4 + z % 3, z}, k % 4 ? "Stone" : "Glass",
+                     Color32(static_cast<std::uint8_t>(40 + 10 * k), 120, 200));
+             }
+         }
+         w.LightAll(15, 0);
+       },
+       {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}},
       {"water and glass at chunk faces",
        [](World& w) {
          for (int z = 0; z < 32; ++z)
