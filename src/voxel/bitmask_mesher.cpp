@@ -60,12 +60,19 @@ constexpr std::uint64_t LaneBit(MeshKind kind) {
 }
 constexpr std::uint64_t Lane(PackedRow row, int lane) { return (row >> (16 * lane)) & kLane; }
 
-// Two packed rows side by side in one 128-bit vector (SSE2, NEON; the
-// compiler's vector extension). The transposes run on such pairs: as sixteen
-// scalar words they do not fit the registers, spill, and the stores that
-// follow read them back as vectors, each read stalling on its two 8-byte
-// writes.
+// Two rows side by side in one 128-bit vector (the compiler's vector
+// extension: SSE2 on baseline x86-64, WebAssembly's SIMD where built with it,
+// else split back into scalars). The transposes and a slice's row passes run
+// on such pairs: as sixteen scalar words GCC unrolls them, they do not fit
+// the registers and spill, and vector reads of the spilled words stall on
+// their two 8-byte writes.
 using RowPair = std::uint64_t __attribute__((vector_size(16)));
+inline RowPair LoadPair(const std::uint64_t* at) {
+  RowPair r;
+  std::memcpy(&r, at, sizeof r);
+  return r;
+}
+inline void StorePair(std::uint64_t* at, RowPair r) { std::memcpy(at, &r, sizeof r); }
 
 // Trades word k's high half-blocks with word k + kBlock's low ones, for the
 // two words of lo against those of hi; the mask keeps every shift inside its
@@ -526,7 +533,7 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
     for (int i = 0; i < kChunkSize / 2; ++i)
       for (int c = 0; c < kClasses; ++c) {
         const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1;
-        std::memcpy(&rows[c][2][(y + 1) * P + 2 * i + 1], &out, sizeof out);
+        StorePair(&rows[c][2][(y + 1) * P + 2 * i + 1], out);
       }
   }
   for (int z = 0; z < kChunkSize; ++z) {
@@ -697,18 +704,6 @@ struct Scratch {
   ChunkMesh extras;                    // cutouts and torches, through the shared emitters
 };
 
-// Two rows of a slice as one value: the slice's row passes in explicit vector
-// code, which GCC would otherwise unroll as scalars and spill. Baseline
-// x86-64 (SSE2) and WebAssembly both have these 64-bit lane and/or/shift
-// ops; where not, the compiler splits them back into scalars.
-using RowPair = std::uint64_t __attribute__((vector_size(16)));
-inline RowPair LoadPair(const std::uint64_t* at) {
-  RowPair r;
-  std::memcpy(&r, at, sizeof r);
-  return r;
-}
-inline void StorePair(std::uint64_t* at, RowPair r) { std::memcpy(at, &r, sizeof r); }
-
 // kChunk: the grid holds a chunk, whose sizes are known here, so that its
 // strides fold into the code; otherwise a volume of any size.
 template <int kFace, bool kChunk>
@@ -839,8 +834,8 @@ void MeshFace(Scratch& s, bool merge) {
       const std::size_t rowColour = static_cast<std::size_t>(sl) * is[a] + static_cast<std::size_t>(j) * is[v];
       const std::size_t rowLight =
           static_cast<std::size_t>(sl + 1 + sign) * ps[a] + static_cast<std::size_t>(j + 1) * ps[v] + ps[u];
-      const std::size_t rowFront = static_cast<std::size_t>((sl + sign + kChunkSize) % kChunkSize) * is[a] +
-                                   static_cast<std::size_t>(j) * is[v];
+      const std::size_t rowFront =
+          static_cast<std::size_t>((sl + sign + kChunkSize) % kChunkSize) * is[a] + static_cast<std::size_t>(j) * is[v];
       // The merge key of each face that shows.
       if constexpr (kChunk) {
         // The light in front (sun and torch together, and the torch alone),
