@@ -699,7 +699,7 @@ void EmitQuads(const std::vector<Quad>& quads, std::vector<MeshVertex>& out) {
 struct Scratch {
   Grid grid;
   QuadLists quads;
-  std::vector<FaceKey> keys;           // of the slice, j * n[u] + i
+  std::vector<FaceKey> keys;           // of the slice, by row (the layout is MeshFace's)
   std::vector<std::uint64_t> pending;  // of the slice, row j: bit i
   ChunkMesh extras;                    // cutouts and torches, through the shared emitters
 };
