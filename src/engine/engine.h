@@ -195,7 +195,9 @@ class Engine {
   double fixed_accumulator_ = 0;
 };
 
-// Unity-style free helpers over the current engine.
+// Free helpers over the running engine: destroy an object or component at the end
+// of the frame, keep an object across scene loads, find the first active component
+// of a type.
 void Destroy(GameObject* object);
 void Destroy(Component* component);
 void DontDestroyOnLoad(GameObject* object);

@@ -21,98 +21,29 @@ struct Row {
   const char* breakSound;
 };
 
+// clang-format off
 constexpr Row kRows[] = {
-    // name          kind                     opac res  promotes       dirt    facing color                 top place
-    // break
-    {"Grass", RenderKind::Opaque, 15, 20, "", "Dirt", false, {121, 96, 62}, {96, 158, 58}, "place_dirt", "break_dirt"},
-    {"Dirt", RenderKind::Opaque, 15, 20, "", "", false, {134, 96, 67}, {134, 96, 67}, "place_dirt", "break_dirt"},
-    {"Stone",
-     RenderKind::Opaque,
-     15,
-     60,
-     "",
-     "",
-     false,
-     {125, 125, 125},
-     {132, 132, 132},
-     "place_stone",
-     "break_stone"},
-    {"Sand", RenderKind::Opaque, 15, 15, "", "", false, {219, 207, 163}, {226, 214, 170}, "place_sand", "break_sand"},
-    {"Water", RenderKind::Water, 2, 0, "", "", false, {52, 104, 196, 160}, {60, 116, 210, 160}, "place_water", ""},
-    {"Wood", RenderKind::Opaque, 15, 40, "", "", false, {102, 81, 51}, {168, 136, 86}, "place_wood", "break_wood"},
-    {"Leaves",
-     RenderKind::Transparent,
-     1,
-     5,
-     "",
-     "",
-     false,
-     {58, 128, 42, 230},
-     {64, 138, 46, 230},
-     "place_leaves",
-     "break_leaves"},
-    {"TallGrass",
-     RenderKind::Cutout,
-     0,
-     1,
-     "",
-     "",
-     false,
-     {92, 152, 52},
-     {92, 152, 52},
-     "place_leaves",
-     "break_leaves"},
-    {"Planks", RenderKind::Opaque, 15, 35, "", "", true, {180, 140, 90}, {186, 146, 96}, "place_wood", "break_wood"},
-    {"Brick", RenderKind::Opaque, 15, 50, "", "", false, {160, 72, 56}, {150, 68, 52}, "place_stone", "break_stone"},
-    {"Cobblestone",
-     RenderKind::Opaque,
-     15,
-     55,
-     "",
-     "",
-     false,
-     {112, 112, 112},
-     {118, 118, 118},
-     "place_stone",
-     "break_stone"},
-    {"CobbleSlab",
-     RenderKind::Custom,
-     15,
-     30,
-     "Cobblestone",
-     "",
-     true,
-     {112, 112, 112},
-     {118, 118, 118},
-     "place_stone",
-     "break_stone"},
-    {"Glass",
-     RenderKind::Transparent,
-     0,
-     5,
-     "",
-     "",
-     false,
-     {200, 230, 255, 110},
-     {200, 230, 255, 110},
-     "place_glass",
-     "break_glass"},
-    {"RoofTile", RenderKind::Opaque, 15, 40, "", "", false, {150, 52, 40}, {162, 58, 44}, "place_stone", "break_stone"},
-    {"Plaster",
-     RenderKind::Opaque,
-     15,
-     30,
-     "",
-     "",
-     false,
-     {232, 226, 208},
-     {232, 226, 208},
-     "place_stone",
-     "break_stone"},
-    {"Log", RenderKind::Opaque, 15, 40, "", "", true, {92, 66, 40}, {150, 118, 72}, "place_wood", "break_wood"},
+    // name, kind, light opacity, resistance, promotes to, dirt counterpart, faces the player, colour, top colour, sounds
+    {"Grass",       RenderKind::Opaque,      15, 20, "",            "Dirt", false, {121, 96, 62},        {96, 158, 58},        "place_dirt",   "break_dirt"},
+    {"Dirt",        RenderKind::Opaque,      15, 20, "",            "",     false, {134, 96, 67},        {134, 96, 67},        "place_dirt",   "break_dirt"},
+    {"Stone",       RenderKind::Opaque,      15, 60, "",            "",     false, {125, 125, 125},      {132, 132, 132},      "place_stone",  "break_stone"},
+    {"Sand",        RenderKind::Opaque,      15, 15, "",            "",     false, {219, 207, 163},      {226, 214, 170},      "place_sand",   "break_sand"},
+    {"Water",       RenderKind::Water,       2,  0,  "",            "",     false, {52, 104, 196, 160},  {60, 116, 210, 160},  "place_water",  ""},
+    {"Wood",        RenderKind::Opaque,      15, 40, "",            "",     false, {102, 81, 51},        {168, 136, 86},       "place_wood",   "break_wood"},
+    {"Leaves",      RenderKind::Transparent, 1,  5,  "",            "",     false, {58, 128, 42, 230},   {64, 138, 46, 230},   "place_leaves", "break_leaves"},
+    {"TallGrass",   RenderKind::Cutout,      0,  1,  "",            "",     false, {92, 152, 52},        {92, 152, 52},        "place_leaves", "break_leaves"},
+    {"Planks",      RenderKind::Opaque,      15, 35, "",            "",     true,  {180, 140, 90},       {186, 146, 96},       "place_wood",   "break_wood"},
+    {"Brick",       RenderKind::Opaque,      15, 50, "",            "",     false, {160, 72, 56},        {150, 68, 52},        "place_stone",  "break_stone"},
+    {"Cobblestone", RenderKind::Opaque,      15, 55, "",            "",     false, {112, 112, 112},      {118, 118, 118},      "place_stone",  "break_stone"},
+    {"CobbleSlab",  RenderKind::Custom,      15, 30, "Cobblestone", "",     true,  {112, 112, 112},      {118, 118, 118},      "place_stone",  "break_stone"},
+    {"Glass",       RenderKind::Transparent, 0,  5,  "",            "",     false, {200, 230, 255, 110}, {200, 230, 255, 110}, "place_glass",  "break_glass"},
+    {"RoofTile",    RenderKind::Opaque,      15, 40, "",            "",     false, {150, 52, 40},        {162, 58, 44},        "place_stone",  "break_stone"},
+    {"Plaster",     RenderKind::Opaque,      15, 30, "",            "",     false, {232, 226, 208},      {232, 226, 208},      "place_stone",  "break_stone"},
+    {"Log",         RenderKind::Opaque,      15, 40, "",            "",     true,  {92, 66, 40},         {150, 118, 72},       "place_wood",   "break_wood"},
 };
+// clang-format on
 
-std::vector<VoxelDefinition> Build() {
+std::vector<VoxelDefinition> MakeDefinitions() {
   std::vector<VoxelDefinition> out;
   for (const Row& row : kRows) {
     VoxelDefinition d;
@@ -136,7 +67,7 @@ std::vector<VoxelDefinition> Build() {
 }  // namespace
 
 const std::vector<VoxelDefinition>& DefaultVoxelDefinitions() {
-  static const std::vector<VoxelDefinition> table = Build();
+  static const std::vector<VoxelDefinition> table = MakeDefinitions();
   return table;
 }
 
