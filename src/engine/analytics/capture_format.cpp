@@ -34,11 +34,22 @@ std::uint64_t WithVariant(std::uint64_t low) { return (low & 0x3fffffffffffffffU
 }  // namespace
 
 std::string NewUuidV7() {
-  const auto ms = static_cast<std::uint64_t>(
+  // Ids made one after another sort in that order, within a millisecond too:
+  // the 12 bits after the time count up from a random start (RFC 9562's
+  // method 1), and a full counter borrows the next millisecond.
+  static std::uint64_t last_ms = 0;
+  static std::uint64_t counter = 0;
+  auto ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count());
-  const std::uint64_t random_high = Random()();
-  const std::uint64_t high = (ms << 16) | 0x7000 | (random_high & 0x0fff);
+  if (ms > last_ms) {
+    last_ms = ms;
+    counter = Random()() & 0x7ff;
+  } else if (++counter > 0xfff) {
+    ++last_ms;
+    counter = 0;
+  }
+  const std::uint64_t high = (last_ms << 16) | 0x7000 | counter;
   return UuidText(high, WithVariant(Random()()));
 }
 
