@@ -44,8 +44,9 @@ TEST(AnalyticsReport, TheReportOfAScriptedSessionShowsItsHousesAndGold) {
   ASSERT_NE(lines.find(R"("Success":"Exit_Level")"), std::string::npos) << "the second Hut was left:\n" << lines;
 
   // A line the report cannot read is named and left out; the rest is drawn.
-  tombeck_test::WriteTextFile(dir + "/more.jsonl", "{\"name\":\"LevelStart\",\"parameters\":{\"LevelName\":\"Hut\"},"
-                                                   "\"time\":\"yesterday\"}\nnot json\n");
+  tombeck_test::WriteTextFile(dir + "/more.jsonl",
+                              "{\"name\":\"LevelStart\",\"parameters\":{\"LevelName\":\"Hut\"},"
+                              "\"time\":\"yesterday\"}\nnot json\n");
   const auto report = RunProgram(TOMBECK_SOURCE_DIR "/scripts/report",
                                  {dir + "/data/analytics.jsonl", dir + "/more.jsonl", "-o", dir + "/report.html"}, dir);
   ASSERT_TRUE(report.Succeeded()) << report.Describe();

@@ -288,6 +288,18 @@ TEST_F(DeliveryTest, TheDownloadedEndpointReplacesTheConfiguredOneAndIsKept) {
   EXPECT_EQ(server.Requests(), 0);
 }
 
+// A store that refuses every save (a read-only file, a full disk) keeps no
+// outbox: events wait in memory for the run, and still go.
+TEST_F(DeliveryTest, AStoreThatRefusesSavesStillDeliversFromMemory) {
+  engine->UseStorage(std::make_unique<engine::SqliteStorage>(
+      engine::Database::OpenUnsavable("", "progress cannot be saved this run")));
+  AnalyticsDelivery* delivery = Deliver(server.Base());
+  Tick();
+  RecordSome(3);
+  ASSERT_TRUE(TickUntil([&] { return server.Events().size() == 3 && delivery->pending() == 0; }));
+  EXPECT_FALSE(delivery->installId().empty()) << "an id for the run, though it cannot be kept";
+}
+
 TEST(CaptureFormat, ResultsAreReadPerEventAndAnythingElseIsNoAnswer) {
   using engine::analytics::CaptureResult;
   using engine::analytics::ParseCaptureResults;
