@@ -111,6 +111,7 @@ void AnalyticsDelivery::SetSendingOn(bool on) {
   if (AnalyticsDelivery* live = Active()) {
     live->sending_on_ = on;
     if (!on && live->request_) live->request_.reset();  // what is on its way is not waited for
+    live->EnsureInstallId();
   }
 }
 
@@ -119,13 +120,15 @@ AnalyticsDelivery* AnalyticsDelivery::Active() { return ActiveSlot(); }
 std::string AnalyticsDelivery::SetRemoteEndpoint(const std::optional<CaptureEndpoint>& endpoint) {
   if (endpoint) {
     if (std::string why = CheckCaptureEndpoint(*endpoint); !why.empty()) return why;
-    WritePref(kRemoteEndpointKey, nlohmann::json{{"host", endpoint->host}, {"key", endpoint->key}}.dump());
+    const std::string text = nlohmann::json{{"host", endpoint->host}, {"key", endpoint->key}}.dump();
+    if (ReadPref(kRemoteEndpointKey) != text) WritePref(kRemoteEndpointKey, text);  // every start brings it again
     endpoint_ = *endpoint;
     while (!endpoint_.host.empty() && endpoint_.host.back() == '/') endpoint_.host.pop_back();
   } else {
     if (!ReadPref(kRemoteEndpointKey).empty()) WritePref(kRemoteEndpointKey, "");
     endpoint_ = ConfiguredEndpoint();
   }
+  EnsureInstallId();
   return {};
 }
 
@@ -149,6 +152,7 @@ void AnalyticsDelivery::Awake() {
   }
   if (outbox_->Size() > 0) waiting_since_ = Clock::now() - std::chrono::hours(1);  // left by an earlier run: at once
   Analytics::SetCaptureHook([this](const AnalyticsEvent& event) { Record(event); });
+  EnsureInstallId();
 }
 
 // Also when the engine goes without destroying its objects one by one.
@@ -160,12 +164,17 @@ AnalyticsDelivery::~AnalyticsDelivery() {
 
 Outbox& AnalyticsDelivery::outbox() { return *outbox_; }
 
+void AnalyticsDelivery::EnsureInstallId() {
+  // Made as soon as events may go, so that the write (which also saves the
+  // world's changed chunks) comes at a quiet moment, not inside a game action.
+  if (!install_id_.empty() || endpoint_.host.empty() || !sending_on_) return;
+  install_id_ = NewUuidV4();
+  WritePref(kInstallIdKey, install_id_);
+}
+
 void AnalyticsDelivery::Record(const AnalyticsEvent& event) {
   if (endpoint_.host.empty() || !sending_on_) return;
-  if (install_id_.empty()) {
-    install_id_ = NewUuidV4();
-    WritePref(kInstallIdKey, install_id_);
-  }
+  EnsureInstallId();
   const std::string uuid = NewUuidV7();
   Keep({uuid, CaptureEventJson(event, uuid, install_id_, session_id_)});
   if (!waiting_since_) waiting_since_ = Clock::now();

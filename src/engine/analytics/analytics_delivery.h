@@ -18,8 +18,8 @@
 // next batch as the event "AnalyticsEventsDropped" {"Count": n}. Pausing the
 // game sends what waits at once (in the browser with fetch's keepalive).
 //
-// Privacy: the distinct id is a random UUID made on first use and kept under
-// kInstallIdKey of the key-value store; nothing of the device or the player
+// Privacy: the distinct id is a random UUID made once events may go (an
+// endpoint set, the switch on) and kept under kInstallIdKey of the store; nothing of the device or the player
 // goes with it. The switch kSendingKey (1, or absent: on; 0: off) is its own
 // key of the store, not the player document: off, nothing is put into the
 // outbox and no request is made.
@@ -110,6 +110,7 @@ class AnalyticsDelivery : public Component {
 
  private:
   void Record(const AnalyticsEvent& event);
+  void EnsureInstallId();
   void Keep(const OutboxEntry& entry);
   void SendBatch(bool keepalive);
   void OnAnswer();
