@@ -2,8 +2,9 @@
 // The analytics outbox on the desktop: the table analytics_outbox of the
 // game's SQLite file (one row per event, in the order recorded; the uuid
 // unique) and analytics_outbox_state (the count the cap threw away). The
-// tables are made here, on first use; the store's other tables are not
-// touched, and its start-up checks read only prefs.
+// tables are made with the first event kept, so a game that sends nothing
+// writes nothing of them (the boot's first write stays the game's own); the
+// store's other tables are not touched, and its start-up checks read only prefs.
 //
 // Statements join a transaction the store has open (an event recorded while
 // the game saves lands with that save), else each is one of its own.
@@ -27,7 +28,11 @@ class SqliteOutbox : public analytics::Outbox {
   void SetDropped(std::int64_t count) override;
 
  private:
+  bool Exists() const;
+  void Prepare();
+
   Database& db_;
+  mutable bool exists_ = false;
 };
 
 }  // namespace engine
