@@ -74,7 +74,7 @@ TEST(AnalyticsKillStorm, EveryEventArrivesOnceByUuidAfterKillsDuringUploads) {
   }
   std::mt19937 rng(std::random_device{}());
   const std::string script = work.str() + "/shop.script";
-  { std::ofstream(script) << ShopScript(30); }
+  { std::ofstream(script) << ShopScript(60); }
 
   auto play = [&](const std::string& scriptPath, std::optional<Clock::duration> killAfter, int run) {
     const std::string errors = work.str() + "/run" + std::to_string(run) + ".stderr";
@@ -96,8 +96,12 @@ TEST(AnalyticsKillStorm, EveryEventArrivesOnceByUuidAfterKillsDuringUploads) {
                                        CaptureServer::Mode::Hangup};
   int killed = 0;
   for (int run = 0; run < kills * 2 && killed < kills; ++run) {
-    server.SetMode(modes[rng() % 3]);
-    const auto after = std::chrono::milliseconds(1000 + rng() % 8000);
+    // Every third run the answers come too late: killed after its first
+    // upload (two seconds after its first event), its batch goes again.
+    const CaptureServer::Mode mode = modes[run % 3];
+    server.SetMode(mode);
+    const int from = mode == CaptureServer::Mode::Slow ? 3000 : 1000;
+    const auto after = std::chrono::milliseconds(from + static_cast<int>(rng() % 6000));
     killed += play(script, after, run);
   }
   EXPECT_EQ(killed, kills) << "runs ended by themselves before their kill";
