@@ -42,7 +42,8 @@ function serveSite(capture) {
 // The capture server: answers by `mode` ("results", a status number, "slow",
 // "garbage", "oversized", "hangup"); events kept by uuid in first-arrival order.
 async function captureServer() {
-  const state = {mode: "results", drop: new Set(), events: [], seen: new Set(), arrivals: 0, requests: 0, preflights: 0};
+  const state = {mode: "results", drop: new Set(), events: [], seen: new Set(), arrivals: 0, requests: 0, preflights: 0,
+                 encodings: []};
   const cors = {"access-control-allow-origin": "*"};
   const server = http.createServer((req, res) => {
     if (req.method === "OPTIONS") {
@@ -65,6 +66,7 @@ async function captureServer() {
       if (typeof mode === "number") return send(mode, JSON.stringify({error: "test"}));
       if (req.url !== "/i/v1/analytics/events" || req.headers.authorization !== `Bearer ${key}`) return send(401, "{}");
       let body = Buffer.concat(parts);
+      state.encodings.push(req.headers["content-encoding"] || "none");
       if (req.headers["content-encoding"] === "gzip") body = zlib.gunzipSync(body);
       const batch = JSON.parse(body.toString("utf8"));
       const results = {};
@@ -238,6 +240,7 @@ test.describe("the browser build's analytics delivery", {skip: !site && "TOMBECK
     assert.equal(new Set(capture.events.map((e) => e.distinct_id)).size, 1, "one install");
     assert.match(capture.events[0].distinct_id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
     assert.equal(capture.arrivals, capture.events.length, "none sent twice");
+    assert.ok(capture.encodings.includes("gzip"), `batches go gzip-compressed: ${capture.encodings}`);
   }));
 
   test("failing answers, a server gone and a tab killed lose nothing and double nothing", testLimit,

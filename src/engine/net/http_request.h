@@ -33,7 +33,8 @@ struct RequestOptions {
   // A POST's body goes gzip-compressed, with "Content-Encoding: gzip".
   bool gzipBody = false;
   // The browser's fetch keeps the request going while the page goes away
-  // (the browser caps such bodies at 64 KiB). The desktop ignores it.
+  // (the browser caps such bodies at 64 KiB); it is sent uncompressed there,
+  // at once. The desktop ignores it.
   bool keepalive = false;
 };
 

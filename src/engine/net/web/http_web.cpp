@@ -23,7 +23,9 @@
 // clang-format off
 // A POST passes its headers as a JSON list of [name, value] pairs and its
 // body as bytes (copied at once); `gzip` compresses the body in the page
-// first (CompressionStream), `keepalive` lets it outlive the page.
+// first (CompressionStream), `keepalive` lets it outlive the page. A
+// keepalive request goes out at once, uncompressed: a page that is leaving
+// may be gone before a compression (which takes a turn of its own) is done.
 EM_JS(int, tombeck_fetch_start, (const char* url, int timeout_ms, int max_bytes, const char* headers_json,
                                  const std::uint8_t* body, int body_size, int is_post, int gzip, int keepalive), {
   const table = Module.tombeckFetches || (Module.tombeckFetches = {next: 1});
@@ -41,7 +43,7 @@ EM_JS(int, tombeck_fetch_start, (const char* url, int timeout_ms, int max_bytes,
   }
   (async () => {
     try {
-      if (payload && gzip) {
+      if (payload && gzip && !keepalive) {
         const zipped = new Blob([payload]).stream().pipeThrough(new CompressionStream("gzip"));
         payload = new Uint8Array(await new Response(zipped).arrayBuffer());
         init.headers.push(["Content-Encoding", "gzip"]);
