@@ -146,10 +146,7 @@ void AnalyticsDelivery::Awake() {
   } catch (const StorageError& e) {
     Warn(std::string("the outbox cannot be kept in the store (") + e.what() + "); events wait in memory this run");
   }
-  if (!outbox_) {
-    outbox_ = std::make_unique<MemoryOutbox>();
-    outbox_in_memory_ = true;
-  }
+  if (!outbox_) outbox_ = std::make_unique<MemoryOutbox>();
   if (outbox_->Size() > 0) waiting_since_ = Clock::now() - std::chrono::hours(1);  // left by an earlier run: at once
   Analytics::SetCaptureHook([this](const AnalyticsEvent& event) { Record(event); });
   EnsureInstallId();
@@ -194,7 +191,6 @@ void AnalyticsDelivery::Keep(const OutboxEntry& entry) {
   }
   // What the store holds stays there for a later run; from here on, memory.
   outbox_ = std::make_unique<MemoryOutbox>();
-  outbox_in_memory_ = true;
   outbox_->Add(entry);
 }
 

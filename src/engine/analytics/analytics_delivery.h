@@ -123,7 +123,6 @@ class AnalyticsDelivery : public Component {
   std::string install_id_;
   std::string session_id_;
   std::unique_ptr<Outbox> outbox_;
-  bool outbox_in_memory_ = false;
   std::shared_ptr<net::HttpRequest> request_;
   std::vector<OutboxEntry> in_flight_;
   std::int64_t dropped_in_flight_ = 0;
