@@ -6,7 +6,7 @@ set -euo pipefail
 tombeck_packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libepoxy-dev libgl-dev libglm-dev
-  libsqlite3-dev libzstd-dev libcurl4-openssl-dev libssl-dev ca-certificates
+  libsqlite3-dev libzstd-dev zlib1g-dev libcurl4-openssl-dev libssl-dev ca-certificates
   nlohmann-json3-dev libstb-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth

@@ -11,6 +11,7 @@
 #include "engine/ads/desktop_ads_backend.h"
 #include "engine/ads/headless_ads_backend.h"
 #include "engine/ads/mobile_ads.h"
+#include "engine/analytics/analytics_delivery.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "game/config/config_tables.h"
@@ -37,6 +38,13 @@ void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
     if (std::string why = tombeck::RemoteController::SetEndpoint(host); !why.empty())
       engine::Debug::LogError("remote-config-host '" + host + "' is not used: " + why);
   }
+
+  // The build's capture server, unless the settings file names another.
+  engine::analytics::CaptureEndpoint capture{TOMBECK_ANALYTICS_HOST, TOMBECK_ANALYTICS_KEY};
+  if (!settings.Get("analytics-host").empty())
+    capture = {settings.Get("analytics-host"), settings.Get("analytics-key")};
+  if (std::string why = engine::analytics::AnalyticsDelivery::SetConfiguredEndpoint(capture); !why.empty())
+    engine::Debug::LogError("analytics-host '" + capture.host + "' is not used: " + why);
 
   if (headless) {
     engine::ads::MobileAds::SetBackend(std::make_shared<engine::ads::HeadlessAdsBackend>());

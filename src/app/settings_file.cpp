@@ -9,7 +9,7 @@ std::string Trim(const std::string& s) {
   if (b == std::string::npos) return {};
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
-const char* kKnown[] = {"remote-config-host", "ads-fill-rate"};
+const char* kKnown[] = {"remote-config-host", "ads-fill-rate", "analytics-host", "analytics-key"};
 }  // namespace
 
 std::string SettingsFile::Get(const std::string& key, const std::string& fallback) const {

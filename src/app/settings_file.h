@@ -3,6 +3,7 @@
 // "key = value" a line, "#" comments. Known keys:
 //   remote-config-host = https://config.example.org
 //   ads-fill-rate = 0.9
+//   analytics-host = https://capture.example.org   (with analytics-key = <project token>)
 // A missing file is no error; a bad line is reported and skipped.
 #include <map>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "app/scenes/desktop_ad_view.h"
 
+#include "engine/analytics/analytics_delivery.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -89,6 +90,7 @@ void CreateBootScene() {
   // Analytics is bound here, on the object that outlives every scene, so that
   // the first screen's events already reach the file.
   boot->AddComponent<tombeck::AnalyticsMgr>()->_initilizeOnAwake = true;
+  boot->AddComponent<engine::analytics::AnalyticsDelivery>();
   CreateLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
   CreateDesktopAdView(boot->transform());
   engine::CreateEventSystem()->transform()->SetParent(boot->transform());

@@ -26,6 +26,11 @@ Analytics::LineSink& Sink() {
   return sink;
 }
 
+Analytics::CaptureHook& Hook() {
+  static Analytics::CaptureHook hook;
+  return hook;
+}
+
 std::string UtcNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
@@ -54,6 +59,8 @@ void Append(const std::string& path, const std::string& line) {
 
 AnalyticsResult Record(AnalyticsEvent event) {
   if (event.name.empty()) return AnalyticsResult::InvalidData;
+  // The outbox first: a kill between the two leaves no line without its event.
+  if (const Analytics::CaptureHook& hook = Hook()) hook(event);
   if (const Analytics::LineSink& sink = Sink())
     sink(ToJsonLine(event));
   else if (const std::string path = Analytics::FilePath(); !path.empty())
@@ -75,6 +82,7 @@ AnalyticsResult Analytics::CustomEvent(const std::string& name, AnalyticsParamet
 const std::deque<AnalyticsEvent>& Analytics::RecentEvents() { return Recent(); }
 void Analytics::ClearRecent() { Recent().clear(); }
 void Analytics::SetLineSink(LineSink sink) { Sink() = std::move(sink); }
+void Analytics::SetCaptureHook(CaptureHook hook) { Hook() = std::move(hook); }
 
 std::string Analytics::FilePath() {
   if (!Engine::HasCurrent()) return {};

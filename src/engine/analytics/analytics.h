@@ -68,6 +68,11 @@ class Analytics {
   // line on and return, never wait on storage. An empty sink puts the file back.
   using LineSink = std::function<void(const std::string& line)>;
   static void SetLineSink(LineSink sink);
+
+  // Each recorded event also goes to `hook` (the delivery to a capture
+  // server, analytics_delivery.h), before its line is written. An empty hook removes it.
+  using CaptureHook = std::function<void(const AnalyticsEvent& event)>;
+  static void SetCaptureHook(CaptureHook hook);
 };
 
 // The one-line JSON form written to the file.

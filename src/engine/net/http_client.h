@@ -28,6 +28,9 @@ class HttpClient {
   // A request with this client's default limits, or with its own.
   std::shared_ptr<HttpRequest> Get(std::string url);
   std::shared_ptr<HttpRequest> Get(std::string url, RequestOptions options);
+  // A POST of `body` with `headers`; a redirect is followed as a GET (303) or
+  // with the same body (307, 308), each target checked as a GET's is.
+  std::shared_ptr<HttpRequest> Post(std::string url, std::string body, HttpHeaders headers, RequestOptions options);
   const RequestOptions& defaultOptions() const { return defaults_; }
   void SetDefaultOptions(RequestOptions options) { defaults_ = options; }
 

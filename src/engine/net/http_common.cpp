@@ -24,6 +24,13 @@ std::shared_ptr<HttpRequest> HttpClient::Get(std::string url, RequestOptions opt
   return std::shared_ptr<HttpRequest>(new HttpRequest(this, std::move(url), options));
 }
 
+std::shared_ptr<HttpRequest> HttpClient::Post(std::string url, std::string body, HttpHeaders headers,
+                                              RequestOptions options) {
+  std::shared_ptr<HttpRequest> request(new HttpRequest(this, std::move(url), options));
+  request->SetPost(std::move(body), std::move(headers));
+  return request;
+}
+
 void HttpRequest::Send() {
   if (state_ != RequestState::Initial) return;
   if (std::string why = CheckFetchUrl(url_); !why.empty()) {
@@ -45,7 +52,7 @@ void HttpRequest::Send() {
 
 void HttpRequest::Fail(RequestState state, const std::string& why) {
   state_ = state;
-  error_ = "GET " + current_url_ + " failed (" + ToString(state) + "): " + why;
+  error_ = std::string(method()) + " " + current_url_ + " failed (" + ToString(state) + "): " + why;
 }
 
 }  // namespace engine::net

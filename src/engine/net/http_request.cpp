@@ -1,6 +1,7 @@
 #include "engine/net/http_request.h"
 
 #include <curl/curl.h>
+#include <zlib.h>
 
 #include <algorithm>
 
@@ -41,6 +42,21 @@ RequestState StateOf(CURLcode code) {
   }
 }
 
+// The gzip form of `text` (zlib's deflate with a gzip wrapper).
+std::string Gzip(const std::string& text) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int done = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return done == Z_STREAM_END ? out : std::string();
+}
+
 }  // namespace
 
 HttpRequest::HttpRequest(HttpClient* client, std::string url, RequestOptions options)
@@ -49,6 +65,14 @@ HttpRequest::HttpRequest(HttpClient* client, std::string url, RequestOptions opt
 HttpRequest::~HttpRequest() {
   Detach();
   if (easy_) curl_easy_cleanup(easy_);
+  curl_slist_free_all(static_cast<curl_slist*>(header_list_));
+}
+
+void HttpRequest::SetPost(std::string body, HttpHeaders headers) {
+  post_ = true;
+  post_body_ = options_.gzipBody ? Gzip(body) : std::move(body);
+  post_headers_ = std::move(headers);
+  if (options_.gzipBody) post_headers_.emplace_back("Content-Encoding", "gzip");
 }
 
 void HttpRequest::Detach() {
@@ -73,7 +97,18 @@ bool HttpRequest::Configure(const std::string& url, long timeout_ms) {
   if (!easy_) return false;
   curl_easy_reset(easy_);
   curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+  if (post_) {
+    curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, post_body_.data());
+    curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body_.size()));
+    curl_slist_free_all(static_cast<curl_slist*>(header_list_));
+    curl_slist* list = curl_slist_append(nullptr, "Expect:");  // no 100-continue round trip
+    for (const auto& [name, value] : post_headers_) list = curl_slist_append(list, (name + ": " + value).c_str());
+    header_list_ = list;
+    curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, list);
+  } else {
+    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+  }
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
   // Never a proxy from the environment (http_proxy, ALL_PROXY, …): the
   // address checks see the URL's host, and a proxy would be another one.
@@ -138,6 +173,8 @@ void HttpRequest::OnTransferDone(int curl_code) {
     return;
   }
   ++redirects_;
+  // As browsers do: 301, 302 and 303 go on as a GET, 307 and 308 repeat the POST.
+  if (post_ && status != 307 && status != 308) post_ = false;
   current_url_ = target;
   body_.clear();
   status_ = 0;

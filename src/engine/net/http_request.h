@@ -1,7 +1,8 @@
 #pragma once
-// One HTTP GET on the shared non-blocking client (HttpClient). Build it with
-// HttpClient::Get, Send it once, then read state() once a frame until it has
-// left Initial/Processing. Nothing here blocks.
+// One HTTP request on the shared non-blocking client (HttpClient): a GET, or a
+// POST with a body and headers of its own. Build it with HttpClient::Get or
+// Post, Send it once, then read state() once a frame until it has left
+// Initial/Processing. Nothing here blocks.
 //
 // Limits a request always carries: TLS peer and host verification, a connect
 // and a total time-out, a body cap counted on the decoded bytes (so a small
@@ -11,6 +12,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/net/request_state.h"
 
@@ -27,7 +30,16 @@ struct RequestOptions {
   // system's; empty: the system store. A file that cannot be read fails the
   // request rather than falling back to the system store.
   std::string caFile;
+  // A POST's body goes gzip-compressed, with "Content-Encoding: gzip".
+  bool gzipBody = false;
+  // The browser's fetch keeps the request going while the page goes away
+  // (the browser caps such bodies at 64 KiB); it is sent uncompressed there,
+  // at once. The desktop ignores it.
+  bool keepalive = false;
 };
+
+// A request header: name and value, sent as given.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 class HttpClient;
 
@@ -56,6 +68,9 @@ class HttpRequest {
  private:
   friend class HttpClient;
   HttpRequest(HttpClient* client, std::string url, RequestOptions options);
+  // The body and headers of a POST; `method_` says which request this is.
+  void SetPost(std::string body, HttpHeaders headers);
+  const char* method() const { return post_ ? "POST" : "GET"; }
 
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
   bool Configure(const std::string& url, long timeout_ms);
@@ -68,6 +83,10 @@ class HttpRequest {
   std::string url_;
   std::string current_url_;
   RequestOptions options_;
+  bool post_ = false;
+  std::string post_body_;  // as sent: compressed when options_.gzipBody
+  HttpHeaders post_headers_;
+  void* header_list_ = nullptr;  // curl's copy of the headers (curl_slist)
   CURL* easy_ = nullptr;
   bool active_ = false;  // the easy handle is in the client's multi handle
   RequestState state_ = RequestState::Initial;

@@ -5,6 +5,7 @@
 #include "engine/net/url_policy.h"
 #include "engine/time.h"
 #include "game/data/data_api_controller.h"
+#include "game/services/remote_analytics.h"
 #include "game/services/remote_config_reader.h"
 
 namespace tombeck {
@@ -76,6 +77,7 @@ engine::Routine RemoteController::Get_Json(std::string url, engine::Callback cal
   }
   if (request->state() == engine::net::RequestState::Finished && request->isSuccessful()) {
     Apply(url, request->text());
+    ApplyRemoteAnalytics(url, request->text());
   } else if (request->state() == engine::net::RequestState::Finished) {
     Warn("GET " + url + " answered " + std::to_string(request->status()));
   } else {

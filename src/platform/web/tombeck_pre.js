@@ -12,6 +12,13 @@
 // so its key order is the order they were recorded; only the newest
 // analyticsLimit are kept. window.tombeck.analyticsLines() gives a Promise of
 // them, oldest first.
+//
+// The same store is the outbox of the delivery to a capture server
+// (engine/analytics/web/page_outbox.cpp): an event waiting for the server is
+// the row {uuid, event} under the key "outbox:<uuid>" (its UUIDv7 sorts in the
+// order recorded, and text keys sort after the lines' numbers, so the lines'
+// limit never takes one), removed once the server answered for it; the count
+// the outbox's cap threw away is the number under "outbox-dropped".
 (function () {
   const page = (window.tombeck = window.tombeck || {});
   page.output = page.output || [];
@@ -161,6 +168,53 @@
     };
     tx.onabort = () => analyticsWarn(String(tx.error || "the write was aborted"));
   }
+  // The outbox's changes, written in order in one transaction once the
+  // frame's code has returned; "strict", so that a row reported written
+  // survives a crash of the tab.
+  let outboxPending = [];
+  function flushOutbox() {
+    const ops = outboxPending;
+    outboxPending = [];
+    if (ops.length === 0 || !store.db) return;
+    let tx;
+    try {
+      tx = store.db.transaction(["analytics"], "readwrite", {durability: "strict"});
+    } catch (e) {
+      return analyticsWarn(String(e));
+    }
+    const rows = tx.objectStore("analytics");
+    for (const o of ops) {
+      if (o.op === "add") rows.put({uuid: o.uuid, event: o.event}, "outbox:" + o.uuid);
+      else if (o.op === "remove") for (const uuid of o.uuids) rows.delete("outbox:" + uuid);
+      else if (o.op === "dropped") rows.put(o.count, "outbox-dropped");
+    }
+    tx.onabort = () => analyticsWarn(String(tx.error || "an outbox write was aborted"));
+  }
+  function outboxChange(op) {
+    outboxPending.push(op);
+    if (outboxPending.length === 1) queueMicrotask(flushOutbox);
+  }
+  Module.tombeckOutboxAdd = (uuid, event) => outboxChange({op: "add", uuid, event});
+  Module.tombeckOutboxRemove = (uuids) => outboxChange({op: "remove", uuids});
+  Module.tombeckOutboxDropped = (count) => outboxChange({op: "dropped", count});
+  Module.tombeckOutboxRead = () => JSON.stringify({events: store.outbox || [], dropped: store.outboxDropped || 0});
+  // The waiting rows, read once before the game starts.
+  function readOutbox(db) {
+    return new Promise((resolve, reject) => {
+      const tx = db.transaction(["analytics"], "readonly");
+      const rows = tx.objectStore("analytics");
+      const waiting = rows.getAll(IDBKeyRange.bound("outbox:", "outbox:\uffff"));
+      const dropped = rows.get("outbox-dropped");
+      tx.oncomplete = () => {
+        store.outbox = waiting.result.filter((r) => r && typeof r.uuid === "string" && typeof r.event === "string")
+                           .map((r) => [r.uuid, r.event]);
+        store.outboxDropped = Number.isInteger(dropped.result) ? dropped.result : 0;
+        resolve();
+      };
+      tx.onerror = tx.onabort = () => reject(tx.error || new Error("reading the outbox was aborted"));
+    });
+  }
+
   Module.tombeckAnalytics = function (line) {
     analyticsPending.push(line);
     if (analyticsPending.length === 1) queueMicrotask(flushAnalytics);
@@ -174,7 +228,7 @@
     if (!db) throw new Error("the browser database is not open: " + store.error);
     return new Promise((resolve, reject) => {
       const tx = db.transaction(["analytics"], "readonly");
-      const all = tx.objectStore("analytics").getAll();
+      const all = tx.objectStore("analytics").getAll(IDBKeyRange.upperBound(Number.MAX_VALUE));
       tx.oncomplete = () => resolve(all.result);
       tx.onerror = tx.onabort = () => reject(tx.error || new Error("reading the analytics lines was aborted"));
     });
@@ -203,7 +257,8 @@
     };
     open.onsuccess = () => {
       const db = open.result;
-      readAll(db).then(() => {
+      // An outbox that cannot be read costs the delivery's waiting events, not the game.
+      readAll(db).then(() => readOutbox(db).catch((e) => analyticsWarn("the outbox cannot be read: " + e))).then(() => {
         store.db = db;
         const last = store.prefs.find((p) => p[0] === "DataPlayer");
         page.savedDocument = last ? last[4] : null;

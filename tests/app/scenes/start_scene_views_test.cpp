@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "app/scenes/start_scene_views.h"
+#include "engine/analytics/analytics_delivery.h"
 #include "engine/application.h"
 #include "engine/engine.h"
+#include "engine/player_prefs.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "engine/ui/ui_tree.h"
 #include "game/frame/loading_scene_mgr.h"
 #include "game/ui/screens_fixture.h"
 #include "game/ui/setting_view.h"
@@ -106,6 +109,29 @@ TEST_F(StartSceneTest, SoundOffSurvivesReopeningAndARestartAndRefreshesWriteNoth
   EXPECT_FALSE(api->GetPlayerInfo()->daynight);
   EXPECT_FALSE(api->GetPlayerInfo()->notification);
   EXPECT_FALSE(api->GetPlayerInfo()->removeads) << "not touched by the settings";
+}
+
+// The analytics switch beside the three: its own key of the store, never the document.
+TEST_F(StartSceneTest, TheAnalyticsSwitchIsKeptInItsOwnKeyAndShownAfterARestart) {
+  using engine::analytics::AnalyticsDelivery;
+  Build();
+  OpenSettings();
+  auto* toggle = engine::FindActiveWidget("_Toggle_Analytics")->GetComponent<engine::Toggle>();
+  EXPECT_TRUE(toggle->isOn()) << "on until the player turns it off";
+  const int before = saves;
+  const std::string document = engine::PlayerPrefs::GetString("DataPlayer");
+  Tap("_Toggle_Analytics");
+  EXPECT_FALSE(AnalyticsDelivery::IsSendingOn());
+  EXPECT_EQ(engine::PlayerPrefs::GetInt(AnalyticsDelivery::kSendingKey, 1), 0);
+  EXPECT_EQ(saves, before + 1) << "one write, of the switch's key";
+  EXPECT_EQ(engine::PlayerPrefs::GetString("DataPlayer"), document) << "the player document is not written";
+
+  Restart();
+  Build();
+  OpenSettings();
+  EXPECT_FALSE(engine::FindActiveWidget("_Toggle_Analytics")->GetComponent<engine::Toggle>()->isOn());
+  Tap("_Toggle_Analytics");
+  EXPECT_TRUE(AnalyticsDelivery::IsSendingOn());
 }
 
 TEST_F(StartSceneTest, SettingsSwitchesBeforeItsEventAndRateReportsBeforeOpeningTheStore) {

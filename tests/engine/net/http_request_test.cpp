@@ -102,6 +102,16 @@ class HttpRequestTest : public ::testing::Test {
       while (c.Send("x") && c.Sleep(std::chrono::milliseconds(50))) {
       }
     });
+    // What a redirected POST arrives as: its method, its body's length and its own header.
+    server.Route("/method", [](Connection& c) {
+      const std::string& h = c.head();
+      std::string seen = h.substr(0, h.find(' '));
+      if (h.find("\r\nContent-Length: 12\r\n") != std::string::npos) seen += " with its body";
+      if (h.find("\r\nX-Test: yes\r\n") != std::string::npos) seen += " and its header";
+      c.Send(test_http::Response(200, seen));
+    });
+    for (int status : {301, 303, 307, 308})
+      server.Serve("/post-" + std::to_string(status), status, "", {"Location: /method"});
     const std::string small_gzip = GzipOfRepeatedByte('a', 4);
     server.Serve("/gzip", 200, small_gzip, {"Content-Encoding: gzip"});
     const std::string bomb = GzipOfRepeatedByte('a', 16384);  // ~4 MiB inflated
@@ -206,6 +216,25 @@ TEST_F(HttpRequestTest, RedirectsAreFollowedOnlyToAllowedTargets) {
   options.maxRedirects = 3;
   Run(server.Url("/loop"), options);
   EXPECT_EQ(server.Hits("/loop"), 1 + 3) << "the first request and three hops, no more";
+}
+
+TEST_F(HttpRequestTest, APostIsRepeatedOn307And308AndGoesOnAsAGetOn301And303) {
+  const std::pair<int, const char*> cases[] = {{307, "POST with its body and its header"},
+                                               {308, "POST with its body and its header"},
+                                               {301, "GET"},
+                                               {303, "GET"}};
+  for (const auto& [status, arrived] : cases) {
+    SCOPED_TRACE(status);
+    auto request = client.Post(server.Url("/post-" + std::to_string(status)), "twelve bytes", {{"X-Test", "yes"}}, {});
+    request->Send();
+    Await(client, *request);
+    ASSERT_TRUE(request->isSuccessful()) << request->error();
+    EXPECT_EQ(request->text(), arrived);
+  }
+  auto direct = client.Post(server.Url("/method"), "twelve bytes", {{"X-Test", "yes"}}, {});
+  direct->Send();
+  Await(client, *direct);
+  EXPECT_EQ(direct->text(), "POST with its body and its header");
 }
 
 TEST_F(HttpRequestTest, TrickleRunsIntoTheTotalTimeOut) {

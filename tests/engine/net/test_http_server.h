@@ -71,9 +71,11 @@ using StreamFactory = std::function<std::unique_ptr<Stream>(int fd)>;
 // One accepted connection, as a route handler sees it.
 class Connection {
  public:
-  Connection(int fd, Stream& stream, TestHttpServer& server, std::string path)
-      : fd_(fd), stream_(stream), server_(server), path_(std::move(path)) {}
+  Connection(int fd, Stream& stream, TestHttpServer& server, std::string path, std::string head = {})
+      : fd_(fd), stream_(stream), server_(server), path_(std::move(path)), head_(std::move(head)) {}
   const std::string& path() const { return path_; }
+  // The request line and headers as received.
+  const std::string& head() const { return head_; }
   // False once the client went away or the server is stopping.
   bool Send(std::string_view bytes);
   // Sleeps, but wakes early when the server stops; false then.
@@ -85,6 +87,7 @@ class Connection {
   Stream& stream_;
   TestHttpServer& server_;
   std::string path_;
+  std::string head_;
 };
 
 using Handler = std::function<void(Connection&)>;
@@ -228,7 +231,7 @@ class TestHttpServer {
       ++hits_[path];
       if (auto it = routes_.find(path); it != routes_.end()) handler = it->second;
     }
-    Connection connection(fd, *stream, *this, path);
+    Connection connection(fd, *stream, *this, path, request.substr(0, request.find("\r\n\r\n")));
     if (handler) {
       handler(connection);
     } else {

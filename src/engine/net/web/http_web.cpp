@@ -13,21 +13,43 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/compat/js_string.h"
 #include "engine/net/http_client.h"
 #include "engine/net/http_request.h"
 #include "engine/net/url_policy.h"
 
 // clang-format off
-EM_JS(int, tombeck_fetch_start, (const char* url, int timeout_ms, int max_bytes), {
+// A POST passes its headers as a JSON list of [name, value] pairs and its
+// body as bytes (copied at once); `gzip` compresses the body in the page
+// first (CompressionStream), `keepalive` lets it outlive the page. A
+// keepalive request goes out at once, uncompressed: a page that is leaving
+// may be gone before a compression (which takes a turn of its own) is done.
+EM_JS(int, tombeck_fetch_start, (const char* url, int timeout_ms, int max_bytes, const char* headers_json,
+                                 const std::uint8_t* body, int body_size, int is_post, int gzip, int keepalive), {
   const table = Module.tombeckFetches || (Module.tombeckFetches = {next: 1});
   const id = table.next++;
   const entry = table[id] = {state: 0, status: 0, body: null, error: "", url: UTF8ToString(url), redirected: false};
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), timeout_ms);
+  const init = {signal: abort.signal, credentials: "omit", cache: "no-store"};
+  let payload = null;
+  if (is_post) {
+    init.method = "POST";
+    init.headers = JSON.parse(UTF8ToString(headers_json));
+    init.keepalive = !!keepalive;
+    payload = HEAPU8.slice(body, body + body_size);
+  }
   (async () => {
     try {
-      const response = await fetch(entry.url, {signal: abort.signal, credentials: "omit", cache: "no-store"});
+      if (payload && gzip && !keepalive) {
+        const zipped = new Blob([payload]).stream().pipeThrough(new CompressionStream("gzip"));
+        payload = new Uint8Array(await new Response(zipped).arrayBuffer());
+        init.headers.push(["Content-Encoding", "gzip"]);
+      }
+      if (payload) init.body = payload;
+      const response = await fetch(entry.url, init);
       entry.status = response.status;
       entry.redirected = response.redirected;
       if (response.url) entry.url = response.url;
@@ -137,8 +159,23 @@ std::size_t HttpRequest::OnBody(char*, std::size_t, std::size_t, void*) { return
 bool HttpRequest::Configure(const std::string& url, long timeout_ms) {
   if (!options_.caFile.empty()) return false;  // the browser trusts its own authorities only
   const int cap = static_cast<int>(std::min<std::size_t>(options_.maxBodyBytes, 0x7fffffff));
-  easy_ = HandleOf(tombeck_fetch_start(url.c_str(), static_cast<int>(timeout_ms), cap));
+  std::string headers = "[]";
+  if (post_) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& [name, value] : post_headers_) list.push_back({name, value});
+    headers = list.dump();
+  }
+  easy_ = HandleOf(tombeck_fetch_start(url.c_str(), static_cast<int>(timeout_ms), cap, headers.c_str(),
+                                       reinterpret_cast<const std::uint8_t*>(post_body_.data()),
+                                       static_cast<int>(post_body_.size()), post_ ? 1 : 0, options_.gzipBody ? 1 : 0,
+                                       options_.keepalive ? 1 : 0));
   return true;
+}
+
+void HttpRequest::SetPost(std::string body, HttpHeaders headers) {
+  post_ = true;
+  post_body_ = std::move(body);  // the page compresses it when asked (gzipBody)
+  post_headers_ = std::move(headers);
 }
 
 void HttpRequest::OnTransferDone(int fetch_state) {

@@ -1,0 +1,324 @@
+// The browser build's delivery of analytics events to a capture server of
+// the tests' own on loopback (PostHog's capture v1, as the desktop tests'
+// server speaks it), in Debian's headless Chromium: the page's remote
+// configuration points the game at it. scripts/test runs this with
+// TOMBECK_WEB_SITE, as it runs browser.test.js.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const puppeteer = require("puppeteer-core");
+
+const site = process.env.TOMBECK_WEB_SITE;
+const chromium = process.env.TOMBECK_CHROMIUM || "/usr/bin/chromium";
+const viewport = {width: 844, height: 390};
+const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
+               ".png": "image/png", ".webmanifest": "application/manifest+json"};
+const key = "phc_browser_test";
+
+// The site, and the remote configuration naming `capture` as the analytics endpoint.
+function serveSite(capture) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
+    if (name === "Adc/tombeck_android.json") {
+      res.writeHead(200, {"content-type": "application/json"});
+      return res.end(JSON.stringify({version_code: "0", analytics: {host: capture.base, key}}));
+    }
+    const file = path.join(site, path.normalize(name));
+    if (!file.startsWith(site) || !fs.existsSync(file)) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, {"content-type": types[path.extname(file)] || "application/octet-stream"});
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// The capture server: answers by `mode` ("results", a status number, "slow",
+// "garbage", "oversized", "hangup"); events kept by uuid in first-arrival order.
+async function captureServer() {
+  const state = {mode: "results", drop: new Set(), events: [], seen: new Set(), arrivals: 0, requests: 0, preflights: 0,
+                 encodings: []};
+  const cors = {"access-control-allow-origin": "*"};
+  const server = http.createServer((req, res) => {
+    if (req.method === "OPTIONS") {
+      state.preflights++;
+      res.writeHead(204, {...cors, "access-control-allow-methods": "POST",
+                          "access-control-allow-headers": req.headers["access-control-request-headers"] || "",
+                          "access-control-max-age": "0"});
+      return res.end();
+    }
+    const parts = [];
+    req.on("data", (c) => parts.push(c));
+    req.on("end", async () => {
+      state.requests++;
+      const mode = state.mode;
+      if (mode === "hangup") return req.socket.destroy();
+      const send = (status, body) => {
+        res.writeHead(status, {...cors, "content-type": "application/json"});
+        res.end(body);
+      };
+      if (typeof mode === "number") return send(mode, JSON.stringify({error: "test"}));
+      if (req.url !== "/i/v1/analytics/events" || req.headers.authorization !== `Bearer ${key}`) return send(401, "{}");
+      let body = Buffer.concat(parts);
+      state.encodings.push(req.headers["content-encoding"] || "none");
+      if (req.headers["content-encoding"] === "gzip") body = zlib.gunzipSync(body);
+      const batch = JSON.parse(body.toString("utf8"));
+      const results = {};
+      for (const e of batch.batch) {
+        state.arrivals++;
+        if (state.drop.has(e.event)) {
+          results[e.uuid] = {result: "drop", details: "event_restriction_drop"};
+          continue;
+        }
+        if (!state.seen.has(e.uuid)) {
+          state.seen.add(e.uuid);
+          state.events.push(e);
+        }
+        results[e.uuid] = {result: "ok"};
+      }
+      if (mode === "garbage") return send(200, "<html>no</html>");
+      if (mode === "oversized") return send(200, " ".repeat(400 * 1024) + JSON.stringify({results}));
+      if (mode === "slow") await new Promise((r) => setTimeout(r, 3000));
+      send(200, JSON.stringify({results}));
+    });
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const port = server.address().port;
+  state.base = `http://127.0.0.1:${port}`;
+  // Gone (nothing listens), and back on the same port.
+  state.stop = () => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+  });
+  state.resume = () => new Promise((resolve) => server.listen(port, "127.0.0.1", resolve));
+  return state;
+}
+
+async function launch(profile) {
+  const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+                `--user-data-dir=${profile}`];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({executablePath: chromium, headless: "new", args});
+}
+
+async function openGame(browser, base, logs) {
+  const page = await browser.newPage();
+  await page.setViewport({...viewport, isMobile: true, hasTouch: true});
+  page.on("console", (m) => logs && logs.push(m.text()));
+  page.on("pageerror", (e) => console.log("page error:", e.message));
+  await page.goto(`${base}/index.html?nosw`, {waitUntil: "load"});
+  await page.waitForFunction(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+  return page;
+}
+
+const testLimit = {timeout: 6 * 60 * 1000};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function widget(page, name, timeout = 20000) {
+  const handle = await page.waitForFunction((n) => window.tombeck.widget(n), {timeout, polling: 100}, name);
+  return handle.jsonValue();
+}
+async function touchAt(page, at) {
+  await page.touchscreen.touchStart(at.x, at.y);
+  await sleep(80);
+  await page.touchscreen.touchEnd();
+  await sleep(80);
+}
+// Taps `name` until `next` (a widget name) shows.
+async function tapUntil(page, name, next) {
+  for (let k = 0; k < 10; ++k) {
+    await touchAt(page, await widget(page, name));
+    const shown = await page.waitForFunction((n) => window.tombeck.widget(n), {timeout: 2000, polling: 100}, next)
+                      .then(() => true, () => false);
+    if (shown) return;
+  }
+  throw new Error(`tapping ${name} never brought ${next}`);
+}
+// One shop opened and closed: one SelectContent event.
+async function browseShop(page) {
+  await tapUntil(page, "btn_HouseShop", "btnExit");
+  await tapUntil(page, "btnExit", "btn_HouseShop");
+}
+// Taps the next cell until none waits (or `cells` taps); returns why it stopped.
+async function buildCells(page, cells) {
+  const at = await page.evaluate(() => {
+    const r = document.getElementById("canvas").getBoundingClientRect();
+    return {x: r.width / 2, y: r.height / 2};
+  });
+  for (let k = 0; k < cells; ++k) {
+    const why = await page.evaluate(() => window.tombeck.lookAtNext());
+    if (why) return why;
+    const before = await page.evaluate(() => window.tombeck.saved);
+    await touchAt(page, at);
+    await page.waitForFunction((n) => window.tombeck.saved > n, {timeout: 1500, polling: 50}, before).catch(() => {});
+  }
+  return "";
+}
+const analyticsLines = (page) => page.evaluate(() => window.tombeck.analyticsLines());
+// The page's rows waiting in the outbox.
+const outboxRows = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+  const tx = Module.tombeckStore.db.transaction(["analytics"], "readonly");
+  const all = tx.objectStore("analytics").getAllKeys(IDBKeyRange.bound("outbox:", "outbox:\uffff"));
+  tx.oncomplete = () => resolve(all.result.length);
+  tx.onerror = () => reject(tx.error);
+}));
+// A whole number the page's database holds in its preferences, or null.
+const storedPref = (page, name) => page.evaluate((n) => new Promise((resolve, reject) => {
+  const tx = Module.tombeckStore.db.transaction(["prefs"], "readonly");
+  const row = tx.objectStore("prefs").get(n);
+  tx.oncomplete = () => resolve(row.result ? row.result.i : null);
+  tx.onerror = () => reject(tx.error);
+}), name);
+// The page hidden and shown again, as a phone does when the player leaves.
+const hideAndShow = (page) => page.evaluate(async () => {
+  for (const hidden of [true, false]) {
+    Object.defineProperty(document, "hidden", {value: hidden, configurable: true});
+    Object.defineProperty(document, "visibilityState", {value: hidden ? "hidden" : "visible", configurable: true});
+    document.dispatchEvent(new Event("visibilitychange"));
+    await new Promise((r) => setTimeout(r, 300));
+  }
+});
+async function until(what, test, ms = 30000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await test()) return;
+    await sleep(100);
+  }
+  throw new Error(`${what} did not happen within ${ms} ms`);
+}
+// The local line an event arrived for.
+const asLine = (e) => JSON.stringify(Object.keys(e.properties).length ? {name: e.event, parameters: e.properties, time: e.timestamp}
+                                                                      : {name: e.event, time: e.timestamp});
+
+function withBrowser(body) {
+  return async () => {
+    const capture = await captureServer();
+    const server = await serveSite(capture);
+    const base = `http://127.0.0.1:${server.address().port}`;
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
+    const browsers = [];
+    const start = async () => {
+      const b = await launch(profile);
+      browsers.push(b);
+      return b;
+    };
+    try {
+      await body({capture, base, start});
+    } finally {
+      for (const b of browsers) await b.close().catch(() => {});
+      server.close();
+      await capture.stop().catch(() => {});
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  };
+}
+
+test.describe("the browser build's analytics delivery", {skip: !site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)"}, () => {
+  test("a new player's events arrive once each, as the page recorded them", testLimit, withBrowser(async ({capture, base, start}) => {
+    const page = await openGame(await start(), base);
+    await tapUntil(page, "btnStart", "btn_HouseShop");
+    await tapUntil(page, "btn_HouseShop", "HouseItem_0");
+    await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
+    await tapUntil(page, "btn_BuildPreview", "btnBuild");
+    await touchAt(page, await widget(page, "btnBuild"));
+    await page.waitForFunction(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
+    assert.match(await buildCells(page, 200), /no cell is waiting/, "the house was built to its end");
+    await tapUntil(page, "btn_TapToContinue", "btn_HouseShop");
+    await browseShop(page);
+    await until("the lines' events at the server", async () =>
+      capture.events.length >= (await analyticsLines(page)).length && (await outboxRows(page)) === 0);
+    const lines = await analyticsLines(page);
+    assert.deepEqual(lines.map((l) => JSON.parse(l).name).slice(0, 2), ["SelectContent", "LevelStart"]);
+    assert.deepEqual(capture.events.map(asLine), lines, "the names, keys and values of the lines, in order");
+    assert.equal(new Set(capture.events.map((e) => e.distinct_id)).size, 1, "one install");
+    assert.match(capture.events[0].distinct_id, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    assert.equal(capture.arrivals, capture.events.length, "none sent twice");
+    assert.ok(capture.encodings.includes("gzip"), `batches go gzip-compressed: ${capture.encodings}`);
+  }));
+
+  test("failing answers, a server gone and a tab killed lose nothing and double nothing", testLimit,
+       withBrowser(async ({capture, base, start}) => {
+    let page = await openGame(await start(), base);
+    await tapUntil(page, "btnStart", "btn_HouseShop");
+    for (const mode of [401, 403, 413, 429, 500, 503, "garbage", "oversized", "slow", "hangup"]) {
+      capture.mode = mode;
+      const before = capture.requests;
+      await browseShop(page);
+      await hideAndShow(page);  // the page hidden: what waits is sent at once
+      await until(`a request answered ${mode}`, () => capture.requests > before);
+      assert.equal(await page.evaluate(() => window.tombeck.done), false, "the game plays on");
+    }
+    // The server away (nothing answers), events recorded, and the tab killed.
+    await capture.stop();
+    await browseShop(page);
+    await browseShop(page);
+    await hideAndShow(page);
+    await sleep(500);
+    const recorded = await analyticsLines(page);
+    assert.ok(await outboxRows(page) >= 2, "waiting in the page's database");
+    const crashed = new Promise((resolve) => page.once("error", resolve));
+    (await page.target().createCDPSession()).send("Page.crash").catch(() => {});
+    await crashed;
+    await page.browser().close();
+
+    // The server back on its port, the game started again: what waited goes out.
+    capture.mode = "results";
+    await capture.resume();
+    const logs = [];
+    page = await openGame(await start(), base, logs);
+    await until("the waiting events at the server", async () => (await outboxRows(page)) === 0, 60000);
+    assert.deepEqual(await analyticsLines(page), recorded, "no event since the restart");
+    assert.deepEqual(capture.events.map(asLine), recorded, "each recorded event once, in order");
+    assert.ok(capture.arrivals > capture.events.length, "some came twice (answers lost), told apart by uuid");
+
+    // Events the server refuses one by one are dropped, with a line each; the rest go.
+    capture.drop = new Set(["SelectContent"]);
+    await tapUntil(page, "btnStart", "btn_HouseShop");
+    await tapUntil(page, "btn_HouseShop", "HouseItem_0");
+    await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
+    await tapUntil(page, "btn_BuildPreview", "btnBuild");
+    await touchAt(page, await widget(page, "btnBuild"));
+    await until("the construction's start at the server", () => capture.events.some((e) => e.event === "LevelStart"));
+    await until("the outbox empty", async () => (await outboxRows(page)) === 0);
+    assert.ok(logs.some((l) => l.includes("the capture server dropped the event SelectContent")), logs.join("\n"));
+    assert.equal(capture.events.filter((e) => e.event === "SelectContent").length, recorded.length);
+  }));
+
+  test("with the switch off nothing leaves the page, and the switch is kept", testLimit,
+       withBrowser(async ({capture, base, start}) => {
+    let page = await openGame(await start(), base);
+    await tapUntil(page, "btnSetting", "_Toggle_Analytics");
+    // The settings button's own event was recorded with the switch on: it goes.
+    await until("the settings button's event at the server", () => capture.events.length === 1);
+    const before = capture.requests + capture.preflights;
+    // Tapped until the page's database holds the switch off (a tap during the view's slide-in is not taken).
+    for (let k = 0; k < 10 && (await storedPref(page, "Analytics.Sending")) !== 0; ++k) {
+      await touchAt(page, await widget(page, "_Toggle_Analytics"));
+      await sleep(500);
+    }
+    assert.equal(await storedPref(page, "Analytics.Sending"), 0, "kept in a key of its own");
+    await tapUntil(page, "btn_Close", "btnStart");
+    await tapUntil(page, "btnStart", "btn_HouseShop");
+    await browseShop(page);
+    await hideAndShow(page);
+    await sleep(3000);
+    assert.ok((await analyticsLines(page)).length > 0, "the page keeps its lines");
+    assert.equal(capture.requests + capture.preflights, before, "no request at all");
+    assert.equal(await outboxRows(page), 0);
+
+    await page.reload({waitUntil: "load"});
+    await page.waitForFunction(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+    await tapUntil(page, "btnStart", "btn_HouseShop");
+    await browseShop(page);
+    await hideAndShow(page);
+    await sleep(3000);
+    assert.equal(capture.requests + capture.preflights, before, "still none after a reload");
+  }));
+});
