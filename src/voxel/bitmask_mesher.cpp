@@ -337,65 +337,36 @@ class GridWriter {
   int px_, py_, pz_;
 };
 
-// The type table of one meshing: index by type, the last entry for types the
-// registry does not know (meshed as plain opaque cubes, as MakeMeshCell does).
-// Every type is asked, though a chunk uses a few: the faces' keys are made
-// only for the palette's looks, by LookUpPalette.
-void LookUpTypes(const VoxelDefinitions& types, std::vector<TypeLook>& out) {
-  out.resize(types.Count() + 1);
+// The type table of a registry: index by type, the last entry for types the
+// registry does not know (meshed as plain opaque cubes, as MakeMeshCell
+// does). Made again only when the meshing asks with another registry or one
+// that grew: the faces' keys are made for the palette's looks alone, by
+// LookUpPalette.
+struct TypeTable {
+  std::uint64_t key = 0;
+  std::vector<TypeLook> looks;
+  const TypeLook& Of(std::uint16_t type) const { return looks[std::min<std::size_t>(type, looks.size() - 1)]; }
+};
+const TypeTable& TypesOf(const VoxelDefinitions& types) {
+  thread_local TypeTable table;
+  const std::uint64_t key = types.revision();
+  if (table.key == key) return table;
+  table.key = key;
+  table.looks.resize(types.Count() + 1);
   for (std::size_t i = 0; i <= types.Count(); ++i) {
     const VoxelDefinition* def = i < types.Count() ? types.Get(static_cast<std::uint16_t>(i)) : nullptr;
-    out[i] = {KindOf(def), def ? def->tiles : std::uint8_t{0}, (def ? def->color : kWhite).Packed(),
-              (def ? def->topColor : kWhite).Packed()};
+    table.looks[i] = {KindOf(def), def ? def->tiles : std::uint8_t{0}, (def ? def->color : kWhite).Packed(),
+                      (def ? def->topColor : kWhite).Packed()};
   }
-}
-
-// The rim cells each of the 26 chunks around a chunk lends it: the cell's
-// index in that chunk and its padded coordinates in the grid. Neighbour
-// (dx, dy, dz) is n = (dy + 1) * 9 + (dz + 1) * 3 + dx + 1 and its cells one
-// flat run, so that a face's 256 cells are read in one loop, not three
-// nested ones whose ends the branch predictor cannot guess.
-struct RimCell {
-  std::uint16_t at;
-  std::uint8_t X, Y, Z;
-};
-struct RimTable {
-  std::vector<RimCell> cells;
-  std::size_t start[28] = {};
-  const RimCell* Begin(int n) const { return cells.data() + start[n]; }
-  const RimCell* End(int n) const { return cells.data() + start[n + 1]; }
-};
-const RimTable& Rim() {
-  static const RimTable table = [] {
-    RimTable t;
-    struct Span {
-      int from, to;  // interior coordinates
-    };
-    constexpr Span kSpans[3] = {{-1, -1}, {0, kChunkSize - 1}, {kChunkSize, kChunkSize}};
-    for (int n = 0; n < 27; ++n) {
-      t.start[n] = t.cells.size();
-      const int dx = n % 3 - 1, dz = n / 3 % 3 - 1, dy = n / 9 - 1;
-      if (n == 13) continue;
-      const Span sx = kSpans[dx + 1], sy = kSpans[dy + 1], sz = kSpans[dz + 1];
-      for (int y = sy.from; y <= sy.to; ++y)
-        for (int z = sz.from; z <= sz.to; ++z)
-          for (int x = sx.from; x <= sx.to; ++x)
-            t.cells.push_back(
-                {static_cast<std::uint16_t>(VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize)),
-                 static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1), static_cast<std::uint8_t>(z + 1)});
-    }
-    t.start[27] = t.cells.size();
-    return t;
-  }();
   return table;
 }
 
 // What each look of the chunk's palette gives its cells, asked once per look
 // rather than once per cell or face: a chunk has a handful of looks, a
 // house's colours a few hundred at most.
-void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, Grid& g) {
+void LookUpPalette(const Chunk& chunk, const TypeTable& typeLooks, Grid& g) {
   const std::vector<VoxelLook>& palette = chunk.looks();
-  const std::size_t n = palette.size(), unknown = typeLooks.size() - 1;
+  const std::size_t n = palette.size(), unknown = typeLooks.looks.size() - 1;
   const FaceTiles& faceTiles = FaceTileTable();
   g.lookCount = n;
   g.lookKeys.resize(6 * n);
@@ -404,7 +375,7 @@ void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, G
   g.lookType.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const VoxelLook& look = palette[k];
-    const TypeLook& type = typeLooks[std::min<std::size_t>(look.typeIndex, unknown)];
+    const TypeLook& type = typeLooks.looks[std::min<std::size_t>(look.typeIndex, unknown)];
     const bool solid = look.hasContent == static_cast<std::uint8_t>(VoxelContent::Solid);
     g.lookLane[k] = solid ? LaneBit(type.kind) : 0;
     if (solid && type.kind == MeshKind::Transparent) g.SeeTransparentType(look.typeIndex);
@@ -449,6 +420,212 @@ inline void PackRows(const std::uint16_t* cells, const PackedRow* lane, PackedRo
   }
 }
 
+// ---- The rim: what the 26 chunks around a chunk show of their cells next to
+// it, read from their face masks (Chunk::FaceMasks), never cell by cell.
+
+// The class of a chunk of one look: kClasses for none (no block, a cutout).
+int UniformClass(const Chunk& chunk, const TypeTable& types) {
+  const VoxelLook& look = chunk.looks()[0];
+  if (look.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) return kClasses;
+  switch (types.Of(look.typeIndex).kind) {
+    case MeshKind::Opaque:
+      return kOpaque;
+    case MeshKind::Transparent:
+      return kTransparent;
+    case MeshKind::Water:
+      return kWater;
+    default:
+      return kClasses;
+  }
+}
+
+// Face kFace's rows of a chunk's masks from its cells: row r the cells at r
+// along v, bit i the one at i along u, on the face's side along a.
+template <int kFace>
+void MakeFaceRows(const std::uint16_t* cells, const PackedRow* lane, ChunkFaceMasks& out) {
+  constexpr int a = kFace / 2, u = (a + 1) % 3, v = (a + 2) % 3;
+  constexpr int stride[3] = {1, kChunkSize * kChunkSize, kChunkSize};
+  constexpr int side = kFace % 2 == 0 ? kChunkSize - 1 : 0;
+  for (int r = 0; r < kChunkSize; ++r) {
+    const std::uint16_t* const at = cells + side * stride[a] + r * stride[v];
+    PackedRow row = 0;
+    for (int i = 0; i < kChunkSize; ++i) row |= lane[at[i * stride[u]]] << i;
+    for (int c = 0; c < kClasses; ++c) out.rows[kFace][c][r] = static_cast<std::uint16_t>(Lane(row, c));
+  }
+}
+
+// The face masks of a chunk with cells of more than one look: those it
+// keeps, or made now from its cells (and kept) when a face cell changed
+// since or the registry is another.
+const ChunkFaceMasks& FaceMasksOf(const Chunk& chunk, const TypeTable& types) {
+  if (const ChunkFaceMasks* kept = chunk.FaceMasks(types.key)) return *kept;
+  ChunkFaceMasks& masks = chunk.KeepFaceMasks(types.key);
+  const std::vector<VoxelLook>& palette = chunk.looks();
+  thread_local std::vector<PackedRow> lane;
+  lane.resize(palette.size());
+  for (std::size_t k = 0; k < palette.size(); ++k)
+    lane[k] = palette[k].hasContent == static_cast<std::uint8_t>(VoxelContent::Solid)
+                  ? LaneBit(types.Of(palette[k].typeIndex).kind)
+                  : 0;
+  const std::uint16_t* const cells = chunk.lookIndices();
+  MakeFaceRows<0>(cells, lane.data(), masks);
+  MakeFaceRows<1>(cells, lane.data(), masks);
+  MakeFaceRows<2>(cells, lane.data(), masks);
+  MakeFaceRows<3>(cells, lane.data(), masks);
+  MakeFaceRows<4>(cells, lane.data(), masks);
+  MakeFaceRows<5>(cells, lane.data(), masks);
+  return masks;
+}
+
+// One face of a neighbour, the one toward the chunk meshed: its rows by
+// class, or for a chunk of one look that look's class in every cell.
+struct FaceOfNeighbour {
+  const std::uint16_t (*rows)[kChunkSize] = nullptr;  // [class][row] (ChunkFaceMasks' layout)
+  int uniform = kClasses;                             // without rows
+  static FaceOfNeighbour Of(const Chunk& chunk, int face, const TypeTable& types) {
+    FaceOfNeighbour f;
+    if (chunk.lookIndices())
+      f.rows = FaceMasksOf(chunk, types).rows[face];
+    else
+      f.uniform = UniformClass(chunk, types);
+    return f;
+  }
+  std::uint16_t Row(int c, int r) const { return rows ? rows[c][r] : uniform == c ? 0xFFFF : 0; }
+  bool Any(int c) const {
+    if (!rows) return uniform == c;
+    std::uint16_t any = 0;
+    for (int r = 0; r < kChunkSize; ++r) any |= rows[c][r];
+    return any != 0;
+  }
+};
+
+// A chunk of one opaque look whose six neighbours all turn opaque faces to
+// it shows nothing: known from what the chunks keep, without a gather.
+bool Buried(const Chunk& chunk, const TypeTable& types) {
+  if (chunk.lookIndices() || !chunk.torches().empty() || UniformClass(chunk, types) != kOpaque) return false;
+  for (int f = 0; f < 6; ++f) {
+    const Chunk* nb = chunk.faceNeighbour(f);
+    if (!nb) return false;
+    const FaceOfNeighbour face = FaceOfNeighbour::Of(*nb, f ^ 1, types);
+    for (int r = 0; r < kChunkSize; ++r)
+      if (face.Row(kOpaque, r) != 0xFFFF) return false;
+  }
+  return true;
+}
+
+constexpr int kPadded = kChunkSize + 2;
+
+// The rim across the chunk's face f from the neighbour's face toward it
+// (axes a, u and v of the face; the rim's side along a at B): its rows along
+// u whole for every class (what a face across a reads in front of it), and
+// for the opaque cells, which shade corners, its rows along v and one bit of
+// each row along a too. `opaqueAcross` is the opaque rows transposed: row i
+// the cells at i along u, bit r the one at r along v.
+void PutFaceRim(int f, const FaceOfNeighbour& face, const std::uint16_t* opaqueAcross,
+                std::uint64_t* (&rows)[kClasses][3]) {
+  const int a = f / 2, u = (a + 1) % 3, v = (a + 2) % 3, P = kPadded;
+  const int B = f % 2 == 0 ? kChunkSize + 1 : 0;
+  for (int c = 0; c < kClasses; ++c) {
+    if (!face.Any(c)) continue;
+    std::uint64_t* const along = rows[c][u] + B * P + 1;
+    for (int r = 0; r < kChunkSize; ++r) along[r] |= std::uint64_t{face.Row(c, r)} << 1;
+  }
+  if (!face.Any(kOpaque)) return;
+  for (int i = 0; i < kChunkSize; ++i) rows[kOpaque][v][(i + 1) * P + B] |= std::uint64_t{opaqueAcross[i]} << 1;
+  for (int r = 0; r < kChunkSize; ++r) {
+    std::uint64_t* const across = rows[kOpaque][a] + (r + 1) * P + 1;
+    const std::uint64_t row = face.Row(kOpaque, r);
+    for (int i = 0; i < kChunkSize; ++i) across[i] |= (row >> i & 1u) << B;
+  }
+}
+
+// The rim from the 26 chunks around: the six across its faces, then the
+// opaque cells of those across its edges and corners (which only shade
+// corners). Transparent neighbours' types are read where they meet the
+// chunk's faces, for glass against glass.
+void GatherBorder(const VoxelMap& map, const Chunk& chunk, const TypeTable& types, Grid& g) {
+  constexpr int P = kPadded;
+  std::uint64_t* rows[kClasses][3];
+  for (int c = 0; c < kClasses; ++c)
+    for (int u = 0; u < 3; ++u) rows[c][u] = g.rows[c][u].data();
+  FaceOfNeighbour faces[6];
+  // The faces' opaque rows transposed, four faces a go, one in each lane.
+  alignas(16) std::uint16_t across[6][kChunkSize] = {};
+  for (int first = 0; first < 6; first += 4) {
+    RowPair m[kChunkSize / 2] = {};
+    bool any = false;
+    for (int f = first; f < std::min(first + 4, 6); ++f) {
+      const Chunk* nb = chunk.faceNeighbour(f);
+      g.beside[f] = nb;
+      if (!nb) continue;
+      faces[f] = FaceOfNeighbour::Of(*nb, f ^ 1, types);
+      if (!faces[f].Any(kOpaque)) continue;
+      any = true;
+      for (int r = 0; r < kChunkSize; ++r)
+        m[r / 2][r % 2] |= std::uint64_t{faces[f].Row(kOpaque, r)} << (16 * (f - first));
+    }
+    if (!any) continue;
+    TransposeLanes(m);
+    for (int f = first; f < std::min(first + 4, 6); ++f)
+      for (int i = 0; i < kChunkSize; ++i) across[f][i] = static_cast<std::uint16_t>(Lane(m[i / 2][i % 2], f - first));
+  }
+  for (int f = 0; f < 6; ++f) PutFaceRim(f, faces[f], across[f], rows);
+
+  // Glass beside glass of another type shows a face: the neighbours'
+  // transparent cells on the faces with their types.
+  std::uint16_t* const type = g.type.data();
+  for (int f = 0; f < 6; ++f) {
+    if (!g.beside[f] || !faces[f].Any(kTransparent)) continue;
+    const Chunk& nb = *g.beside[f];
+    const int a = f / 2, u = (a + 1) % 3, v = (a + 2) % 3;
+    const int stride[3] = {1, kChunkSize * kChunkSize, kChunkSize};
+    const int side = f % 2 == 0 ? 0 : kChunkSize - 1;  // the neighbour's cells next to the chunk
+    for (int r = 0; r < kChunkSize; ++r)
+      for (std::uint32_t bits = faces[f].Row(kTransparent, r); bits; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        const std::uint16_t t = nb.looks()[nb.LookIndex(side * stride[a] + r * stride[v] + i * stride[u])].typeIndex;
+        int at[3];
+        at[a] = f % 2 == 0 ? kChunkSize + 1 : 0, at[u] = i + 1, at[v] = r + 1;
+        type[(at[1] * P + at[2]) * P + at[0]] = t;
+        g.SeeTransparentType(t);
+      }
+  }
+
+  // Edges: the neighbour at d, off along axes a1 and a2 with a2 = (a1 + 2) % 3,
+  // lends the row of its face across a1 (toward the chunk) nearest the chunk
+  // along a2: cells along the third axis w = (a1 + 1) % 3. Corners: one cell.
+  for (int n = 0; n < 27; ++n) {
+    const glm::ivec3 d(n % 3 - 1, n / 9 - 1, n / 3 % 3 - 1);
+    const int off = (d.x != 0) + (d.y != 0) + (d.z != 0);
+    if (off < 2) continue;
+    const Chunk* nb = map.Beside(chunk, d);
+    if (!nb) continue;
+    int B[3];
+    for (int axis = 0; axis < 3; ++axis) B[axis] = d[axis] > 0 ? kChunkSize + 1 : 0;
+    if (off == 3) {
+      // Its x face toward the chunk: rows along z, bits along y.
+      const FaceOfNeighbour face = FaceOfNeighbour::Of(*nb, d.x > 0 ? 1 : 0, types);
+      const int r = d.z > 0 ? 0 : kChunkSize - 1, i = d.y > 0 ? 0 : kChunkSize - 1;
+      if (face.Row(kOpaque, r) >> i & 1u) {
+        rows[kOpaque][0][B[2] * P + B[1]] |= std::uint64_t{1} << B[0];
+        rows[kOpaque][1][B[0] * P + B[2]] |= std::uint64_t{1} << B[1];
+        rows[kOpaque][2][B[1] * P + B[0]] |= std::uint64_t{1} << B[2];
+      }
+      continue;
+    }
+    const int w = d.x == 0 ? 0 : d.y == 0 ? 1 : 2, a1 = (w + 2) % 3, a2 = (w + 1) % 3;
+    const FaceOfNeighbour face = FaceOfNeighbour::Of(*nb, 2 * a1 + (d[a1] > 0 ? 1 : 0), types);
+    const std::uint16_t line = face.Row(kOpaque, d[a2] > 0 ? 0 : kChunkSize - 1);
+    if (!line) continue;
+    rows[kOpaque][w][B[a1] * P + B[a2]] |= std::uint64_t{line} << 1;
+    for (std::uint32_t bits = line; bits; bits &= bits - 1) {
+      const int k = std::countr_zero(bits) + 1;
+      rows[kOpaque][a1][B[a2] * P + k] |= std::uint64_t{1} << B[a1];
+      rows[kOpaque][a2][k * P + B[a1]] |= std::uint64_t{1} << B[a2];
+    }
+  }
+}
+
 // Fills the grid from the chunk and the rim of the 26 chunks around it;
 // false when the chunk has nothing to mesh (no block, no torch).
 bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, Grid& g) {
@@ -457,8 +634,8 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
   if (!cells && chunk.looks()[0].hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) &&
       chunk.torches().empty())
     return false;
-  thread_local std::vector<TypeLook> typeLooks;
-  LookUpTypes(types, typeLooks);
+  const TypeTable& typeLooks = TypesOf(types);
+  if (Buried(chunk, typeLooks)) return false;
   g.Reset(kChunkSize, kChunkSize, kChunkSize);
   g.center = &chunk;
   g.oneTransparentType = true;
@@ -548,49 +725,7 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
       }
   }
 
-  // The one-cell rim from each of the 26 chunks around it: only which rim
-  // cells hold what. The light in front of a face is read from storage, and
-  // a rim cell has no faces of its own here.
-  const std::size_t unknown = typeLooks.size() - 1;
-  const TypeLook* const typeLook = typeLooks.data();
-  const RimTable& rim = Rim();
-  for (int n = 0; n < 27; ++n) {
-    const int dx = n % 3 - 1, dz = n / 3 % 3 - 1, dy = n / 9 - 1;
-    if (n == 13) continue;  // the chunk itself
-    const Chunk* nb = map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
-    if (!nb) continue;
-    if (std::abs(dx) + std::abs(dy) + std::abs(dz) == 1) {
-      const int face = dx ? (dx > 0 ? 0 : 1) : dy ? (dy > 0 ? 2 : 3) : (dz > 0 ? 4 : 5);
-      g.beside[face] = nb;
-    }
-    const std::uint16_t* const nbCells = nb->lookIndices();
-    const VoxelLook* const nbLooks = nb->looks().data();
-    // Open sky and buried rock keep one look: nothing to read cell by cell.
-    if (!nbCells && nbLooks[0].hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) continue;
-    for (const RimCell* r = rim.Begin(n); r != rim.End(n); ++r) {
-      const VoxelLook& look = nbLooks[nbCells ? nbCells[r->at] : 0];
-      if (look.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) continue;
-      int c;
-      switch (typeLook[std::min<std::size_t>(look.typeIndex, unknown)].kind) {
-        case MeshKind::Opaque:
-          c = kOpaque;
-          break;
-        case MeshKind::Transparent:
-          c = kTransparent;
-          type[(r->Y * P + r->Z) * P + r->X] = look.typeIndex;
-          g.SeeTransparentType(look.typeIndex);
-          break;
-        case MeshKind::Water:
-          c = kWater;
-          break;
-        default:
-          continue;
-      }
-      rows[c][0][r->Z * P + r->Y] |= std::uint64_t{1} << r->X;
-      rows[c][1][r->X * P + r->Z] |= std::uint64_t{1} << r->Y;
-      rows[c][2][r->Y * P + r->X] |= std::uint64_t{1} << r->Z;
-    }
-  }
+  GatherBorder(map, chunk, typeLooks, g);
   return true;
 }
 
