@@ -25,6 +25,7 @@
 #include "engine/compat/compat.h"
 #include "voxel/block_tiles.h"
 #include "voxel/chunk_mesher.h"
+#include "voxel/chunk_rim.h"
 #include "voxel/mesh_faces.h"
 #include "voxel/voxel_map.h"
 
@@ -33,6 +34,9 @@ namespace {
 
 // Cell classes with a mask set of their own.
 enum Class : int { kOpaque, kTransparent, kWater, kClasses };
+// The rim's rows come in the chunks' face masks' order.
+static_assert(int{kOpaque} == int{ChunkFaceMasks::kOpaque} && int{kTransparent} == int{ChunkFaceMasks::kTransparent} &&
+              int{kWater} == int{ChunkFaceMasks::kWater} && int{kClasses} == int{ChunkFaceMasks::kClasses});
 
 // A chunk's row of 16 cells along x as one word of four 16-bit lanes, one
 // per class and the cutouts in the last: bit 16 * lane + x. Built from the
@@ -345,7 +349,8 @@ class GridWriter {
 struct TypeTable {
   std::uint64_t key = 0;
   std::vector<TypeLook> looks;
-  const TypeLook& Of(std::uint16_t type) const { return looks[std::min<std::size_t>(type, looks.size() - 1)]; }
+  std::vector<MeshKind> kinds;  // the looks' kinds again, for the rim
+  RimTypes Rim() const { return {key, kinds.data(), kinds.size()}; }
 };
 const TypeTable& TypesOf(const VoxelDefinitions& types) {
   thread_local TypeTable table;
@@ -353,10 +358,12 @@ const TypeTable& TypesOf(const VoxelDefinitions& types) {
   if (table.key == key) return table;
   table.key = key;
   table.looks.resize(types.Count() + 1);
+  table.kinds.resize(types.Count() + 1);
   for (std::size_t i = 0; i <= types.Count(); ++i) {
     const VoxelDefinition* def = i < types.Count() ? types.Get(static_cast<std::uint16_t>(i)) : nullptr;
     table.looks[i] = {KindOf(def), def ? def->tiles : std::uint8_t{0}, (def ? def->color : kWhite).Packed(),
                       (def ? def->topColor : kWhite).Packed()};
+    table.kinds[i] = table.looks[i].kind;
   }
   return table;
 }
@@ -420,209 +427,17 @@ inline void PackRows(const std::uint16_t* cells, const PackedRow* lane, PackedRo
   }
 }
 
-// ---- The rim: what the 26 chunks around a chunk show of their cells next to
-// it, read from their face masks (Chunk::FaceMasks), never cell by cell.
-
-// The class of a chunk of one look: kClasses for none (no block, a cutout).
-int UniformClass(const Chunk& chunk, const TypeTable& types) {
-  const VoxelLook& look = chunk.looks()[0];
-  if (look.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) return kClasses;
-  switch (types.Of(look.typeIndex).kind) {
-    case MeshKind::Opaque:
-      return kOpaque;
-    case MeshKind::Transparent:
-      return kTransparent;
-    case MeshKind::Water:
-      return kWater;
-    default:
-      return kClasses;
-  }
-}
-
-// Face kFace's rows of a chunk's masks from its cells: row r the cells at r
-// along v, bit i the one at i along u, on the face's side along a.
-template <int kFace>
-void MakeFaceRows(const std::uint16_t* cells, const PackedRow* lane, ChunkFaceMasks& out) {
-  constexpr int a = kFace / 2, u = (a + 1) % 3, v = (a + 2) % 3;
-  constexpr int stride[3] = {1, kChunkSize * kChunkSize, kChunkSize};
-  constexpr int side = kFace % 2 == 0 ? kChunkSize - 1 : 0;
-  for (int r = 0; r < kChunkSize; ++r) {
-    const std::uint16_t* const at = cells + side * stride[a] + r * stride[v];
-    PackedRow row = 0;
-    for (int i = 0; i < kChunkSize; ++i) row |= lane[at[i * stride[u]]] << i;
-    for (int c = 0; c < kClasses; ++c) out.rows[kFace][c][r] = static_cast<std::uint16_t>(Lane(row, c));
-  }
-}
-
-// The face masks of a chunk with cells of more than one look: those it
-// keeps, or made now from its cells (and kept) when a face cell changed
-// since or the registry is another.
-const ChunkFaceMasks& FaceMasksOf(const Chunk& chunk, const TypeTable& types) {
-  if (const ChunkFaceMasks* kept = chunk.FaceMasks(types.key)) return *kept;
-  ChunkFaceMasks& masks = chunk.KeepFaceMasks(types.key);
-  const std::vector<VoxelLook>& palette = chunk.looks();
-  thread_local std::vector<PackedRow> lane;
-  lane.resize(palette.size());
-  for (std::size_t k = 0; k < palette.size(); ++k)
-    lane[k] = palette[k].hasContent == static_cast<std::uint8_t>(VoxelContent::Solid)
-                  ? LaneBit(types.Of(palette[k].typeIndex).kind)
-                  : 0;
-  const std::uint16_t* const cells = chunk.lookIndices();
-  MakeFaceRows<0>(cells, lane.data(), masks);
-  MakeFaceRows<1>(cells, lane.data(), masks);
-  MakeFaceRows<2>(cells, lane.data(), masks);
-  MakeFaceRows<3>(cells, lane.data(), masks);
-  MakeFaceRows<4>(cells, lane.data(), masks);
-  MakeFaceRows<5>(cells, lane.data(), masks);
-  return masks;
-}
-
-// One face of a neighbour, the one toward the chunk meshed: its rows by
-// class, or for a chunk of one look that look's class in every cell.
-struct FaceOfNeighbour {
-  const std::uint16_t (*rows)[kChunkSize] = nullptr;  // [class][row] (ChunkFaceMasks' layout)
-  int uniform = kClasses;                             // without rows
-  static FaceOfNeighbour Of(const Chunk& chunk, int face, const TypeTable& types) {
-    FaceOfNeighbour f;
-    if (chunk.lookIndices())
-      f.rows = FaceMasksOf(chunk, types).rows[face];
-    else
-      f.uniform = UniformClass(chunk, types);
-    return f;
-  }
-  std::uint16_t Row(int c, int r) const { return rows ? rows[c][r] : uniform == c ? 0xFFFF : 0; }
-  bool Any(int c) const {
-    if (!rows) return uniform == c;
-    std::uint16_t any = 0;
-    for (int r = 0; r < kChunkSize; ++r) any |= rows[c][r];
-    return any != 0;
-  }
-};
-
-// A chunk of one opaque look whose six neighbours all turn opaque faces to
-// it shows nothing: known from what the chunks keep, without a gather.
-bool Buried(const Chunk& chunk, const TypeTable& types) {
-  if (chunk.lookIndices() || !chunk.torches().empty() || UniformClass(chunk, types) != kOpaque) return false;
-  for (int f = 0; f < 6; ++f) {
-    const Chunk* nb = chunk.faceNeighbour(f);
-    if (!nb) return false;
-    const FaceOfNeighbour face = FaceOfNeighbour::Of(*nb, f ^ 1, types);
-    for (int r = 0; r < kChunkSize; ++r)
-      if (face.Row(kOpaque, r) != 0xFFFF) return false;
-  }
-  return true;
-}
-
-constexpr int kPadded = kChunkSize + 2;
-
-// The rim across the chunk's face f from the neighbour's face toward it
-// (axes a, u and v of the face; the rim's side along a at B): its rows along
-// u whole for every class (what a face across a reads in front of it), and
-// for the opaque cells, which shade corners, its rows along v and one bit of
-// each row along a too. `opaqueAcross` is the opaque rows transposed: row i
-// the cells at i along u, bit r the one at r along v.
-void PutFaceRim(int f, const FaceOfNeighbour& face, const std::uint16_t* opaqueAcross,
-                std::uint64_t* (&rows)[kClasses][3]) {
-  const int a = f / 2, u = (a + 1) % 3, v = (a + 2) % 3, P = kPadded;
-  const int B = f % 2 == 0 ? kChunkSize + 1 : 0;
-  for (int c = 0; c < kClasses; ++c) {
-    if (!face.Any(c)) continue;
-    std::uint64_t* const along = rows[c][u] + B * P + 1;
-    for (int r = 0; r < kChunkSize; ++r) along[r] |= std::uint64_t{face.Row(c, r)} << 1;
-  }
-  if (!face.Any(kOpaque)) return;
-  for (int i = 0; i < kChunkSize; ++i) rows[kOpaque][v][(i + 1) * P + B] |= std::uint64_t{opaqueAcross[i]} << 1;
-  for (int r = 0; r < kChunkSize; ++r) {
-    std::uint64_t* const across = rows[kOpaque][a] + (r + 1) * P + 1;
-    const std::uint64_t row = face.Row(kOpaque, r);
-    for (int i = 0; i < kChunkSize; ++i) across[i] |= (row >> i & 1u) << B;
-  }
-}
-
-// The rim from the 26 chunks around: the six across its faces, then the
-// opaque cells of those across its edges and corners (which only shade
-// corners). Transparent neighbours' types are read where they meet the
-// chunk's faces, for glass against glass.
+// The rim from the chunks around (chunk_rim.h) into the grid.
 void GatherBorder(const VoxelMap& map, const Chunk& chunk, const TypeTable& types, Grid& g) {
-  constexpr int P = kPadded;
-  std::uint64_t* rows[kClasses][3];
+  RimTarget rim;
   for (int c = 0; c < kClasses; ++c)
-    for (int u = 0; u < 3; ++u) rows[c][u] = g.rows[c][u].data();
-  FaceOfNeighbour faces[6];
-  // The faces' opaque rows transposed, four faces a go, one in each lane.
-  alignas(16) std::uint16_t across[6][kChunkSize] = {};
-  for (int first = 0; first < 6; first += 4) {
-    RowPair m[kChunkSize / 2] = {};
-    bool any = false;
-    for (int f = first; f < std::min(first + 4, 6); ++f) {
-      const Chunk* nb = chunk.faceNeighbour(f);
-      g.beside[f] = nb;
-      if (!nb) continue;
-      faces[f] = FaceOfNeighbour::Of(*nb, f ^ 1, types);
-      if (!faces[f].Any(kOpaque)) continue;
-      any = true;
-      for (int r = 0; r < kChunkSize; ++r)
-        m[r / 2][r % 2] |= std::uint64_t{faces[f].Row(kOpaque, r)} << (16 * (f - first));
-    }
-    if (!any) continue;
-    TransposeLanes(m);
-    for (int f = first; f < std::min(first + 4, 6); ++f)
-      for (int i = 0; i < kChunkSize; ++i) across[f][i] = static_cast<std::uint16_t>(Lane(m[i / 2][i % 2], f - first));
-  }
-  for (int f = 0; f < 6; ++f) PutFaceRim(f, faces[f], across[f], rows);
-
-  // Glass beside glass of another type shows a face: the neighbours'
-  // transparent cells on the faces with their types.
-  std::uint16_t* const type = g.type.data();
-  for (int f = 0; f < 6; ++f) {
-    if (!g.beside[f] || !faces[f].Any(kTransparent)) continue;
-    const Chunk& nb = *g.beside[f];
-    const int a = f / 2, u = (a + 1) % 3, v = (a + 2) % 3;
-    const int stride[3] = {1, kChunkSize * kChunkSize, kChunkSize};
-    const int side = f % 2 == 0 ? 0 : kChunkSize - 1;  // the neighbour's cells next to the chunk
-    for (int r = 0; r < kChunkSize; ++r)
-      for (std::uint32_t bits = faces[f].Row(kTransparent, r); bits; bits &= bits - 1) {
-        const int i = std::countr_zero(bits);
-        const std::uint16_t t = nb.looks()[nb.LookIndex(side * stride[a] + r * stride[v] + i * stride[u])].typeIndex;
-        int at[3];
-        at[a] = f % 2 == 0 ? kChunkSize + 1 : 0, at[u] = i + 1, at[v] = r + 1;
-        type[(at[1] * P + at[2]) * P + at[0]] = t;
-        g.SeeTransparentType(t);
-      }
-  }
-
-  // Edges: the neighbour at d, off along axes a1 and a2 with a2 = (a1 + 2) % 3,
-  // lends the row of its face across a1 (toward the chunk) nearest the chunk
-  // along a2: cells along the third axis w = (a1 + 1) % 3. Corners: one cell.
-  for (int n = 0; n < 27; ++n) {
-    const glm::ivec3 d(n % 3 - 1, n / 9 - 1, n / 3 % 3 - 1);
-    const int off = (d.x != 0) + (d.y != 0) + (d.z != 0);
-    if (off < 2) continue;
-    const Chunk* nb = map.Beside(chunk, d);
-    if (!nb) continue;
-    int B[3];
-    for (int axis = 0; axis < 3; ++axis) B[axis] = d[axis] > 0 ? kChunkSize + 1 : 0;
-    if (off == 3) {
-      // Its x face toward the chunk: rows along z, bits along y.
-      const FaceOfNeighbour face = FaceOfNeighbour::Of(*nb, d.x > 0 ? 1 : 0, types);
-      const int r = d.z > 0 ? 0 : kChunkSize - 1, i = d.y > 0 ? 0 : kChunkSize - 1;
-      if (face.Row(kOpaque, r) >> i & 1u) {
-        rows[kOpaque][0][B[2] * P + B[1]] |= std::uint64_t{1} << B[0];
-        rows[kOpaque][1][B[0] * P + B[2]] |= std::uint64_t{1} << B[1];
-        rows[kOpaque][2][B[1] * P + B[0]] |= std::uint64_t{1} << B[2];
-      }
-      continue;
-    }
-    const int w = d.x == 0 ? 0 : d.y == 0 ? 1 : 2, a1 = (w + 2) % 3, a2 = (w + 1) % 3;
-    const FaceOfNeighbour face = FaceOfNeighbour::Of(*nb, 2 * a1 + (d[a1] > 0 ? 1 : 0), types);
-    const std::uint16_t line = face.Row(kOpaque, d[a2] > 0 ? 0 : kChunkSize - 1);
-    if (!line) continue;
-    rows[kOpaque][w][B[a1] * P + B[a2]] |= std::uint64_t{line} << 1;
-    for (std::uint32_t bits = line; bits; bits &= bits - 1) {
-      const int k = std::countr_zero(bits) + 1;
-      rows[kOpaque][a1][B[a2] * P + k] |= std::uint64_t{1} << B[a1];
-      rows[kOpaque][a2][k * P + B[a1]] |= std::uint64_t{1} << B[a2];
-    }
+    for (int u = 0; u < 3; ++u) rim.rows[c][u] = g.rows[c][u].data();
+  rim.types = g.type.data();
+  GatherRim(map, chunk, types.Rim(), rim);
+  std::copy(std::begin(rim.beside), std::end(rim.beside), std::begin(g.beside));
+  if (rim.anyTransparent) {
+    g.SeeTransparentType(rim.transparentType);
+    g.oneTransparentType = g.oneTransparentType && rim.oneTransparentType;
   }
 }
 
@@ -635,7 +450,7 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
       chunk.torches().empty())
     return false;
   const TypeTable& typeLooks = TypesOf(types);
-  if (Buried(chunk, typeLooks)) return false;
+  if (IsBuried(chunk, typeLooks.Rim())) return false;
   g.Reset(kChunkSize, kChunkSize, kChunkSize);
   g.center = &chunk;
   g.oneTransparentType = true;
@@ -1164,5 +979,25 @@ ChunkMesh MeshGreedy(const MeshVolume& vol) {
   MeshFacesOf<false>(s, true);
   return Finish(s);
 }
+
+namespace bench {
+
+bool Gather(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
+  return GatherChunk(map, types, chunk, ThreadScratch().grid);
+}
+
+void GatherRim(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
+  Grid& g = ThreadScratch().grid;
+  if (g.n[0] != kChunkSize || g.n[1] != kChunkSize || g.n[2] != kChunkSize) g.Reset(kChunkSize, kChunkSize, kChunkSize);
+  GatherBorder(map, chunk, TypesOf(types), g);
+}
+
+void WriteGatherOutput() {
+  Grid& g = ThreadScratch().grid;
+  for (auto& byAxis : g.rows)
+    for (std::vector<std::uint64_t>& rows : byAxis) std::fill(rows.begin(), rows.end(), 0);
+}
+
+}  // namespace bench
 
 }  // namespace voxel

@@ -228,7 +228,7 @@ class Chunk {
   std::uint64_t meshRevision = 0;
   // Bumped by each lighting run of the chunk.
   std::uint64_t lightRevision = 0;
-  engine::Ref<engine::GameObject> gameObject;  // the scene object drawing it, if any
+  engine::Ref<engine::GameObject> gameObject;  // its scene object at its origin, if any (`mesh` is what is drawn)
 
   int CountSolid() const;
 

@@ -291,20 +291,19 @@ void VoxelWorld::ProcessRefreshes(int meshBudget) {
 }
 
 void VoxelWorld::MeshChunk(Chunk* chunk) {
-  // The mesher returns at once for open sky and after one pass over the cells
-  // for any other chunk without a block or torch.
+  // The mesher returns at once for open sky and buried rock, and after one
+  // pass over the cells for any other chunk without a block or torch.
   auto mesh = std::make_shared<const ChunkMesh>(MeshGreedy(map_, types_, *chunk));
   chunk->mesh = mesh;
   ++chunk->meshRevision;
   chunk->Set(ChunkFlags::Rendered);
-  if (settings.createChunkObjects && (!mesh->empty() || chunk->gameObject)) {
-    if (!chunk->gameObject) {
-      auto* go = engine::Engine::Instance().CreateGameObject("Chunk", transform());
-      go->transform()->SetPosition(glm::vec3(chunk->origin()));
-      go->AddComponent<VoxelMeshRenderer>();
-      chunk->gameObject = go;
-    }
-    if (auto* r = chunk->gameObject->GetComponent<VoxelMeshRenderer>()) r->SetMesh(mesh);
+  // The chunk's scene object carries no component of its own: its mesh is
+  // drawn from the chunk, and thousands of chunks would otherwise cost every
+  // frame of the engine's a call each, whatever happens in the world.
+  if (settings.createChunkObjects && !mesh->empty() && !chunk->gameObject) {
+    auto* go = engine::Engine::Instance().CreateGameObject("Chunk", transform());
+    go->transform()->SetPosition(glm::vec3(chunk->origin()));
+    chunk->gameObject = go;
   }
   OnChunkRendered.Invoke(chunk);
 }

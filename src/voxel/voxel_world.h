@@ -54,7 +54,7 @@ struct WorldSettings {
   int maxChunksPerFrame = 8;      // generated, and first meshed, per frame, nearest first
   int maxChunksLitPerFrame = 32;  // first lit per frame, top layer first (most are sky or rock: cheap)
   bool generateAroundAnchor = true;
-  bool createChunkObjects = true;      // a scene object with a mesh renderer per meshed chunk
+  bool createChunkObjects = true;      // a scene object per chunk with faces (its mesh is drawn from the chunk)
   std::string saveFileName = "world";  // rows of this name in the game's database; empty: no save
   bool loadSavedGame = true;
   bool saveWithPreferences = true;             // join every preference-store write (the player document)

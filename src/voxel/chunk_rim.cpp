@@ -1,0 +1,310 @@
+#include "voxel/chunk_rim.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "voxel/voxel_map.h"
+
+namespace voxel {
+namespace {
+
+// The classes of cells the rim tells apart, ChunkFaceMasks' order.
+constexpr int kOpaque = ChunkFaceMasks::kOpaque, kTransparent = ChunkFaceMasks::kTransparent,
+              kClasses = ChunkFaceMasks::kClasses;
+constexpr int kPadded = kChunkSize + 2;
+
+// A row of 16 cells as one word of 16-bit lanes, one per class (bit
+// 16 * class + i), from each look's lane bit.
+using PackedRow = std::uint64_t;
+constexpr PackedRow LaneBit(MeshKind kind) {
+  switch (kind) {
+    case MeshKind::Opaque:
+      return PackedRow{1} << (16 * ChunkFaceMasks::kOpaque);
+    case MeshKind::Transparent:
+      return PackedRow{1} << (16 * ChunkFaceMasks::kTransparent);
+    case MeshKind::Water:
+      return PackedRow{1} << (16 * ChunkFaceMasks::kWater);
+    default:
+      return 0;
+  }
+}
+constexpr std::uint64_t Lane(PackedRow row, int lane) { return (row >> (16 * lane)) & 0xFFFF; }
+
+// Transposes the 16 x 16 bit matrix in each 16-bit lane of the words at
+// once: bit x of word k goes to bit k of word x. Blocks of 8, 4, 2 and 1
+// bits swap across the diagonal in turn.
+void TransposeLanes(std::uint64_t (&m)[kChunkSize]) {
+  auto swap = [&m](int k, int j, int block, std::uint64_t low) {
+    const std::uint64_t t = ((m[k] >> block) ^ m[j]) & low;
+    m[k] ^= t << block;
+    m[j] ^= t;
+  };
+  for (int k = 0; k < 8; ++k) swap(k, k + 8, 8, 0x00FF00FF00FF00FFull);
+  for (int k : {0, 1, 2, 3, 8, 9, 10, 11}) swap(k, k + 4, 4, 0x0F0F0F0F0F0F0F0Full);
+  for (int k : {0, 1, 4, 5, 8, 9, 12, 13}) swap(k, k + 2, 2, 0x3333333333333333ull);
+  for (int k = 0; k < kChunkSize; k += 2) swap(k, k + 1, 1, 0x5555555555555555ull);
+}
+
+// The class of a chunk of one look: kClasses for none (no block, a cutout).
+int UniformClass(const Chunk& chunk, const RimTypes& types) {
+  const VoxelLook& look = chunk.looks()[0];
+  if (look.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) return kClasses;
+  switch (types.Of(look.typeIndex)) {
+    case MeshKind::Opaque:
+      return kOpaque;
+    case MeshKind::Transparent:
+      return kTransparent;
+    case MeshKind::Water:
+      return ChunkFaceMasks::kWater;
+    default:
+      return kClasses;
+  }
+}
+
+// Face kFace's rows of a chunk's masks from its cells: row r the cells at r
+// along v, bit i the one at i along u, on the face's side along a.
+template <int kFace>
+void MakeFaceRows(const std::uint16_t* cells, const PackedRow* lane, ChunkFaceMasks& out) {
+  constexpr int a = kFace / 2, u = (a + 1) % 3, v = (a + 2) % 3;
+  constexpr int stride[3] = {1, kChunkSize * kChunkSize, kChunkSize};
+  constexpr int side = kFace % 2 == 0 ? kChunkSize - 1 : 0;
+  for (int r = 0; r < kChunkSize; ++r) {
+    const std::uint16_t* const at = cells + side * stride[a] + r * stride[v];
+    PackedRow row = 0;
+    for (int i = 0; i < kChunkSize; ++i) row |= lane[at[i * stride[u]]] << i;
+    for (int c = 0; c < kClasses; ++c) out.rows[kFace][c][r] = static_cast<std::uint16_t>(Lane(row, c));
+  }
+}
+
+// The face masks of a chunk with cells of more than one look: those it
+// keeps, or made now from its cells (and kept) when a face cell changed
+// since or the registry is another.
+const ChunkFaceMasks& FaceMasksOf(const Chunk& chunk, const RimTypes& types) {
+  if (const ChunkFaceMasks* kept = chunk.FaceMasks(types.revision)) return *kept;
+  ChunkFaceMasks& masks = chunk.KeepFaceMasks(types.revision);
+  const std::vector<VoxelLook>& palette = chunk.looks();
+  thread_local std::vector<PackedRow> lane;
+  lane.resize(palette.size());
+  for (std::size_t k = 0; k < palette.size(); ++k)
+    lane[k] = palette[k].hasContent == static_cast<std::uint8_t>(VoxelContent::Solid)
+                  ? LaneBit(types.Of(palette[k].typeIndex))
+                  : 0;
+  const std::uint16_t* const cells = chunk.lookIndices();
+  MakeFaceRows<0>(cells, lane.data(), masks);
+  MakeFaceRows<1>(cells, lane.data(), masks);
+  MakeFaceRows<2>(cells, lane.data(), masks);
+  MakeFaceRows<3>(cells, lane.data(), masks);
+  MakeFaceRows<4>(cells, lane.data(), masks);
+  MakeFaceRows<5>(cells, lane.data(), masks);
+  return masks;
+}
+
+// One face of a neighbour, the one toward the chunk meshed: its rows by
+// class, or for a chunk of one look that look's class in every cell.
+struct FaceOfNeighbour {
+  const std::uint16_t (*rows)[kChunkSize] = nullptr;  // [class][row] (ChunkFaceMasks' layout)
+  int uniform = kClasses;                             // without rows
+  static FaceOfNeighbour Of(const Chunk& chunk, int face, const RimTypes& types) {
+    FaceOfNeighbour f;
+    if (chunk.lookIndices())
+      f.rows = FaceMasksOf(chunk, types).rows[face];
+    else
+      f.uniform = UniformClass(chunk, types);
+    return f;
+  }
+  std::uint16_t Row(int c, int r) const { return rows ? rows[c][r] : uniform == c ? 0xFFFF : 0; }
+  bool Any(int c) const {
+    if (!rows) return uniform == c;
+    std::uint16_t any = 0;
+    for (int r = 0; r < kChunkSize; ++r) any |= rows[c][r];
+    return any != 0;
+  }
+};
+
+// A face neighbour's face toward the chunk, its rows copied out: the rim
+// takes them several times over.
+struct FaceRows {
+  std::uint16_t rows[kClasses][kChunkSize] = {};
+  unsigned any = 0;  // bit c: some cell of class c
+  void Take(const FaceOfNeighbour& face) {
+    for (int c = 0; c < kClasses; ++c) {
+      std::uint16_t seen = 0;
+      for (int r = 0; r < kChunkSize; ++r) seen |= rows[c][r] = face.Row(c, r);
+      any |= (seen != 0 ? 1u : 0u) << c;
+    }
+  }
+};
+
+// The rim across the chunk's face f from the neighbour's face toward it
+// (axes a, u and v of the face; the rim's side along a at B): its rows along
+// u whole for every class (what a face across a reads in front of it), and
+// for the opaque cells, which shade corners, its rows along v and one bit of
+// each row along a too. `opaqueAcross` is the opaque rows transposed: row i
+// the cells at i along u, bit r the one at r along v.
+void PutFaceRim(int f, const FaceRows& face, const std::uint16_t* opaqueAcross, std::uint64_t* (&rows)[kClasses][3]) {
+  const int a = f / 2, u = (a + 1) % 3, v = (a + 2) % 3, P = kPadded;
+  const int B = f % 2 == 0 ? kChunkSize + 1 : 0;
+  for (int c = 0; c < kClasses; ++c) {
+    if (!(face.any >> c & 1u)) continue;
+    std::uint64_t* const along = rows[c][u] + B * P + 1;
+    for (int r = 0; r < kChunkSize; ++r) along[r] |= std::uint64_t{face.rows[c][r]} << 1;
+  }
+  if (!(face.any & 1u << kOpaque)) return;
+  for (int i = 0; i < kChunkSize; ++i) rows[kOpaque][v][(i + 1) * P + B] |= std::uint64_t{opaqueAcross[i]} << 1;
+  // A row of rock or of air needs no bit looked at.
+  const std::uint64_t bit = std::uint64_t{1} << B;
+  for (int r = 0; r < kChunkSize; ++r) {
+    std::uint64_t* const across = rows[kOpaque][a] + (r + 1) * P + 1;
+    const std::uint64_t row = face.rows[kOpaque][r];
+    if (row == 0xFFFF) {
+      for (int i = 0; i < kChunkSize; ++i) across[i] |= bit;
+    } else if (row) {
+      for (int i = 0; i < kChunkSize; ++i) across[i] |= (row >> i & 1u) << B;
+    }
+  }
+}
+
+// The 12 chunks across a chunk's edges and the 8 across its corners, and
+// where what they lend it goes: the face (toward the chunk) and the row and
+// bit of it to read, and the rows of the grid it sets (see GatherBorder).
+struct RimCorner {
+  glm::ivec3 d;
+  int face, row, bit;  // bit: a corner's
+  int w, a1, a2;       // an edge's axes; w < 0 for a corner
+  int B[3];            // the rim's side along each axis (padded)
+  std::size_t
+      at[3];  // an edge: its row along w, then the first rows along a1 and a2; a corner: its row along each axis
+};
+const std::vector<RimCorner>& RimCorners() {
+  static const std::vector<RimCorner> table = [] {
+    constexpr int P = kPadded, last = kChunkSize - 1;
+    std::vector<RimCorner> t;
+    for (int n = 0; n < 27; ++n) {
+      RimCorner e{};
+      e.d = glm::ivec3(n % 3 - 1, n / 9 - 1, n / 3 % 3 - 1);
+      const int off = (e.d.x != 0) + (e.d.y != 0) + (e.d.z != 0);
+      if (off < 2) continue;
+      for (int axis = 0; axis < 3; ++axis) e.B[axis] = e.d[axis] > 0 ? kChunkSize + 1 : 0;
+      if (off == 3) {
+        e.w = e.a1 = e.a2 = -1;
+        e.face = e.d.x > 0 ? 1 : 0;
+        e.row = e.d.z > 0 ? 0 : last;
+        e.bit = e.d.y > 0 ? 0 : last;
+        e.at[0] = static_cast<std::size_t>(e.B[2] * P + e.B[1]);
+        e.at[1] = static_cast<std::size_t>(e.B[0] * P + e.B[2]);
+        e.at[2] = static_cast<std::size_t>(e.B[1] * P + e.B[0]);
+      } else {
+        e.w = e.d.x == 0 ? 0 : e.d.y == 0 ? 1 : 2;
+        e.a1 = (e.w + 2) % 3, e.a2 = (e.w + 1) % 3;
+        e.face = 2 * e.a1 + (e.d[e.a1] > 0 ? 1 : 0);
+        e.row = e.d[e.a2] > 0 ? 0 : last;
+        e.at[0] = static_cast<std::size_t>(e.B[e.a1] * P + e.B[e.a2]);
+        e.at[1] = static_cast<std::size_t>(e.B[e.a2] * P + 1);
+        e.at[2] = static_cast<std::size_t>(P + e.B[e.a1]);
+      }
+      t.push_back(e);
+    }
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+bool IsBuried(const Chunk& chunk, const RimTypes& types) {
+  if (chunk.lookIndices() || !chunk.torches().empty() || UniformClass(chunk, types) != kOpaque) return false;
+  for (int f = 0; f < 6; ++f) {
+    const Chunk* nb = chunk.faceNeighbour(f);
+    if (!nb) return false;
+    const FaceOfNeighbour face = FaceOfNeighbour::Of(*nb, f ^ 1, types);
+    for (int r = 0; r < kChunkSize; ++r)
+      if (face.Row(kOpaque, r) != 0xFFFF) return false;
+  }
+  return true;
+}
+
+// The rim from the 26 chunks around: the six across its faces, then the
+// opaque cells of those across its edges and corners (which only shade
+// corners). Transparent neighbours' types are read where they meet the
+// chunk's faces, for glass against glass.
+void GatherRim(const VoxelMap& map, const Chunk& chunk, const RimTypes& types, RimTarget& out) {
+  constexpr int P = kPadded;
+  std::uint64_t*(&rows)[kClasses][3] = out.rows;
+  FaceRows faces[6];
+  // The faces' opaque rows transposed, four faces a go, one in each lane.
+  alignas(16) std::uint16_t across[6][kChunkSize] = {};
+  for (int first = 0; first < 6; first += 4) {
+    std::uint64_t m[kChunkSize] = {};
+    bool any = false;
+    for (int f = first; f < std::min(first + 4, 6); ++f) {
+      const Chunk* nb = chunk.faceNeighbour(f);
+      out.beside[f] = nb;
+      if (!nb) continue;
+      faces[f].Take(FaceOfNeighbour::Of(*nb, f ^ 1, types));
+      if (!(faces[f].any & 1u << kOpaque)) continue;
+      any = true;
+      for (int r = 0; r < kChunkSize; ++r) m[r] |= std::uint64_t{faces[f].rows[kOpaque][r]} << (16 * (f - first));
+    }
+    if (!any) continue;
+    TransposeLanes(m);
+    for (int f = first; f < std::min(first + 4, 6); ++f)
+      for (int i = 0; i < kChunkSize; ++i) across[f][i] = static_cast<std::uint16_t>(m[i] >> (16 * (f - first)));
+  }
+  for (int f = 0; f < 6; ++f) PutFaceRim(f, faces[f], across[f], rows);
+
+  // Glass beside glass of another type shows a face: the neighbours'
+  // transparent cells on the faces with their types.
+  std::uint16_t* const type = out.types;
+  for (int f = 0; f < 6; ++f) {
+    if (!(faces[f].any & 1u << kTransparent)) continue;
+    const Chunk& nb = *out.beside[f];
+    const int a = f / 2, u = (a + 1) % 3, v = (a + 2) % 3;
+    const int stride[3] = {1, kChunkSize * kChunkSize, kChunkSize};
+    const int side = f % 2 == 0 ? 0 : kChunkSize - 1;  // the neighbour's cells next to the chunk
+    for (int r = 0; r < kChunkSize; ++r)
+      for (std::uint32_t bits = faces[f].rows[kTransparent][r]; bits; bits &= bits - 1) {
+        const int i = std::countr_zero(bits);
+        const std::uint16_t t = nb.looks()[nb.LookIndex(side * stride[a] + r * stride[v] + i * stride[u])].typeIndex;
+        int at[3];
+        at[a] = f % 2 == 0 ? kChunkSize + 1 : 0, at[u] = i + 1, at[v] = r + 1;
+        type[(at[1] * P + at[2]) * P + at[0]] = t;
+        if (!out.anyTransparent) out.transparentType = t, out.anyTransparent = true;
+        out.oneTransparentType = out.oneTransparentType && t == out.transparentType;
+      }
+  }
+
+  // Edges: the neighbour at d, off along axes a1 and a2 with a2 = (a1 + 2) % 3,
+  // lends the row of its face across a1 (toward the chunk) nearest the chunk
+  // along a2: cells along the third axis w = (a1 + 1) % 3. Corners: one cell,
+  // from their face across x (rows along z, bits along y).
+  for (const RimCorner& e : RimCorners()) {
+    const Chunk* nb = map.Beside(chunk, e.d);
+    if (!nb) continue;
+    const std::uint16_t row = FaceOfNeighbour::Of(*nb, e.face, types).Row(kOpaque, e.row);
+    if (e.w < 0) {
+      if (row >> e.bit & 1u) {
+        rows[kOpaque][0][e.at[0]] |= std::uint64_t{1} << e.B[0];
+        rows[kOpaque][1][e.at[1]] |= std::uint64_t{1} << e.B[1];
+        rows[kOpaque][2][e.at[2]] |= std::uint64_t{1} << e.B[2];
+      }
+      continue;
+    }
+    if (!row) continue;
+    rows[kOpaque][e.w][e.at[0]] |= std::uint64_t{row} << 1;
+    // Cell k of the line: bit B[a1] of row (B[a2], k) along a1, bit B[a2] of
+    // row (k, B[a1]) along a2.
+    std::uint64_t* const alongA1 = rows[kOpaque][e.a1] + e.at[1];
+    std::uint64_t* const alongA2 = rows[kOpaque][e.a2] + e.at[2];
+    const std::uint64_t bit1 = std::uint64_t{1} << e.B[e.a1], bit2 = std::uint64_t{1} << e.B[e.a2];
+    for (int k = 0; k < kChunkSize; ++k) {
+      const std::uint64_t in = std::uint64_t{0} - (row >> k & 1u);
+      alongA1[k] |= bit1 & in;
+      alongA2[k * P] |= bit2 & in;
+    }
+  }
+}
+
+}  // namespace voxel
