@@ -102,7 +102,9 @@ void ChunkRefreshScheduler::LightGroup(int budget) {
     group_lit_.insert(chunk);
     work_.SpreadLight({chunk}, group_lit_);
   }
-  if (light_later_.empty()) group_lit_.clear();
+  // Let go of the group's set once it is lit (clearing an empty set with the
+  // buckets of a large group would cost every later frame their sweep).
+  if (light_later_.empty() && !group_lit_.empty()) group_lit_ = {};
 }
 
 bool ChunkRefreshScheduler::LightSettledAround(const Chunk* chunk) const {
