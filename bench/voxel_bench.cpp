@@ -508,9 +508,10 @@ const VoxelWorld& StartedAt8() {
 
 // The greedy mesher's gather on the chunks the game's start gathers (those
 // neither open sky nor buried rock), against its floor: writing the gather's
-// output, the masks' rows, once. Per chunk in turn: the floor, the rim from
-// the neighbours alone and the whole gather, 16 calls each, five rounds;
-// per call, medians of the rounds, and the ratios to the floor.
+// output, the masks' rows, once. Per chunk in turn: the floor, the gather as
+// if the chunk had no neighbours and the whole gather, 16 calls each, five
+// rounds; per call, medians of the rounds. The rim is what the neighbours
+// add: the whole gather less the one without them.
 void BM_MeshGather(benchmark::State& state) {
   const VoxelWorld& world = StartedAt8();
   std::vector<const Chunk*> chunks;
@@ -526,7 +527,8 @@ void BM_MeshGather(benchmark::State& state) {
         for (int i = 0; i < kCalls; ++i) bench::WriteGatherOutput();
         f += Since(begin);
         begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCalls; ++i) bench::GatherRim(world.map(), world.voxelDefinitions(), *c);
+        for (int i = 0; i < kCalls; ++i)
+          benchmark::DoNotOptimize(bench::Gather(world.map(), world.voxelDefinitions(), *c, false));
         r += Since(begin);
         begin = std::chrono::steady_clock::now();
         for (int i = 0; i < kCalls; ++i)
@@ -534,8 +536,9 @@ void BM_MeshGather(benchmark::State& state) {
         g += Since(begin);
       }
       const double calls = static_cast<double>(chunks.size()) * kCalls;
-      gather.push_back(g / calls), rim.push_back(r / calls), floor.push_back(f / calls);
-      rimRatio.push_back(r / f), gatherRatio.push_back(g / f);
+      // r: the gather as if the chunk had no neighbours; the rim is the rest.
+      gather.push_back(g / calls), rim.push_back((g - r) / calls), floor.push_back(f / calls);
+      rimRatio.push_back((g - r) / f), gatherRatio.push_back(g / f);
     }
   state.counters["chunks"] = static_cast<double>(chunks.size());
   state.counters["gather_us"] = Median(gather);

@@ -427,14 +427,14 @@ inline void PackRows(const std::uint16_t* cells, const PackedRow* lane, PackedRo
   }
 }
 
-// The rim from the chunks around (chunk_rim.h) into the grid.
-void GatherBorder(const VoxelMap& map, const Chunk& chunk, const TypeTable& types, Grid& g) {
+// The rest of the rim from the chunks around (chunk_rim.h) into the grid.
+void GatherBorder(const VoxelMap& map, const Chunk& chunk, const TypeTable& types, const RimFaces& faces, Grid& g) {
   RimTarget rim;
   for (int c = 0; c < kClasses; ++c)
     for (int u = 0; u < 3; ++u) rim.rows[c][u] = g.rows[c][u].data();
   rim.types = g.type.data();
-  GatherRim(map, chunk, types.Rim(), rim);
-  std::copy(std::begin(rim.beside), std::end(rim.beside), std::begin(g.beside));
+  GatherRim(map, chunk, types.Rim(), faces, rim);
+  std::copy(std::begin(faces.beside), std::end(faces.beside), std::begin(g.beside));
   if (rim.anyTransparent) {
     g.SeeTransparentType(rim.transparentType);
     g.oneTransparentType = g.oneTransparentType && rim.oneTransparentType;
@@ -443,7 +443,7 @@ void GatherBorder(const VoxelMap& map, const Chunk& chunk, const TypeTable& type
 
 // Fills the grid from the chunk and the rim of the 26 chunks around it;
 // false when the chunk has nothing to mesh (no block, no torch).
-bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, Grid& g) {
+bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, Grid& g, bool withRim = true) {
   const std::uint16_t* const cells = chunk.lookIndices();
   // Open sky: nothing to mesh, nothing to gather.
   if (!cells && chunk.looks()[0].hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) &&
@@ -490,12 +490,35 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
     });
   }
   for (int y = 0; y < kChunkSize; ++y)
+    for (int z = 0; z < kChunkSize; ++z) seen |= packed[y][z];
+  const Cell origin = chunk.origin();
+  for (const TorchInstance& t : chunk.torches()) g.torches.push_back({t.cell - origin, t.normal});
+  if (!seen && g.torches.empty()) return false;
+  for (int c = 0; c < kClasses; ++c) g.any[c] = Lane(seen, c) != 0;
+
+  // The faces of the chunks around. Where one is opaque all over, each of
+  // the chunk's rows across it takes the same border bit (0 for the face on
+  // the low side, 17 for the high), set here as the row is written; the
+  // rest of the rim comes after.
+  thread_local RimFaces faces;
+  if (withRim)
+    TakeRimFaces(chunk, typeLooks.Rim(), faces);
+  else
+    faces = RimFaces{};
+  auto rockBits = [&](int low, int high) {
+    return std::uint64_t{faces.opaque[low]} | std::uint64_t{faces.opaque[high]} << (kChunkSize + 1);
+  };
+
+  // The rows along x (faces 1 and 0 across x).
+  const std::uint64_t rockX = rockBits(1, 0);
+  for (int y = 0; y < kChunkSize; ++y)
     for (int z = 0; z < kChunkSize; ++z) {
       const PackedRow r = packed[y][z];
-      seen |= r;
-      if (!r) continue;
+      if (!(r | rockX)) continue;
       const int Y = y + 1, Z = z + 1, rowStart = (y * kChunkSize + z) * kChunkSize;
-      for (int c = 0; c < kClasses; ++c) rows[c][0][Z * P + Y] = Lane(r, c) << 1;
+      rows[kOpaque][0][Z * P + Y] = Lane(r, kOpaque) << 1 | rockX;
+      if (!r) continue;
+      for (int c = kOpaque + 1; c < kClasses; ++c) rows[c][0][Z * P + Y] = Lane(r, c) << 1;
       // Glass against glass compares types; the cutouts are meshed apart.
       for (std::uint64_t bits = Lane(r, kTransparent); bits; bits &= bits - 1) {
         const int x = std::countr_zero(bits);
@@ -504,10 +527,6 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
       for (std::uint64_t bits = Lane(r, kCutoutLane); bits; bits &= bits - 1)
         g.cutouts.push_back(rowStart + std::countr_zero(bits));
     }
-  for (int c = 0; c < kClasses; ++c) g.any[c] = Lane(seen, c) != 0;
-  const Cell origin = chunk.origin();
-  for (const TorchInstance& t : chunk.torches()) g.torches.push_back({t.cell - origin, t.normal});
-  if (!seen && g.torches.empty()) return false;
 
   // The rows along z and along y: each layer of x rows transposed, all
   // classes at once.
@@ -517,30 +536,36 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
     for (int i = 1; i < kChunkSize / 2; ++i) layer |= m[i];
     return (layer[0] | layer[1]) != 0;
   };
+  // Along z (faces 5 and 4 across z).
+  const std::uint64_t rockZ = rockBits(5, 4);
   for (int y = 0; y < kChunkSize; ++y) {
     std::memcpy(m, packed[y], sizeof m);
-    if (!any()) continue;
-    TransposeLanes(m);  // m[x / 2][x % 2]: bit z
+    const bool inLayer = any();
+    if (!inLayer && !rockZ) continue;
+    if (inLayer) TransposeLanes(m);  // m[x / 2][x % 2]: bit z
     // Rows x and x + 1 are neighbours here: one store a pair.
     for (int i = 0; i < kChunkSize / 2; ++i)
       for (int c = 0; c < kClasses; ++c) {
-        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1;
+        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1 | (c == kOpaque ? rockZ : 0);
         StorePair(&rows[c][2][(y + 1) * P + 2 * i + 1], out);
       }
   }
+  // Along y (faces 3 and 2 across y).
+  const std::uint64_t rockY = rockBits(3, 2);
   for (int z = 0; z < kChunkSize; ++z) {
     for (int i = 0; i < kChunkSize / 2; ++i) m[i] = RowPair{packed[2 * i][z], packed[2 * i + 1][z]};
-    if (!any()) continue;
-    TransposeLanes(m);  // m[x / 2][x % 2]: bit y
+    const bool inLayer = any();
+    if (!inLayer && !rockY) continue;
+    if (inLayer) TransposeLanes(m);  // m[x / 2][x % 2]: bit y
     for (int i = 0; i < kChunkSize / 2; ++i)
       for (int c = 0; c < kClasses; ++c) {
-        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1;
+        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1 | (c == kOpaque ? rockY : 0);
         rows[c][1][(2 * i + 1) * P + z + 1] = out[0];
         rows[c][1][(2 * i + 2) * P + z + 1] = out[1];
       }
   }
 
-  GatherBorder(map, chunk, typeLooks, g);
+  if (withRim) GatherBorder(map, chunk, typeLooks, faces, g);
   return true;
 }
 
@@ -982,14 +1007,8 @@ ChunkMesh MeshGreedy(const MeshVolume& vol) {
 
 namespace bench {
 
-bool Gather(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
-  return GatherChunk(map, types, chunk, ThreadScratch().grid);
-}
-
-void GatherRim(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk) {
-  Grid& g = ThreadScratch().grid;
-  if (g.n[0] != kChunkSize || g.n[1] != kChunkSize || g.n[2] != kChunkSize) g.Reset(kChunkSize, kChunkSize, kChunkSize);
-  GatherBorder(map, chunk, TypesOf(types), g);
+bool Gather(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, bool withRim) {
+  return GatherChunk(map, types, chunk, ThreadScratch().grid, withRim);
 }
 
 void WriteGatherOutput() {

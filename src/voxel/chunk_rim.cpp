@@ -124,41 +124,27 @@ struct FaceOfNeighbour {
   }
 };
 
-// A face neighbour's face toward the chunk, its rows copied out: the rim
-// takes them several times over.
-struct FaceRows {
-  std::uint16_t rows[kClasses][kChunkSize] = {};
-  unsigned any = 0;  // bit c: some cell of class c
-  void Take(const FaceOfNeighbour& face) {
-    for (int c = 0; c < kClasses; ++c) {
-      std::uint16_t seen = 0;
-      for (int r = 0; r < kChunkSize; ++r) seen |= rows[c][r] = face.Row(c, r);
-      any |= (seen != 0 ? 1u : 0u) << c;
-    }
-  }
-};
-
 // The rim across the chunk's face f from the neighbour's face toward it
 // (axes a, u and v of the face; the rim's side along a at B): its rows along
 // u whole for every class (what a face across a reads in front of it), and
 // for the opaque cells, which shade corners, its rows along v and one bit of
-// each row along a too. `opaqueAcross` is the opaque rows transposed: row i
-// the cells at i along u, bit r the one at r along v.
-void PutFaceRim(int f, const FaceRows& face, const std::uint16_t* opaqueAcross, std::uint64_t* (&rows)[kClasses][3]) {
+// each row along a too (set by the gather for a face opaque all over).
+void PutFaceRim(int f, const RimFaces& faces, std::uint64_t* (&rows)[kClasses][3]) {
   const int a = f / 2, u = (a + 1) % 3, v = (a + 2) % 3, P = kPadded;
   const int B = f % 2 == 0 ? kChunkSize + 1 : 0;
   for (int c = 0; c < kClasses; ++c) {
-    if (!(face.any >> c & 1u)) continue;
+    if (!(faces.any[f] >> c & 1u)) continue;
     std::uint64_t* const along = rows[c][u] + B * P + 1;
-    for (int r = 0; r < kChunkSize; ++r) along[r] |= std::uint64_t{face.rows[c][r]} << 1;
+    for (int r = 0; r < kChunkSize; ++r) along[r] |= std::uint64_t{faces.rows[f][c][r]} << 1;
   }
-  if (!(face.any & 1u << kOpaque)) return;
-  for (int i = 0; i < kChunkSize; ++i) rows[kOpaque][v][(i + 1) * P + B] |= std::uint64_t{opaqueAcross[i]} << 1;
+  if (!(faces.any[f] & 1u << kOpaque)) return;
+  for (int i = 0; i < kChunkSize; ++i) rows[kOpaque][v][(i + 1) * P + B] |= std::uint64_t{faces.across[f][i]} << 1;
+  if (faces.opaque[f]) return;
   // A row of rock or of air needs no bit looked at.
   const std::uint64_t bit = std::uint64_t{1} << B;
   for (int r = 0; r < kChunkSize; ++r) {
     std::uint64_t* const across = rows[kOpaque][a] + (r + 1) * P + 1;
-    const std::uint64_t row = face.rows[kOpaque][r];
+    const std::uint64_t row = faces.rows[f][kOpaque][r];
     if (row == 0xFFFF) {
       for (int i = 0; i < kChunkSize; ++i) across[i] |= bit;
     } else if (row) {
@@ -172,6 +158,8 @@ void PutFaceRim(int f, const FaceRows& face, const std::uint16_t* opaqueAcross, 
 // bit of it to read, and the rows of the grid it sets (see GatherBorder).
 struct RimCorner {
   glm::ivec3 d;
+  int steps[3];  // the faces to cross to reach it, one axis at a time
+  int stepCount;
   int face, row, bit;  // bit: a corner's
   int w, a1, a2;       // an edge's axes; w < 0 for a corner
   int B[3];            // the rim's side along each axis (padded)
@@ -187,7 +175,10 @@ const std::vector<RimCorner>& RimCorners() {
       e.d = glm::ivec3(n % 3 - 1, n / 9 - 1, n / 3 % 3 - 1);
       const int off = (e.d.x != 0) + (e.d.y != 0) + (e.d.z != 0);
       if (off < 2) continue;
-      for (int axis = 0; axis < 3; ++axis) e.B[axis] = e.d[axis] > 0 ? kChunkSize + 1 : 0;
+      for (int axis = 0; axis < 3; ++axis) {
+        e.B[axis] = e.d[axis] > 0 ? kChunkSize + 1 : 0;
+        if (e.d[axis]) e.steps[e.stepCount++] = 2 * axis + (e.d[axis] > 0 ? 0 : 1);
+      }
       if (off == 3) {
         e.w = e.a1 = e.a2 = -1;
         e.face = e.d.x > 0 ? 1 : 0;
@@ -230,42 +221,69 @@ bool IsBuried(const Chunk& chunk, const RimTypes& types) {
 // opaque cells of those across its edges and corners (which only shade
 // corners). Transparent neighbours' types are read where they meet the
 // chunk's faces, for glass against glass.
-void GatherRim(const VoxelMap& map, const Chunk& chunk, const RimTypes& types, RimTarget& out) {
+void TakeRimFaces(const Chunk& chunk, const RimTypes& types, RimFaces& out) {
+  // The opaque rows of the faces that are partly opaque transposed, four
+  // faces a go, one in each lane; a face of one class all over (open sky,
+  // rock) is that class's rows filled.
+  std::uint64_t m[2][kChunkSize] = {};
+  bool mixed[2] = {false, false};
+  for (int f = 0; f < 6; ++f) {
+    const Chunk* nb = chunk.faceNeighbour(f);
+    out.beside[f] = nb;
+    out.any[f] = 0;
+    out.opaque[f] = false;
+    const int uniform = !nb ? kClasses : nb->lookIndices() ? -1 : UniformClass(*nb, types);
+    if (uniform >= 0) {
+      for (int c = 0; c < kClasses; ++c)
+        std::fill(std::begin(out.rows[f][c]), std::end(out.rows[f][c]), c == uniform ? 0xFFFF : 0);
+      std::fill(std::begin(out.across[f]), std::end(out.across[f]), uniform == kOpaque ? 0xFFFF : 0);
+      out.any[f] = uniform < kClasses ? 1u << uniform : 0u;
+      out.opaque[f] = uniform == kOpaque;
+      continue;
+    }
+    const ChunkFaceMasks& masks = FaceMasksOf(*nb, types);
+    std::copy(&masks.rows[f ^ 1][0][0], &masks.rows[f ^ 1][0][0] + kClasses * kChunkSize, &out.rows[f][0][0]);
+    for (int c = 0; c < kClasses; ++c) {
+      std::uint16_t seen = 0;
+      for (int r = 0; r < kChunkSize; ++r) seen |= out.rows[f][c][r];
+      out.any[f] |= (seen != 0 ? 1u : 0u) << c;
+    }
+    std::uint16_t all = 0xFFFF;
+    for (int r = 0; r < kChunkSize; ++r) all &= out.rows[f][kOpaque][r];
+    out.opaque[f] = all == 0xFFFF;
+    if (out.opaque[f] || !(out.any[f] & 1u << kOpaque)) {
+      std::fill(std::begin(out.across[f]), std::end(out.across[f]), out.opaque[f] ? 0xFFFF : 0);
+      continue;
+    }
+    mixed[f / 4] = true;
+    for (int r = 0; r < kChunkSize; ++r) m[f / 4][r] |= std::uint64_t{out.rows[f][kOpaque][r]} << (16 * (f % 4));
+  }
+  for (int group = 0; group < 2; ++group) {
+    if (!mixed[group]) continue;
+    TransposeLanes(m[group]);
+    for (int f = 4 * group; f < std::min(4 * group + 4, 6); ++f) {
+      if (out.opaque[f] || !(out.any[f] & 1u << kOpaque)) continue;
+      for (int i = 0; i < kChunkSize; ++i) out.across[f][i] = static_cast<std::uint16_t>(m[group][i] >> (16 * (f % 4)));
+    }
+  }
+}
+
+void GatherRim(const VoxelMap& map, const Chunk& chunk, const RimTypes& types, const RimFaces& faces, RimTarget& out) {
   constexpr int P = kPadded;
   std::uint64_t*(&rows)[kClasses][3] = out.rows;
-  FaceRows faces[6];
-  // The faces' opaque rows transposed, four faces a go, one in each lane.
-  alignas(16) std::uint16_t across[6][kChunkSize] = {};
-  for (int first = 0; first < 6; first += 4) {
-    std::uint64_t m[kChunkSize] = {};
-    bool any = false;
-    for (int f = first; f < std::min(first + 4, 6); ++f) {
-      const Chunk* nb = chunk.faceNeighbour(f);
-      out.beside[f] = nb;
-      if (!nb) continue;
-      faces[f].Take(FaceOfNeighbour::Of(*nb, f ^ 1, types));
-      if (!(faces[f].any & 1u << kOpaque)) continue;
-      any = true;
-      for (int r = 0; r < kChunkSize; ++r) m[r] |= std::uint64_t{faces[f].rows[kOpaque][r]} << (16 * (f - first));
-    }
-    if (!any) continue;
-    TransposeLanes(m);
-    for (int f = first; f < std::min(first + 4, 6); ++f)
-      for (int i = 0; i < kChunkSize; ++i) across[f][i] = static_cast<std::uint16_t>(m[i] >> (16 * (f - first)));
-  }
-  for (int f = 0; f < 6; ++f) PutFaceRim(f, faces[f], across[f], rows);
+  for (int f = 0; f < 6; ++f) PutFaceRim(f, faces, rows);
 
   // Glass beside glass of another type shows a face: the neighbours'
   // transparent cells on the faces with their types.
   std::uint16_t* const type = out.types;
   for (int f = 0; f < 6; ++f) {
-    if (!(faces[f].any & 1u << kTransparent)) continue;
-    const Chunk& nb = *out.beside[f];
+    if (!(faces.any[f] & 1u << kTransparent)) continue;
+    const Chunk& nb = *faces.beside[f];
     const int a = f / 2, u = (a + 1) % 3, v = (a + 2) % 3;
     const int stride[3] = {1, kChunkSize * kChunkSize, kChunkSize};
     const int side = f % 2 == 0 ? 0 : kChunkSize - 1;  // the neighbour's cells next to the chunk
     for (int r = 0; r < kChunkSize; ++r)
-      for (std::uint32_t bits = faces[f].rows[kTransparent][r]; bits; bits &= bits - 1) {
+      for (std::uint32_t bits = faces.rows[f][kTransparent][r]; bits; bits &= bits - 1) {
         const int i = std::countr_zero(bits);
         const std::uint16_t t = nb.looks()[nb.LookIndex(side * stride[a] + r * stride[v] + i * stride[u])].typeIndex;
         int at[3];
@@ -281,8 +299,18 @@ void GatherRim(const VoxelMap& map, const Chunk& chunk, const RimTypes& types, R
   // along a2: cells along the third axis w = (a1 + 1) % 3. Corners: one cell,
   // from their face across x (rows along z, bits along y).
   for (const RimCorner& e : RimCorners()) {
-    const Chunk* nb = map.Beside(chunk, e.d);
-    if (!nb) continue;
+    // Through the face links when the chunks on the way are there (a link is
+    // exact: a chunk reached without the link of the last step means none
+    // there), else looked up.
+    const Chunk* nb = &chunk;
+    int step = 0;
+    for (; step < e.stepCount; ++step) {
+      const Chunk* next = nb->faceNeighbour(e.steps[step]);
+      if (!next) break;
+      nb = next;
+    }
+    if (step == e.stepCount - 1) continue;
+    if (step < e.stepCount && !(nb = map.Beside(chunk, e.d))) continue;
     const std::uint16_t row = FaceOfNeighbour::Of(*nb, e.face, types).Row(kOpaque, e.row);
     if (e.w < 0) {
       if (row >> e.bit & 1u) {

@@ -35,14 +35,33 @@ struct RimTypes {
 struct RimTarget {
   std::uint64_t* rows[3][3] = {};
   std::uint16_t* types = nullptr;
-  // What the rim found: the chunks across the faces (kFaceNormals' order),
-  // and the types of the transparent cells across them (one type, or more).
-  const Chunk* beside[6] = {};
+  // The types of the transparent cells across the faces (one type, or more).
   bool anyTransparent = false, oneTransparentType = true;
   std::uint16_t transparentType = 0;
 };
 
-void GatherRim(const VoxelMap& map, const Chunk& chunk, const RimTypes& types, RimTarget& out);
+// The faces of the six chunks across a chunk's faces (kFaceNormals' order),
+// turned toward it: their rows as the face masks lay them out, for each
+// class, and their opaque rows transposed (`across[f][i]`: the cells at i
+// along the face's axis u, bit r the one at r along v). The gather takes
+// these first: where a face is opaque all over (rock), the bit it lends
+// each of the chunk's rows across it (P[a] 0 or 17 of a row along a) is the
+// same for all, and the gather's own passes set it as they write the rows;
+// GatherRim sets it for the other faces.
+struct RimFaces {
+  const Chunk* beside[6] = {};
+  std::uint16_t rows[6][3][kChunkSize] = {};
+  std::uint16_t across[6][kChunkSize] = {};
+  unsigned any[6] = {};  // bit c: the face has cells of class c
+  bool opaque[6] = {};   // every cell of the face opaque
+};
+void TakeRimFaces(const Chunk& chunk, const RimTypes& types, RimFaces& out);
+
+// The rest of the rim, or-ed into the rows: the rows of the faces' cells
+// along them and across them (but for the faces opaque all over), the types
+// of the transparent ones, and the opaque cells of the 12 chunks across the
+// edges and the 8 across the corners (which only shade corners).
+void GatherRim(const VoxelMap& map, const Chunk& chunk, const RimTypes& types, const RimFaces& faces, RimTarget& out);
 
 // A chunk of one opaque look whose six neighbours all turn opaque faces to
 // it: nothing of it shows. Known from what the chunks keep, without a gather.
