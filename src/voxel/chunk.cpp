@@ -193,7 +193,8 @@ void Chunk::Compact() {
 
 std::size_t Chunk::StorageBytes() const {
   return sizeof(Chunk) + palette_.capacity() * sizeof(VoxelLook) + (cells_ ? kChunkVoxels * sizeof(std::uint16_t) : 0) +
-         (light_ ? kChunkVoxels : 0) + torches_.capacity() * sizeof(TorchInstance);
+         (light_ ? kChunkVoxels : 0) + torches_.capacity() * sizeof(TorchInstance) +
+         (face_masks_.kept ? sizeof(ChunkFaceMasks) : 0);
 }
 
 int Chunk::CountSolid() const {

@@ -192,7 +192,7 @@ class Chunk {
   // Frees the per-cell arrays when every cell shares one look or one light,
   // and drops looks no cell uses any more. Generation and loading call it.
   void Compact();
-  // Bytes this chunk's cells take, the chunk object itself included.
+  // Bytes this chunk's cells take, the chunk object and its face masks included.
   std::size_t StorageBytes() const;
 
   bool Has(ChunkFlags f) const { return (flags_ & static_cast<std::uint8_t>(f)) != 0; }
