@@ -441,8 +441,9 @@ void GatherBorder(const VoxelMap& map, const Chunk& chunk, const TypeTable& type
   }
 }
 
-// Fills the grid from the chunk and the rim of the 26 chunks around it;
-// false when the chunk has nothing to mesh (no block, no torch).
+// Fills the grid from the chunk and the rim of the 26 chunks around it (or
+// none, `withRim` false: the benchmarks' measure of the rim); false when the
+// chunk has nothing to mesh (no block, no torch, or rock buried in rock).
 bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, Grid& g, bool withRim = true) {
   const std::uint16_t* const cells = chunk.lookIndices();
   // Open sky: nothing to mesh, nothing to gather.

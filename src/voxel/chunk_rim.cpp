@@ -116,12 +116,6 @@ struct FaceOfNeighbour {
     return f;
   }
   std::uint16_t Row(int c, int r) const { return rows ? rows[c][r] : uniform == c ? 0xFFFF : 0; }
-  bool Any(int c) const {
-    if (!rows) return uniform == c;
-    std::uint16_t any = 0;
-    for (int r = 0; r < kChunkSize; ++r) any |= rows[c][r];
-    return any != 0;
-  }
 };
 
 // The rim across the chunk's face f from the neighbour's face toward it
@@ -155,7 +149,9 @@ void PutFaceRim(int f, const RimFaces& faces, std::uint64_t* (&rows)[kClasses][3
 
 // The 12 chunks across a chunk's edges and the 8 across its corners, and
 // where what they lend it goes: the face (toward the chunk) and the row and
-// bit of it to read, and the rows of the grid it sets (see GatherBorder).
+// bit of it to read, and the rows it sets (see GatherRim). `at`: for an edge
+// its row along w, then the first of its rows along a1 and along a2; for a
+// corner its row along each axis.
 struct RimCorner {
   glm::ivec3 d;
   int steps[3];  // the faces to cross to reach it, one axis at a time
@@ -163,8 +159,7 @@ struct RimCorner {
   int face, row, bit;  // bit: a corner's
   int w, a1, a2;       // an edge's axes; w < 0 for a corner
   int B[3];            // the rim's side along each axis (padded)
-  std::size_t
-      at[3];  // an edge: its row along w, then the first rows along a1 and a2; a corner: its row along each axis
+  std::size_t at[3];
 };
 const std::vector<RimCorner>& RimCorners() {
   static const std::vector<RimCorner> table = [] {
@@ -217,10 +212,6 @@ bool IsBuried(const Chunk& chunk, const RimTypes& types) {
   return true;
 }
 
-// The rim from the 26 chunks around: the six across its faces, then the
-// opaque cells of those across its edges and corners (which only shade
-// corners). Transparent neighbours' types are read where they meet the
-// chunk's faces, for glass against glass.
 void TakeRimFaces(const Chunk& chunk, const RimTypes& types, RimFaces& out) {
   // The opaque rows of the faces that are partly opaque transposed, four
   // faces a go, one in each lane; a face of one class all over (open sky,
