@@ -580,7 +580,7 @@ void BM_MeshBuried(benchmark::State& state) {
   state.counters["chunks"] = static_cast<double>(buried.size());
   state.counters["greedy_us"] = Median(greedy);
   state.counters["naive_from_storage_us"] = Median(naive);
-  state.counters["ratio"] = Median(greedy) / Median(naive);
+  state.counters["naive_over_greedy"] = Median(naive) / Median(greedy);
 }
 BENCHMARK(BM_MeshBuried)->Name("MeshBuried/start8")->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -85,8 +85,8 @@ TOPICS = [
      "The chunks of that start that are rock among rock: the game's greedy mesher on each, 64 calls "
      "in a row, and the naive mesher with its volume built from storage, chunk by chunk, five rounds; "
      "per call, medians of the rounds. Before they were known empty without a gather (commit "
-     "e1ca40b): 5.64 us a chunk.",
-     "voxel_bench", r"^MeshBuried/", ["chunks", "greedy_us", "naive_from_storage_us", "ratio"]),
+     "e1ca40b): 5.64 us a chunk, naive_over_greedy 16.7.",
+     "voxel_bench", r"^MeshBuried/", ["chunks", "greedy_us", "naive_from_storage_us", "naive_over_greedy"]),
     ("Saving the player document",
      "One `UpdateData` (JSON text, SQLite write, commit) timed save by save. The game uses WAL with "
      "synchronous=FULL: a save that returned survives a power cut. `json_share` is the JSON text's part "
