@@ -129,7 +129,7 @@ TOPICS = [
     ("Resident memory of the world",
      "Resident memory a world adds when generated and meshed around the player (headless, no GPU "
      "buffers), each in a fresh process: view distance 8 against the game's 4. `cells_MB` is what the "
-     "chunks' compact cells take, `whole_voxels_MB` what as many chunks of whole 12-byte voxels took "
+     "chunks' compact cells take (their face masks too), `whole_voxels_MB` what as many chunks of whole 12-byte voxels took "
      "(70 MB resident at view distance 8 before the compact cells), `ratio` the one over the other.",
      "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB", "cells_MB",
                                              "whole_voxels_MB", "ratio"]),
