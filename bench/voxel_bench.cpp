@@ -370,20 +370,17 @@ void BM_Lighting(benchmark::State& state) {
 BENCHMARK(BM_Lighting)->Name("Lighting/start")->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Lighting)->Name("Lighting/surface")->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-void BM_WorldStart(benchmark::State& state) {
-  const int viewDistance = static_cast<int>(state.range(0));
-  std::uint64_t lightings = 0, meshings = 0;
-  std::size_t chunks = 0;
-  int frames = 0;
-  double longest = 0;
-  for (auto _ : state) {
-    engine::Engine engine;
+// The game's world started headless around the player (the game's settings
+// at a view distance), ticked until every chunk within it is lit and meshed.
+struct StartedWorld {
+  explicit StartedWorld(int viewDistance, bool chunkObjects = true) {
     engine.BeginBatch();
-    auto* world = engine.CreateGameObject("VoxelWorld")->AddComponent<VoxelWorld>();
+    world = engine.CreateGameObject("VoxelWorld")->AddComponent<VoxelWorld>();
     world->settings = app::GameWorldSettings();
     world->settings.viewDistance = viewDistance;
     world->settings.saveFileName = "";
     world->settings.modelList = "";
+    world->settings.createChunkObjects = chunkObjects;
     auto* player = engine.CreateGameObject("Player");
     engine.EndBatch();
     player->transform()->SetPosition({0, static_cast<float>(world->TerrainHeight(0, 0)) + 1, 0});
@@ -397,24 +394,195 @@ void BM_WorldStart(benchmark::State& state) {
         if (!c->isRendered()) return false;
       return true;
     };
-    longest = 0;
     for (frames = 0; !done() && frames < 10000; ++frames) {
       const auto begin = std::chrono::steady_clock::now();
       engine.Tick(1.0 / 60);
       longest = std::max(longest,
                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
     }
+  }
+  engine::Engine engine;
+  VoxelWorld* world = nullptr;
+  int frames = 0;
+  double longest = 0;
+};
+
+double Median(std::vector<double> t) {
+  std::nth_element(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(t.size() / 2), t.end());
+  return t[t.size() / 2];
+}
+double Since(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+}
+
+void BM_WorldStart(benchmark::State& state) {
+  const int viewDistance = static_cast<int>(state.range(0));
+  std::uint64_t lightings = 0, meshings = 0;
+  std::size_t chunks = 0;
+  int frames = 0;
+  double longest = 0, seconds = 0;
+  for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    StartedWorld w(viewDistance);
+    seconds += Since(begin) * 1e-6;
+    frames = w.frames;
+    longest = w.longest;
     lightings = meshings = 0;
-    chunks = world->map().Count();
-    for (const Chunk* c : world->map().All()) lightings += c->lightRevision, meshings += c->meshRevision;
+    chunks = w.world->map().Count();
+    for (const Chunk* c : w.world->map().All()) lightings += c->lightRevision, meshings += c->meshRevision;
   }
   state.counters["chunks"] = static_cast<double>(chunks);
   state.counters["lightings"] = static_cast<double>(lightings);
   state.counters["meshings"] = static_cast<double>(meshings);
   state.counters["frames"] = frames;
   state.counters["longest_frame_ms"] = longest;
+  state.counters["per_chunk_us"] =
+      seconds * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(chunks);
 }
-BENCHMARK(BM_WorldStart)->Name("WorldStart/viewDistance")->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WorldStart)
+    ->Name("WorldStart/viewDistance")
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The world's start at view distances 4, 8 and 16 in turn, five rounds: the
+// time per chunk of each (medians of the rounds) and 16's against 4's, which
+// the machine's swings between rows would blur.
+void BM_WorldStartPerChunk(benchmark::State& state) {
+  const int distances[] = {4, 8, 16};
+  std::vector<double> perChunk[3], ratio;
+  for (auto _ : state)
+    for (int round = 0; round < 5; ++round) {
+      double us[3];
+      for (int k = 0; k < 3; ++k) {
+        const auto begin = std::chrono::steady_clock::now();
+        StartedWorld w(distances[k]);
+        us[k] = Since(begin) / static_cast<double>(w.world->map().Count());
+        perChunk[k].push_back(us[k]);
+      }
+      ratio.push_back(us[2] / us[0]);
+    }
+  state.counters["vd4_us"] = Median(perChunk[0]);
+  state.counters["vd8_us"] = Median(perChunk[1]);
+  state.counters["vd16_us"] = Median(perChunk[2]);
+  state.counters["ratio_16_to_4"] = Median(ratio);
+}
+BENCHMARK(BM_WorldStartPerChunk)->Name("WorldStartPerChunk")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A frame with nothing to do once the world stands (the game's settings, its
+// chunks' scene objects included), at view distance 4 and 16 in turn, three
+// rounds of 400 frames each: the median frame of each and 16's against 4's.
+void BM_IdleFrame(benchmark::State& state) {
+  const int distances[] = {4, 16};
+  std::vector<double> frame[2], ratio;
+  for (auto _ : state)
+    for (int round = 0; round < 3; ++round) {
+      double us[2];
+      for (int k = 0; k < 2; ++k) {
+        StartedWorld w(distances[k]);
+        for (int i = 0; i < 30; ++i) w.engine.Tick(1.0 / 60);
+        std::vector<double> t;
+        for (int i = 0; i < 400; ++i) {
+          const auto begin = std::chrono::steady_clock::now();
+          w.engine.Tick(1.0 / 60);
+          t.push_back(Since(begin));
+        }
+        us[k] = Median(t);
+        frame[k].push_back(us[k]);
+      }
+      ratio.push_back(us[1] / us[0]);
+    }
+  state.counters["vd4_us"] = Median(frame[0]);
+  state.counters["vd16_us"] = Median(frame[1]);
+  state.counters["ratio_16_to_4"] = Median(ratio);
+}
+BENCHMARK(BM_IdleFrame)->Name("IdleFrame")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The chunks of the world's start at view distance 8, lit by the game.
+const VoxelWorld& StartedAt8() {
+  static StartedWorld w(8, false);
+  return *w.world;
+}
+
+// The greedy mesher's gather on the chunks the game's start gathers (those
+// neither open sky nor buried rock), against its floor: writing the gather's
+// output, the masks' rows, once. Per chunk in turn: the floor, the gather as
+// if the chunk had no neighbours and the whole gather, 16 calls each, five
+// rounds; per call, medians of the rounds. The rim is what the neighbours
+// add: the whole gather less the one without them.
+void BM_MeshGather(benchmark::State& state) {
+  const VoxelWorld& world = StartedAt8();
+  std::vector<const Chunk*> chunks;
+  for (const Chunk* c : world.map().All())
+    if (bench::Gather(world.map(), world.voxelDefinitions(), *c)) chunks.push_back(c);
+  constexpr int kCalls = 16;
+  std::vector<double> gather, rim, floor, rimRatio, gatherRatio;
+  for (auto _ : state)
+    for (int round = 0; round < 5; ++round) {
+      double g = 0, r = 0, f = 0;
+      for (const Chunk* c : chunks) {
+        auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i) bench::WriteGatherOutput();
+        f += Since(begin);
+        begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i)
+          benchmark::DoNotOptimize(bench::Gather(world.map(), world.voxelDefinitions(), *c, false));
+        r += Since(begin);
+        begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i)
+          benchmark::DoNotOptimize(bench::Gather(world.map(), world.voxelDefinitions(), *c));
+        g += Since(begin);
+      }
+      const double calls = static_cast<double>(chunks.size()) * kCalls;
+      // r: the gather as if the chunk had no neighbours; the rim is the rest.
+      gather.push_back(g / calls), rim.push_back((g - r) / calls), floor.push_back(f / calls);
+      rimRatio.push_back((g - r) / f), gatherRatio.push_back(g / f);
+    }
+  state.counters["chunks"] = static_cast<double>(chunks.size());
+  state.counters["gather_us"] = Median(gather);
+  state.counters["rim_us"] = Median(rim);
+  state.counters["floor_us"] = Median(floor);
+  state.counters["rim_to_floor"] = Median(rimRatio);
+  state.counters["gather_to_floor"] = Median(gatherRatio);
+}
+BENCHMARK(BM_MeshGather)->Name("MeshGather/start8")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The chunks of that start that are rock buried in rock: the game's greedy
+// mesher on each, 64 calls in a row, against the naive mesher with the
+// chunk's volume built from storage (like for like), one chunk and the other
+// in turn, five rounds; per call, medians of the rounds.
+void BM_MeshBuried(benchmark::State& state) {
+  const VoxelWorld& world = StartedAt8();
+  std::vector<const Chunk*> buried;
+  for (const Chunk* c : world.map().All())
+    if (!c->lookIndices() && c->looks()[0].hasContent == static_cast<std::uint8_t>(VoxelContent::Solid) &&
+        !bench::Gather(world.map(), world.voxelDefinitions(), *c))
+      buried.push_back(c);
+  constexpr int kCalls = 64;
+  std::vector<double> greedy, naive;
+  for (auto _ : state)
+    for (int round = 0; round < 5; ++round) {
+      double g = 0, n = 0;
+      for (const Chunk* c : buried) {
+        auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCalls; ++i)
+          benchmark::DoNotOptimize(MeshGreedy(world.map(), world.voxelDefinitions(), *c));
+        g += Since(begin);
+        begin = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(MeshNaive(BuildChunkVolume(world.map(), world.voxelDefinitions(), *c)));
+        n += Since(begin) * kCalls;
+      }
+      const double calls = static_cast<double>(buried.size()) * kCalls;
+      greedy.push_back(g / calls), naive.push_back(n / calls);
+    }
+  state.counters["chunks"] = static_cast<double>(buried.size());
+  state.counters["greedy_us"] = Median(greedy);
+  state.counters["naive_from_storage_us"] = Median(naive);
+  state.counters["naive_over_greedy"] = Median(naive) / Median(greedy);
+}
+BENCHMARK(BM_MeshBuried)->Name("MeshBuried/start8")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

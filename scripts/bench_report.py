@@ -58,8 +58,35 @@ TOPICS = [
      "world_bench", r"^BM_ChunksRemeshed", ["blocks", "chunks_remeshed"]),
     ("The world's start: each chunk lit and meshed once",
      "The game's world started headless and ticked until every chunk around the player is meshed: "
-     "lightings and meshings against the chunks, the frames it takes and the longest of them.",
-     "voxel_bench", r"^WorldStart", ["chunks", "lightings", "meshings", "frames", "longest_frame_ms"]),
+     "lightings and meshings against the chunks, the frames it takes and the longest of them, and the "
+     "time per chunk.",
+     "voxel_bench", r"^WorldStart/", ["chunks", "lightings", "meshings", "frames", "longest_frame_ms",
+                                      "per_chunk_us"]),
+    ("The world's start per chunk as the view distance grows",
+     "The start above at view distances 4, 8 and 16 in turn, five rounds: the time per chunk of each "
+     "(medians of the rounds) and 16's against 4's. Before the view area was walked only when the "
+     "anchor enters a chunk (commit e1ca40b, the same benchmark): 24.2, 26.4 and 42.8 us, 1.76.",
+     "voxel_bench", r"^WorldStartPerChunk", ["vd4_us", "vd8_us", "vd16_us", "ratio_16_to_4"]),
+    ("An idle frame",
+     "A whole engine frame with nothing to do once the world stands (the game's settings, its chunks' "
+     "scene objects too), at view distance 4 and 16 in turn, three rounds of 400 frames: the median "
+     "frame of each and 16's against 4's. Before (commit e1ca40b): 2.9 and 51 us, 17.5.",
+     "voxel_bench", r"^IdleFrame", ["vd4_us", "vd16_us", "ratio_16_to_4"]),
+    ("The greedy mesher's gather against its floor",
+     "The gather of the chunks of the world's start at view distance 8 (lit by the game) that have "
+     "something to mesh, against the floor: writing the gather's output, its masks' rows, once. Chunk "
+     "by chunk the floor, the gather as if the chunk had no neighbours and the whole gather, 16 calls "
+     "each, five rounds; per call, medians of the rounds. The rim is what the neighbours add. Before "
+     "the rim came from the neighbours' face masks (commit e1ca40b; its rim then timed alone, 26 "
+     "lookups and about 1,750 cells): gather 3.93 us, 23.0 times the floor; rim 2.77 us, 16.2 times.",
+     "voxel_bench", r"^MeshGather/", ["chunks", "floor_us", "gather_us", "rim_us", "gather_to_floor",
+                                      "rim_to_floor"]),
+    ("Buried rock",
+     "The chunks of that start that are rock among rock: the game's greedy mesher on each, 64 calls "
+     "in a row, and the naive mesher with its volume built from storage, chunk by chunk, five rounds; "
+     "per call, medians of the rounds. Before they were known empty without a gather (commit "
+     "e1ca40b): 5.64 us a chunk, naive_over_greedy 16.7.",
+     "voxel_bench", r"^MeshBuried/", ["chunks", "greedy_us", "naive_from_storage_us", "naive_over_greedy"]),
     ("Saving the player document",
      "One `UpdateData` (JSON text, SQLite write, commit) timed save by save. The game uses WAL with "
      "synchronous=FULL: a save that returned survives a power cut. `json_share` is the JSON text's part "
@@ -102,7 +129,7 @@ TOPICS = [
     ("Resident memory of the world",
      "Resident memory a world adds when generated and meshed around the player (headless, no GPU "
      "buffers), each in a fresh process: view distance 8 against the game's 4. `cells_MB` is what the "
-     "chunks' compact cells take, `whole_voxels_MB` what as many chunks of whole 12-byte voxels took "
+     "chunks' compact cells take (their face masks too), `whole_voxels_MB` what as many chunks of whole 12-byte voxels took "
      "(70 MB resident at view distance 8 before the compact cells), `ratio` the one over the other.",
      "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB", "cells_MB",
                                              "whole_voxels_MB", "ratio"]),

@@ -25,6 +25,7 @@
 #include "engine/compat/compat.h"
 #include "voxel/block_tiles.h"
 #include "voxel/chunk_mesher.h"
+#include "voxel/chunk_rim.h"
 #include "voxel/mesh_faces.h"
 #include "voxel/voxel_map.h"
 
@@ -33,6 +34,9 @@ namespace {
 
 // Cell classes with a mask set of their own.
 enum Class : int { kOpaque, kTransparent, kWater, kClasses };
+// The rim's rows come in the chunks' face masks' order.
+static_assert(int{kOpaque} == int{ChunkFaceMasks::kOpaque} && int{kTransparent} == int{ChunkFaceMasks::kTransparent} &&
+              int{kWater} == int{ChunkFaceMasks::kWater} && int{kClasses} == int{ChunkFaceMasks::kClasses});
 
 // A chunk's row of 16 cells along x as one word of four 16-bit lanes, one
 // per class and the cutouts in the last: bit 16 * lane + x. Built from the
@@ -337,65 +341,39 @@ class GridWriter {
   int px_, py_, pz_;
 };
 
-// The type table of one meshing: index by type, the last entry for types the
-// registry does not know (meshed as plain opaque cubes, as MakeMeshCell does).
-// Every type is asked, though a chunk uses a few: the faces' keys are made
-// only for the palette's looks, by LookUpPalette.
-void LookUpTypes(const VoxelDefinitions& types, std::vector<TypeLook>& out) {
-  out.resize(types.Count() + 1);
+// The type table of a registry: index by type, the last entry for types the
+// registry does not know (meshed as plain opaque cubes, as MakeMeshCell
+// does). Made again only when the meshing asks with another registry or one
+// that grew: the faces' keys are made for the palette's looks alone, by
+// LookUpPalette.
+struct TypeTable {
+  std::uint64_t key = 0;
+  std::vector<TypeLook> looks;
+  std::vector<MeshKind> kinds;  // the looks' kinds again, for the rim
+  RimTypes Rim() const { return {key, kinds.data(), kinds.size()}; }
+};
+const TypeTable& TypesOf(const VoxelDefinitions& types) {
+  thread_local TypeTable table;
+  const std::uint64_t key = types.revision();
+  if (table.key == key) return table;
+  table.key = key;
+  table.looks.resize(types.Count() + 1);
+  table.kinds.resize(types.Count() + 1);
   for (std::size_t i = 0; i <= types.Count(); ++i) {
     const VoxelDefinition* def = i < types.Count() ? types.Get(static_cast<std::uint16_t>(i)) : nullptr;
-    out[i] = {KindOf(def), def ? def->tiles : std::uint8_t{0}, (def ? def->color : kWhite).Packed(),
-              (def ? def->topColor : kWhite).Packed()};
+    table.looks[i] = {KindOf(def), def ? def->tiles : std::uint8_t{0}, (def ? def->color : kWhite).Packed(),
+                      (def ? def->topColor : kWhite).Packed()};
+    table.kinds[i] = table.looks[i].kind;
   }
-}
-
-// The rim cells each of the 26 chunks around a chunk lends it: the cell's
-// index in that chunk and its padded coordinates in the grid. Neighbour
-// (dx, dy, dz) is n = (dy + 1) * 9 + (dz + 1) * 3 + dx + 1 and its cells one
-// flat run, so that a face's 256 cells are read in one loop, not three
-// nested ones whose ends the branch predictor cannot guess.
-struct RimCell {
-  std::uint16_t at;
-  std::uint8_t X, Y, Z;
-};
-struct RimTable {
-  std::vector<RimCell> cells;
-  std::size_t start[28] = {};
-  const RimCell* Begin(int n) const { return cells.data() + start[n]; }
-  const RimCell* End(int n) const { return cells.data() + start[n + 1]; }
-};
-const RimTable& Rim() {
-  static const RimTable table = [] {
-    RimTable t;
-    struct Span {
-      int from, to;  // interior coordinates
-    };
-    constexpr Span kSpans[3] = {{-1, -1}, {0, kChunkSize - 1}, {kChunkSize, kChunkSize}};
-    for (int n = 0; n < 27; ++n) {
-      t.start[n] = t.cells.size();
-      const int dx = n % 3 - 1, dz = n / 3 % 3 - 1, dy = n / 9 - 1;
-      if (n == 13) continue;
-      const Span sx = kSpans[dx + 1], sy = kSpans[dy + 1], sz = kSpans[dz + 1];
-      for (int y = sy.from; y <= sy.to; ++y)
-        for (int z = sz.from; z <= sz.to; ++z)
-          for (int x = sx.from; x <= sx.to; ++x)
-            t.cells.push_back(
-                {static_cast<std::uint16_t>(VoxelIndex(x - dx * kChunkSize, y - dy * kChunkSize, z - dz * kChunkSize)),
-                 static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1), static_cast<std::uint8_t>(z + 1)});
-    }
-    t.start[27] = t.cells.size();
-    return t;
-  }();
   return table;
 }
 
 // What each look of the chunk's palette gives its cells, asked once per look
 // rather than once per cell or face: a chunk has a handful of looks, a
 // house's colours a few hundred at most.
-void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, Grid& g) {
+void LookUpPalette(const Chunk& chunk, const TypeTable& typeLooks, Grid& g) {
   const std::vector<VoxelLook>& palette = chunk.looks();
-  const std::size_t n = palette.size(), unknown = typeLooks.size() - 1;
+  const std::size_t n = palette.size(), unknown = typeLooks.looks.size() - 1;
   const FaceTiles& faceTiles = FaceTileTable();
   g.lookCount = n;
   g.lookKeys.resize(6 * n);
@@ -404,7 +382,7 @@ void LookUpPalette(const Chunk& chunk, const std::vector<TypeLook>& typeLooks, G
   g.lookType.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
     const VoxelLook& look = palette[k];
-    const TypeLook& type = typeLooks[std::min<std::size_t>(look.typeIndex, unknown)];
+    const TypeLook& type = typeLooks.looks[std::min<std::size_t>(look.typeIndex, unknown)];
     const bool solid = look.hasContent == static_cast<std::uint8_t>(VoxelContent::Solid);
     g.lookLane[k] = solid ? LaneBit(type.kind) : 0;
     if (solid && type.kind == MeshKind::Transparent) g.SeeTransparentType(look.typeIndex);
@@ -449,16 +427,31 @@ inline void PackRows(const std::uint16_t* cells, const PackedRow* lane, PackedRo
   }
 }
 
-// Fills the grid from the chunk and the rim of the 26 chunks around it;
-// false when the chunk has nothing to mesh (no block, no torch).
-bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, Grid& g) {
+// The rest of the rim from the chunks around (chunk_rim.h) into the grid.
+void GatherBorder(const VoxelMap& map, const Chunk& chunk, const TypeTable& types, const RimFaces& faces, Grid& g) {
+  RimTarget rim;
+  for (int c = 0; c < kClasses; ++c)
+    for (int u = 0; u < 3; ++u) rim.rows[c][u] = g.rows[c][u].data();
+  rim.types = g.type.data();
+  GatherRim(map, chunk, types.Rim(), faces, rim);
+  std::copy(std::begin(faces.beside), std::end(faces.beside), std::begin(g.beside));
+  if (rim.anyTransparent) {
+    g.SeeTransparentType(rim.transparentType);
+    g.oneTransparentType = g.oneTransparentType && rim.oneTransparentType;
+  }
+}
+
+// Fills the grid from the chunk and the rim of the 26 chunks around it (or
+// none, `withRim` false: the benchmarks' measure of the rim); false when the
+// chunk has nothing to mesh (no block, no torch, or rock buried in rock).
+bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, Grid& g, bool withRim = true) {
   const std::uint16_t* const cells = chunk.lookIndices();
   // Open sky: nothing to mesh, nothing to gather.
   if (!cells && chunk.looks()[0].hasContent != static_cast<std::uint8_t>(VoxelContent::Solid) &&
       chunk.torches().empty())
     return false;
-  thread_local std::vector<TypeLook> typeLooks;
-  LookUpTypes(types, typeLooks);
+  const TypeTable& typeLooks = TypesOf(types);
+  if (IsBuried(chunk, typeLooks.Rim())) return false;
   g.Reset(kChunkSize, kChunkSize, kChunkSize);
   g.center = &chunk;
   g.oneTransparentType = true;
@@ -498,12 +491,35 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
     });
   }
   for (int y = 0; y < kChunkSize; ++y)
+    for (int z = 0; z < kChunkSize; ++z) seen |= packed[y][z];
+  const Cell origin = chunk.origin();
+  for (const TorchInstance& t : chunk.torches()) g.torches.push_back({t.cell - origin, t.normal});
+  if (!seen && g.torches.empty()) return false;
+  for (int c = 0; c < kClasses; ++c) g.any[c] = Lane(seen, c) != 0;
+
+  // The faces of the chunks around. Where one is opaque all over, each of
+  // the chunk's rows across it takes the same border bit (0 for the face on
+  // the low side, 17 for the high), set here as the row is written; the
+  // rest of the rim comes after.
+  thread_local RimFaces faces;
+  if (withRim)
+    TakeRimFaces(chunk, typeLooks.Rim(), faces);
+  else
+    faces = RimFaces{};
+  auto rockBits = [&](int low, int high) {
+    return std::uint64_t{faces.opaque[low]} | std::uint64_t{faces.opaque[high]} << (kChunkSize + 1);
+  };
+
+  // The rows along x (faces 1 and 0 across x).
+  const std::uint64_t rockX = rockBits(1, 0);
+  for (int y = 0; y < kChunkSize; ++y)
     for (int z = 0; z < kChunkSize; ++z) {
       const PackedRow r = packed[y][z];
-      seen |= r;
-      if (!r) continue;
+      if (!(r | rockX)) continue;
       const int Y = y + 1, Z = z + 1, rowStart = (y * kChunkSize + z) * kChunkSize;
-      for (int c = 0; c < kClasses; ++c) rows[c][0][Z * P + Y] = Lane(r, c) << 1;
+      rows[kOpaque][0][Z * P + Y] = Lane(r, kOpaque) << 1 | rockX;
+      if (!r) continue;
+      for (int c = kOpaque + 1; c < kClasses; ++c) rows[c][0][Z * P + Y] = Lane(r, c) << 1;
       // Glass against glass compares types; the cutouts are meshed apart.
       for (std::uint64_t bits = Lane(r, kTransparent); bits; bits &= bits - 1) {
         const int x = std::countr_zero(bits);
@@ -512,10 +528,6 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
       for (std::uint64_t bits = Lane(r, kCutoutLane); bits; bits &= bits - 1)
         g.cutouts.push_back(rowStart + std::countr_zero(bits));
     }
-  for (int c = 0; c < kClasses; ++c) g.any[c] = Lane(seen, c) != 0;
-  const Cell origin = chunk.origin();
-  for (const TorchInstance& t : chunk.torches()) g.torches.push_back({t.cell - origin, t.normal});
-  if (!seen && g.torches.empty()) return false;
 
   // The rows along z and along y: each layer of x rows transposed, all
   // classes at once.
@@ -525,72 +537,36 @@ bool GatherChunk(const VoxelMap& map, const VoxelDefinitions& types, const Chunk
     for (int i = 1; i < kChunkSize / 2; ++i) layer |= m[i];
     return (layer[0] | layer[1]) != 0;
   };
+  // Along z (faces 5 and 4 across z).
+  const std::uint64_t rockZ = rockBits(5, 4);
   for (int y = 0; y < kChunkSize; ++y) {
     std::memcpy(m, packed[y], sizeof m);
-    if (!any()) continue;
-    TransposeLanes(m);  // m[x / 2][x % 2]: bit z
+    const bool inLayer = any();
+    if (!inLayer && !rockZ) continue;
+    if (inLayer) TransposeLanes(m);  // m[x / 2][x % 2]: bit z
     // Rows x and x + 1 are neighbours here: one store a pair.
     for (int i = 0; i < kChunkSize / 2; ++i)
       for (int c = 0; c < kClasses; ++c) {
-        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1;
+        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1 | (c == kOpaque ? rockZ : 0);
         StorePair(&rows[c][2][(y + 1) * P + 2 * i + 1], out);
       }
   }
+  // Along y (faces 3 and 2 across y).
+  const std::uint64_t rockY = rockBits(3, 2);
   for (int z = 0; z < kChunkSize; ++z) {
     for (int i = 0; i < kChunkSize / 2; ++i) m[i] = RowPair{packed[2 * i][z], packed[2 * i + 1][z]};
-    if (!any()) continue;
-    TransposeLanes(m);  // m[x / 2][x % 2]: bit y
+    const bool inLayer = any();
+    if (!inLayer && !rockY) continue;
+    if (inLayer) TransposeLanes(m);  // m[x / 2][x % 2]: bit y
     for (int i = 0; i < kChunkSize / 2; ++i)
       for (int c = 0; c < kClasses; ++c) {
-        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1;
+        const RowPair out = ((m[i] >> (16 * c)) & kLane) << 1 | (c == kOpaque ? rockY : 0);
         rows[c][1][(2 * i + 1) * P + z + 1] = out[0];
         rows[c][1][(2 * i + 2) * P + z + 1] = out[1];
       }
   }
 
-  // The one-cell rim from each of the 26 chunks around it: only which rim
-  // cells hold what. The light in front of a face is read from storage, and
-  // a rim cell has no faces of its own here.
-  const std::size_t unknown = typeLooks.size() - 1;
-  const TypeLook* const typeLook = typeLooks.data();
-  const RimTable& rim = Rim();
-  for (int n = 0; n < 27; ++n) {
-    const int dx = n % 3 - 1, dz = n / 3 % 3 - 1, dy = n / 9 - 1;
-    if (n == 13) continue;  // the chunk itself
-    const Chunk* nb = map.GetChunk(chunk.coord() + glm::ivec3(dx, dy, dz));
-    if (!nb) continue;
-    if (std::abs(dx) + std::abs(dy) + std::abs(dz) == 1) {
-      const int face = dx ? (dx > 0 ? 0 : 1) : dy ? (dy > 0 ? 2 : 3) : (dz > 0 ? 4 : 5);
-      g.beside[face] = nb;
-    }
-    const std::uint16_t* const nbCells = nb->lookIndices();
-    const VoxelLook* const nbLooks = nb->looks().data();
-    // Open sky and buried rock keep one look: nothing to read cell by cell.
-    if (!nbCells && nbLooks[0].hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) continue;
-    for (const RimCell* r = rim.Begin(n); r != rim.End(n); ++r) {
-      const VoxelLook& look = nbLooks[nbCells ? nbCells[r->at] : 0];
-      if (look.hasContent != static_cast<std::uint8_t>(VoxelContent::Solid)) continue;
-      int c;
-      switch (typeLook[std::min<std::size_t>(look.typeIndex, unknown)].kind) {
-        case MeshKind::Opaque:
-          c = kOpaque;
-          break;
-        case MeshKind::Transparent:
-          c = kTransparent;
-          type[(r->Y * P + r->Z) * P + r->X] = look.typeIndex;
-          g.SeeTransparentType(look.typeIndex);
-          break;
-        case MeshKind::Water:
-          c = kWater;
-          break;
-        default:
-          continue;
-      }
-      rows[c][0][r->Z * P + r->Y] |= std::uint64_t{1} << r->X;
-      rows[c][1][r->X * P + r->Z] |= std::uint64_t{1} << r->Y;
-      rows[c][2][r->Y * P + r->X] |= std::uint64_t{1} << r->Z;
-    }
-  }
+  if (withRim) GatherBorder(map, chunk, typeLooks, faces, g);
   return true;
 }
 
@@ -1029,5 +1005,19 @@ ChunkMesh MeshGreedy(const MeshVolume& vol) {
   MeshFacesOf<false>(s, true);
   return Finish(s);
 }
+
+namespace bench {
+
+bool Gather(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, bool withRim) {
+  return GatherChunk(map, types, chunk, ThreadScratch().grid, withRim);
+}
+
+void WriteGatherOutput() {
+  Grid& g = ThreadScratch().grid;
+  for (auto& byAxis : g.rows)
+    for (std::vector<std::uint64_t>& rows : byAxis) std::fill(rows.begin(), rows.end(), 0);
+}
+
+}  // namespace bench
 
 }  // namespace voxel

@@ -26,6 +26,13 @@ struct LookHash {
   }
 };
 
+// Whether a cell lies on one of its chunk's faces (x, y or z at 0 or 15).
+constexpr bool OnFace(int index) {
+  const auto edge = [](int c) { return c == 0 || c == kChunkSize - 1; };
+  return edge(index & 15) || edge((index >> 4) & 15) || edge(index >> 8);
+}
+static_assert(kChunkSize == 16 && OnFace(0) && OnFace(VoxelIndex(7, 15, 3)) && !OnFace(VoxelIndex(1, 14, 14)));
+
 std::uint8_t LightOf(int sun, int torch) { return static_cast<std::uint8_t>((sun & 0x0F) << 4 | (torch & 0x0F)); }
 
 }  // namespace
@@ -53,7 +60,11 @@ void Chunk::SetVoxel(int index, const Voxel& v) {
   if (cells_ || !(palette_[0] == look)) {
     const std::uint16_t k = AddLook(look);
     if (!cells_ && k != 0) cells_.Make();  // zeroed: look 0
-    if (cells_) cells_[static_cast<std::size_t>(index)] = k;
+    if (cells_) {
+      std::uint16_t& cell = cells_[static_cast<std::size_t>(index)];
+      if (cell != k && OnFace(index)) ++face_revision_;
+      cell = k;
+    }
   }
   SetLight(index, v.light, v.torchLight);
 }
@@ -68,6 +79,7 @@ void Chunk::SetVoxels(const Voxel* all) {
   palette_.clear();
   cells_.Make();
   std::array<std::uint8_t, kChunkVoxels> light;
+  ++face_revision_;
   auto key = [](const Voxel& v) {
     // typeIndex, hasContent, flags, opaque: the first five bytes; then the colour.
     std::uint64_t head;
@@ -111,6 +123,7 @@ void Chunk::SetVoxels(const Voxel* all) {
 
 void Chunk::SetLooks(std::vector<VoxelLook> looks, const std::uint16_t* indices) {
   palette_ = std::move(looks);
+  ++face_revision_;
   cells_.Make();
   std::memcpy(cells_.get(), indices, kChunkVoxels * sizeof(std::uint16_t));
   last_look_ = 0;
@@ -118,6 +131,7 @@ void Chunk::SetLooks(std::vector<VoxelLook> looks, const std::uint16_t* indices)
 }
 
 void Chunk::Fill(const Voxel& v) {
+  ++face_revision_;
   last_look_ = 0;
   compact_at_ = kFewLooks;
   palette_.assign(1, LookOf(v));
@@ -179,7 +193,8 @@ void Chunk::Compact() {
 
 std::size_t Chunk::StorageBytes() const {
   return sizeof(Chunk) + palette_.capacity() * sizeof(VoxelLook) + (cells_ ? kChunkVoxels * sizeof(std::uint16_t) : 0) +
-         (light_ ? kChunkVoxels : 0) + torches_.capacity() * sizeof(TorchInstance);
+         (light_ ? kChunkVoxels : 0) + torches_.capacity() * sizeof(TorchInstance) +
+         (face_masks_.kept ? sizeof(ChunkFaceMasks) : 0);
 }
 
 int Chunk::CountSolid() const {

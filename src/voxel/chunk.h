@@ -78,6 +78,20 @@ struct TorchInstance {
   glm::ivec3 normal{0, 1, 0};
 };
 
+// A chunk's six faces as the meshing of the chunks around it reads them: the
+// 16 x 16 cells of each face as bits, a set of rows for each cell class that
+// hides or shows faces. Face f is kFaceNormals[f]'s (+x -x +y -y +z -z) and
+// lies across axis a = f / 2; its row r holds the face's cells at r along
+// axis (a + 2) % 3, bit i the one at i along axis (a + 1) % 3.
+struct ChunkFaceMasks {
+  enum Class : int { kOpaque, kTransparent, kWater, kClasses };
+  std::uint16_t rows[6][kClasses][kChunkSize] = {};
+  // What they were made from: the chunk's face revision and the registry
+  // that classed its looks (see Chunk::FaceMasks).
+  std::uint32_t revision = 0;
+  std::uint64_t typesKey = 0;
+};
+
 // kChunkVoxels values on the heap, or none; copied deep, so that a chunk's
 // copy owns its cells.
 template <class T>
@@ -178,7 +192,7 @@ class Chunk {
   // Frees the per-cell arrays when every cell shares one look or one light,
   // and drops looks no cell uses any more. Generation and loading call it.
   void Compact();
-  // Bytes this chunk's cells take, the chunk object itself included.
+  // Bytes this chunk's cells take, the chunk object and its face masks included.
   std::size_t StorageBytes() const;
 
   bool Has(ChunkFlags f) const { return (flags_ & static_cast<std::uint8_t>(f)) != 0; }
@@ -214,9 +228,34 @@ class Chunk {
   std::uint64_t meshRevision = 0;
   // Bumped by each lighting run of the chunk.
   std::uint64_t lightRevision = 0;
-  engine::Ref<engine::GameObject> gameObject;  // the scene object drawing it, if any
+  engine::Ref<engine::GameObject> gameObject;  // its scene object at its origin, if any (`mesh` is what is drawn)
 
   int CountSolid() const;
+
+  // The chunk across face f (kFaceNormals' order), or null when there is none
+  // in its map; the map keeps these.
+  Chunk* faceNeighbour(int face) const { return neighbours_.at[face]; }
+  void SetFaceNeighbour(int face, Chunk* chunk) { neighbours_.at[face] = chunk; }
+
+  // Bumped by every change of a look on one of the chunk's faces (a cell
+  // inside changes none of them).
+  std::uint32_t faceRevision() const { return face_revision_; }
+  // The chunk's face masks when they were made at its face revision for the
+  // registry of `typesKey`, else null. A chunk of one look keeps none: its
+  // faces are all of that look.
+  const ChunkFaceMasks* FaceMasks(std::uint64_t typesKey) const {
+    const ChunkFaceMasks* m = face_masks_.kept.get();
+    return m && m->revision == face_revision_ && m->typesKey == typesKey ? m : nullptr;
+  }
+  // Where the masks are kept, to make them again: derived from the cells,
+  // so const (the meshing of a neighbour that reads them first makes them).
+  ChunkFaceMasks& KeepFaceMasks(std::uint64_t typesKey) const {
+    std::unique_ptr<ChunkFaceMasks>& m = face_masks_.kept;
+    if (!m) m = std::make_unique<ChunkFaceMasks>();
+    m->revision = face_revision_;
+    m->typesKey = typesKey;
+    return *m;
+  }
 
  private:
   std::uint16_t AddLook(const VoxelLook& look);
@@ -230,6 +269,24 @@ class Chunk {
   std::uint16_t last_look_ = 0;                  // the look AddLook found last: runs of cells share one
   std::uint16_t compact_at_ = 256;               // the palette's length that has it compacted
   std::vector<TorchInstance> torches_;
+  // Neither goes with a copy of the chunk's cells: a copy is linked to no
+  // chunk, and a chunk given other cells keeps its links and drops its masks.
+  struct Links {
+    Chunk* at[6] = {};
+    Links() = default;
+    Links(const Links&) {}
+    Links& operator=(const Links&) { return *this; }
+  } neighbours_;
+  struct Masks {
+    mutable std::unique_ptr<ChunkFaceMasks> kept;
+    Masks() = default;
+    Masks(const Masks&) {}
+    Masks& operator=(const Masks&) {
+      kept.reset();
+      return *this;
+    }
+  } face_masks_;
+  std::uint32_t face_revision_ = 0;
   std::uint8_t flags_ = 0;
   std::uint64_t revision_ = 0;
   std::uint64_t saved_revision_ = 0;

@@ -39,4 +39,14 @@ ChunkMesh MeshFacesBitmask(const VoxelMap& map, const VoxelDefinitions& types, c
 ChunkMesh MeshGreedyByCell(const MeshVolume& volume);
 ChunkMesh MeshNaive(const MeshVolume& volume);
 
+// The greedy mesher's first stage alone, for the benchmarks: the gather of a
+// chunk into its masks (false when there is nothing to mesh: open sky,
+// buried rock, no block), with the rim from its neighbours or as if it had
+// none, and what any gather costs at least: its output, the masks' rows,
+// written once.
+namespace bench {
+bool Gather(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk, bool withRim = true);
+void WriteGatherOutput();
+}  // namespace bench
+
 }  // namespace voxel

@@ -102,7 +102,9 @@ void ChunkRefreshScheduler::LightGroup(int budget) {
     group_lit_.insert(chunk);
     work_.SpreadLight({chunk}, group_lit_);
   }
-  if (light_later_.empty()) group_lit_.clear();
+  // Let go of the group's set once it is lit (clearing an empty set with the
+  // buckets of a large group would cost every later frame their sweep).
+  if (light_later_.empty() && !group_lit_.empty()) group_lit_ = {};
 }
 
 bool ChunkRefreshScheduler::LightSettledAround(const Chunk* chunk) const {
@@ -118,27 +120,57 @@ bool ChunkRefreshScheduler::LightSettledAround(const Chunk* chunk) const {
 
 void ChunkRefreshScheduler::MeshGroup(int budget, ChunkCoord centre) {
   if (mesh_later_.empty() || budget == 0) return;
+  // The key is unique per chunk, so the order (and what each frame meshes)
+  // does not depend on when it was last sorted.
+  auto distance = [&](const Chunk* c) {
+    const glm::ivec3 d = c->coord() - centre;
+    return std::make_tuple(d.x * d.x + d.y * d.y * 4 + d.z * d.z, c->coord().y, c->coord().z, c->coord().x);
+  };
   if (mesh_order_stale_ || centre != order_centre_) {
-    // The key is unique per chunk, so the order (and what each frame meshes)
-    // does not depend on when it was last sorted.
-    auto distance = [&](const Chunk* c) {
-      const glm::ivec3 d = c->coord() - centre;
-      return std::make_tuple(d.x * d.x + d.y * d.y * 4 + d.z * d.z, c->coord().y, c->coord().z, c->coord().x);
-    };
-    mesh_order_.assign(mesh_later_.begin(), mesh_later_.end());
-    std::sort(mesh_order_.begin(), mesh_order_.end(),
-              [&](const Chunk* x, const Chunk* y) { return distance(x) < distance(y); });
+    std::vector<Chunk*> all(mesh_later_.begin(), mesh_later_.end());
+    std::sort(all.begin(), all.end(), [&](const Chunk* x, const Chunk* y) { return distance(x) < distance(y); });
+    mesh_layers_.clear();
+    for (Chunk* chunk : all) {
+      const int y = chunk->coord().y;
+      auto layer = std::find_if(mesh_layers_.begin(), mesh_layers_.end(), [y](const MeshLayer& l) { return l.y == y; });
+      if (layer == mesh_layers_.end()) layer = mesh_layers_.insert(mesh_layers_.end(), MeshLayer{y, {}, 0});
+      layer->order.push_back(chunk);
+    }
+    std::sort(mesh_layers_.begin(), mesh_layers_.end(),
+              [](const MeshLayer& a, const MeshLayer& b) { return a.y > b.y; });
     order_centre_ = centre;
     mesh_order_stale_ = false;
   }
-  std::vector<Chunk*> ready;
-  for (Chunk* chunk : mesh_order_) {
-    if (budget > 0 && ready.size() == static_cast<std::size_t>(budget)) break;
-    if (mesh_later_.count(chunk) && chunk->isLit() && !chunk->isInQueue() && !light_waiting_.count(chunk) &&
-        LightSettledAround(chunk))
-      ready.push_back(chunk);
+  // The chunks ready to mesh, nearest first: those of the layers whose light
+  // has settled, taken from each layer's list in turn by distance.
+  auto ready = [&](Chunk* chunk) { return chunk->isLit() && !chunk->isInQueue() && !light_waiting_.count(chunk); };
+  struct Head {
+    MeshLayer* layer;
+    std::size_t at;
+  };
+  std::vector<Head> heads;
+  for (MeshLayer& layer : mesh_layers_) {
+    while (layer.front < layer.order.size() && !mesh_later_.count(layer.order[layer.front])) ++layer.front;
+    if (layer.front < layer.order.size() && LightSettledAround(layer.order[layer.front]))
+      heads.push_back({&layer, layer.front});
   }
-  for (Chunk* chunk : ready) Mesh(chunk);
+  auto advance = [&](Head& h) {
+    const std::vector<Chunk*>& order = h.layer->order;
+    while (h.at < order.size() && !(mesh_later_.count(order[h.at]) && ready(order[h.at]))) ++h.at;
+  };
+  for (Head& h : heads) advance(h);
+  std::vector<Chunk*> picked;
+  while (budget < 0 || picked.size() < static_cast<std::size_t>(budget)) {
+    Head* next = nullptr;
+    for (Head& h : heads)
+      if (h.at < h.layer->order.size() &&
+          (!next || distance(h.layer->order[h.at]) < distance(next->layer->order[next->at])))
+        next = &h;
+    if (!next) break;
+    picked.push_back(next->layer->order[next->at++]);
+    advance(*next);
+  }
+  for (Chunk* chunk : picked) Mesh(chunk);
 }
 
 void ChunkRefreshScheduler::Mesh(Chunk* chunk) {

@@ -65,6 +65,8 @@ class ChunkRefreshScheduler {
   // The group still has chunks to light: a new one waits (its order is what
   // keeps each chunk lit once).
   bool GroupLighting() const { return !light_later_.empty(); }
+  // Border refreshes held for the next group.
+  bool HasHeldBorders() const { return !held_.empty(); }
   // Requested, or waiting in the group: a chunk not to offer to a new group.
   bool Scheduled(const Chunk* chunk) const;
   // The chunks the view area brought, and the held border refreshes, become
@@ -96,9 +98,16 @@ class ChunkRefreshScheduler {
   bool generating_ = false;
   std::vector<Chunk*> held_;               // rendered chunks waiting for the next group
   std::unordered_set<Chunk*> mesh_later_;  // the group's chunks not meshed yet
-  // mesh_later_ nearest `order_centre_` first; rebuilt only when the centre
-  // moves to another chunk or a group forms, and read past meshed chunks.
-  std::vector<Chunk*> mesh_order_;
+  // mesh_later_ nearest `order_centre_` first, a list for each layer (a
+  // layer's light settles at once); rebuilt only when the centre moves to
+  // another chunk or a group forms. A layer's meshed chunks are passed over
+  // from its front, so a frame reads about as many as it meshes.
+  struct MeshLayer {
+    int y = 0;
+    std::vector<Chunk*> order;
+    std::size_t front = 0;  // order[front] is the first not known meshed
+  };
+  std::vector<MeshLayer> mesh_layers_;  // top first
   ChunkCoord order_centre_{0};
   bool mesh_order_stale_ = true;
   std::vector<Chunk*> light_later_;                 // the group still to light, the next one last

@@ -64,7 +64,7 @@ int TerrainGenerator::SurfaceHeight(int x, int z) const {
 }
 
 std::array<int, kChunkSize * kChunkSize> TerrainGenerator::ColumnHeights(int chunkX, int chunkZ) const {
-  constexpr std::size_t kMostColumns = 1024;
+  constexpr std::size_t kMostColumns = 2048;
   const std::uint64_t key =
       std::uint64_t(static_cast<std::uint32_t>(chunkX)) << 32 | static_cast<std::uint32_t>(chunkZ);
   if (auto it = heights_.find(key); it != heights_.end()) return it->second;

@@ -47,7 +47,8 @@ class TerrainGenerator {
 
   TerrainSettings settings_;
   // ColumnHeights' memory, by chunk column; emptied when it grows past a
-  // bound (a view distance of 15 or so), so it stays near a megabyte at most.
+  // bound (a view distance of 21 or so: one of 16 asks for about 1,200), so
+  // it stays near two megabytes at most.
   mutable std::unordered_map<std::uint64_t, std::array<int, kChunkSize * kChunkSize>> heights_;
   const VoxelDefinitions& types_;
   std::uint16_t grass_, dirt_, stone_, sand_, water_, wood_, leaves_, tallGrass_;

@@ -1,10 +1,19 @@
 #include "voxel/voxel_definition.h"
 
+#include <atomic>
 #include <stdexcept>
 
 namespace voxel {
+namespace {
 
-VoxelDefinitions::VoxelDefinitions() { list_.push_back(nullptr); }
+std::uint64_t NextRevision() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+}  // namespace
+
+VoxelDefinitions::VoxelDefinitions() : revision_(NextRevision()) { list_.push_back(nullptr); }
 
 VoxelDefinitions VoxelDefinitions::WithDefaults() {
   VoxelDefinitions defs;
@@ -22,6 +31,7 @@ std::uint16_t VoxelDefinitions::Add(std::shared_ptr<VoxelDefinition> definition)
   by_pointer_[definition.get()] = index;
   by_name_[definition->name] = index;
   list_.push_back(std::move(definition));
+  revision_ = NextRevision();
   return index;
 }
 

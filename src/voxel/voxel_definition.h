@@ -71,11 +71,17 @@ class VoxelDefinitions {
   }
   std::uint16_t FindIndex(std::string_view name) const;  // 0 when unknown
   std::size_t Count() const { return list_.size(); }     // including the empty slot 0
+  // Changes with every registration and differs between registries (a copy
+  // shares it until either changes): what is worked out from the types (the
+  // meshers' tables, the chunks' face masks) is worked out again when it
+  // changes.
+  std::uint64_t revision() const { return revision_; }
 
  private:
   std::vector<std::shared_ptr<VoxelDefinition>> list_;
   std::unordered_map<const VoxelDefinition*, std::uint16_t> by_pointer_;
   std::unordered_map<std::string, std::uint16_t> by_name_;
+  std::uint64_t revision_;
 };
 
 }  // namespace voxel

@@ -1,6 +1,7 @@
 #include "voxel/voxel_map.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace voxel {
 
@@ -12,11 +13,36 @@ Chunk* VoxelMap::GetChunk(ChunkCoord coord) const {
 Chunk* VoxelMap::GetOrCreateChunk(ChunkCoord coord, bool* created) {
   auto& slot = chunks_[coord];
   if (created) *created = !slot;
-  if (!slot) slot = std::make_unique<Chunk>(coord);
+  if (!slot) {
+    slot = std::make_unique<Chunk>(coord);
+    // Face f's opposite is f ^ 1.
+    for (int f = 0; f < 6; ++f)
+      if (Chunk* other = GetChunk(coord + kFaceNormals[f])) {
+        slot->SetFaceNeighbour(f, other);
+        other->SetFaceNeighbour(f ^ 1, slot.get());
+      }
+  }
   return slot.get();
 }
 
-void VoxelMap::Remove(ChunkCoord coord) { chunks_.erase(coord); }
+void VoxelMap::Remove(ChunkCoord coord) {
+  auto it = chunks_.find(coord);
+  if (it == chunks_.end()) return;
+  for (int f = 0; f < 6; ++f)
+    if (Chunk* other = it->second->faceNeighbour(f)) other->SetFaceNeighbour(f ^ 1, nullptr);
+  chunks_.erase(it);
+}
+
+const Chunk* VoxelMap::Beside(const Chunk& chunk, glm::ivec3 d) const {
+  // Across the faces first, one axis at a time: a link is exact, so a face
+  // neighbour is found or known missing. An edge or corner neighbour reached
+  // through a missing one may still exist, and is looked up.
+  const Chunk* c = &chunk;
+  for (int axis = 0; axis < 3 && c; ++axis)
+    if (d[axis]) c = c->faceNeighbour(2 * axis + (d[axis] > 0 ? 0 : 1));
+  if (c || std::abs(d.x) + std::abs(d.y) + std::abs(d.z) <= 1) return c;
+  return GetChunk(chunk.coord() + d);
+}
 
 bool VoxelMap::GetVoxelIndex(glm::vec3 world, Chunk*& chunk, int& index, bool createIfMissing) {
   return GetVoxelIndex(CellOf(world), chunk, index, createIfMissing);

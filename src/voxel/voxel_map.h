@@ -19,6 +19,10 @@ class VoxelMap {
   Chunk* GetOrCreateChunk(ChunkCoord coord, bool* created = nullptr);
   void Remove(ChunkCoord coord);
   void Clear() { chunks_.clear(); }
+  // The chunk at chunk.coord() + d (each part of d -1, 0 or 1), or null: a
+  // chunk's face neighbours are linked (Chunk::faceNeighbour), so this asks
+  // the table only for an edge or corner neighbour beyond a missing one.
+  const Chunk* Beside(const Chunk& chunk, glm::ivec3 d) const;
 
   Chunk* ChunkAt(glm::vec3 world) const { return GetChunk(ChunkOf(CellOf(world))); }
   // The chunk and voxel index of the cell holding `world`; false when the chunk

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"
@@ -234,29 +235,49 @@ void VoxelWorld::GenerateAround(int budget) {
     std::stable_sort(view_offsets_.begin(), view_offsets_.end(),
                      [&](glm::ivec3 x, glm::ivec3 y) { return d2(x) < d2(y); });
     view_offsets_radius_ = {r, rv};
+    view_walked_ = false;
   }
-  std::vector<ChunkCoord> missing;  // nearest first
-  std::vector<Chunk*> unrendered;
-  for (const glm::ivec3& d : view_offsets_) {
-    const ChunkCoord c = centre + d;
-    Chunk* chunk = map_.GetChunk(c);
-    if (!chunk || !chunk->isPopulated())
-      missing.push_back(c);
-    else if (!chunk->isRendered() && !refresh_.Scheduled(chunk))
-      unrendered.push_back(chunk);
-  }
+  if (!view_walked_ || centre != view_centre_) WalkViewArea(centre);
+  // The view area's missing chunks, nearest first; one made meanwhile (an
+  // edit reaching into it) is only offered to the group.
   std::size_t made = 0;
   refresh_.SetGenerating(true);
-  for (; made < missing.size() && (budget < 0 || static_cast<int>(made) < budget); ++made) {
-    Chunk* chunk = map_.GetOrCreateChunk(missing[made]);
-    EnsurePopulated(*chunk);
-    unrendered.push_back(chunk);
+  for (; view_next_missing_ < view_missing_.size() && (budget < 0 || static_cast<int>(made) < budget);
+       ++view_next_missing_) {
+    Chunk* chunk = map_.GetOrCreateChunk(view_missing_[view_next_missing_]);
+    if (!chunk->isPopulated()) {
+      EnsurePopulated(*chunk);
+      ++made;
+    }
+    view_unrendered_.push_back(chunk);
   }
   refresh_.SetGenerating(false);
   // A chunk lit and meshed before its neighbours exist would be done again
   // when they come: nothing is refreshed until the view area is complete.
-  if (made < missing.size() || refresh_.GroupLighting()) return;
+  if (view_next_missing_ < view_missing_.size() || refresh_.GroupLighting()) return;
+  if (view_unrendered_.empty() && !refresh_.HasHeldBorders()) return;  // nothing new: an idle frame stops here
+  std::vector<Chunk*> unrendered = std::exchange(view_unrendered_, {});
+  std::erase_if(unrendered, [&](const Chunk* c) { return c->isRendered() || refresh_.Scheduled(c); });
   refresh_.FormGroup(std::move(unrendered), centre);
+}
+
+void VoxelWorld::WalkViewArea(ChunkCoord centre) {
+  // Every chunk position of the view area, once for each chunk the anchor
+  // enters: what is missing, nearest first, and what waits to be lit and
+  // meshed. Later frames only take from these lists.
+  view_centre_ = centre;
+  view_walked_ = true;
+  view_missing_.clear();
+  view_next_missing_ = 0;
+  view_unrendered_.clear();
+  for (const glm::ivec3& d : view_offsets_) {
+    const ChunkCoord c = centre + d;
+    Chunk* chunk = map_.GetChunk(c);
+    if (!chunk || !chunk->isPopulated())
+      view_missing_.push_back(c);
+    else if (!chunk->isRendered() && !refresh_.Scheduled(chunk))
+      view_unrendered_.push_back(chunk);
+  }
 }
 
 void VoxelWorld::GenerateAroundAnchorNow() {
@@ -270,20 +291,19 @@ void VoxelWorld::ProcessRefreshes(int meshBudget) {
 }
 
 void VoxelWorld::MeshChunk(Chunk* chunk) {
-  // The mesher returns at once for open sky and after one pass over the cells
-  // for any other chunk without a block or torch.
+  // The mesher returns at once for open sky and buried rock, and after one
+  // pass over the cells for any other chunk without a block or torch.
   auto mesh = std::make_shared<const ChunkMesh>(MeshGreedy(map_, types_, *chunk));
   chunk->mesh = mesh;
   ++chunk->meshRevision;
   chunk->Set(ChunkFlags::Rendered);
-  if (settings.createChunkObjects && (!mesh->empty() || chunk->gameObject)) {
-    if (!chunk->gameObject) {
-      auto* go = engine::Engine::Instance().CreateGameObject("Chunk", transform());
-      go->transform()->SetPosition(glm::vec3(chunk->origin()));
-      go->AddComponent<VoxelMeshRenderer>();
-      chunk->gameObject = go;
-    }
-    if (auto* r = chunk->gameObject->GetComponent<VoxelMeshRenderer>()) r->SetMesh(mesh);
+  // The chunk's scene object carries no component of its own: its mesh is
+  // drawn from the chunk, and thousands of chunks would otherwise cost every
+  // frame of the engine's a call each, whatever happens in the world.
+  if (settings.createChunkObjects && !mesh->empty() && !chunk->gameObject) {
+    auto* go = engine::Engine::Instance().CreateGameObject("Chunk", transform());
+    go->transform()->SetPosition(glm::vec3(chunk->origin()));
+    chunk->gameObject = go;
   }
   OnChunkRendered.Invoke(chunk);
 }

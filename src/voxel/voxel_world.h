@@ -54,7 +54,7 @@ struct WorldSettings {
   int maxChunksPerFrame = 8;      // generated, and first meshed, per frame, nearest first
   int maxChunksLitPerFrame = 32;  // first lit per frame, top layer first (most are sky or rock: cheap)
   bool generateAroundAnchor = true;
-  bool createChunkObjects = true;      // a scene object with a mesh renderer per meshed chunk
+  bool createChunkObjects = true;      // a scene object per chunk with faces (its mesh is drawn from the chunk)
   std::string saveFileName = "world";  // rows of this name in the game's database; empty: no save
   bool loadSavedGame = true;
   bool saveWithPreferences = true;             // join every preference-store write (the player document)
@@ -250,6 +250,7 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void ProcessRefreshes(int meshBudget);
   ChunkCoord AnchorChunk() const;
   void GenerateAround(int budget);
+  void WalkViewArea(ChunkCoord centre);
   void ComputeLight(Chunk& chunk);
   // After ComputeLight of each: light crosses the borders between the batch's chunks.
   void SpreadLightAcross(const std::vector<Chunk*>& batch);
@@ -287,6 +288,15 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // `view_offsets_radius_` (made again only when the settings change).
   std::vector<glm::ivec3> view_offsets_;
   glm::ivec2 view_offsets_radius_{-1, -1};
+  // The view area around `view_centre_`, walked once when the anchor enters
+  // a chunk (or the radii change), not every frame: its positions without a
+  // populated chunk, nearest first (those before `view_next_missing_` are
+  // made), and the chunks to offer the next group, filtered when it forms.
+  ChunkCoord view_centre_{0};
+  bool view_walked_ = false;
+  std::vector<ChunkCoord> view_missing_;
+  std::size_t view_next_missing_ = 0;
+  std::vector<Chunk*> view_unrendered_;
   std::vector<const VoxelBody*> bodies_;
   std::mt19937 random_;
   engine::Ref<engine::Transform> anchor_;

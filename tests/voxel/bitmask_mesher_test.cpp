@@ -326,6 +326,89 @@ TEST(BitmaskMesher, MatchesTheCellByCellMeshersOnEveryScene) {
   }
 }
 
+// A chunk's rim comes from what its neighbours keep of their faces: each
+// change there must show in its mesh as the cell-by-cell mesher shows it. A
+// chunk of stone among stone shows nothing, and is known to without a gather.
+TEST(BitmaskMesher, TheRimFollowsEveryChangeOfTheNeighboursFaces) {
+  World world;
+  Voxel stone;
+  stone.typeIndex = world.types.FindIndex("Stone");
+  stone.hasContent = 1;
+  for (int y = 0; y < 3; ++y)
+    for (int z = 0; z < 3; ++z)
+      for (int x = 0; x < 3; ++x) world.map.GetOrCreateChunk({x, y, z})->Fill(stone);
+  world.LightAll(15, 0);
+  const std::uint16_t later = static_cast<std::uint16_t>(world.types.Count());  // unknown until registered
+  struct Step {
+    const char* name;
+    std::function<void(World&)> change;
+    bool middleShows;  // faces of the middle chunk (1, 1, 1)
+  };
+  const Step steps[] = {
+      {"stone all round", [](World&) {}, false},
+      {"a hole in the face of the chunk to the east",
+       [](World& w) {
+         w.EditAt({32, 20, 21}, [](Voxel& v) {
+           v = Voxel{};
+           v.light = 15;
+         });
+       },
+       true},
+      {"the stone back",
+       [](World& w) {
+         w.Put({32, 20, 21}, "Stone");
+       },
+       false},
+      {"glass in the face of the chunk below",
+       [](World& w) {
+         w.Put({18, 15, 30}, "Glass");
+       },
+       true},
+      {"stone again, and water on an edge and a corner beyond",
+       [](World& w) {
+         w.Put({18, 15, 30}, "Stone");
+         w.Put({32, 32, 20}, "Water");
+         w.Put({15, 15, 15}, "Water");
+       },
+       false},
+      {"a cell inside the chunk to the west emptied",
+       [](World& w) {
+         w.EditAt({5, 20, 20}, [](Voxel& v) { v = Voxel{}; });
+       },
+       false},
+      {"a face of the chunk above of a type the registry does not know yet (a cube)",
+       [later](World& w) {
+         for (int z = 16; z < 32; ++z)
+           for (int x = 16; x < 32; ++x) w.EditAt({x, 32, z}, [&](Voxel& v) { v.typeIndex = later; });
+       },
+       false},
+      {"that type registered as glass",
+       [later](World& w) {
+         w.AddLookalike("Glass2", "Glass", "Glass");
+         ASSERT_EQ(w.types.FindIndex("Glass2"), later);
+       },
+       true},
+      {"the chunk to the north taken away",
+       [](World& w) {
+         w.map.Remove({1, 1, 2});
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(world);
+    for (ChunkCoord c : {ChunkCoord{1, 1, 1}, ChunkCoord{2, 1, 1}, ChunkCoord{1, 2, 1}, ChunkCoord{1, 0, 1}}) {
+      SCOPED_TRACE(testing::Message() << "chunk " << c.x << "," << c.y << "," << c.z);
+      const Chunk& chunk = *world.map.GetChunk(c);
+      const ChunkMesh mesh = MeshGreedy(world.map, world.types, chunk);
+      EXPECT_EQ(Difference(mesh, MeshGreedyByCell(BuildChunkVolume(world.map, world.types, chunk))), "");
+      if (c == ChunkCoord{1, 1, 1}) {
+        EXPECT_EQ(!mesh.empty(), step.middleShows);
+      }
+    }
+  }
+}
+
 // The preview and the loose cubes mesh a volume of their own size, up to the
 // widest the masks hold; wider volumes go cell by cell.
 TEST(BitmaskMesher, VolumesOfAnySizeMatchTheCellByCellMesher) {

@@ -198,6 +198,26 @@ TEST_F(WorldStartTest, AChunkChangedBeforeItsTurnIsLitOnceWithTheChange) {
   ExpectSweepChangesNothing();
 }
 
+// The view area is walked once: a chunk something else makes while the
+// start is under way (here a block set there without a refresh, before its
+// turn to be generated) still joins the view area's group.
+TEST_F(WorldStartTest, AChunkMadeAheadOfItsTurnJoinsTheStart) {
+  bool placed = false;
+  StartAround({16, 8, 16}, 32, [&] {
+    if (placed) return;
+    placed = true;
+    ASSERT_EQ(world->map().ChunkAt({56, 6, 56}), nullptr);  // the far corner is not made yet
+    ASSERT_TRUE(world->VoxelPlace(glm::vec3(56, 6, 56), world->GetVoxelDefinition("Stone"), false, kWhite, 1, 0,
+                                  /*refresh=*/false));
+  });
+  ASSERT_TRUE(placed);
+  for (Chunk* c : world->map().All()) {
+    EXPECT_EQ(c->lightRevision, 1u) << "chunk " << c->coord().x << ", " << c->coord().y << ", " << c->coord().z;
+    EXPECT_EQ(c->meshRevision, 1u) << "chunk " << c->coord().x << ", " << c->coord().y << ", " << c->coord().z;
+  }
+  ExpectSweepChangesNothing();
+}
+
 TEST_F(WorldStartTest, AStepOverAChunkBorderRefreshesTheNewChunksAndTheirNeighboursOnce) {
   SaveRoofedWorld();
   StartAround({16, 8, 16}, 4);
