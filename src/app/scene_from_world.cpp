@@ -18,7 +18,7 @@ using platform::SceneMesh;
 
 RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) {
   RenderScene scene;
-  if (sources.dayNightSeconds) scene.sky = platform::DayNightCycle(*sources.dayNightSeconds);
+  if (sources.dayFraction) scene.sky = platform::SkyAt(*sources.dayFraction);
   voxel::VoxelWorld* world = voxel::VoxelWorld::Instance();
   voxel::VoxelCamera* camera = voxel::VoxelCamera::Main();
   if (!camera) return scene;

@@ -34,6 +34,9 @@ constexpr float kScreenMargin = 10;
 // least this wide (canvas units): 300 on the left, 260 on the right, 500 for
 // itself, margins.
 constexpr float kWideEnoughForTopRow = 1100;
+// The pause button fits left of the shop button, clear of a construction
+// panel between the top corners' boxes, from here on.
+constexpr float kWideEnoughForPauseTopRight = 1250;
 // The build-mode hint (700) fits between those boxes (300 and 260) from here on.
 constexpr float kWideEnoughForHint = 1280;
 
@@ -133,6 +136,18 @@ void CreateBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   shop->btnCancel = style::MakeButton("btnCancel", p, Centered({1, 0.5f}, {-150, -260}, {240, 100}), "Cancel", 42,
                                       style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
+}
+
+// Left of the shop button on wide screens; on a tablet (where the
+// construction panel reaches it there) below the level box, which the
+// taller canvas leaves clear of the bag; on a portrait phone at the top
+// between the gold box and the shop, the construction panel being lower.
+void CreatePauseButton(engine::Transform* hud) {
+  engine::Button* pause =
+      style::MakeButton("btn_Pause", hud, UiLayout::At({1, 1}, {-280, -20}, {80, 80}), "II", 40, style::kSecondary);
+  auto* rect = pause->GetComponent<engine::RectTransform>();
+  engine::SetNarrowLayout(rect, kWideEnoughForPauseTopRight, UiLayout::At({0, 1}, {20, -184}, {80, 80}));
+  engine::SetNarrowLayout(rect, kWideEnoughForTopRow, Centered({0.5f, 1}, {0, -60}, {80, 80}));
 }
 
 void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
@@ -244,6 +259,7 @@ VoxelUISetting* CreateVoxelUISetting(engine::Transform* canvas, GeneralBuildingV
   hud->_image_TapMiss = Decor("_image_TapMiss", r, Centered({0, 0}, {0, 0}, {90, 90}), {1, 0.45f, 0.35f, 0.9f}, "ring");
   hud->_image_TapMiss->gameObject()->SetActive(false);
 
+  CreatePauseButton(r);
   CreateConstructionPanel(hud, r, buildMode);
   CreateCompletePanel(hud, r);
 

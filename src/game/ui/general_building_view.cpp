@@ -102,6 +102,19 @@ void GeneralBuildingView::ShowPreview(int k) {
   if (m_Preview_Image) m_Preview_Image->sprite = row->SpriteIcon();
   if (m_Preview_Reward_Exp) m_Preview_Reward_Exp->text = std::to_string(row->EXP()) + "exp";
   if (m_Preview_Reward_Gold) m_Preview_Reward_Gold->text = std::to_string(row->Gold()) + "$";
+  HighlightChosen();
+}
+
+// The row shown on the right stands out in the list.
+void GeneralBuildingView::HighlightChosen() {
+  if (!transParent) return;
+  for (engine::Transform* child : transParent->children()) {
+    engine::GameObject* item = child->gameObject();
+    if (item == model_template) continue;
+    auto* background = item->GetComponent<engine::Image>();
+    if (!background) continue;
+    background->color = item->name() == kItemPrefix + std::to_string(numberNowClick) ? itemChosenColor : itemColor;
+  }
 }
 
 // Writes row k into the stored house record, unless a house is under
@@ -167,7 +180,12 @@ void GeneralBuildingView::OnClick_Rotate() {
 
 void GeneralBuildingView::OnClick_Build() {
   VoxelBuildMode* mode = VoxelBuildMode::Instance();
-  if (!mode || !mode->IsCanBuild()) return;
+  if (!mode) return;
+  if (!mode->IsCanBuild()) {
+    // A taken site: the red preview says why, the press is heard refused.
+    engine::Button::AnswerWith(kRefusalSound);
+    return;
+  }
   AfterInterstitial([](GeneralBuildingView& shop) {
     VoxelBuildMode* m = VoxelBuildMode::Instance();
     if (m) {
