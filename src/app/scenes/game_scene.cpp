@@ -29,6 +29,7 @@
 #include "game/ui/inventory_bar.h"
 #include "game/ui/setting_view.h"
 #include "game/ui/voxel_ui_setting.h"
+#include "game/world/landing_sound.h"
 #include "game/world/player_place.h"
 #include "game/world/world_clock.h"
 #include "voxel/block_pop_in.h"
@@ -109,6 +110,7 @@ void CreateGameScene() {
   build_pose->transform()->SetLocalEulerAngles({20, 0, 0});
   auto* control = player_object->AddComponent<tombeck::BuildCharacterControl>();
   control->SetWorld(world);
+  player_object->AddComponent<tombeck::LandingSound>()->body = control;
 
   auto* mode_object = engine.CreateGameObject("VoxelBuildMode");
   auto* mode = mode_object->AddComponent<tombeck::VoxelBuildMode>();

@@ -1,8 +1,9 @@
 // The game scene played in-process on the headless host: the pause menu (its
-// pausing, saving, settings and way out), the world's clock, and the
-// player's place, facing and block kept across a restart.
+// pausing, saving, settings and way out), the world's clock, the player's
+// place, facing and block kept across a restart, and the body's sounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -166,6 +167,22 @@ TEST(PlayerPlaceTest, PositionFacingAndBlockSurviveARestart) {
   EXPECT_FLOAT_EQ(control->yaw, yaw);
   EXPECT_FLOAT_EQ(control->pitch, pitch);
   EXPECT_EQ(again.Find<voxel::VoxelPlayer>()->GetSelectedItem()->item->name, block);
+}
+
+TEST(BodySoundsTest, AJumpIsHeardGoingUpAndComingDownAndWalkingIsHeardStepByStep) {
+  testsupport::TempDir dir;
+  Game game(dir.str());
+  std::vector<std::string> heard;
+  game.engine().app().play_sound_hook = [&](const std::string& name) { heard.push_back(name); };
+  auto* world = game.Find<voxel::VoxelWorld>();
+  world->OnSound.Add([&](const std::string& name, glm::vec3) { heard.push_back(name); });
+  game.Run("tap ButtonJump\nwait 1.5\n");
+  EXPECT_EQ(heard, (std::vector<std::string>{"jump", "land"}));
+  heard.clear();
+  game.Run("touch 1 began 160 160\ntouch 1 moved 160 250\nwait 2\ntouch 1 ended 160 250\nwait 0.5\n");
+  EXPECT_GE(std::count(heard.begin(), heard.end(), "footstep"), 3);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "land"), 0) << "walking on flat ground lands nowhere";
+  game.engine().app().play_sound_hook = nullptr;
 }
 
 TEST(PlayerPlaceTest, StoredTextIsReadOnlyWhenItIsAPlaceInTheWorld) {
