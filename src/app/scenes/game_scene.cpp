@@ -125,11 +125,13 @@ void CreateGameScene() {
   auto* canvas = engine::CreateCanvas("Canvas");
   tombeck::DualTouchController* touch_controls = CreateTouchControls(canvas->transform());
   // Along the bottom edge between the stick (up to 280) and the right-hand
-  // buttons (from 330 before the right edge) where they leave it room;
-  // above both clusters on narrower screens.
+  // buttons (from 330 before the right edge), narrower where they leave it
+  // less room; on a portrait phone at the bottom, under the touch controls
+  // (which stand higher there) and clear of both edges.
   auto* inventory =
       engine::CreateRect("InventoryBar", canvas->transform(), engine::UiLayout::At({0.5f, 0}, {-25, 10}, {640, 80}));
-  engine::SetNarrowLayout(inventory, 1260, engine::UiLayout::At({0.5f, 0}, {0, 430}, {640, 80}));
+  engine::SetNarrowLayout(inventory, 1260, engine::UiLayout::At({0.5f, 0}, {-25, 10}, {480, 80}));
+  engine::SetNarrowLayout(inventory, kNarrowScreen, engine::UiLayout::At({0.5f, 0}, {0, 10}, {540, 70}));
   inventory->fitMargin = 10;
   auto* bar = inventory->gameObject()->AddComponent<tombeck::InventoryBar>();
   bar->player = player;
