@@ -26,6 +26,10 @@ struct SceneSources {
   std::optional<double> dayFraction;
 };
 
+// How much brighter the translucent preview is drawn under a sky of this
+// daylight, so it reads at night as by day (1 at full daylight).
+float PreviewNightLift(float daylight);
+
 // Without a voxel world or a main camera the scene has no world: the frame
 // shows the interface over the background colour.
 platform::RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources = {});
