@@ -46,6 +46,7 @@
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
 #include "platform/headless/headless_host.h"
+#include "platform/render/clear_spot.h"
 #include "support/temp_dir.h"
 #include "voxel/voxel_camera.h"
 
@@ -125,6 +126,7 @@ class ScreenCheck {
     CheckPanelsOverControls(elements, widgets);
     CheckEdges(widgets);
     CheckInSight(elements);
+    CheckNotes(elements, widgets);
     CheckPanels(first);
     CheckTexts(first);
     return failures_;
@@ -265,6 +267,41 @@ class ScreenCheck {
         failures_.push_back("InventoryBar " + Describe(r) + " floats above the bottom of the screen");
       if (r.min.x < 16 * unit || r.max.x > screen_.x - 16 * unit)
         failures_.push_back("InventoryBar " + Describe(r) + " reaches the screen's sides");
+    }
+  }
+
+  // The renderer's own notes (F3's figures, F2's "Screenshot saved") find a
+  // place the interface leaves free (they once covered Free 300$, the shop
+  // and the construction panel).
+  void CheckNotes(const std::vector<engine::UiElement>& elements, const std::vector<Widget>& widgets) {
+    const std::vector<engine::UiDrawItem> items = engine::DrawList();
+    // What they must leave in sight: the controls, the panels, the shop's
+    // card (where the screen leaves room above it).
+    std::vector<Widget> keep = widgets;
+    const float k = engine::Canvas::ScaleFactorFor(glm::vec2(screen_), glm::vec2(1280, 720), 0.5f);
+    for (const auto& e : elements) {
+      const std::string& name = e.graphic->gameObject()->name();
+      const bool panel = name == "_buildOption" || name == "HintBack" || name == "GoldPanel" || name == "LevelPanel";
+      const bool card = name == "Card" && e.screenRect.max.y <= screen_.y - 40 * k;
+      if ((panel || card) && Seen(e)) keep.push_back({e.graphic->gameObject(), e.screenRect});
+    }
+    const glm::vec2 screen(screen_);
+    const std::string notice =
+        platform::ScreenshotNotice("/home/player/.local/share/tombeck/screenshot-20270103-191500-123.png");
+    // F3's figures stay for as long as they are on; F2's notice goes after
+    // three seconds: it may lie over a panel, never over a control.
+    struct Note {
+      const char* what;
+      std::vector<engine::UiRect> places;
+      const std::vector<Widget>& keep;
+    };
+    for (const Note& note : {Note{"F3's figures", platform::OverlayPlaces(screen, k), keep},
+                             Note{"F2's notice", platform::NoticePlaces(screen, k, notice), widgets}}) {
+      const engine::UiRect at = platform::ClearSpot(note.places, items, screen);
+      for (const Widget& w : note.keep)
+        if (!FullScreen(w.rect) && Overlap(at, w.rect))
+          failures_.push_back(std::string(note.what) + " " + Describe(at) + " cover " + w.object->name() + " " +
+                              Describe(w.rect));
     }
   }
 
