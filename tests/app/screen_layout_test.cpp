@@ -116,6 +116,8 @@ class ScreenCheck {
     std::set<std::string> panels;
   };
   std::optional<InSight> inSight;
+  // Whether the screen is one where F2 is pressed: the world at play.
+  bool notices = true;
 
   // Failures, one line each; empty when the screen is sound.
   std::vector<std::string> Run() {
@@ -237,6 +239,12 @@ class ScreenCheck {
           break;
         }
     }
+    for (std::size_t i = 0; i < panels.size(); ++i)
+      for (std::size_t j = i + 1; j < panels.size(); ++j)
+        if (Overlap(panels[i].rect, panels[j].rect) && !IsAncestor(panels[i].object, panels[j].object) &&
+            !IsAncestor(panels[j].object, panels[i].object))
+          failures_.push_back(panels[i].object->name() + " " + Describe(panels[i].rect) + " lies over " +
+                              panels[j].object->name() + " " + Describe(panels[j].rect));
     for (const Widget& p : panels)
       for (const Widget& w : widgets) {
         if (p.object == w.object || IsAncestor(p.object, w.object) || IsAncestor(w.object, p.object)) continue;
@@ -295,8 +303,9 @@ class ScreenCheck {
       std::vector<engine::UiRect> places;
       const std::vector<Widget>& keep;
     };
-    for (const Note& note : {Note{"F3's figures", platform::OverlayPlaces(screen, k), keep},
-                             Note{"F2's notice", platform::NoticePlaces(screen, k, notice), widgets}}) {
+    std::vector<Note> notes = {Note{"F3's figures", platform::OverlayPlaces(screen, k), keep}};
+    if (notices) notes.push_back(Note{"F2's notice", platform::NoticePlaces(screen, k, notice), widgets});
+    for (const Note& note : notes) {
       const engine::UiRect at = platform::ClearSpot(note.places, items, screen);
       for (const Widget& w : note.keep)
         if (!FullScreen(w.rect) && Overlap(at, w.rect))
@@ -438,7 +447,7 @@ class ScreenCheck {
 // Resizes the screen to each size in turn, checks, and puts the desktop size back.
 std::map<std::string, std::vector<std::string>> CheckAtEverySize(
     engine::Engine& engine, platform::HeadlessHost& host,
-    const std::optional<ScreenCheck::InSight>& in_sight = std::nullopt) {
+    const std::optional<ScreenCheck::InSight>& in_sight = std::nullopt, bool notices = true) {
   std::map<std::string, std::vector<std::string>> failures;
   const glm::ivec2 before(engine.app().screenWidth, engine.app().screenHeight);
   for (const Size& s : kSizes) {
@@ -448,6 +457,7 @@ std::map<std::string, std::vector<std::string>> CheckAtEverySize(
     host.Frame();  // whatever follows the screen size settles
     ScreenCheck check(screen);
     check.inSight = in_sight;
+    check.notices = notices;
     auto found = check.Run();
     if (!found.empty()) failures[s.name] = std::move(found);
   }
@@ -501,14 +511,15 @@ TEST(ScreenLayoutTest, EveryScreenFitsEverySizeWithoutOverlapsAndReadsClearly) {
       const auto builder = tombeck::DataAPIController::Instance()->GetPlayerBuilder();
       in_sight = ScreenCheck::InSight{"the house being built", builder->posBuilder, {"_buildOption"}};
       in_sight->cells.insert(in_sight->cells.end(), builder->posComplete.begin(), builder->posComplete.end());
-    } else if (screen == "preview" && control && control->modelBuildItem) {
+    } else if ((screen == "preview" || screen == "preview-while-building") && control && control->modelBuildItem) {
       in_sight =
           ScreenCheck::InSight{"the ghost house",
                                tombeck::ModelCellPositions(*control->modelBuildItem, control->modelBuildRotation,
                                                            control->modelBuildPreviewPosition + glm::vec3(0, 1, 0)),
                                {"HintBack"}};
     }
-    Report(screen, CheckAtEverySize(engine, host, in_sight));
+    static const std::set<std::string> kMenus = {"loading", "start", "settings", "pause", "pause-settings", "abandon"};
+    Report(screen, CheckAtEverySize(engine, host, in_sight, !kMenus.count(screen)));
     return true;
   };
   std::ostringstream out;
@@ -527,15 +538,18 @@ TEST(ScreenLayoutTest, EveryScreenFitsEverySizeWithoutOverlapsAndReadsClearly) {
       "look_at 0 5 16\ntap btn_HouseShop\nwait 0.5\ntap HouseItem_0\nwait 0.2\nscreenshot shop\n"
       "tap btn_BuildPreview\nwait 0.5\nscreenshot preview\n"
       "tap btnBuild\nwait 1\nscreenshot building\n"
-      "tap _btn_Exit\nwait 0.4\nscreenshot abandon\ntap btn_Close\nwait 0.4\n" +
+      "tap _btn_Exit\nwait 0.4\nscreenshot abandon\ntap btn_Close\nwait 0.4\n"
+      "tap btn_HouseShop\nwait 0.5\ntap btn_BuildPreview\nwait 0.5\nscreenshot preview-while-building\n"
+      "tap btnCancel\nwait 0.5\n" +
       BuildEveryCell(32) + "wait 0.5\nscreenshot complete\n";
   try {
     runner.Run(app::ParseScript(script, "layout.script"));
   } catch (const app::ScriptError& e) {
     FAIL() << e.what() << "\n" << out.str();
   }
-  EXPECT_EQ(checked, (std::vector<std::string>{"loading", "start", "settings", "hud", "pause", "pause-settings",
-                                               "flying", "shop", "preview", "building", "abandon", "complete"}));
+  EXPECT_EQ(checked,
+            (std::vector<std::string>{"loading", "start", "settings", "hud", "pause", "pause-settings", "flying",
+                                      "shop", "preview", "building", "abandon", "preview-while-building", "complete"}));
 }
 
 TEST(ScreenLayoutTest, TheDesktopAdFitsEverySizeAndReadsClearly) {

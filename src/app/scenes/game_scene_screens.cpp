@@ -35,11 +35,11 @@ constexpr float kScreenMargin = 10;
 // itself. From here on too the build-mode buttons fit in a row between the
 // stick (to 280) and the round buttons (from 330 before the right edge).
 constexpr float kWideEnoughForTopRow = 1100;
+// The construction strip (520) clears the level box (to 300) centred from here on.
+constexpr float kWideEnoughForStrip = 1140;
 // The pause button fits left of the shop button, clear of a construction
 // panel between the top corners' boxes, from here on.
 constexpr float kWideEnoughForPauseTopRight = 1270;
-// The build-mode hint (540) fits between those boxes (300 and 260) from here on.
-constexpr float kWideEnoughForHint = 1100;
 
 // A box centred on `position` from the anchor.
 UiLayout Centered(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -123,11 +123,13 @@ void CreateBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::Image* panel = engine::CreateImage("panel_BuildMode", root, UiLayout::Fill(), kClear, "");
   shop->panel_BuildMode = panel->gameObject();
   engine::Transform* p = panel->transform();
-  // The hint sits at the top between the gold and the shop boxes, or below
-  // them where the screen is too narrow, clear of the ghost house in the middle.
-  engine::Image* hint = Decor("HintBack", p, Centered({0.5f, 1}, {0, -52}, {540, 64}), glm::vec4(0, 0, 0, 0.75f));
+  // The hint sits low, over the ground in front of the ghost house: above
+  // the row of buttons (over the stick on narrow screens, where the touch
+  // controls it would cover are put away while the shop is open), clear of
+  // the construction strip at the top when a house is already going up.
+  engine::Image* hint = Decor("HintBack", p, Centered({0.5f, 0}, {-25, 158}, {480, 64}), glm::vec4(0, 0, 0, 0.75f));
   auto* hint_rect = hint->GetComponent<engine::RectTransform>();
-  engine::SetNarrowLayout(hint_rect, kWideEnoughForHint, Centered({0.5f, 1}, {0, -272}, {540, 64}));
+  engine::SetNarrowLayout(hint_rect, kWideEnoughForTopRow, Centered({0.5f, 0}, {0, 462}, {540, 64}));
   hint_rect->fitMargin = kScreenMargin;
   Label("_txt_Hint", hint->transform(), UiLayout::Fill(2), "Red: this site is taken", 30);
   // Rotate, Build and Cancel in a row along the bottom, where the block bar
@@ -163,11 +165,13 @@ void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, Voxel
   // One low strip at the top, so the house going up under it stays in sight:
   // the count and its bar on the left, Finish and Abandon on the right.
   engine::Image* panel =
-      engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -75}, {540, 110}), style::kPanel, "UISprite");
-  // Below the gold, level, shop and free-gold boxes where the screen is too
-  // narrow for it between them.
-  engine::SetNarrowLayout(panel->GetComponent<engine::RectTransform>(), kWideEnoughForTopRow,
-                          Centered({0.5f, 1}, {0, -300}, {540, 110}));
+      engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -75}, {520, 110}), style::kPanel, "UISprite");
+  // On a tablet right of the level box rather than centred; below the gold,
+  // level, shop and free-gold boxes where the screen is too narrow for it
+  // between them.
+  auto* strip = panel->GetComponent<engine::RectTransform>();
+  engine::SetNarrowLayout(strip, kWideEnoughForStrip, UiLayout::At({0, 1}, {310, -20}, {520, 110}));
+  engine::SetNarrowLayout(strip, kWideEnoughForTopRow, Centered({0.5f, 1}, {0, -300}, {520, 110}));
   panel->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   engine::Transform* p = panel->transform();
   Label("_txt_Building", p, UiLayout::At({0, 1}, {16, -12}, {110, 40}), "Building", 28, engine::TextAnchor::MiddleLeft);
@@ -178,7 +182,7 @@ void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, Voxel
                                               "Finish 0$", 30, style::kPrimary);
   engine::Text* finish = CaptionOf(hud->_btn_CompleteBuild);
   finish->gameObject()->SetName("_txt_Complete");
-  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0, 0.5f}, {462, 0}, {140, 80}), "Abandon", 28,
+  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0, 0.5f}, {452, 0}, {124, 80}), "Abandon", 26,
                                      style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
   if (!mode) return;

@@ -30,14 +30,10 @@ void PauseMenu::Start() {
       if (PauseMenu* menu = self.Get()) menu->ApplySensitivity();
     });
   }
-  if (tombeck::DialogManager* manager = dialogs.Get()) {
-    auto it = manager->dicDialog.find(DialogIndex::DialogPause);
-    if (it != manager->dicDialog.end())
-      if (auto* pause = dynamic_cast<tombeck::PauseDialog*>(it->second.Get()))
-        pause->onSettings = [self = engine::Ref<PauseMenu>(this)] {
-          if (PauseMenu* menu = self.Get()) menu->OpenSettings();
-        };
-  }
+  if (tombeck::PauseDialog* pause = Pause())
+    pause->onSettings = [self = engine::Ref<PauseMenu>(this)] {
+      if (PauseMenu* menu = self.Get()) menu->OpenSettings();
+    };
 }
 
 bool PauseMenu::IsDialogOpen() const {
@@ -52,9 +48,19 @@ void PauseMenu::Open() {
   HoldControls(true);
 }
 
+// The pause dialog itself, when it is open.
+tombeck::PauseDialog* PauseMenu::Pause() const {
+  tombeck::DialogManager* manager = dialogs.Get();
+  if (!manager) return nullptr;
+  auto it = manager->dicDialog.find(DialogIndex::DialogPause);
+  return it == manager->dicDialog.end() ? nullptr : dynamic_cast<tombeck::PauseDialog*>(it->second.Get());
+}
+
 void PauseMenu::OpenSettings() {
   tombeck::SettingView* view = settings.Get();
   if (!view) return;
+  // In the pause menu's place (it would show through), back when they close.
+  if (tombeck::PauseDialog* pause = Pause()) pause->gameObject()->SetActive(false);
   view->gameObject()->SetActive(true);
   if (auto* group = view->GetComponent<engine::CanvasGroup>()) group->SetAlpha(1);
   view->On_Setup(nullptr);
@@ -62,6 +68,7 @@ void PauseMenu::OpenSettings() {
 
 void PauseMenu::CloseSettings() {
   if (tombeck::SettingView* view = settings.Get()) view->gameObject()->SetActive(false);
+  if (tombeck::PauseDialog* pause = Pause(); pause && pause->isPaused()) pause->gameObject()->SetActive(true);
 }
 
 void PauseMenu::ApplySensitivity() {

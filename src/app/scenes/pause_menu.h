@@ -18,6 +18,7 @@ namespace tombeck {
 class DialogManager;
 class DualTouchController;
 class GeneralBuildingView;
+class PauseDialog;
 class SettingView;
 class VoxelUISetting;
 }  // namespace tombeck
@@ -45,6 +46,7 @@ class PauseMenu : public engine::Component {
   void Update() override;
 
  private:
+  tombeck::PauseDialog* Pause() const;
   void HoldControls(bool held);
   void ApplySensitivity();
 

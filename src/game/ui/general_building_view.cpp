@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -75,6 +76,7 @@ void GeneralBuildingView::OnEnable() {
 
 void GeneralBuildingView::OnDisable() {
   if (defaultShow && !defaultShow->isDestroyed()) defaultShow->SetActive(true);
+  RestoreConstructionStrip();
 }
 
 void GeneralBuildingView::OnSetup(engine::Callback /*callBack*/) {
@@ -171,7 +173,23 @@ void GeneralBuildingView::OnClick_Model() {
   mode->E_OnBuildMode.Invoke();
   if (panel_Model) panel_Model->SetActive(false);
   if (panel_BuildMode) panel_BuildMode->SetActive(true);
+  HideConstructionStrip();
   CallDoBuild();
+}
+
+void GeneralBuildingView::HideConstructionStrip() {
+  VoxelBuildMode* mode = VoxelBuildMode::Instance();
+  engine::GameObject* strip = mode ? mode->_buildOption.Get() : nullptr;
+  if (!strip || !strip->activeSelf()) return;
+  strip->SetActive(false);
+  hiddenStrip_ = strip;
+}
+
+void GeneralBuildingView::RestoreConstructionStrip() {
+  engine::GameObject* strip = std::exchange(hiddenStrip_, nullptr);
+  if (!strip || strip->isDestroyed()) return;
+  DataAPIController* api = DataAPIController::Instance();
+  if (api && IsConstructionUnderWay(*api->GetPlayerBuilder())) strip->SetActive(true);
 }
 
 void GeneralBuildingView::OnClick_Rotate() {

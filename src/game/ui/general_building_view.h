@@ -93,6 +93,11 @@ class GeneralBuildingView : public engine::Component {
   void AfterInterstitial(std::function<void(GeneralBuildingView&)> then);
 
   bool leaving_ = false;  // an exit, build or cancel waits for its interstitial step
+  // The construction strip of a house under way, put away while the
+  // build-mode panel stands over it (its buttons are out of reach there).
+  engine::GameObject* hiddenStrip_ = nullptr;
+  void HideConstructionStrip();
+  void RestoreConstructionStrip();
 };
 
 }  // namespace tombeck
