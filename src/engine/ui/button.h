@@ -1,7 +1,8 @@
 #pragma once
 // Button: runs its click listeners when a touch begins and ends on it, then
-// plays one sound: "click", or the sound a listener answered the press with
-// (`AnswerWith`, e.g. a refusal), so a press is never heard twice.
+// answers the press with one sound: the one a listener answered it with
+// (`AnswerWith`, e.g. a refusal); else, when the listeners played a sound of
+// their own (a chime), that one; else "click". A press is never heard twice.
 #include <string>
 
 #include "engine/application.h"
@@ -16,12 +17,16 @@ class Button : public Selectable {
 
   void OnPointerClick(const PointerEventData&) override {
     if (!IsInteractable()) return;
-    std::string sound = "click";
+    std::string sound;
     std::string* outer = answer_;
     answer_ = &sound;
+    const long before = Audio::PlayCount();
     onClick.Invoke();
     answer_ = outer;
-    Audio::Play(sound);
+    if (!sound.empty())
+      Audio::Play(sound);
+    else if (Audio::PlayCount() == before)
+      Audio::Play("click");
   }
 
   // Inside a click listener: the press is answered with `sound` instead of
