@@ -123,37 +123,36 @@ void CreateBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::Image* panel = engine::CreateImage("panel_BuildMode", root, UiLayout::Fill(), kClear, "");
   shop->panel_BuildMode = panel->gameObject();
   engine::Transform* p = panel->transform();
-  // The hint sits low, over the ground in front of the ghost house: above
-  // the row of buttons (over the stick on narrow screens, where the touch
-  // controls it would cover are put away while the shop is open), clear of
-  // the construction strip at the top when a house is already going up.
+  // The hint sits low, over the ground in front of the ghost house, above
+  // the row of buttons; on narrow screens at the top below the corner boxes
+  // (the construction strip is put away while the preview stands).
   engine::Image* hint = Decor("HintBack", p, Centered({0.5f, 0}, {-25, 158}, {480, 64}), glm::vec4(0, 0, 0, 0.75f));
   auto* hint_rect = hint->GetComponent<engine::RectTransform>();
-  engine::SetNarrowLayout(hint_rect, kWideEnoughForTopRow, Centered({0.5f, 0}, {0, 462}, {540, 64}));
+  engine::SetNarrowLayout(hint_rect, kWideEnoughForTopRow, Centered({0.5f, 1}, {0, -290}, {540, 64}));
   hint_rect->fitMargin = kScreenMargin;
   Label("_txt_Hint", hint->transform(), UiLayout::Fill(2), "Red: this site is taken", 30);
   // Rotate, Build and Cancel in a row along the bottom, where the block bar
   // stands outside build mode: between the stick and the round buttons,
-  // whichever of those are drawn. On narrow screens a column on the right,
-  // above the round buttons.
+  // whichever of those are drawn. On narrow screens a wider row above the
+  // (lifted) touch controls, below the ghost house.
   struct Place {
     const char* name;
     const char* label;
-    float x;  // the row's, from the block bar's centre
-    float y;  // the column's, from the right edge's middle
+    float x;       // the row's, from the block bar's centre
+    float narrow;  // the narrow row's, from the middle
     glm::vec4 color;
     glm::vec4 ink;
   };
-  const Place places[] = {{"btnRotate", "Rotate", -166, 230, style::kSecondary, style::kDarkLabel},
-                          {"btnBuild", "Build", 0, 100, style::kPrimary, style::kDarkLabel},
-                          {"btnCancel", "Cancel", 166, -30, style::kDanger, style::kLightLabel}};
+  const Place places[] = {{"btnRotate", "Rotate", -166, -205, style::kSecondary, style::kDarkLabel},
+                          {"btnBuild", "Build", 0, 0, style::kPrimary, style::kDarkLabel},
+                          {"btnCancel", "Cancel", 166, 205, style::kDanger, style::kLightLabel}};
   engine::Button* made[3] = {};
   for (int i = 0; i < 3; ++i) {
     const Place& at = places[i];
     made[i] =
         style::MakeButton(at.name, p, Centered({0.5f, 0}, {-25 + at.x, 68}, {150, 96}), at.label, 38, at.color, at.ink);
     engine::SetNarrowLayout(made[i]->GetComponent<engine::RectTransform>(), kWideEnoughForTopRow,
-                            Centered({1, 0.5f}, {-150, at.y}, {240, 100}));
+                            Centered({0.5f, 0}, {at.narrow, 478}, {190, 96}));
   }
   shop->btnRotate = made[0];
   shop->btnBuild = made[1];
