@@ -164,24 +164,24 @@ void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, Voxel
   // One low strip at the top, so the house going up under it stays in sight:
   // the count and its bar on the left, Finish and Abandon on the right.
   engine::Image* panel =
-      engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -75}, {520, 110}), style::kPanel, "UISprite");
+      engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -62}, {520, 96}), style::kPanel, "UISprite");
   // On a tablet right of the level box rather than centred; below the gold,
   // level, shop and free-gold boxes where the screen is too narrow for it
   // between them.
   auto* strip = panel->GetComponent<engine::RectTransform>();
-  engine::SetNarrowLayout(strip, kWideEnoughForStrip, UiLayout::At({0, 1}, {310, -20}, {520, 110}));
-  engine::SetNarrowLayout(strip, kWideEnoughForTopRow, Centered({0.5f, 1}, {0, -300}, {520, 110}));
+  engine::SetNarrowLayout(strip, kWideEnoughForStrip, UiLayout::At({0, 1}, {310, -14}, {520, 96}));
+  engine::SetNarrowLayout(strip, kWideEnoughForTopRow, Centered({0.5f, 1}, {0, -300}, {520, 96}));
   panel->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   engine::Transform* p = panel->transform();
-  Label("_txt_Building", p, UiLayout::At({0, 1}, {16, -12}, {110, 40}), "Building", 28, engine::TextAnchor::MiddleLeft);
-  engine::Text* count = Label("_txt_NumberVoxel", p, UiLayout::At({0, 1}, {120, -12}, {90, 40}), "0/0", 28,
+  Label("_txt_Building", p, UiLayout::At({0, 1}, {16, -8}, {110, 40}), "Building", 28, engine::TextAnchor::MiddleLeft);
+  engine::Text* count = Label("_txt_NumberVoxel", p, UiLayout::At({0, 1}, {120, -8}, {90, 40}), "0/0", 28,
                               engine::TextAnchor::MiddleRight);
-  engine::Image* fill = Bar("_image_fillVoxel", p, UiLayout::At({0, 0}, {16, 20}, {194, 26}), style::kGood);
-  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0, 0.5f}, {302, 0}, {170, 80}),
+  engine::Image* fill = Bar("_image_fillVoxel", p, UiLayout::At({0, 0}, {16, 16}, {194, 24}), style::kGood);
+  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0, 0.5f}, {302, 0}, {170, 76}),
                                               "Finish 0$", 30, style::kPrimary);
   engine::Text* finish = CaptionOf(hud->_btn_CompleteBuild);
   finish->gameObject()->SetName("_txt_Complete");
-  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0, 0.5f}, {452, 0}, {124, 80}), "Abandon", 26,
+  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0, 0.5f}, {452, 0}, {124, 76}), "Abandon", 26,
                                      style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
   if (!mode) return;
