@@ -586,6 +586,28 @@ TEST(ScreenLayoutTest, TheDesktopAdFitsEverySizeAndReadsClearly) {
 
 namespace {
 
+// A dark, see-through control vanishes into a night sky: the stick and every
+// round button carry a light rim.
+TEST(ScreenLayoutTest, TheStickAndTheRoundButtonsCarryALightRimForTheNight) {
+  engine::Engine engine(engine::EngineOptions{"", "", 1280, 720});
+  engine::Canvas* canvas = engine::CreateCanvas("Canvas");
+  engine.BeginBatch();
+  app::CreateTouchControls(canvas->transform());
+  engine.EndBatch();
+  for (const char* name : {"Joystick", "ButtonJump", "ButtonCrouch", "ButtonBuild", "ButtonInventory"}) {
+    engine::GameObject* control = nullptr;
+    for (engine::GameObject* o : engine.Objects())
+      if (o->name() == name) control = o;
+    ASSERT_NE(control, nullptr) << name;
+    engine::GameObject* rim = control->FindChild("Rim");
+    ASSERT_NE(rim, nullptr) << name << " has no rim";
+    const engine::Image* ring = rim->GetComponent<engine::Image>();
+    EXPECT_EQ(ring->sprite, "ring") << name;
+    EXPECT_GE(ring->color.a, 0.4f) << name;
+    EXPECT_GE(Luminance(glm::vec3(ring->color)), 0.7f) << name << ": light against the night";
+  }
+}
+
 // The long-press ring is drawn centred under the finger, wherever the finger
 // is and whatever the screen's size.
 TEST(ScreenLayoutTest, TheLongPressRingIsCentredUnderTheFinger) {
