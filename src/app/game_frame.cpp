@@ -1,9 +1,9 @@
 #include "app/game_frame.h"
 
 #include "engine/engine.h"
-#include "engine/time.h"
 #include "game/building/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
+#include "game/world/world_clock.h"
 
 namespace app {
 
@@ -19,7 +19,12 @@ GameFrame ReadGameFrame(engine::Engine& engine) {
   }
   if (auto* build = engine.FindObjectOfType<tombeck::VoxelBuildMode>())
     frame.sources.outlineCube = build->_OutlineCube.Get();
-  if (dayNight) frame.sources.dayNightSeconds = engine::Time::time();
+  // The sky follows the world's clock; the start screen shows the hour the
+  // player left the world at.
+  if (dayNight) {
+    auto* clock = engine.FindObjectOfType<tombeck::WorldClock>();
+    frame.sources.dayFraction = clock ? clock->dayFraction() : tombeck::WorldClock::Stored();
+  }
   return frame;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a host reads from the game each frame before it draws, the same on the
 // desktop and in the browser: the settings' sound and day-night switches and
-// the scene's sources (the outline cube, the day-night clock).
+// the scene's sources (the outline cube, the world clock's time of day).
 #include "app/scene_from_world.h"
 
 namespace engine {

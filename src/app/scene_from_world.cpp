@@ -1,5 +1,6 @@
 #include "app/scene_from_world.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "engine/application.h"
@@ -16,9 +17,14 @@ namespace app {
 using platform::RenderScene;
 using platform::SceneMesh;
 
+float PreviewNightLift(float daylight) {
+  // The world shader's sky light: 0.3 + 0.7 × daylight of the open-air light.
+  return 1.0f / (0.3f + 0.7f * std::clamp(daylight, 0.0f, 1.0f));
+}
+
 RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) {
   RenderScene scene;
-  if (sources.dayNightSeconds) scene.sky = platform::DayNightCycle(*sources.dayNightSeconds);
+  if (sources.dayFraction) scene.sky = platform::SkyAt(*sources.dayFraction);
   voxel::VoxelWorld* world = voxel::VoxelWorld::Instance();
   voxel::VoxelCamera* camera = voxel::VoxelCamera::Main();
   if (!camera) return scene;
@@ -46,7 +52,13 @@ RenderScene SceneFromWorld(engine::Engine& engine, const SceneSources& sources) 
     if (r->sharedMaterial) {
       m.color = r->sharedMaterial->color;
       m.translucent = r->sharedMaterial->transparent;
-      if (m.translucent) m.color.a *= r->sharedMaterial->opacity;
+      if (m.translucent) {
+        m.color.a *= r->sharedMaterial->opacity;
+        // The see-through preview is lit as the world is; at night that
+        // leaves its colour (a taken site's red above all) hard to make out,
+        // so it keeps its daylight brightness.
+        m.color = glm::vec4(glm::vec3(m.color) * PreviewNightLift(scene.sky.daylight), m.color.a);
+      }
     }
     scene.meshes.push_back(std::move(m));
   }

@@ -21,9 +21,14 @@ struct SceneSources {
   // The game's outline cube: while active, a wire cube on the cell its
   // position lies in (its own mesh renderer, if any, is not drawn).
   const engine::GameObject* outlineCube = nullptr;
-  // Seconds of play for the day-night cycle; unset keeps the day sky.
-  std::optional<double> dayNightSeconds;
+  // The time of day (0 midnight, 0.5 noon) for the day-night sky; unset
+  // keeps the day sky.
+  std::optional<double> dayFraction;
 };
+
+// How much brighter the translucent preview is drawn under a sky of this
+// daylight, so it reads at night as by day (1 at full daylight).
+float PreviewNightLift(float daylight);
 
 // Without a voxel world or a main camera the scene has no world: the frame
 // shows the interface over the background colour.

@@ -24,6 +24,7 @@ struct ApplicationState {
   // The last sounds asked for, oldest first, at most kKeptSounds of them.
   static constexpr std::size_t kKeptSounds = 32;
   std::vector<std::string> played_sounds;
+  long sounds_asked = 0;  // every sound asked for this run
   std::function<void(const std::string&)> play_sound_hook;
 };
 
@@ -54,6 +55,8 @@ class Audio {
  public:
   static void Play(const std::string& name);
   static const std::vector<std::string>& Played();
+  // How many sounds were asked for so far (Played keeps only the last few).
+  static long PlayCount();
 };
 
 }  // namespace engine

@@ -43,8 +43,10 @@ void Audio::Play(const std::string& name) {
   auto& app = Engine::Instance().app();
   if (app.played_sounds.size() >= ApplicationState::kKeptSounds) app.played_sounds.erase(app.played_sounds.begin());
   app.played_sounds.push_back(name);
+  ++app.sounds_asked;
   if (app.play_sound_hook) app.play_sound_hook(name);
 }
+long Audio::PlayCount() { return Engine::Instance().app().sounds_asked; }
 const std::vector<std::string>& Audio::Played() { return Engine::Instance().app().played_sounds; }
 
 const std::vector<std::string>& Application::OpenedUrls() { return Engine::Instance().app().openedUrls; }

@@ -8,6 +8,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui_factory.h"
 #include "voxel/first_person_controller.h"
+#include "voxel/mesh.h"
+#include "voxel/mesh_renderer.h"
+#include "voxel/voxel_camera.h"
 
 namespace {
 
@@ -31,6 +34,30 @@ TEST(SceneFromWorldTest, TheCrosshairAimsTheFirstPersonViewAndHidesUnderAPanelOv
   panel->raycastTarget = true;
   panel->gameObject()->SetActive(false);
   EXPECT_TRUE(app::SceneFromWorld(engine, {}).crosshair);
+}
+
+// The house preview is drawn lit like the world; at night it keeps its
+// daylight brightness, so a taken site's red still reads.
+TEST(SceneFromWorldTest, ThePreviewKeepsItsDaylightBrightnessAtNight) {
+  engine::Engine engine;
+  engine.CreateGameObject("Main Camera")->AddComponent<voxel::VoxelCamera>();
+  auto* preview = engine.CreateGameObject("Preview")->AddComponent<voxel::VoxelMeshRenderer>();
+  preview->mesh = std::make_shared<voxel::ChunkMesh>();
+  preview->sharedMaterial = std::make_shared<voxel::Material>(voxel::Material{"Preview", {1, 0, 0, 1}, true, 0.7f});
+  auto colour_at = [&](double day_fraction) {
+    app::SceneSources sources;
+    sources.dayFraction = day_fraction;
+    const platform::RenderScene scene = app::SceneFromWorld(engine, sources);
+    EXPECT_EQ(scene.meshes.size(), 1u);
+    // What the shader makes of it in the open air: the sky light's share.
+    const float lit = 0.3f + 0.7f * scene.sky.daylight;
+    return glm::vec4(glm::vec3(scene.meshes.at(0).color) * lit, scene.meshes.at(0).color.a);
+  };
+  const glm::vec4 noon = colour_at(0.5), midnight = colour_at(0.0);
+  EXPECT_NEAR(midnight.r, noon.r, 1e-4f) << "as bright at midnight as at noon";
+  EXPECT_EQ(midnight.g, 0);
+  EXPECT_FLOAT_EQ(midnight.a, 0.7f) << "as see-through";
+  EXPECT_FLOAT_EQ(app::PreviewNightLift(1), 1);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "engine/ui/ui_tree.h"
 #include "platform/gl_session.h"
 #include "platform/render/chunk_cache.h"
+#include "platform/render/clear_spot.h"
 #include "platform/test_world.h"
 #include "support/temp_dir.h"
 
@@ -495,7 +496,8 @@ TEST(RendererNoticeTest, ASavedScreenshotIsAnnouncedOnScreenNotInThePicture) {
   // A frame drawn straight into the window is saved once the next one is
   // drawn; by then the notice is up either way.
   host->Frame();
-  EXPECT_EQ(renderer.notice(), "Screenshot saved to " + path);
+  EXPECT_EQ(renderer.notice(), platform::ScreenshotNotice(path));
+  EXPECT_EQ(renderer.notice().find('/'), std::string::npos) << "the name, not the folder";
   host->Frame();
   const platform::FrameImage shown = renderer.ReadFrame();
   int lit = 0;

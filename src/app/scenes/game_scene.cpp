@@ -3,9 +3,12 @@
 #include <string>
 
 #include "app/scenes/game_scene_screens.h"
+#include "app/scenes/pause_menu.h"
+#include "app/scenes/start_scene_views.h"
 #include "app/scenes/touch_controls_layout.h"
 #include "app/scenes/world_settings.h"
 #include "engine/engine.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -20,10 +23,15 @@
 #include "game/config/starting_stock.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
+#include "game/ui/dialog_manager.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
 #include "game/ui/inventory_bar.h"
+#include "game/ui/setting_view.h"
 #include "game/ui/voxel_ui_setting.h"
+#include "game/world/landing_sound.h"
+#include "game/world/player_place.h"
+#include "game/world/world_clock.h"
 #include "voxel/block_pop_in.h"
 #include "voxel/voxel_camera.h"
 #include "voxel/voxel_player.h"
@@ -48,6 +56,32 @@ class SiteProbe : public engine::Component {
   }
 };
 
+// Over everything else: the dialogs (the abandon question, the pause menu)
+// on a veil that takes every touch while one is open, and the start screen's
+// settings view, shown from the pause menu.
+void CreatePauseMenu(engine::Transform* canvas, tombeck::DualTouchController* controls,
+                     tombeck::GeneralBuildingView* shop, tombeck::VoxelUISetting* hud) {
+  engine::Engine& engine = engine::Engine::Instance();
+  auto* anchor = engine::CreateRect("Dialogs", canvas, engine::UiLayout::Fill());
+  auto* veil = engine::CreateImage("DialogVeil", anchor->transform(), engine::UiLayout::Fill(), {0, 0, 0, 0.55f});
+  veil->gameObject()->SetActive(false);
+  auto* manager = engine.CreateGameObject("DialogManager")->AddComponent<tombeck::DialogManager>();
+  manager->anchorView = anchor->transform();
+  tombeck::SettingView* settings = tombeck::CreateSettingView(canvas);
+  auto* menu = engine.CreateGameObject("PauseMenu")->AddComponent<PauseMenu>();
+  menu->dialogs = manager;
+  menu->controls = controls;
+  menu->shop = shop;
+  menu->hud = hud;
+  menu->settings = settings;
+  menu->veil = veil->gameObject();
+  // The HUD lays out its pause button ("btn_Pause"); the menu answers it.
+  if (engine::GameObject* button = hud->gameObject()->FindChild("btn_Pause"))
+    button->GetComponent<engine::Button>()->onClick.Add([ref = engine::Ref<PauseMenu>(menu)] {
+      if (PauseMenu* m = ref.Get()) m->Open();
+    });
+}
+
 }  // namespace
 
 void CreateGameScene() {
@@ -61,6 +95,7 @@ void CreateGameScene() {
   world->settings.unlimitedBuilding = true;
   world_object->AddComponent<tombeck::WorldModelPlacement>();
   world_object->AddComponent<voxel::BlockPopIn>();
+  world_object->AddComponent<tombeck::WorldClock>();
 
   // The player: feet on the ground at the spawn, the camera pivot that build
   // mode moves between its two poses, and the camera posed by the controller.
@@ -75,6 +110,7 @@ void CreateGameScene() {
   build_pose->transform()->SetLocalEulerAngles({20, 0, 0});
   auto* control = player_object->AddComponent<tombeck::BuildCharacterControl>();
   control->SetWorld(world);
+  player_object->AddComponent<tombeck::LandingSound>()->body = control;
 
   auto* mode_object = engine.CreateGameObject("VoxelBuildMode");
   auto* mode = mode_object->AddComponent<tombeck::VoxelBuildMode>();
@@ -89,11 +125,13 @@ void CreateGameScene() {
   auto* canvas = engine::CreateCanvas("Canvas");
   tombeck::DualTouchController* touch_controls = CreateTouchControls(canvas->transform());
   // Along the bottom edge between the stick (up to 280) and the right-hand
-  // buttons (from 330 before the right edge) where they leave it room;
-  // above both clusters on narrower screens.
+  // buttons (from 330 before the right edge), narrower where they leave it
+  // less room; on a portrait phone at the bottom, under the touch controls
+  // (which stand higher there) and clear of both edges.
   auto* inventory =
       engine::CreateRect("InventoryBar", canvas->transform(), engine::UiLayout::At({0.5f, 0}, {-25, 10}, {640, 80}));
-  engine::SetNarrowLayout(inventory, 1260, engine::UiLayout::At({0.5f, 0}, {0, 430}, {640, 80}));
+  engine::SetNarrowLayout(inventory, 1260, engine::UiLayout::At({0.5f, 0}, {-25, 10}, {480, 80}));
+  engine::SetNarrowLayout(inventory, kNarrowScreen, engine::UiLayout::At({0.5f, 0}, {0, 10}, {540, 70}));
   inventory->fitMargin = 10;
   auto* bar = inventory->gameObject()->AddComponent<tombeck::InventoryBar>();
   bar->player = player;
@@ -110,25 +148,12 @@ void CreateGameScene() {
   auto* shop = tombeck::CreateGeneralBuildingView(canvas->transform(), inventory->gameObject());
   auto* ui = tombeck::CreateVoxelUISetting(canvas->transform(), shop, mode);
 
-  // Escape closes what is open: the shop (while the preview stands, as its
-  // Cancel does), else the build-complete panel.
   auto* controls = engine.FindObjectOfType<tombeck::DualTouchController>();
   if (!controls) controls = canvas->gameObject()->GetComponentInChildren<tombeck::DualTouchController>(true);
   // The build-mode panel covers the screen, the stick included; the stick
   // still takes a finger through it, so the preview can be walked.
   if (auto* stick = controls->joystick_.Get()) stick->passThrough.emplace_back(shop->panel_BuildMode);
-  engine::Ref<tombeck::GeneralBuildingView> shop_ref(shop);
-  engine::Ref<tombeck::VoxelUISetting> ui_ref(ui);
-  controls->keyboard.onEscape = [shop_ref, ui_ref] {
-    if (auto* s = shop_ref.Get(); s && s->gameObject()->activeInHierarchy()) {
-      if (s->panel_BuildMode && s->panel_BuildMode->activeSelf())
-        s->OnClick_Cancel();
-      else
-        s->OnClick_Exit();
-    } else if (auto* u = ui_ref.Get(); u && u->buildCompletePanel_ && u->buildCompletePanel_->activeInHierarchy()) {
-      u->OnClick_TapToContinue();
-    }
-  };
+  CreatePauseMenu(canvas->transform(), controls, shop, ui);
 
   // After the batch wakes: the world knows its terrain and items, so the
   // player can stand on the ground and hold its blocks, and the shop's list
@@ -146,6 +171,12 @@ void CreateGameScene() {
   world->SetAnchor(player_object->transform());
   tombeck::GiveStartingStock(*world, *player);
   player->SelectItem(0);
+  // Where the player left the world, looking where they looked, holding the
+  // block they held (the spawn, ahead and the first block the first time).
+  auto* place = player_object->AddComponent<tombeck::PlayerPlace>();
+  place->control = control;
+  place->player = player;
+  place->Restore();
   if (auto* config = engine.FindObjectOfType<tombeck::ConfigMgr>())
     if (auto table = config->_ConfigHouse()) tombeck::HouseIcons::Attach(*table, world->models);
 }

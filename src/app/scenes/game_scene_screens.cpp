@@ -31,11 +31,15 @@ constexpr glm::vec4 kClear{0, 0, 0, 0};
 // Panels keep this far (canvas units) from the screen's edges when they have to shrink.
 constexpr float kScreenMargin = 10;
 // The construction panel fits between the top corners' boxes on screens at
-// least this wide (canvas units): 300 on the left, 260 on the right, 500 for
-// itself, margins.
+// least this wide (canvas units): 300 on the left, 260 on the right, 540 for
+// itself. From here on too the build-mode buttons fit in a row between the
+// stick (to 280) and the round buttons (from 330 before the right edge).
 constexpr float kWideEnoughForTopRow = 1100;
-// The build-mode hint (700) fits between those boxes (300 and 260) from here on.
-constexpr float kWideEnoughForHint = 1280;
+// The construction strip (520) clears the level box (to 300) centred from here on.
+constexpr float kWideEnoughForStrip = 1140;
+// The pause button fits left of the shop button, clear of a construction
+// panel between the top corners' boxes, from here on.
+constexpr float kWideEnoughForPauseTopRight = 1270;
 
 // A box centred on `position` from the anchor.
 UiLayout Centered(glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -119,40 +123,65 @@ void CreateBuildModePanel(GeneralBuildingView* shop, engine::Transform* root) {
   engine::Image* panel = engine::CreateImage("panel_BuildMode", root, UiLayout::Fill(), kClear, "");
   shop->panel_BuildMode = panel->gameObject();
   engine::Transform* p = panel->transform();
-  // The hint sits at the top between the gold and the shop boxes, or below
-  // them where the screen is too narrow, clear of the touch controls.
-  engine::Image* hint = Decor("HintBack", p, Centered({0.5f, 1}, {0, -52}, {700, 64}), glm::vec4(0, 0, 0, 0.75f));
+  // The hint sits low, over the ground in front of the ghost house, above
+  // the row of buttons; on narrow screens at the top below the corner boxes
+  // (the construction strip is put away while the preview stands).
+  engine::Image* hint = Decor("HintBack", p, Centered({0.5f, 0}, {-25, 158}, {480, 64}), glm::vec4(0, 0, 0, 0.75f));
   auto* hint_rect = hint->GetComponent<engine::RectTransform>();
-  engine::SetNarrowLayout(hint_rect, kWideEnoughForHint, Centered({0.5f, 1}, {0, -272}, {700, 64}));
+  engine::SetNarrowLayout(hint_rect, kWideEnoughForTopRow, Centered({0.5f, 1}, {0, -290}, {540, 64}));
   hint_rect->fitMargin = kScreenMargin;
-  Label("_txt_Hint", hint->transform(), UiLayout::Fill(2), "Rotate to fit, then Build. Red: the site is taken.", 28);
-  shop->btnRotate =
-      style::MakeButton("btnRotate", p, Centered({1, 0.5f}, {-150, 0}, {240, 100}), "Rotate", 42, style::kSecondary);
-  shop->btnBuild =
-      style::MakeButton("btnBuild", p, Centered({1, 0.5f}, {-150, -130}, {240, 120}), "Build", 52, style::kPrimary);
-  shop->btnCancel = style::MakeButton("btnCancel", p, Centered({1, 0.5f}, {-150, -260}, {240, 100}), "Cancel", 42,
-                                      style::kDanger, style::kLightLabel);
+  Label("_txt_Hint", hint->transform(), UiLayout::Fill(2), "Red: this site is taken", 30);
+  // Rotate, Build and Cancel in a row along the bottom, where the block bar
+  // stands outside build mode: between the stick and the round buttons,
+  // whichever of those are drawn. On narrow screens a wider row above the
+  // (lifted) touch controls, below the ghost house.
+  struct Place {
+    const char* name;
+    const char* label;
+    float x;       // the row's, from the block bar's centre
+    float narrow;  // the narrow row's, from the middle
+    glm::vec4 color;
+    glm::vec4 ink;
+  };
+  const Place places[] = {{"btnRotate", "Rotate", -166, -205, style::kSecondary, style::kDarkLabel},
+                          {"btnBuild", "Build", 0, 0, style::kPrimary, style::kDarkLabel},
+                          {"btnCancel", "Cancel", 166, 205, style::kDanger, style::kLightLabel}};
+  engine::Button* made[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const Place& at = places[i];
+    made[i] =
+        style::MakeButton(at.name, p, Centered({0.5f, 0}, {-25 + at.x, 68}, {150, 96}), at.label, 38, at.color, at.ink);
+    engine::SetNarrowLayout(made[i]->GetComponent<engine::RectTransform>(), kWideEnoughForTopRow,
+                            Centered({0.5f, 0}, {at.narrow, 478}, {190, 96}));
+  }
+  shop->btnRotate = made[0];
+  shop->btnBuild = made[1];
+  shop->btnCancel = made[2];
   panel->gameObject()->SetActive(false);
 }
 
 void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, VoxelBuildMode* mode) {
+  // One low strip at the top, so the house going up under it stays in sight:
+  // the count and its bar on the left, Finish and Abandon on the right.
   engine::Image* panel =
-      engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -110}, {500, 180}), style::kPanel, "UISprite");
-  // Below the gold, level, shop and free-gold boxes where the screen is too
-  // narrow for it between them.
-  engine::SetNarrowLayout(panel->GetComponent<engine::RectTransform>(), kWideEnoughForTopRow,
-                          Centered({0.5f, 1}, {0, -330}, {500, 180}));
+      engine::CreateImage("_buildOption", root, Centered({0.5f, 1}, {0, -62}, {520, 96}), style::kPanel, "UISprite");
+  // On a tablet right of the level box rather than centred; below the gold,
+  // level, shop and free-gold boxes where the screen is too narrow for it
+  // between them.
+  auto* strip = panel->GetComponent<engine::RectTransform>();
+  engine::SetNarrowLayout(strip, kWideEnoughForStrip, UiLayout::At({0, 1}, {310, -14}, {520, 96}));
+  engine::SetNarrowLayout(strip, kWideEnoughForTopRow, Centered({0.5f, 1}, {0, -300}, {520, 96}));
   panel->GetComponent<engine::RectTransform>()->fitMargin = kScreenMargin;
   engine::Transform* p = panel->transform();
-  Label("_txt_Building", p, UiLayout::At({0, 1}, {24, -12}, {300, 44}), "Building", 32, engine::TextAnchor::MiddleLeft);
-  engine::Text* count = Label("_txt_NumberVoxel", p, UiLayout::At({1, 1}, {-24, -12}, {240, 44}), "0/0", 32,
+  Label("_txt_Building", p, UiLayout::At({0, 1}, {16, -8}, {110, 40}), "Building", 28, engine::TextAnchor::MiddleLeft);
+  engine::Text* count = Label("_txt_NumberVoxel", p, UiLayout::At({0, 1}, {120, -8}, {90, 40}), "0/0", 28,
                               engine::TextAnchor::MiddleRight);
-  engine::Image* fill = Bar("_image_fillVoxel", p, Centered({0.5f, 1}, {0, -78}, {452, 28}), style::kGood);
-  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0.5f, 0}, {-100, 48}, {270, 72}),
-                                              "Finish 0$", 36, style::kPrimary);
+  engine::Image* fill = Bar("_image_fillVoxel", p, UiLayout::At({0, 0}, {16, 16}, {194, 24}), style::kGood);
+  hud->_btn_CompleteBuild = style::MakeButton("_btn_CompleteBuild", p, Centered({0, 0.5f}, {302, 0}, {170, 76}),
+                                              "Finish 0$", 30, style::kPrimary);
   engine::Text* finish = CaptionOf(hud->_btn_CompleteBuild);
   finish->gameObject()->SetName("_txt_Complete");
-  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0.5f, 0}, {140, 48}, {190, 72}), "Abandon", 34,
+  hud->_btn_Exit = style::MakeButton("_btn_Exit", p, Centered({0, 0.5f}, {452, 0}, {124, 76}), "Abandon", 26,
                                      style::kDanger, style::kLightLabel);
   panel->gameObject()->SetActive(false);
   if (!mode) return;
@@ -160,6 +189,18 @@ void CreateConstructionPanel(VoxelUISetting* hud, engine::Transform* root, Voxel
   mode->_txt_Complete = finish;
   mode->_image_fillVoxel = fill;
   mode->_txt_NumberVoxel = count;
+}
+
+// Left of the shop button on wide screens; on a tablet (where the
+// construction panel reaches it there) below the level box, which the
+// taller canvas leaves clear of the bag; on a portrait phone at the top
+// between the gold box and the shop, the construction panel being lower.
+void CreatePauseButton(engine::Transform* hud) {
+  engine::Button* pause =
+      style::MakeButton("btn_Pause", hud, UiLayout::At({1, 1}, {-280, -20}, {80, 80}), "II", 40, style::kSecondary);
+  auto* rect = pause->GetComponent<engine::RectTransform>();
+  engine::SetNarrowLayout(rect, kWideEnoughForPauseTopRight, UiLayout::At({0, 1}, {20, -184}, {80, 80}));
+  engine::SetNarrowLayout(rect, kWideEnoughForTopRow, Centered({0.5f, 1}, {0, -60}, {80, 80}));
 }
 
 void CreateCompletePanel(VoxelUISetting* hud, engine::Transform* root) {
@@ -244,6 +285,7 @@ VoxelUISetting* CreateVoxelUISetting(engine::Transform* canvas, GeneralBuildingV
   hud->_image_TapMiss = Decor("_image_TapMiss", r, Centered({0, 0}, {0, 0}, {90, 90}), {1, 0.45f, 0.35f, 0.9f}, "ring");
   hud->_image_TapMiss->gameObject()->SetActive(false);
 
+  CreatePauseButton(r);
   CreateConstructionPanel(hud, r, buildMode);
   CreateCompletePanel(hud, r);
 

@@ -7,11 +7,14 @@
 //   CreateGeneralBuildingView  the house shop ("object_Shop"), inactive; the
 //                              model panel with the scrolling house list and
 //                              the selected house's preview, and the build-mode
-//                              panel (Rotate, Build, Cancel on the right, the
-//                              hint at the top, the world left visible)
+//                              panel (Rotate, Build, Cancel in a row along the
+//                              bottom, the hint above them, the world left
+//                              visible; on narrow screens the row above the
+//                              touch controls and the hint at the top)
 //   CreateVoxelUISetting       the HUD: gold and level top left, the experience
 //                              bar, shop and free-gold buttons top right, the
-//                              construction panel (progress, finish now,
+//                              pause button ("btn_Pause", the scene wires it),
+//                              the construction strip (progress, finish now,
 //                              abandon) top centre, the build-complete panel
 //                              with what the house paid and a new level, the
 //                              cue of a tap that found no pending cell;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/game_object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -21,6 +22,10 @@ namespace {
 
 using engine::UiLayout;
 namespace style = screen_style;
+
+// Below this canvas width the two lower buttons of the start view (300 each,
+// 40 apart) would come within a thumb's width of the edges.
+constexpr float kNarrowStart = 800;
 
 // The view's root: a full-screen veil with its fade. The world turning behind
 // the menu shows through it.
@@ -67,6 +72,11 @@ StartView* CreateStartView(engine::Transform* canvas) {
                                        38, style::kSecondary);
   view->btnRate = style::MakeButton("btnRate", root, UiLayout::At({0.5f, 0}, {170, 90}, {300, 100}), "Rate us", 38,
                                     style::kSecondary);
+  // Narrower on a portrait phone, so neither reaches the screen's edge.
+  engine::SetNarrowLayout(view->btnSetting->GetComponent<engine::RectTransform>(), kNarrowStart,
+                          UiLayout::At({0.5f, 0}, {-140, 90}, {250, 100}));
+  engine::SetNarrowLayout(view->btnRate->GetComponent<engine::RectTransform>(), kNarrowStart,
+                          UiLayout::At({0.5f, 0}, {140, 90}, {250, 100}));
   return view;
 }
 

@@ -19,11 +19,18 @@ constexpr glm::vec4 kButton{0.1f, 0.12f, 0.16f, 0.7f};
 constexpr glm::vec4 kLabel{1, 1, 1, 0.95f};
 constexpr glm::vec4 kRim{1, 1, 1, 0.5f};
 
+// Placed at `offset` from a bottom corner, higher on narrow screens.
+void PlaceFromBottom(engine::RectTransform* rect, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) {
+  engine::SetNarrowLayout(rect, kNarrowScreen,
+                          engine::UiLayout::At(anchor, offset + glm::vec2(0, kLiftOnNarrow), size));
+}
+
 // A round touch button anchored to the bottom-right corner (or another corner).
 engine::Image* RoundButton(const std::string& name, engine::Transform* parent, glm::vec2 anchor, glm::vec2 offset,
                            float size, const std::string& label) {
   auto* image =
       engine::CreateImage(name, parent, engine::UiLayout::At(anchor, offset, {size, size}), kButton, "circle");
+  PlaceFromBottom(image->GetComponent<engine::RectTransform>(), anchor, offset, {size, size});
   // A light rim keeps the see-through button in sight over a dark night.
   auto* rim = engine::CreateImage("Rim", image->transform(), engine::UiLayout::Fill(), kRim, "ring");
   rim->raycastTarget = false;
@@ -54,6 +61,10 @@ tombeck::DualTouchController* CreateTouchControls(engine::Transform* canvas) {
 
   auto* base = engine::CreateImage("Joystick", parent, UiLayout::At({0, 0}, {40, 40}, {240, 240}),
                                    {0.1f, 0.12f, 0.16f, 0.35f}, "circle");
+  PlaceFromBottom(base->GetComponent<engine::RectTransform>(), {0, 0}, {40, 40}, {240, 240});
+  // Its light rim keeps the stick's reach in sight at night, as the buttons' do.
+  auto* base_rim = engine::CreateImage("Rim", base->transform(), UiLayout::Fill(), kRim, "ring");
+  base_rim->raycastTarget = false;
   auto* knob = engine::CreateImage("Knob", base->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {100, 100}),
                                    {1, 1, 1, 0.6f}, "Knob");
   knob->raycastTarget = false;

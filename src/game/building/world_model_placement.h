@@ -120,6 +120,10 @@ class WorldModelPlacement : public engine::Component {
   // Preview colours: free site, blocked site.
   static constexpr float kPreviewFree[4] = {0.6745098f, 0.7333333f, 1, 1};
   static constexpr float kPreviewBlocked[4] = {1, 0, 0, 1};
+  static constexpr float kBlockedThrobHz = 2;
+  static constexpr float kBlockedThrobDepth = 0.5f;
+  // The taken site's colour at `seconds` of game time: red, throbbing.
+  static glm::vec4 BlockedColour(float seconds);
 
  protected:
   void Start() override;

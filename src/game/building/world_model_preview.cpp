@@ -1,8 +1,11 @@
 // The house preview of WorldModelPlacement: one translucent object per model.
+#include <cmath>
+
 #include <glm/glm.hpp>
 
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/time.h"
 #include "engine/transform.h"
 #include "game/building/model_cells.h"
 #include "game/building/voxel_build_mode.h"
@@ -23,6 +26,14 @@ glm::vec4 Colour(const float (&c)[4]) { return {c[0], c[1], c[2], c[3]}; }
 
 }  // namespace
 
+glm::vec4 WorldModelPlacement::BlockedColour(float seconds) {
+  // A taken site's red throbs from full red to half again as bright, so it
+  // is seen at a glance on any screen and at any hour.
+  const float wave = 0.5f + 0.5f * std::sin(6.2831853f * kBlockedThrobHz * seconds);
+  const glm::vec4 red = Colour(kPreviewBlocked);
+  return glm::vec4(glm::vec3(red) * (1 + kBlockedThrobDepth * wave), red.a);
+}
+
 engine::GameObject* WorldModelPlacement::ModelHighlight(voxel::ModelDefinition* modelDefinition, glm::vec3 position) {
   voxel::VoxelWorld* w = world();
   if (!modelDefinition || !w) return nullptr;
@@ -42,7 +53,7 @@ engine::GameObject* WorldModelPlacement::ModelHighlight(voxel::ModelDefinition* 
     if (voxel::Material* material = renderer->sharedMaterial.get()) {
       VoxelBuildMode* mode = VoxelBuildMode::Instance();
       const bool free = !mode || mode->IsCanBuild();
-      material->color = free ? Colour(kPreviewFree) : Colour(kPreviewBlocked);
+      material->color = free ? Colour(kPreviewFree) : BlockedColour(engine::Time::time());
     }
   }
   preview->transform()->SetPosition(position);

@@ -28,17 +28,18 @@ std::vector<std::string> SplitCells(std::string_view line) {
 }  // namespace
 
 std::vector<CsvRow> GetDataCSV(std::string_view text) {
-  // A line ends at a line feed, or at a carriage return that no line feed
-  // follows (files saved with the old Mac line ends); CRLF is one end.
+  // Lines end at a line feed only. A carriage return is no line end: it is
+  // removed from the cell it stands in, so "Hut\r,0" reads as "Hut", "0".
+  // A line that holds nothing but carriage returns (a blank line of a CRLF
+  // file) is blank and skipped like an empty one.
   std::vector<CsvRow> rows;
   std::size_t start = 0;
   for (int line = 1; start <= text.size(); ++line) {
-    std::size_t end = text.find_first_of("\r\n", start);
+    std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view content = text.substr(start, end - start);
     start = end + 1;
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++start;
-    if (content.empty()) continue;
+    if (content.find_first_not_of('\r') == std::string_view::npos) continue;
     rows.push_back({line, SplitCells(content)});
   }
   return rows;

@@ -1,7 +1,7 @@
 #pragma once
 // GetDataCSV: CSV text to rows of cells, the way the tables are authored.
-// Lines end at every line feed; a line that is empty (or holds only the
-// carriage return of a CRLF file) is skipped; cells are split at every comma,
+// Lines end at every line feed (a carriage return ends no line); a line that is empty (or holds only
+// carriage returns) is skipped; cells are split at every comma,
 // with no quoting; tabs, carriage returns and line feeds are removed from
 // every cell. Spaces are kept: nothing is trimmed.
 #include <string>

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -75,6 +76,7 @@ void GeneralBuildingView::OnEnable() {
 
 void GeneralBuildingView::OnDisable() {
   if (defaultShow && !defaultShow->isDestroyed()) defaultShow->SetActive(true);
+  RestoreConstructionStrip();
 }
 
 void GeneralBuildingView::OnSetup(engine::Callback /*callBack*/) {
@@ -102,6 +104,19 @@ void GeneralBuildingView::ShowPreview(int k) {
   if (m_Preview_Image) m_Preview_Image->sprite = row->SpriteIcon();
   if (m_Preview_Reward_Exp) m_Preview_Reward_Exp->text = std::to_string(row->EXP()) + "exp";
   if (m_Preview_Reward_Gold) m_Preview_Reward_Gold->text = std::to_string(row->Gold()) + "$";
+  HighlightChosen();
+}
+
+// The row shown on the right stands out in the list.
+void GeneralBuildingView::HighlightChosen() {
+  if (!transParent) return;
+  for (engine::Transform* child : transParent->children()) {
+    engine::GameObject* item = child->gameObject();
+    if (item == model_template) continue;
+    auto* background = item->GetComponent<engine::Image>();
+    if (!background) continue;
+    background->color = item->name() == kItemPrefix + std::to_string(numberNowClick) ? itemChosenColor : itemColor;
+  }
 }
 
 // Writes row k into the stored house record, unless a house is under
@@ -158,7 +173,23 @@ void GeneralBuildingView::OnClick_Model() {
   mode->E_OnBuildMode.Invoke();
   if (panel_Model) panel_Model->SetActive(false);
   if (panel_BuildMode) panel_BuildMode->SetActive(true);
+  HideConstructionStrip();
   CallDoBuild();
+}
+
+void GeneralBuildingView::HideConstructionStrip() {
+  VoxelBuildMode* mode = VoxelBuildMode::Instance();
+  engine::GameObject* strip = mode ? mode->_buildOption.Get() : nullptr;
+  if (!strip || !strip->activeSelf()) return;
+  strip->SetActive(false);
+  hiddenStrip_ = strip;
+}
+
+void GeneralBuildingView::RestoreConstructionStrip() {
+  engine::GameObject* strip = std::exchange(hiddenStrip_, nullptr);
+  if (!strip || strip->isDestroyed()) return;
+  DataAPIController* api = DataAPIController::Instance();
+  if (api && IsConstructionUnderWay(*api->GetPlayerBuilder())) strip->SetActive(true);
 }
 
 void GeneralBuildingView::OnClick_Rotate() {
@@ -167,7 +198,12 @@ void GeneralBuildingView::OnClick_Rotate() {
 
 void GeneralBuildingView::OnClick_Build() {
   VoxelBuildMode* mode = VoxelBuildMode::Instance();
-  if (!mode || !mode->IsCanBuild()) return;
+  if (!mode) return;
+  if (!mode->IsCanBuild()) {
+    // A taken site: the red preview says why, the press is heard refused.
+    engine::Button::AnswerWith(kRefusalSound);
+    return;
+  }
   AfterInterstitial([](GeneralBuildingView& shop) {
     VoxelBuildMode* m = VoxelBuildMode::Instance();
     if (m) {

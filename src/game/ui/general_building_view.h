@@ -16,6 +16,7 @@
 #include <functional>
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/callback.h"
 #include "engine/component.h"
@@ -37,6 +38,8 @@ namespace tombeck {
 class GeneralBuildingView : public engine::Component {
  public:
   static constexpr const char* kItemPrefix = "HouseItem_";
+  // What a refused press is answered with instead of the click.
+  static constexpr const char* kRefusalSound = "cancel";
 
   // Scene-set.
   engine::GameObject* defaultShow = nullptr;
@@ -54,6 +57,9 @@ class GeneralBuildingView : public engine::Component {
   engine::Text* m_Preview_Reward_Gold = nullptr;
   engine::Text* m_Preview_Reward_Exp = nullptr;
   engine::Button* btn_BuildPreview = nullptr;
+  // The list items' background colour, and the chosen item's.
+  glm::vec4 itemColor{0.22f, 0.26f, 0.34f, 1};
+  glm::vec4 itemChosenColor{0.16f, 0.38f, 0.66f, 1};
 
   // Found on first use.
   engine::Transform* tranPlayer = nullptr;
@@ -77,6 +83,7 @@ class GeneralBuildingView : public engine::Component {
 
  private:
   void ShowPreview(int k);
+  void HighlightChosen();
   void StoreChoice(int k);
   bool FindPlayer();
   // DoBuild at the player with the selected house: opens the preview the
@@ -86,6 +93,11 @@ class GeneralBuildingView : public engine::Component {
   void AfterInterstitial(std::function<void(GeneralBuildingView&)> then);
 
   bool leaving_ = false;  // an exit, build or cancel waits for its interstitial step
+  // The construction strip of a house under way, put away while the
+  // build-mode panel stands over it (its buttons are out of reach there).
+  engine::GameObject* hiddenStrip_ = nullptr;
+  void HideConstructionStrip();
+  void RestoreConstructionStrip();
 };
 
 }  // namespace tombeck

@@ -46,6 +46,8 @@ void InventoryBar::Update() {
   bool changed = shown_items_.size() != p->items.size();
   for (std::size_t i = 0; !changed && i < p->items.size(); ++i)
     changed = shown_items_[i] != p->items[i].item.get() || shown_counts_[i] != p->items[i].quantity;
+  // The slots shrink to the bar's width (a tablet's or a portrait phone's bar is narrower).
+  if (auto* rect = GetComponent<engine::RectTransform>(); rect && rect->size().x != laid_width_) changed = true;
   if (changed) Rebuild();
   if (shown_selection_ != p->selectedItemIndex) ShowSelection();
 }
@@ -75,13 +77,20 @@ void InventoryBar::Rebuild() {
   shown_selection_ = -2;
   auto* p = player.Get();
   const int n = static_cast<int>(p->items.size());
-  const float width = n * slotSize + (n - 1) * slotGap;
+  auto* rect = GetComponent<engine::RectTransform>();
+  laid_width_ = rect ? rect->size().x : 0;
+  float size = slotSize, gap = slotGap;
+  const float full = n * slotSize + (n - 1) * slotGap;
+  if (rect && n > 0 && full > laid_width_ && laid_width_ > 0) {
+    size *= laid_width_ / full;
+    gap *= laid_width_ / full;
+  }
+  const float width = n * size + (n - 1) * gap;
   for (int i = 0; i < n; ++i) {
     const auto& item = p->items[static_cast<std::size_t>(i)];
-    const glm::vec2 at(-width / 2 + slotSize / 2 + static_cast<float>(i) * (slotSize + slotGap), 0);
-    auto* frame =
-        engine::CreateImage("InventorySlot_" + std::to_string(i), transform(),
-                            engine::UiLayout::At({0.5f, 0.5f}, at, {slotSize, slotSize}), kPanelLight, "rounded");
+    const glm::vec2 at(-width / 2 + size / 2 + static_cast<float>(i) * (size + gap), 0);
+    auto* frame = engine::CreateImage("InventorySlot_" + std::to_string(i), transform(),
+                                      engine::UiLayout::At({0.5f, 0.5f}, at, {size, size}), kPanelLight, "rounded");
     auto* swatch = engine::CreateImage("Block", frame->transform(), engine::UiLayout::Fill(10),
                                        ColorOf(item.item.get()), "rounded");
     swatch->raycastTarget = false;

@@ -26,7 +26,7 @@ class InventoryBar : public engine::Component {
  public:
   engine::Ref<voxel::VoxelHud> hud;
   engine::Ref<voxel::VoxelPlayer> player;
-  float slotSize = 64;  // canvas units
+  float slotSize = 64;  // canvas units; smaller where the bar is narrower than its slots
   float slotGap = 8;
   // The touch controls' Bag button (which toggles the bar) and its label:
   // while the bar is hidden the button is lit and reads "Blocks", so a player
@@ -43,6 +43,7 @@ class InventoryBar : public engine::Component {
 
  private:
   void Rebuild();
+  float laid_width_ = -1;  // the bar's width the slots were laid out for
   void ShowSelection();
   void ShowBagHint(bool barVisible);
 

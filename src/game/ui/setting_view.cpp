@@ -23,7 +23,11 @@ void SettingView::Awake() {
 
 void SettingView::Start() {
   if (btn_Close)
-    btn_Close->onClick.Add([] {
+    btn_Close->onClick.Add([this] {
+      if (onClose) {
+        onClose();
+        return;
+      }
       if (ViewMgr* views = ViewMgr::Instance()) views->SwitchView(ViewIndex::HomeView, nullptr, {});
     });
   if (_Toggle_DayNight) _Toggle_DayNight->onValueChanged.Add([this](bool v) { OnChange_DayNight(v); });
@@ -62,6 +66,7 @@ void SettingView::SetFlag(bool PlayerInfo::*field, bool v) {
 
 void SettingView::Save() {
   if (DataAPIController* api = DataAPIController::Instance()) api->UpdateInfo(playerInfo);
+  onChanged.Invoke();
 }
 
 }  // namespace tombeck

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/callback.h"
+#include "engine/event.h"
 #include "game/data/player_records.h"
 #include "game/ui/base_view.h"
 
@@ -31,6 +33,11 @@ class SettingView : public BaseView {
   engine::Slider* _Slider_Sensitivity = nullptr;
   engine::Button* btn_Close = nullptr;
   std::shared_ptr<PlayerInfo> playerInfo;
+  // Where the view is not one of a ViewMgr's (the game scene's pause menu):
+  // what the close button does instead of switching to the home view.
+  engine::Callback onClose;
+  // Raised after every change was saved, for readers that apply a setting at once.
+  engine::Event<> onChanged;
 
   void On_Setup(std::shared_ptr<ParamView> param) override;
 

@@ -1,5 +1,6 @@
 #include "game/ui/voxel_ui_setting.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/application.h"
@@ -23,8 +24,10 @@
 #include "game/data/data_trigger.h"
 #include "game/services/ads_control.h"
 #include "game/services/analytics_mgr.h"
+#include "game/ui/dialog_manager.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/level_progress.h"
+#include "game/ui/message_dialog.h"
 #include "voxel/input_controller.h"
 
 namespace tombeck {
@@ -93,7 +96,13 @@ void VoxelUISetting::OnTrigger_DataChange_Experience(const DataValue& value) {
 }
 
 void VoxelUISetting::OnTrigger_DataChange_Poition(const DataValue& value) {
-  if (const int* gold = value.Get<int>(); gold && _Text_Gold) _Text_Gold->text = std::to_string(*gold) + "$";
+  const int* gold = value.Get<int>();
+  if (!gold || !_Text_Gold) return;
+  // A finish-now price is charged when the fill ends; until then the label
+  // shows the balance with it already taken, whatever arrives meanwhile.
+  int owed = 0;
+  if (const BuildCharacterControl* control = BuildCharacterControl::Instance()) owed = control->finishNowPrice;
+  _Text_Gold->text = std::to_string(std::max(0, *gold - owed)) + "$";
 }
 
 void VoxelUISetting::OnTrigger_DataChange_Level(int level) {
@@ -122,7 +131,7 @@ void VoxelUISetting::OnClick_CompleteBuild() {
     // (a game ended before that has paid nothing); the label shows it taken now.
     if (BuildCharacterControl* control = BuildCharacterControl::Instance()) {
       control->finishNowPrice += price;
-      OnTrigger_DataChange_Poition(gold - price);
+      OnTrigger_DataChange_Poition(gold);
       control->DoBuildComplete();
     }
     if (VoxelBuildMode* mode = VoxelBuildMode::Instance()) mode->HideBuildOption();
@@ -130,6 +139,8 @@ void VoxelUISetting::OnClick_CompleteBuild() {
       analytics->Analytics_SendEvent_SpendVirtualCurrency("Build_Now", "Gold", price);
     return;
   }
+  // Not enough gold: the press is heard refused and Free 300$ pulses.
+  engine::Button::AnswerWith(kRefusalSound);
   if (!isChangeReward) PulseReward();
 }
 
@@ -137,17 +148,43 @@ void VoxelUISetting::PulseReward() {
   if (!_btn_Reward) return;
   isChangeReward = true;
   engine::Transform* button = _btn_Reward->transform();
+  // The button flashes bright as it swells, so the eye is drawn to it from
+  // wherever it was on the screen.
+  engine::Image* face = _btn_Reward->GetComponent<engine::Image>();
+  if (face && !pulsing_) restColor_ = face->color;
+  pulsing_ = true;
   engine::Tween::Scale(button, kPulseScale, kPulseUpSeconds)
       ->SetEase(engine::Ease::Flash)
       ->SetTarget(this)
-      ->OnComplete([this, button] {
-        engine::Tween::Scale(button, 1.0f, kPulseDownSeconds)->SetTarget(this)->OnComplete([this] {
+      ->OnUpdate([this, face, button] {
+        if (!face) return;
+        const float swell = (button->localScale().x - 1) / (kPulseScale - 1);
+        face->color = glm::mix(restColor_, kPulseColor, std::clamp(swell, 0.0f, 1.0f));
+      })
+      ->OnComplete([this, face, button] {
+        engine::Tween::Scale(button, 1.0f, kPulseDownSeconds)->SetTarget(this)->OnComplete([this, face] {
+          if (face) face->color = restColor_;
+          pulsing_ = false;
           isChangeReward = false;
         });
       });
 }
 
 void VoxelUISetting::OnClick_Exit() {
+  // One stray tap must not cost a construction: ask first, abandon on yes.
+  DialogManager* dialogs = DialogManager::Instance();
+  if (!dialogs) return;
+  auto question = std::make_shared<DialogMessageParam>();
+  question->message = kAbandonQuestion;
+  question->yes = kAbandonYes;
+  question->no = kAbandonNo;
+  question->onYes = [self = engine::Ref<VoxelUISetting>(this)] {
+    if (VoxelUISetting* hud = self.Get()) hud->Abandon();
+  };
+  dialogs->ShowDialog(DialogIndex::DialogMessage, question);
+}
+
+void VoxelUISetting::Abandon() {
   if (BuildCharacterControl* control = BuildCharacterControl::Instance()) control->HidePreview();
   if (VoxelBuildMode* mode = VoxelBuildMode::Instance()) {
     mode->HideBuildOption();
@@ -223,18 +260,19 @@ void VoxelUISetting::OnClick_Reward() {
   auto no_ad = [self] {
     if (VoxelUISetting* hud = self.Get()) hud->noAdNoticeUntil_ = engine::Time::time() + kNoAdNoticeSeconds;
   };
+  if (AnalyticsMgr* analytics = AnalyticsMgr::Instance())
+    analytics->Analytics_SendEvent_SelectContent("Monetize", "Gift_Reward");
+  // The gold earned is reported when it is paid: a tap that found no ad, or
+  // an ad closed before its reward, earned nothing.
+  auto paid = [] {
+    if (DataAPIController* api = DataAPIController::Instance()) api->UpdatePotion(kRewardGold);
+    if (AnalyticsMgr* analytics = AnalyticsMgr::Instance())
+      analytics->Analytics_SendEvent_EarnVirtualCurrency("Gold", kRewardGold);
+  };
   if (AdsControl* ads = AdsControl::Instance())
-    ads->Func_Show_Reward(
-        [] {
-          if (DataAPIController* api = DataAPIController::Instance()) api->UpdatePotion(kRewardGold);
-        },
-        no_ad);
+    ads->Func_Show_Reward(paid, no_ad);
   else
     no_ad();
-  if (AnalyticsMgr* analytics = AnalyticsMgr::Instance()) {
-    analytics->Analytics_SendEvent_SelectContent("Monetize", "Gift_Reward");
-    analytics->Analytics_SendEvent_EarnVirtualCurrency("Gold", kRewardGold);
-  }
 }
 
 void VoxelUISetting::ShowBuildComplete(glm::vec3 position) {

@@ -16,6 +16,7 @@
 // from BuildHud) say neither "opened" nor "closed": each opening and each
 // closing raises one once, and listeners keep their own flag.
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "game/building/build_hud.h"
 #include "game/data/data_value.h"
@@ -34,7 +35,11 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
  public:
   static constexpr int kRewardGold = 300;
   static constexpr float kShopFadeSeconds = 0.25f;
-  static constexpr float kPulseScale = 1.2f;
+  static constexpr float kPulseScale = 1.35f;
+  // The reward button's colour at the height of its pulse.
+  static constexpr glm::vec4 kPulseColor{1.0f, 0.95f, 0.55f, 1};
+  // What a refused press (finish now without the gold) is answered with.
+  static constexpr const char* kRefusalSound = "cancel";
   static constexpr float kPulseUpSeconds = 0.5f;
   static constexpr float kPulseDownSeconds = 0.25f;
   // How long the reward button says a tap found no ad.
@@ -43,6 +48,9 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   static constexpr const char* kRewardNotReady = "no ad ready yet";
   static constexpr const char* kRewardTapFailed = "no ad yet - try again soon";
   static constexpr float kTapMissSeconds = 0.45f;
+  static constexpr const char* kAbandonQuestion = "Abandon this house? Nothing is refunded.";
+  static constexpr const char* kAbandonYes = "Abandon";
+  static constexpr const char* kAbandonNo = "Keep building";
 
   // Scene-set.
   engine::Button* btn_HouseShop = nullptr;
@@ -79,7 +87,10 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   void OnClick_HouseShop();
   void OnClick_TapToContinue();
   void OnClick_CompleteBuild();
+  // Asks with the dialog manager's DialogMessage; Abandon runs on yes.
   void OnClick_Exit();
+  // Abandons the house under construction: no refund, the record reset.
+  void Abandon();
   void OnClick_Reward();
 
  protected:
@@ -95,6 +106,8 @@ class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   float noAdNoticeUntil_ = -1;    // game time; the reward button's failed-tap line until then
   int levelBeforeComplete_ = -1;  // the level when the build-complete panel opened
   float tapMissUntil_ = -1;       // game time the tap-miss cue is gone at
+  bool pulsing_ = false;          // the reward button's colour is the pulse's
+  glm::vec4 restColor_{1};        // its colour before the pulse
   void UpdateTapMiss();
 };
 

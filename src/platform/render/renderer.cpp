@@ -11,6 +11,7 @@
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/ui/canvas.h"
+#include "platform/render/clear_spot.h"
 #include "platform/render/font_cache.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/png_writer.h"
@@ -191,9 +192,9 @@ void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const 
   if (scene.crosshair) DrawCrosshair();
   const float ui_scale =
       engine::Canvas::ScaleFactorFor(glm::vec2(frame_size_), glm::vec2(1280, 720), 0.5f) * to_output.y;
-  if (overlay_) DrawOverlay(ui_scale);
+  if (overlay_) DrawOverlay(ui_scale, items);
   if (pending_shots_.empty()) {
-    DrawNotice(ui_scale);
+    DrawNotice(ui_scale, items);
     ui_->Finish();
   } else {
     // Pictures asked for while frames went straight into the window are of
@@ -207,7 +208,7 @@ void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const 
         engine::Debug::LogError(error);
     }
     ui_->Begin(output_size_, &current_);
-    DrawNotice(ui_scale);
+    DrawNotice(ui_scale, items);
     ui_->Finish();
   }
 }
@@ -260,37 +261,32 @@ void Renderer::DrawCrosshair() {
   bars(0, glm::vec4(1, 1, 1, 0.92f));
 }
 
-void Renderer::DrawOverlay(float ui_scale) {
+void Renderer::DrawOverlay(float ui_scale, const std::vector<engine::UiDrawItem>& items) {
   char line1[128], line2[160];
   std::snprintf(line1, sizeof line1, "%.0f fps   frame %.1f ms   cpu %.1f ms", last_.fps, last_.frameMs, last_.cpuMs);
   std::snprintf(line2, sizeof line2, "chunks meshed %d (%ld)   drawn %d/%d   draw calls %d", last_.chunksMeshed,
                 last_.chunksMeshedTotal, last_.chunksDrawn, last_.chunksResident, last_.drawCalls);
-  // On the left edge below the HUD's gold and level boxes (which end 168
-  // canvas units below the top): nothing the player needs is there.
   const float k = ui_scale;
-  const float px = 16 * k;
-  const float left = 20 * k, right = left + 440 * k;
-  const float top = static_cast<float>(output_size_.y) - 184 * k;
-  ui_->AddRect({{left, top - 48 * k}, {right, top}}, glm::vec4(0, 0, 0, 0.7f));
-  ui_->AddText(line1, px, {{left + 8 * k, top - 24 * k}, {right, top - 2 * k}}, engine::TextAnchor::MiddleLeft,
-               glm::vec4(1));
-  ui_->AddText(line2, px, {{left + 8 * k, top - 46 * k}, {right, top - 24 * k}}, engine::TextAnchor::MiddleLeft,
-               glm::vec4(1));
+  const float px = 14 * k;
+  const engine::UiRect box = ClearSpot(OverlayPlaces(glm::vec2(output_size_), k), items, glm::vec2(output_size_));
+  ui_->AddRect(box, glm::vec4(0, 0, 0, 0.7f));
+  ui_->AddText(line1, px, {{box.min.x + 8 * k, box.max.y - 19 * k}, {box.max.x, box.max.y - 1 * k}},
+               engine::TextAnchor::MiddleLeft, glm::vec4(1));
+  ui_->AddText(line2, px, {{box.min.x + 8 * k, box.max.y - 37 * k}, {box.max.x, box.max.y - 19 * k}},
+               engine::TextAnchor::MiddleLeft, glm::vec4(1));
 }
 
-void Renderer::DrawNotice(float ui_scale) {
+void Renderer::DrawNotice(float ui_scale, const std::vector<engine::UiDrawItem>& items) {
   if (notice_.empty()) return;
   if (std::chrono::steady_clock::now() >= notice_until_) {
     notice_.clear();
     return;
   }
-  // A third of the way down the middle, over the world rather than a button.
   const float k = ui_scale;
-  const float w = std::min(static_cast<float>(output_size_.x) - 20 * k, 1000 * k), h = 56 * k;
-  const glm::vec2 c(static_cast<float>(output_size_.x) * 0.5f, static_cast<float>(output_size_.y) * 0.66f);
-  const engine::UiRect box{c - glm::vec2(w, h) * 0.5f, c + glm::vec2(w, h) * 0.5f};
+  const engine::UiRect box =
+      ClearSpot(NoticePlaces(glm::vec2(output_size_), k, notice_), items, glm::vec2(output_size_));
   ui_->AddRect(box, glm::vec4(0.05f, 0.06f, 0.09f, 0.85f));
-  ui_->AddText(notice_, 22 * k, box, engine::TextAnchor::MiddleCenter, glm::vec4(1));
+  ui_->AddText(notice_, 20 * k, box, engine::TextAnchor::MiddleCenter, glm::vec4(1));
 }
 
 void Renderer::Present(int drawable_width, int drawable_height) {
@@ -330,7 +326,7 @@ std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
   const std::string path = NewScreenshotPath(folder);
   if (direct_) {
     pending_shots_.push_back(path);
-    ShowNotice("Screenshot saved to " + path);
+    ShowNotice(ScreenshotNotice(path));
     return path;
   }
   const std::string error = SaveScreenshot(path);
@@ -339,7 +335,7 @@ std::string Renderer::SaveScreenshotInFolder(const std::string& folder) {
     return {};
   }
   engine::Debug::Log("Screenshot saved to " + path);
-  ShowNotice("Screenshot saved to " + path);
+  ShowNotice(ScreenshotNotice(path));
   return path;
 }
 

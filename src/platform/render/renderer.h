@@ -133,8 +133,8 @@ class Renderer {
   void EnsureOutputTarget(glm::ivec2 size);
   std::string NewScreenshotPath(const std::string& folder) const;
   void DrawCrosshair();
-  void DrawOverlay(float ui_scale);
-  void DrawNotice(float ui_scale);
+  void DrawOverlay(float ui_scale, const std::vector<engine::UiDrawItem>& items);
+  void DrawNotice(float ui_scale, const std::vector<engine::UiDrawItem>& items);
   unsigned OutputFbo() const { return output_fbo_ ? output_fbo_ : fbo_; }
 
   std::unique_ptr<SpriteRegistry> sprites_;

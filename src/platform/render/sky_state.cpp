@@ -48,9 +48,4 @@ SkyState SkyAt(double day_fraction) {
   return sky;
 }
 
-SkyState DayNightCycle(double seconds, double day_length) {
-  if (day_length <= 0) return DaySky();
-  return SkyAt(0.3 + seconds / day_length);
-}
-
 }  // namespace platform

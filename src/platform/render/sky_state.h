@@ -18,8 +18,5 @@ SkyState DaySky();
 // The sky at `day_fraction` of a day (0 midnight, 0.25 sunrise, 0.5 noon,
 // 0.75 sunset); the fraction wraps, so any real number is a time of day.
 SkyState SkyAt(double day_fraction);
-// The slow cycle the settings' day-night switch turns on: `seconds` of play
-// into a day of `day_length` seconds that starts in the morning.
-SkyState DayNightCycle(double seconds, double day_length = 240);
 
 }  // namespace platform

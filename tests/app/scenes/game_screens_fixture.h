@@ -17,6 +17,8 @@
 #include "game/config/config_mgr.h"
 #include "game/config/config_tables.h"
 #include "game/services/ads_control.h"
+#include "game/ui/dialog_manager.h"
+#include "game/ui/dialog_templates.h"
 #include "game/ui/general_building_view.h"
 #include "game/ui/house_icon.h"
 #include "game/ui/screens_fixture.h"
@@ -102,6 +104,10 @@ class GameScreensFixture : public ScreensFixture {
     defaultShow = engine->CreateGameObject("DefaultHud");
     shop = tombeck::CreateGeneralBuildingView(canvas->transform(), defaultShow);
     hud = tombeck::CreateVoxelUISetting(canvas->transform(), shop, mode);
+    // The dialogs over the HUD, as the scene has them (the abandon question).
+    tombeck::RegisterDialogTemplates(engine->resources());
+    dialogs = engine->CreateGameObject("DialogManager")->AddComponent<tombeck::DialogManager>();
+    dialogs->anchorView = canvas->transform();
     engine->EndBatch();
     tombeck::BuildHud::E_OnShow_GeneralShop.Add([this] { ++shopRaises; });
     tombeck::BuildHud::E_OnShow_CompleteBuild.Add([this] { ++completeRaises; });
@@ -116,6 +122,7 @@ class GameScreensFixture : public ScreensFixture {
   engine::GameObject* defaultShow = nullptr;
   tombeck::GeneralBuildingView* shop = nullptr;
   tombeck::VoxelUISetting* hud = nullptr;
+  tombeck::DialogManager* dialogs = nullptr;
   int shopRaises = 0;
   int completeRaises = 0;
 };

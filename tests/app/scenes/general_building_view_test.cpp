@@ -4,8 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/scenes/game_screens_fixture.h"
+#include "engine/application.h"
 #include "engine/transform.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -33,6 +35,15 @@ class ShopTest : public screenstest::GameScreensFixture {
     engine::GameObject* go = engine::FindActiveWidget(widget);
     return go ? go->GetComponentInChildren<engine::Text>()->text : "<" + widget + " not shown>";
   }
+  // Which list rows are drawn in the chosen row's colour, in list order.
+  std::vector<bool> Chosen() const {
+    std::vector<bool> out;
+    for (int k = 0; k < 3; ++k) {
+      engine::GameObject* item = engine::FindActiveWidget("HouseItem_" + std::to_string(k));
+      out.push_back(item && item->GetComponent<engine::Image>()->color == shop->itemChosenColor);
+    }
+    return out;
+  }
   static constexpr const char* kNoHouse = R"({"id":0,"name":"not_have","price":0,"reward_gold":0,"reward_exp":0})";
 };
 
@@ -52,8 +63,10 @@ TEST_F(ShopTest, TheListIsBuiltOnceAndTheSelectionSurvivesClosing) {
   EXPECT_EQ(shop->m_Preview_Reward_Exp->text, "30exp");
   EXPECT_EQ(saves, before) << "row 0 is shown, not stored";
   EXPECT_EQ(StoredHouse(), kNoHouse);
+  EXPECT_EQ(Chosen(), (std::vector<bool>{true, false, false})) << "the row shown is marked in the list";
 
   Tap("HouseItem_2");
+  EXPECT_EQ(Chosen(), (std::vector<bool>{false, false, true}));
   EXPECT_EQ(StoredHouse(), R"({"id":3,"name":"Cabin","price":300,"reward_gold":200,"reward_exp":100})");
   EXPECT_EQ(shop->m_Preview_Reward_Exp->text, "100exp");
   EXPECT_EQ(api->GetPlayerInventory()->potion, 0) << "choosing charges nothing";
@@ -65,6 +78,7 @@ TEST_F(ShopTest, TheListIsBuiltOnceAndTheSelectionSurvivesClosing) {
   EXPECT_EQ(shop->numberNowClick, 2);
   EXPECT_EQ(shop->m_Preview_Image->sprite, "HouseIcon/2");
   EXPECT_EQ(shop->m_Preview_Reward_Gold->text, "200$");
+  EXPECT_EQ(Chosen(), (std::vector<bool>{false, false, true})) << "still marked after reopening";
 }
 
 // The house previewed is the house paid for. The selection shown (row 0 at
@@ -154,7 +168,14 @@ TEST_F(ShopTest, BuildIsRefusedWithoutAnAdWhileTheSiteIsTaken) {
   mode->OnUpdate_BuildMode();
   ASSERT_FALSE(mode->IsCanBuild());
   log.clear();
+  std::vector<std::string> played;
+  engine->app().play_sound_hook = [&](const std::string& name) { played.push_back(name); };
   Tap("btnBuild");
+  EXPECT_EQ(played, (std::vector<std::string>{GeneralBuildingView::kRefusalSound}))
+      << "the refusal is heard in the click's place";
+  Tap("btnRotate");
+  EXPECT_EQ(played.back(), "click");
+  engine->app().play_sound_hook = nullptr;
   Frames(2);
   EXPECT_EQ(backend->ShowCount(engine::ads::AdFormat::Interstitial), 0);
   EXPECT_TRUE(log.empty()) << log.front();

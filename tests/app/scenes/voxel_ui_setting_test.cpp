@@ -13,6 +13,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_tree.h"
 #include "game/ui/level_progress.h"
 #include "voxel/input_controller.h"
 
@@ -26,6 +27,8 @@ long Played(const std::string& name) {
 
 using namespace tombeck;
 using screenstest::Log;
+
+float Luminance(glm::vec4 c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
 
 std::vector<std::shared_ptr<ConfigLevelRecord>> Levels(const std::string& csv) {
   ConfigLevel table;
@@ -149,48 +152,71 @@ TEST_F(HudTest, WithoutEnoughGoldTwoPressesInsideThreeQuartersOfASecondPulseTheR
   CreateScene();
   ShowConstruction(37);
   engine::Transform* reward = hud->_btn_Reward->transform();
+  const glm::vec4 rest = hud->_btn_Reward->GetComponent<engine::Image>()->color;
+  std::vector<std::string> played;
+  engine->app().play_sound_hook = [&](const std::string& name) { played.push_back(name); };
   Tap("_btn_CompleteBuild");
+  EXPECT_EQ(played, (std::vector<std::string>{VoxelUISetting::kRefusalSound})) << "heard refused, in the click's place";
+  engine->app().play_sound_hook = nullptr;
   EXPECT_TRUE(hud->isChangeReward);
   EXPECT_EQ(api->GetPlayerInventory()->potion, 36) << "nothing is taken";
   RunFor(0.45);
   Tap("_btn_CompleteBuild");  // 0.5 s after the first press
-  float peak = 1;
+  float peak = 1, brightest = 0;
   int frames = 0;
   while (hud->isChangeReward && frames < 120) {
     Frame();
     ++frames;
     peak = std::max(peak, reward->localScale().x);
+    brightest = std::max(brightest, Luminance(hud->_btn_Reward->GetComponent<engine::Image>()->color));
   }
   // The first press's pulse ends 0.75 s after it; a restarted one would run 0.5 s longer.
   EXPECT_LE(frames, 18);
-  EXPECT_GT(peak, 1.1f);
+  EXPECT_GT(peak, 1.2f) << "a swell a player notices";
+  EXPECT_GT(brightest, Luminance(rest) + 0.2f) << "and a flash";
   EXPECT_FLOAT_EQ(reward->localScale().x, 1.0f);
+  EXPECT_EQ(hud->_btn_Reward->GetComponent<engine::Image>()->color, rest);
   EXPECT_TRUE(mode->_buildOption->activeSelf());
   EXPECT_TRUE(log.empty());
   Tap("_btn_CompleteBuild");
   EXPECT_TRUE(hud->isChangeReward) << "a press after the pulse pulses again";
 }
 
-TEST_F(HudTest, RewardEventsGoOutWhateverTheAdDoesAndGoldComesOnlyWithTheReward) {
+// The tap is reported at once; the gold earned only when the ad paid it (a
+// tap that found no ad, or an ad closed early, earned nothing).
+TEST_F(HudTest, TheTapIsReportedAtOnceAndTheGoldEarnedWhenTheRewardIsPaid) {
   SetInventory(10, 0, 1);
   CreateScene();
   Tap("_btn_Reward");  // ads not initialised: the ad fails at once
   EXPECT_EQ(api->GetPlayerInventory()->potion, 10);
-  EXPECT_EQ(log, (Log{"SelectContent(Monetize,Gift_Reward)", "EarnVirtualCurrency(Gold,300)"}));
+  EXPECT_EQ(log, (Log{"SelectContent(Monetize,Gift_Reward)"})) << "no gold was earned";
 
   InitAds();
   ads->Func_Show_Reward({}, {});  // the first rewarded load
   Frame();
   log.clear();
   Tap("_btn_Reward");
-  EXPECT_EQ(log, (Log{"SelectContent(Monetize,Gift_Reward)", "EarnVirtualCurrency(Gold,300)"}))
-      << "sent before the ad's outcome";
+  EXPECT_EQ(log, (Log{"SelectContent(Monetize,Gift_Reward)"})) << "the ad's outcome is not known yet";
   EXPECT_EQ(api->GetPlayerInventory()->potion, 10);
   ASSERT_TRUE(backend->Reward());
   backend->Close();
   Frame();
   EXPECT_EQ(api->GetPlayerInventory()->potion, 310);
   EXPECT_EQ(hud->_Text_Gold->text, "310$");
+  EXPECT_EQ(log, (Log{"SelectContent(Monetize,Gift_Reward)", "EarnVirtualCurrency(Gold,300)"}));
+}
+
+// The finish-now price is charged when the fill ends; a gift arriving during
+// the fill must not show the price as given back.
+TEST_F(HudTest, DuringTheFinishNowFillTheGoldLabelShowsTheBalanceLessThePrice) {
+  SetInventory(300, 0, 1);
+  CreateScene();
+  control->finishNowPrice = 48;  // a fill under way
+  api->UpdatePotion(300);
+  EXPECT_EQ(hud->_Text_Gold->text, "552$");
+  control->finishNowPrice = 0;  // the fill paid
+  api->UpdatePotion(-48 + 60);
+  EXPECT_EQ(hud->_Text_Gold->text, "612$");
 }
 
 TEST_F(HudTest, AbandoningDropsOnlyTheHouseUnderConstructionAndResetsTheRest) {
@@ -213,7 +239,26 @@ TEST_F(HudTest, AbandoningDropsOnlyTheHouseUnderConstructionAndResetsTheRest) {
   control->modelBuildInProgress = true;
   ShowConstruction(4);
 
+  // One stray tap costs nothing: the question comes first, and "no" keeps the house.
+  const std::string stored = ToJson(*api->GetPlayerBuilder());
   Tap("_btn_Exit");
+  RunFor(0.3);
+  ASSERT_NE(engine::FindActiveWidget("btn_Yes"), nullptr) << "the abandon question is asked";
+  EXPECT_EQ(engine::FindActiveWidget("_txt_Message")->GetComponent<engine::Text>()->text,
+            VoxelUISetting::kAbandonQuestion);
+  Tap("btn_Close");
+  RunFor(0.3);
+  EXPECT_EQ(engine::FindActiveWidget("btn_Yes"), nullptr);
+  EXPECT_EQ(ToJson(*api->GetPlayerBuilder()), stored);
+  EXPECT_TRUE(mode->_buildOption->activeSelf());
+  EXPECT_TRUE(control->modelBuildInProgress);
+  EXPECT_TRUE(log.empty());
+
+  Tap("_btn_Exit");
+  RunFor(0.3);
+  Tap("btn_Yes");
+  RunFor(0.3);
+  EXPECT_EQ(engine::FindActiveWidget("btn_Yes"), nullptr) << "the answer closes the question";
   const auto after = api->GetPlayerBuilder();
   ASSERT_EQ(after->modelBuilders.size(), 1u);
   EXPECT_EQ(after->modelBuilders[0], finished);
@@ -233,7 +278,7 @@ TEST_F(HudTest, AbandoningDropsOnlyTheHouseUnderConstructionAndResetsTheRest) {
   // Again with nothing under construction: the finished house keeps its record.
   Boot();
   CreateScene();
-  hud->OnClick_Exit();
+  hud->Abandon();
   EXPECT_EQ(api->GetPlayerBuilder()->modelBuilders.size(), 1u);
   EXPECT_EQ(log, (Log{"LevelEnd(Cabin,Exit_Level)", "LevelEnd(not_have,Exit_Level)"}));
 }
@@ -244,7 +289,7 @@ TEST_F(HudTest, AbandoningWithNoPlacedHouseRemovesNothingAndStillResets) {
   builder->posBuilder = {glm::vec3(1, 2, 3)};
   api->UpdatePlayerBuilder(builder);
   CreateScene();
-  hud->OnClick_Exit();
+  hud->Abandon();
   EXPECT_TRUE(api->GetPlayerBuilder()->modelBuilders.empty());
   EXPECT_TRUE(api->GetPlayerBuilder()->posBuilder.empty());
   EXPECT_EQ(api->GetPlayerBuilder()->numberModel, -1);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/event_system.h"
 #include "engine/transform.h"
 #include "engine/ui/button.h"
@@ -54,6 +56,37 @@ TEST_F(EventSystemTest, AClickNeedsThePressAndTheReleaseOnTheButton) {
       Up(0, c.path.back());
     EXPECT_EQ(static_cast<int>(clicks.size()), c.clicks) << c.what;
   }
+}
+
+// One sound a press: the click, a listener's own sound in its place, or the
+// answer a listener gave (a refusal).
+TEST_F(EventSystemTest, APressIsHeardOnceWithTheClickOrTheSoundThatAnsweredIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> listener;
+    std::vector<std::string> heard;
+  };
+  const std::vector<Case> cases = {
+      {"plain", [] {}, {"click"}},
+      {"a chime of its own", [] { engine::Audio::Play("reserve"); }, {"reserve"}},
+      {"refused", [] { engine::Button::AnswerWith("cancel"); }, {"cancel"}},
+  };
+  for (const auto& c : cases) {
+    engine::Button* button = MakeButton(c.what);
+    button->onClick.Add(c.listener);
+    std::vector<std::string> heard;
+    engine->app().play_sound_hook = [&](const std::string& name) { heard.push_back(name); };
+    Down(0, {150, 150});
+    Up(0, {150, 150});
+    engine->app().play_sound_hook = nullptr;
+    EXPECT_EQ(heard, c.heard) << c.what;
+    button->gameObject()->SetActive(false);
+  }
+  std::vector<std::string> heard;
+  engine->app().play_sound_hook = [&](const std::string& name) { heard.push_back(name); };
+  engine::Button::AnswerWith("cancel");  // a key doing a button's job
+  engine->app().play_sound_hook = nullptr;
+  EXPECT_EQ(heard, (std::vector<std::string>{"cancel"}));
 }
 
 TEST_F(EventSystemTest, TheTopmostRaycastTargetTakesTheTouch) {

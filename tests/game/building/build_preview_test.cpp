@@ -2,6 +2,10 @@
 // and cancelling it, and recreating it after a restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/time.h"
+
 #include "build_fixture.h"
 #include "game/building/model_cells.h"
 
@@ -104,7 +108,17 @@ TEST_F(PreviewTest, ColourFollowsTheSiteTest) {
   mode->OnTrigger_OnChange_PlayerBuilder(tombeck::DataValue(b));
   mode->OnUpdate_BuildMode();
   control->ModelBuildPreviewUpdate();
-  EXPECT_EQ(world->previewMaterial->color, glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(world->previewMaterial->color, tombeck::WorldModelPlacement::BlockedColour(engine::Time::time()));
+  // Red, throbbing in brightness so it is seen at a glance.
+  float dimmest = 10, brightest = 0;
+  for (float t = 0; t < 1; t += 1 / 60.0f) {
+    const glm::vec4 c = tombeck::WorldModelPlacement::BlockedColour(t);
+    EXPECT_EQ(glm::vec3(c.g, c.b, c.a), glm::vec3(0, 0, 1)) << "red";
+    dimmest = std::min(dimmest, c.r);
+    brightest = std::max(brightest, c.r);
+  }
+  EXPECT_LE(dimmest, 1.01f);
+  EXPECT_GE(brightest, 1.45f);
 }
 
 TEST_F(PreviewTest, ConfirmingOutOfViewPlacesNothing) {

@@ -38,15 +38,25 @@ TEST(CsvTableTest, LineEndsBlankLinesAndHeaderOnly) {
       {"blank line (CRLF)", "level,exp\r\n1,0\r\n\r\n2,25\r\n", {1, 2}},
       {"tabs removed", "level,exp\n\t1,0\t\n", {1}},
       {"header only", "level,exp\n", {}},
-      {"CR only", "level,exp\r1,0\r2,25\r", {1, 2}},
-      {"CR only, blank line", "level,exp\r1,0\r\r2,25", {1, 2}},
-      {"mixed", "level,exp\r\n1,0\r2,25\n3,40", {1, 2, 3}},
+      // A carriage return ends no line: it is taken out of its cell.
+      {"CR inside a row", "level,exp\n1\r,0\n2,2\r5\r\n", {1, 2}},
+      {"CR only: one header line", "level,exp\r1,0\r2,25\r", {}},
+      {"CRs only on a line", "level,exp\n1,0\n\r\r\n2,25", {1, 2}},
       {"nothing", "", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(Levels(ImportLevels(c.csv)), c.levels) << c.name;
 
   auto crlf = ImportLevels("level,exp\r\n1,0\r\n2,25\r\n");
   EXPECT_EQ(crlf.GetAllRecord()[1]->Exp(), 25);
+  EXPECT_EQ(ImportLevels("level,exp\n2,2\r5\n").GetAllRecord()[0]->Exp(), 25);
+
+  ConfigHouse houses;
+  houses.OnEnable();
+  houses.ImportData("id,name,price,gold,exp,maxbuild\n1,Hut\r,0,60,30,10\n");
+  ASSERT_EQ(houses.GetLenghtRecord(), 1) << "a CR inside a row keeps the row whole";
+  EXPECT_EQ(houses.GetAllRecord()[0]->Name(), "Hut");
+  EXPECT_EQ(houses.GetAllRecord()[0]->Gold(), 60);
+  EXPECT_EQ(houses.GetAllRecord()[0]->MaxBuild(), 10);
 }
 
 TEST(CsvTableTest, RowsAreSortedByKeyAndFoundByBinarySearch) {
