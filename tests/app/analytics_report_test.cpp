@@ -13,8 +13,9 @@ using tombeck_test::ReadTextFile;
 using tombeck_test::RunGame;
 using tombeck_test::RunProgram;
 
-// The demo (the Hut built to its end) without its pictures, then the gift
-// button's rewarded ad, then a second Hut started and left unfinished.
+// The demo (the Hut built to its end) without its pictures; the gift button,
+// whose first tap finds no ad yet and whose second shows one that pays; then a
+// second Hut started and abandoned (the question answered yes).
 std::string SessionScript() {
   std::string demo = ReadTextFile(tombeck_test::BundledScript("demo.script"));
   std::string out;
@@ -22,9 +23,9 @@ std::string SessionScript() {
   for (std::string line; std::getline(in, line);)
     if (line.rfind("screenshot", 0) != 0 && line != "quit") out += line + "\n";
   return out +
-         "wait 2\ntap _btn_Reward\nwait 2\n"
+         "wait 2\nads fill on\ntap _btn_Reward\nwait 2\ntap _btn_Reward\nwait 1\nads reward\nads close\nwait 1\n"
          "tap btn_HouseShop\nwait 1\ntap HouseItem_0\nwait 0.5\ntap btn_BuildPreview\nwait 0.5\n"
-         "look_at 0 6 -30\nwait 0.5\ntap btnBuild\nwait 2\ntap _btn_Exit\nwait 1\nquit\n";
+         "look_at 0 6 -30\nwait 0.5\ntap btnBuild\nwait 2\ntap _btn_Exit\nwait 0.4\ntap btn_Yes\nwait 1\nquit\n";
 }
 
 // The text of the table row that starts with `first` in the page, cells joined by " | ".
