@@ -74,8 +74,8 @@ class InputState {
     glm::vec2 position;
   };
   struct Finger {
-    glm::vec2 position;  // the latest the host reported
-    glm::vec2 shown;     // where the last frame's touch showed it
+    glm::vec2 position;         // the latest the host reported
+    glm::vec2 shown;            // where the last frame's touch showed it
     bool began = false;         // went down since the last frame
     bool ended = false;         // the host lifted or cancelled it
     bool end_reported = false;  // this frame's touches showed the end
