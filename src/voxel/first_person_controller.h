@@ -34,7 +34,9 @@ class FirstPersonController : public VoxelCharacterController {
   float lookSensitivity = 2;  // degrees per unit of look delta
   float minPitch = -85, maxPitch = 85;
   float eyeHeight = 1.6f;  // above the feet, standing
-  float crouchEyeHeight = 1.0f;
+  // Over a quarter cell above a one-cell step: at 1 the step's top face was
+  // edge-on at eye level and its side filled the lower half of the view.
+  float crouchEyeHeight = 1.3f;
   float crosshairMaxDistance = 30;
   float hitRange = 8;
   float throwSpeed = 15;

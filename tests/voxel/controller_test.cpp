@@ -127,6 +127,31 @@ TEST_F(ControllerTest, DoesNotWalkThroughAWallNorIntoItsCorner) {
   EXPECT_LE(c->feet().x + c->radius, 2.5f);
 }
 
+// Crouch-walking into a one-cell step used to put the eye exactly at the
+// step's top: the step's top face edge-on, the lower half of the view the
+// block's side at arm's length, as if the eye were in the ground.
+TEST_F(ControllerTest, TheCrouchedEyeStaysWellAboveAOneCellStepAndInsideTheBody) {
+  for (int z = -3; z <= 3; ++z) fake.Put({2, 1, z}, &fake.stone);  // top face at y = 1.5
+  auto* c = Make({0, 0.5f, 0});
+  c->yaw = 90;  // facing +x, the step ahead
+  input->step = [](ScriptedInput& in, long frame) {
+    if (frame == 2) in.PressDown(InputButton::Crouch);
+    in.verticalAxis = frame > 2 ? 1.0f : 0.0f;
+  };
+  const float standing = c->cameraPosition().y - c->feet().y;
+  for (int frame = 0; frame < 120; ++frame) {
+    Tick(1);
+    if (frame < 3) continue;
+    ASSERT_TRUE(c->isCrouched);
+    const glm::vec3 eye = c->cameraPosition();
+    EXPECT_GE(eye.y, 1.5f + 0.25f) << "frame " << frame << ": the step's top stays in sight";
+    EXPECT_LT(eye.y, standing + c->feet().y) << "crouching lowers the eye";
+    EXPECT_LT(eye.y, c->feet().y + c->height()) << "the eye is inside the crouched body";
+    EXPECT_FALSE(fake.Sample(CellOf(eye)).IsSolid()) << "frame " << frame;
+  }
+  EXPECT_GT(c->feet().x + c->radius, 1.4f) << "it walked up to the step";
+}
+
 TEST_F(ControllerTest, WaterCheckAndTheGateThatKeepsTheCharacterOutOfWater) {
   for (int x = -2; x <= 2; ++x)
     for (int y = 1; y <= 3; ++y)
