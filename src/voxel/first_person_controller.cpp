@@ -208,15 +208,15 @@ bool FirstPersonController::HitWithDamage(int damage, VoxelHitInfo& hit) {
   if (cam) ray = freeMode && in ? cam->ScreenPointToRay(in->screenPos) : cam->ViewportPointToRay({0.5f, 0.5f});
   if (VoxelPlayer* player = VoxelPlayer::Instance())
     if (InventoryItem* held = player->GetSelectedItem(); held && held->item) PlaySound(held->item->useSound);
+  const float reach = std::max(hitRange, HitReach());
+  constexpr RayFilter filter = RayFilter::IgnoreWater | RayFilter::IgnorePlants;
   if (VoxelWorld* w = world()) {
-    if (!w->RayCast(ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants))
-      return false;
+    if (!w->RayCast(ray.origin, ray.direction, reach, hit, filter) || !IsWithinHitReach(hit)) return false;
     w->VoxelDamage(hit, damage);
     return true;
   }
   const VoxelQuery* q = worldQuery();
-  return q &&
-         voxel::RayCast(*q, ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants);
+  return q && voxel::RayCast(*q, ray.origin, ray.direction, reach, hit, filter) && IsWithinHitReach(hit);
 }
 
 void FirstPersonController::DoHit(int damage) {

@@ -72,6 +72,11 @@ class FirstPersonController : public VoxelCharacterController {
   virtual float ViewPitch() const { return pitch; }
   virtual Ray GetAimRay() const;
   virtual bool ConsumeFirePress() { return false; }
+  // How far a hit's ray is cast, and whether the voxel it met is within
+  // reach: hitRange for every voxel unless a game lets some be struck from
+  // farther.
+  virtual float HitReach() const { return hitRange; }
+  virtual bool IsWithinHitReach(const VoxelHitInfo& hit) const { return hit.distance <= hitRange; }
   virtual void DoHit(int damage);
   virtual void OnVoxelHit(const VoxelHitInfo& /*hit*/) {}
   virtual void DoBuild(glm::vec3 camPos, glm::vec3 forward, glm::vec3 hintedPlacePos, int modelItems);
@@ -79,7 +84,7 @@ class FirstPersonController : public VoxelCharacterController {
 
   // Building blocks for overrides.
   // Records the hit time, aims, plays the held item's sound and casts the
-  // damaging ray; true when it hit a voxel (filled in `hit`).
+  // damaging ray; true when it hit a voxel within reach (filled in `hit`).
   bool HitWithDamage(int damage, VoxelHitInfo& hit);
   void UpdateCameraSwitch(float dt);
   void ApplyLookRotation();
