@@ -12,6 +12,9 @@
 //   build down     with no item under the crosshair: DoBuild(camera position,
 //                  camera forward, zero, -1)
 //   jump, fly, crouch, up, down   movement
+// A camera posed away from the eye (under a pivot a game moves, such as a
+// view from above and behind) is brought forward along the line from the eye
+// so that it never sits in or behind a block (leaves included).
 // LateUpdate casts the aim ray (GetAimRay) for the crosshair, then runs
 // OnFrameUpdate(). FixedUpdate moves the body: flying, swimming, or the
 // ground branch (GetInput gives the speed; OnGroundMovementStep runs after
@@ -101,6 +104,9 @@ class FirstPersonController : public VoxelCharacterController {
 
   void HandleButtons();
   void ApplyCameraPose();
+  // How far from a block's face a camera pulled in front of it stays.
+  static constexpr float kCameraClearance = 0.3f;
+  void KeepCameraOutOfBlocks(VoxelCamera& camera, glm::vec3 eye);
 
  private:
   engine::Ref<VoxelCamera> camera_;

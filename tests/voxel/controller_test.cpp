@@ -152,6 +152,46 @@ TEST_F(ControllerTest, TheCrouchedEyeStaysWellAboveAOneCellStepAndInsideTheBody)
   EXPECT_GT(c->feet().x + c->radius, 1.4f) << "it walked up to the step";
 }
 
+// The build view looks from five cells above and behind the player; next to
+// a tree it used to look out from inside the leaves.
+TEST_F(ControllerTest, ACameraPosedAwayFromTheEyeStaysOutOfBlocks) {
+  VoxelDefinition leaves;
+  leaves.name = "Leaves";
+  leaves.renderType = RenderKind::Transparent;
+  engine->BeginBatch();
+  input = engine->CreateGameObject("Input")->AddComponent<ScriptedInput>();
+  auto* go = engine->CreateGameObject("Player");
+  go->transform()->SetPosition({0, 0.5f, 0});
+  auto* pivot = engine->CreateGameObject("CameraPivot", go->transform());
+  pivot->transform()->SetLocalPosition({0, 5, -5});
+  pivot->transform()->SetLocalEulerAngles({20, 0, 0});
+  engine->CreateGameObject("Main Camera", pivot->transform())->AddComponent<VoxelCamera>();
+  auto* c = go->AddComponent<GatedController>();
+  c->SetWorldQuery(&fake);
+  c->SetInput(input);
+  engine->EndBatch();
+  Tick(2);
+  const glm::vec3 pose = c->cameraPosition();
+  ASSERT_GT(glm::distance(pose, c->feet() + glm::vec3(0, c->eyeHeight, 0)), 6) << "up and behind";
+
+  // A tree's crown around the pose.
+  for (int x = -2; x <= 2; ++x)
+    for (int y = 5; y <= 8; ++y)
+      for (int z = -7; z <= -3; ++z) fake.Put({x, y, z}, &leaves);
+  Tick(1);
+  const glm::vec3 eye = c->feet() + glm::vec3(0, c->eyeHeight, 0);
+  const glm::vec3 at = c->cameraPosition();
+  EXPECT_FALSE(fake.Sample(CellOf(at)).IsSolid()) << "the camera is out of the leaves";
+  EXPECT_LT(glm::distance(at, eye), glm::distance(pose, eye)) << "brought forward";
+  EXPECT_NEAR(glm::length(glm::cross(at - eye, pose - eye)), 0, 1e-3f) << "along the line from the eye";
+  VoxelHitInfo hit;
+  EXPECT_FALSE(RayCast(fake, eye, glm::normalize(at - eye), glm::distance(at, eye), hit)) << "nothing in between";
+
+  fake.cells.clear();  // the tree is gone: the pose again
+  Tick(1);
+  EXPECT_NEAR(glm::distance(c->cameraPosition(), pose), 0, 1e-3f);
+}
+
 TEST_F(ControllerTest, WaterCheckAndTheGateThatKeepsTheCharacterOutOfWater) {
   for (int x = -2; x <= 2; ++x)
     for (int y = 1; y <= 3; ++y)
