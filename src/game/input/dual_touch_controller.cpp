@@ -300,6 +300,8 @@ void DualTouchController::ShowCrouching() {
   const voxel::FirstPersonController* character = voxel::FirstPersonController::Instance();
   // As the character stands after last frame: a press shows a frame later.
   const bool crouching = character && character->isCrouched && !character->isFlying;
+  if (crouching == shows_crouching_) return;
+  shows_crouching_ = crouching;
   image->color = crouching ? kCrouchOnColor : crouch_color_;
 }
 

@@ -139,6 +139,7 @@ class DualTouchController : public voxel::InputController {
 
   engine::Ref<engine::Image> crouch_image_;
   glm::vec4 crouch_color_{0};
+  bool shows_crouching_ = false;
   engine::ListenerId shop_listener_ = 0;
   engine::ListenerId complete_listener_ = 0;
 };
