@@ -150,6 +150,13 @@ TEST_F(ControllerTest, TheCrouchedEyeStaysWellAboveAOneCellStepAndInsideTheBody)
     EXPECT_FALSE(fake.Sample(CellOf(eye)).IsSolid()) << "frame " << frame;
   }
   EXPECT_GT(c->feet().x + c->radius, 1.4f) << "it walked up to the step";
+  // What the lower half of the view shows at the step: its top, not its side.
+  for (const float below : {0.1f, 0.25f, 0.4f}) {
+    const Ray ray = c->camera()->ViewportPointToRay({0.5f, below});
+    VoxelHitInfo hit;
+    ASSERT_TRUE(RayCast(fake, ray.origin, ray.direction, 20, hit)) << below;
+    EXPECT_EQ(hit.normal, glm::vec3(0, 1, 0)) << "at " << below << " of the height the view meets a side";
+  }
 }
 
 // The build view looks from five cells above and behind the player; next to
