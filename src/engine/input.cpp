@@ -32,10 +32,7 @@ void InputState::BeginFrame(float dt) {
       ++it;
     }
   }
-  for (auto& [id, f] : fingers_) {
-    f.last_position = f.position;
-    f.began = false;
-  }
+  for (auto& [id, f] : fingers_) f.began = false;
   for (const Pending& p : pending_) {
     auto it = fingers_.find(p.finger);
     if (p.phase == TouchPhase::Began) {
@@ -52,22 +49,32 @@ void InputState::BeginFrame(float dt) {
   }
   pending_.clear();
 
-  // A finger that went down and up between two frames shows Began now and its end next frame.
+  // A finger that went down and up between two frames shows Began now and its
+  // end next frame; one that moved as it lifted shows the move first.
   touches_.clear();
   for (int id : finger_order_) {
     Finger& f = fingers_[id];
     Touch t;
     t.fingerId = id;
-    t.position = f.position;
-    t.deltaPosition = f.began ? glm::vec2(0) : f.position - f.last_position;
     t.deltaTime = dt;
     if (f.began) {
       t.phase = TouchPhase::Began;
-    } else if (f.ended) {
-      t.phase = f.end_phase;
-      f.end_reported = true;
+      t.position = f.shown;
     } else {
-      t.phase = t.deltaPosition == glm::vec2(0) ? TouchPhase::Stationary : TouchPhase::Moved;
+      t.position = f.position;
+      t.deltaPosition = f.position - f.shown;
+      f.shown = f.position;
+      // A cancelled touch ends at once: its last movement was no gesture.
+      const bool cancelled = f.ended && f.end_phase == TouchPhase::Canceled;
+      if (t.deltaPosition != glm::vec2(0) && !cancelled) {
+        t.phase = TouchPhase::Moved;
+      } else if (f.ended) {
+        t.phase = f.end_phase;
+        t.deltaPosition = glm::vec2(0);
+        f.end_reported = true;
+      } else {
+        t.phase = TouchPhase::Stationary;
+      }
     }
     touches_.push_back(t);
   }

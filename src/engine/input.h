@@ -3,6 +3,11 @@
 // frames; the engine turns them into this frame's touches at the start of the
 // frame (phase, position, movement since the last frame), as a phone reports them.
 // Positions are screen pixels, origin at the bottom-left.
+//
+// No movement is lost however many events a frame holds: a finger shows
+// Began where it went down (movement queued after it shows as Moved next
+// frame), and a finger that moved in the frame it lifted shows that movement
+// as Moved and its end a frame later. Moves within a frame add up.
 #include <glm/glm.hpp>
 #include <string>
 #include <unordered_map>
@@ -69,8 +74,8 @@ class InputState {
     glm::vec2 position;
   };
   struct Finger {
-    glm::vec2 position;
-    glm::vec2 last_position;
+    glm::vec2 position;         // the latest the host reported
+    glm::vec2 shown;            // where the last frame's touch showed it
     bool began = false;         // went down since the last frame
     bool ended = false;         // the host lifted or cancelled it
     bool end_reported = false;  // this frame's touches showed the end

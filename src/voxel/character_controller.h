@@ -31,7 +31,9 @@ class VoxelCharacterController : public engine::Component, public VoxelBody {
   float jumpSpeed = 8;
   float gravity = -20;
   float characterHeight = 1.8f;
-  float crouchHeight = 1.2f;
+  // Crouched, the body stays taller than a one-cell step, with room for the
+  // eye above it (FirstPersonController::crouchEyeHeight).
+  float crouchHeight = 1.5f;
   float radius = 0.3f;
   std::string splashSound = "splash";
   std::string footstepSound = "footstep";

@@ -96,7 +96,28 @@ void FirstPersonController::ApplyCameraPose() {
     const float eye = isCrouched && !isFlying && !isInWater ? crouchEyeHeight : eyeHeight;
     c->transform()->SetLocalPosition({0, eye + bob_ + waterPivotOffset(), 0});
     c->transform()->SetLocalEulerAngles({ViewPitch(), 0, 0});
+    KeepCameraOutOfBlocks(*c, feet() + glm::vec3(0, eye + waterPivotOffset(), 0));
   }
+}
+
+void FirstPersonController::KeepCameraOutOfBlocks(VoxelCamera& camera, glm::vec3 eye) {
+  // A camera posed away from the eye (build mode's view from above and
+  // behind) comes forward along the line from the eye until no block stands
+  // between them: it never looks out of a tree's leaves or a hill.
+  const glm::vec3 at = camera.transform()->position();
+  const glm::vec3 d = at - eye;
+  const float length = glm::length(d);
+  if (length < 0.25f) return;  // at the eye, give or take the bob
+  const glm::vec3 direction = d / length;
+  VoxelHitInfo hit;
+  constexpr RayFilter filter = RayFilter::IgnoreWater | RayFilter::IgnorePlants;
+  const float reach = length + kCameraClearance;
+  bool blocked = false;
+  if (VoxelWorld* w = world())
+    blocked = w->RayCast(eye, direction, reach, hit, filter);
+  else if (const VoxelQuery* q = worldQuery())
+    blocked = voxel::RayCast(*q, eye, direction, reach, hit, filter);
+  if (blocked) camera.transform()->SetPosition(eye + direction * std::max(0.0f, hit.distance - kCameraClearance));
 }
 
 void FirstPersonController::HandleButtons() {
@@ -208,15 +229,15 @@ bool FirstPersonController::HitWithDamage(int damage, VoxelHitInfo& hit) {
   if (cam) ray = freeMode && in ? cam->ScreenPointToRay(in->screenPos) : cam->ViewportPointToRay({0.5f, 0.5f});
   if (VoxelPlayer* player = VoxelPlayer::Instance())
     if (InventoryItem* held = player->GetSelectedItem(); held && held->item) PlaySound(held->item->useSound);
+  const float reach = std::max(hitRange, HitReach());
+  constexpr RayFilter filter = RayFilter::IgnoreWater | RayFilter::IgnorePlants;
   if (VoxelWorld* w = world()) {
-    if (!w->RayCast(ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants))
-      return false;
+    if (!w->RayCast(ray.origin, ray.direction, reach, hit, filter) || !IsWithinHitReach(hit)) return false;
     w->VoxelDamage(hit, damage);
     return true;
   }
   const VoxelQuery* q = worldQuery();
-  return q &&
-         voxel::RayCast(*q, ray.origin, ray.direction, hitRange, hit, RayFilter::IgnoreWater | RayFilter::IgnorePlants);
+  return q && voxel::RayCast(*q, ray.origin, ray.direction, reach, hit, filter) && IsWithinHitReach(hit);
 }
 
 void FirstPersonController::DoHit(int damage) {

@@ -12,6 +12,9 @@
 //   build down     with no item under the crosshair: DoBuild(camera position,
 //                  camera forward, zero, -1)
 //   jump, fly, crouch, up, down   movement
+// A camera posed away from the eye (under a pivot a game moves, such as a
+// view from above and behind) is brought forward along the line from the eye
+// so that it never sits in or behind a block (leaves included).
 // LateUpdate casts the aim ray (GetAimRay) for the crosshair, then runs
 // OnFrameUpdate(). FixedUpdate moves the body: flying, swimming, or the
 // ground branch (GetInput gives the speed; OnGroundMovementStep runs after
@@ -34,7 +37,9 @@ class FirstPersonController : public VoxelCharacterController {
   float lookSensitivity = 2;  // degrees per unit of look delta
   float minPitch = -85, maxPitch = 85;
   float eyeHeight = 1.6f;  // above the feet, standing
-  float crouchEyeHeight = 1.0f;
+  // Over a quarter cell above a one-cell step: at 1 the step's top face was
+  // edge-on at eye level and its side filled the lower half of the view.
+  float crouchEyeHeight = 1.3f;
   float crosshairMaxDistance = 30;
   float hitRange = 8;
   float throwSpeed = 15;
@@ -70,6 +75,11 @@ class FirstPersonController : public VoxelCharacterController {
   virtual float ViewPitch() const { return pitch; }
   virtual Ray GetAimRay() const;
   virtual bool ConsumeFirePress() { return false; }
+  // How far a hit's ray is cast, and whether the voxel it met is within
+  // reach: hitRange for every voxel unless a game lets some be struck from
+  // farther.
+  virtual float HitReach() const { return hitRange; }
+  virtual bool IsWithinHitReach(const VoxelHitInfo& hit) const { return hit.distance <= hitRange; }
   virtual void DoHit(int damage);
   virtual void OnVoxelHit(const VoxelHitInfo& /*hit*/) {}
   virtual void DoBuild(glm::vec3 camPos, glm::vec3 forward, glm::vec3 hintedPlacePos, int modelItems);
@@ -77,7 +87,7 @@ class FirstPersonController : public VoxelCharacterController {
 
   // Building blocks for overrides.
   // Records the hit time, aims, plays the held item's sound and casts the
-  // damaging ray; true when it hit a voxel (filled in `hit`).
+  // damaging ray; true when it hit a voxel within reach (filled in `hit`).
   bool HitWithDamage(int damage, VoxelHitInfo& hit);
   void UpdateCameraSwitch(float dt);
   void ApplyLookRotation();
@@ -94,6 +104,9 @@ class FirstPersonController : public VoxelCharacterController {
 
   void HandleButtons();
   void ApplyCameraPose();
+  // How far from a block's face a camera pulled in front of it stays.
+  static constexpr float kCameraClearance = 0.3f;
+  void KeepCameraOutOfBlocks(VoxelCamera& camera, glm::vec3 eye);
 
  private:
   engine::Ref<VoxelCamera> camera_;

@@ -320,7 +320,8 @@ TEST_F(ScriptedRunTest, TouchOnlyBuildStrikesACellBackAndFinishes) {
   EXPECT_NEAR(poses[1].x, poses[0].x, 0.05) << "the stick pushed straight up walks straight ahead (+z)";
   EXPECT_GT(poses[1].z - poses[0].z, 4.0);
   EXPECT_GT(poses[2].z - poses[1].z, 6.0);
-  EXPECT_NEAR(poses[3].yaw, poses[2].yaw + 40, 0.5) << "a quick drag to the right turns the view";
+  // 260 pixels at the default gain (0.1) and 2 degrees a unit: all of the drag turns the view.
+  EXPECT_NEAR(poses[3].yaw, poses[2].yaw + 52, 0.5) << "a quick drag to the right turns the view";
   EXPECT_NEAR(poses[4].yaw, poses[2].yaw, 0.5) << "the same drag back undoes it";
 
   const Document reserved = Dump("01-site-reserved.json");

@@ -39,6 +39,45 @@ TEST(InputTest, ATapBetweenTwoFramesShowsBothEnds) {
   EXPECT_EQ(engine::Input::touchCount(), 0);
 }
 
+// A fast swipe on a busy frame: the host queues the press and the first moves
+// before one frame, the last move and the release before another. The touches
+// still show where the finger went down and every pixel it moved.
+TEST(InputTest, EveryMovementShowsWhateverTheFrameHeld) {
+  for (const TouchPhase end : {TouchPhase::Ended, TouchPhase::Canceled}) {
+    const bool lifted = end == TouchPhase::Ended;
+    engine::Engine engine;
+    auto& in = engine.input();
+    auto frame = [&] {
+      engine.Tick(0.016);
+      EXPECT_EQ(engine::Input::touchCount(), 1);
+      return engine::Input::touchCount() == 1 ? engine::Input::GetTouch(0) : engine::Touch{};
+    };
+    in.QueueTouch(0, TouchPhase::Began, {100, 100});
+    in.QueueTouch(0, TouchPhase::Moved, {90, 100});
+    in.QueueTouch(0, TouchPhase::Moved, {60, 104});
+    engine::Touch t = frame();
+    EXPECT_EQ(t.phase, TouchPhase::Began);
+    EXPECT_EQ(t.position, glm::vec2(100, 100)) << "where it went down";
+    t = frame();
+    EXPECT_EQ(t.phase, TouchPhase::Moved);
+    EXPECT_EQ(t.deltaPosition, glm::vec2(-40, 4)) << "the moves queued with the press";
+
+    in.QueueTouch(0, TouchPhase::Moved, {20, 104});
+    in.QueueTouch(0, end, {20, 104});
+    t = frame();
+    if (lifted) {
+      EXPECT_EQ(t.phase, TouchPhase::Moved);
+      EXPECT_EQ(t.deltaPosition, glm::vec2(-40, 0)) << "the move queued with the release";
+      t = frame();
+    }
+    EXPECT_EQ(t.phase, end) << "a cancel ends at once";
+    EXPECT_EQ(t.position, glm::vec2(20, 104));
+    EXPECT_EQ(t.deltaPosition, glm::vec2(0));
+    engine.Tick(0.016);
+    EXPECT_EQ(engine::Input::touchCount(), 0);
+  }
+}
+
 TEST(InputTest, KeyEdgesLastOneFrame) {
   engine::Engine engine;
   engine.input().QueueKey(engine::Key::Space, true);

@@ -127,6 +127,78 @@ TEST_F(ControllerTest, DoesNotWalkThroughAWallNorIntoItsCorner) {
   EXPECT_LE(c->feet().x + c->radius, 2.5f);
 }
 
+// Crouch-walking into a one-cell step used to put the eye exactly at the
+// step's top: the step's top face edge-on, the lower half of the view the
+// block's side at arm's length, as if the eye were in the ground.
+TEST_F(ControllerTest, TheCrouchedEyeStaysWellAboveAOneCellStepAndInsideTheBody) {
+  for (int z = -3; z <= 3; ++z) fake.Put({2, 1, z}, &fake.stone);  // top face at y = 1.5
+  auto* c = Make({0, 0.5f, 0});
+  c->yaw = 90;  // facing +x, the step ahead
+  input->step = [](ScriptedInput& in, long frame) {
+    if (frame == 2) in.PressDown(InputButton::Crouch);
+    in.verticalAxis = frame > 2 ? 1.0f : 0.0f;
+  };
+  const float standing = c->cameraPosition().y - c->feet().y;
+  for (int frame = 0; frame < 120; ++frame) {
+    Tick(1);
+    if (frame < 3) continue;
+    ASSERT_TRUE(c->isCrouched);
+    const glm::vec3 eye = c->cameraPosition();
+    EXPECT_GE(eye.y, 1.5f + 0.25f) << "frame " << frame << ": the step's top stays in sight";
+    EXPECT_LT(eye.y, standing + c->feet().y) << "crouching lowers the eye";
+    EXPECT_LT(eye.y, c->feet().y + c->height()) << "the eye is inside the crouched body";
+    EXPECT_FALSE(fake.Sample(CellOf(eye)).IsSolid()) << "frame " << frame;
+  }
+  EXPECT_GT(c->feet().x + c->radius, 1.4f) << "it walked up to the step";
+  // What the lower half of the view shows at the step: its top, not its side.
+  for (const float below : {0.1f, 0.25f, 0.4f}) {
+    const Ray ray = c->camera()->ViewportPointToRay({0.5f, below});
+    VoxelHitInfo hit;
+    ASSERT_TRUE(RayCast(fake, ray.origin, ray.direction, 20, hit)) << below;
+    EXPECT_EQ(hit.normal, glm::vec3(0, 1, 0)) << "at " << below << " of the height the view meets a side";
+  }
+}
+
+// The build view looks from five cells above and behind the player; next to
+// a tree it used to look out from inside the leaves.
+TEST_F(ControllerTest, ACameraPosedAwayFromTheEyeStaysOutOfBlocks) {
+  VoxelDefinition leaves;
+  leaves.name = "Leaves";
+  leaves.renderType = RenderKind::Transparent;
+  engine->BeginBatch();
+  input = engine->CreateGameObject("Input")->AddComponent<ScriptedInput>();
+  auto* go = engine->CreateGameObject("Player");
+  go->transform()->SetPosition({0, 0.5f, 0});
+  auto* pivot = engine->CreateGameObject("CameraPivot", go->transform());
+  pivot->transform()->SetLocalPosition({0, 5, -5});
+  pivot->transform()->SetLocalEulerAngles({20, 0, 0});
+  engine->CreateGameObject("Main Camera", pivot->transform())->AddComponent<VoxelCamera>();
+  auto* c = go->AddComponent<GatedController>();
+  c->SetWorldQuery(&fake);
+  c->SetInput(input);
+  engine->EndBatch();
+  Tick(2);
+  const glm::vec3 pose = c->cameraPosition();
+  ASSERT_GT(glm::distance(pose, c->feet() + glm::vec3(0, c->eyeHeight, 0)), 6) << "up and behind";
+
+  // A tree's crown around the pose.
+  for (int x = -2; x <= 2; ++x)
+    for (int y = 5; y <= 8; ++y)
+      for (int z = -7; z <= -3; ++z) fake.Put({x, y, z}, &leaves);
+  Tick(1);
+  const glm::vec3 eye = c->feet() + glm::vec3(0, c->eyeHeight, 0);
+  const glm::vec3 at = c->cameraPosition();
+  EXPECT_FALSE(fake.Sample(CellOf(at)).IsSolid()) << "the camera is out of the leaves";
+  EXPECT_LT(glm::distance(at, eye), glm::distance(pose, eye)) << "brought forward";
+  EXPECT_NEAR(glm::length(glm::cross(at - eye, pose - eye)), 0, 1e-3f) << "along the line from the eye";
+  VoxelHitInfo hit;
+  EXPECT_FALSE(RayCast(fake, eye, glm::normalize(at - eye), glm::distance(at, eye), hit)) << "nothing in between";
+
+  fake.cells.clear();  // the tree is gone: the pose again
+  Tick(1);
+  EXPECT_NEAR(glm::distance(c->cameraPosition(), pose), 0, 1e-3f);
+}
+
 TEST_F(ControllerTest, WaterCheckAndTheGateThatKeepsTheCharacterOutOfWater) {
   for (int x = -2; x <= 2; ++x)
     for (int y = 1; y <= 3; ++y)

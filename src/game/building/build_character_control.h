@@ -14,6 +14,8 @@
 //                    build mode, never in water in build mode, the build-mode
 //                    update on each ground-movement step while previewing, the
 //                    fire press that cancels a preview, un-building on a hit
+//                    (the cell emptied; a built cell is struck from as far
+//                    as a tap builds)
 //
 // States: idle (no preview, nothing under construction), positioning (the
 // preview follows the crosshair), under construction (from confirmation to
@@ -98,6 +100,10 @@ class BuildCharacterControl : public voxel::FirstPersonController {
   voxel::Ray GetAimRay() const override;
   bool IsWaterAllowed() const override;
   bool ConsumeFirePress() override;
+  // A hit on a built cell of the house under construction reaches as far as
+  // a tap builds (kBuildReach); any other voxel, hitRange.
+  float HitReach() const override;
+  bool IsWithinHitReach(const voxel::VoxelHitInfo& hit) const override;
   void OnVoxelHit(const voxel::VoxelHitInfo& hit) override;
 
  protected:

@@ -24,12 +24,6 @@ namespace {
 using engine::TouchPhase;
 using voxel::InputButton;
 
-// Moves a drag component towards zero by the dead zone; 0 if it would cross.
-float DeadZoned(float d, float threshold) {
-  const float m = std::abs(d) - threshold;
-  return m <= 0 ? 0.0f : std::copysign(m, d);
-}
-
 bool Contains(const engine::Ref<engine::RectTransform>& rect, glm::vec2 point) {
   return rect && rect->ContainsScreenPoint(point);
 }
@@ -68,6 +62,9 @@ bool DualTouchController::Initialize() {
     widthRoot_ = size.x;
   }
 
+  if (buttonCrouchRT) crouch_image_ = buttonCrouchRT->GetComponent<engine::Image>();
+  if (crouch_image_) crouch_color_ = crouch_image_->color;
+
   canvasGroup = GetComponent<engine::CanvasGroup>();
   if (canvasGroup) canvasGroup->SetAlpha(0);
   startTime = engine::Time::time();
@@ -89,6 +86,7 @@ void DualTouchController::UpdateInputState() {
   focused = true;
   for (const engine::Touch& touch : engine::Input::touches()) ManageTouch(touch);
   keyboard.Step(*this);
+  ShowCrouching();
   if (OnScreenJoystick* stick = joystick_.Get()) {
     horizontalAxis = stick->Horizontal();
     verticalAxis = stick->Vertical();
@@ -150,7 +148,11 @@ void DualTouchController::ManageTouch(const engine::Touch& touch) {
 }
 
 void DualTouchController::Began(const engine::Touch& touch, int fid, float now) {
-  if (Contains(buttonInventoryRT, touch.position)) {
+  downPosition[fid] = touch.position;
+  isDragged[fid] = false;
+  std::erase(buildButtonFingers, fid);
+  // A hidden control takes no touch (the Bag under the build-complete panel).
+  if (Contains(buttonInventoryRT, touch.position) && Shown(buttonInventoryRT.Get())) {
     PressDown(InputButton::Inventory);
     return;
   }
@@ -158,24 +160,42 @@ void DualTouchController::Began(const engine::Touch& touch, int fid, float now) 
     PressDown(InputButton::Jump);
     return;
   }
-  // The round Build button builds on its release (below), like a quick tap.
-  if (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get())) return;
+  // The round Build button builds on the release of a touch that began on it
+  // and never left it (below).
+  if (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get())) {
+    buildButtonFingers.push_back(fid);
+    return;
+  }
   // Crouch toggles on a down press in the first-person controller.
   if (Contains(buttonCrouchRT, touch.position) && Shown(buttonCrouchRT.Get())) {
     PressDown(InputButton::Crouch);
     return;
   }
   timePress[fid] = now;
-  isDragged[fid] = false;
+}
+
+bool DualTouchController::Travel(int fid, glm::vec2 position) {
+  auto dragged = isDragged.find(fid);
+  if (dragged == isDragged.end()) return false;
+  if (!dragged->second) {
+    auto down = downPosition.find(fid);
+    dragged->second = down != downPosition.end() && glm::length(position - down->second) > dragThreshold;
+  }
+  return dragged->second;
 }
 
 void DualTouchController::Moved(const engine::Touch& touch, int fid, float now, bool overUi) {
-  if (finderIdRotate == -1 || finderIdRotate == fid) {
+  // The dead zone is the finger's travel since it went down: jitter turns
+  // nothing, and once past it every movement turns the view, however slow.
+  const bool dragging = Travel(fid, touch.position);
+  if (finderIdRotate == fid || (finderIdRotate == -1 && dragging)) {
     finderIdRotate = fid;
-    mouseX = DeadZoned(touch.deltaPosition.x, dragThreshold) * rotationSpeed;
-    mouseY = DeadZoned(touch.deltaPosition.y, dragThreshold) * rotationSpeed;
+    mouseX = touch.deltaPosition.x * rotationSpeed;
+    mouseY = touch.deltaPosition.y * rotationSpeed;
+  } else if (finderIdRotate == -1) {
+    mouseX = mouseY = 0;
   }
-  if (glm::length(touch.deltaPosition) > kDragPixels && timePress.count(fid)) isDragged[fid] = true;
+  if (!Contains(buttonBuildRT, touch.position)) std::erase(buildButtonFingers, fid);
   if (HasFreshRecord(fid)) LongPress(touch, fid, now, overUi);
 
   const bool owned = fid == fingerId_Build1 || fid == finderIdRotate;
@@ -231,24 +251,30 @@ void DualTouchController::Ended(const engine::Touch& touch, int fid, float now, 
   }
   if (fid == finderIdRotate) finderIdRotate = -1;
 
+  Travel(fid, touch.position);
+  const bool pressedBuild =
+      std::find(buildButtonFingers.begin(), buildButtonFingers.end(), fid) != buildButtonFingers.end();
   if (Contains(buttonJumpRT, touch.position) && IsJumpVisible()) {
     ReleaseJump(now);
   } else if (Contains(buttonFly, touch.position) && IsFlyVisible()) {
     ReleaseFly(now);
   } else if (Contains(buttonCrouchRT, touch.position) && Shown(buttonCrouchRT.Get())) {
     PressUp(InputButton::Crouch);
-  } else if (Contains(buttonInventoryRT, touch.position)) {
+  } else if (Contains(buttonInventoryRT, touch.position) && Shown(buttonInventoryRT.Get())) {
     PressUp(InputButton::Inventory);
   } else if (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get())) {
-    // A build at the crosshair: the tap's screen point is the view's centre.
-    screenPos = glm::vec3(static_cast<float>(engine::Screen::width()) * 0.5f,
-                          static_cast<float>(engine::Screen::height()) * 0.5f, 0);
+    // Only a press of the button itself: a look drag or a long press that
+    // happens to end here lays nothing. A build at the crosshair: the tap's
+    // screen point is the view's centre.
+    if (pressedBuild) {
+      screenPos = glm::vec3(static_cast<float>(engine::Screen::width()) * 0.5f,
+                            static_cast<float>(engine::Screen::height()) * 0.5f, 0);
+      PressDown(InputButton::Build);
+    }
+  } else if (!overUi && HasFreshRecord(fid) && now - timePress[fid] < kTapSeconds) {
     PressDown(InputButton::Build);
-    Forget(fid);
-  } else {
-    if (!overUi && HasFreshRecord(fid) && now - timePress[fid] < kTapSeconds) PressDown(InputButton::Build);
-    Forget(fid);
   }
+  Forget(fid);
 }
 
 void DualTouchController::Canceled(int fid) {
@@ -268,6 +294,17 @@ void DualTouchController::StopLook(int fid) {
   if (finderIdRotate == -1 || finderIdRotate == fid) mouseX = mouseY = 0;
 }
 
+void DualTouchController::ShowCrouching() {
+  engine::Image* image = crouch_image_.Get();
+  if (!image) return;
+  const voxel::FirstPersonController* character = voxel::FirstPersonController::Instance();
+  // As the character stands after last frame: a press shows a frame later.
+  const bool crouching = character && character->isCrouched && !character->isFlying;
+  if (crouching == shows_crouching_) return;
+  shows_crouching_ = crouching;
+  image->color = crouching ? kCrouchOnColor : crouch_color_;
+}
+
 bool DualTouchController::HasFreshRecord(int fid) const {
   auto it = isDragged.find(fid);
   return timePress.count(fid) && it != isDragged.end() && !it->second;
@@ -276,6 +313,8 @@ bool DualTouchController::HasFreshRecord(int fid) const {
 void DualTouchController::Forget(int fid) {
   timePress.erase(fid);
   isDragged.erase(fid);
+  downPosition.erase(fid);
+  std::erase(buildButtonFingers, fid);
 }
 
 void DualTouchController::ReleaseJump(float now) {

@@ -178,6 +178,82 @@ TEST_F(ConstructionTest, StrikingABuiltCellMakesItPendingOnce) {
   EXPECT_EQ(mode->_OutlineCube->transform()->position(), cells[2]) << "the cube stays on the first pending cell";
 }
 
+// What the renderer is given at a cell: the world's chunk faces of the cell
+// and any mesh renderer (a pop-in copy, a damage indicator) on it.
+bool IsDrawn(engine::Engine& engine, voxel::VoxelWorld& world, glm::vec3 cell) {
+  bool drawn = false;
+  world.map().ForEach([&](voxel::Chunk& chunk) {
+    if (!chunk.mesh) return;
+    const glm::vec3 origin = chunk.origin();
+    for (const voxel::SubMesh* sub : {&chunk.mesh->opaque, &chunk.mesh->transparent, &chunk.mesh->cutout}) {
+      for (std::size_t q = 0; q < sub->quadCount(); ++q) {
+        const voxel::MeshVertex* v = &sub->vertices[q * 4];
+        const glm::vec3 n(v[0].nx, v[0].ny, v[0].nz);
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        for (int i = 0; i < 4; ++i) {
+          lo = glm::min(lo, origin + glm::vec3(v[i].x, v[i].y, v[i].z));
+          hi = glm::max(hi, origin + glm::vec3(v[i].x, v[i].y, v[i].z));
+        }
+        // The face on the cell's side its normal points out of, covering the cell.
+        const glm::vec3 face = cell + n * 0.5f;
+        bool covers = true;
+        for (int a = 0; a < 3; ++a) covers &= face[a] >= lo[a] - 1e-3f && face[a] <= hi[a] + 1e-3f;
+        drawn |= covers;
+      }
+    }
+  });
+  for (voxel::VoxelMeshRenderer* r : engine.FindObjectsOfType<voxel::VoxelMeshRenderer>())
+    drawn |= r->rendererEnabled && r->mesh && glm::distance(r->transform()->position(), cell) < 0.75f;
+  return drawn;
+}
+
+// A long press on a built cell used to fill the ring and play the hit, but
+// strike nothing until the player walked within 8 units, while a tap builds
+// from up to 100; and the cell it un-built stayed standing (worn a little,
+// whole again two seconds later) while the panel counted it unbuilt.
+TEST_F(ConstructionTest, AHitOnABuiltCellReachesAsFarAsATapAndLeavesTheCellEmpty) {
+  const int index = AddModel(kFive);
+  Start([](voxel::WorldSettings& s) {
+    s.generateAroundAnchor = true;  // meshed as the game meshes it
+    s.viewDistance = 4;
+    s.viewDistanceVertical = 1;
+  });
+  Hold("Dirt", 10);
+  ASSERT_NO_FATAL_FAILURE(Confirm(index, {0, 4, 4}));
+  const auto cells = Builder()->posBuilder;
+  for (int i = 0; i < 3; ++i) TapAt(cells[static_cast<std::size_t>(i)]);
+  ASSERT_EQ(Builder()->posComplete.size(), 3u);
+  TickSeconds(0.5);
+  ASSERT_TRUE(IsDrawn(*engine_, *world, cells[1]));
+
+  control->Teleport({0, 4.5f, -36});  // 40 units from the house
+  TickSeconds(0.5);
+  auto hitAt = [&](glm::vec3 target) {
+    control->LookAt(target);
+    Tick();
+    input->pressNext.push_back(voxel::InputButton::Fire);
+    Tick();
+    TickSeconds(0.3);
+  };
+  // Beyond hitRange other blocks are out of reach, as they always were.
+  const glm::vec3 ground{0, 4, -20};
+  hitAt(ground);
+  voxel::Chunk* chunk = nullptr;
+  int voxelIndex = -1;
+  ASSERT_TRUE(world->GetVoxelIndex(ground, chunk, voxelIndex, false));
+  EXPECT_EQ(world->GetVoxelPlaceholder(chunk, voxelIndex, false), nullptr) << "the ground 16 units off was struck";
+  EXPECT_EQ(Builder()->posComplete.size(), 3u);
+
+  hitAt(cells[1]);
+  EXPECT_EQ(Builder()->posComplete, (std::vector<glm::vec3>{cells[0], cells[2]}));
+  EXPECT_EQ(Builder()->posBuilder.back(), cells[1]);
+  EXPECT_FALSE(Solid(cells[1])) << "the world holds what the document says";
+  TickSeconds(3);  // past the time a worn block heals
+  EXPECT_FALSE(Solid(cells[1]));
+  EXPECT_FALSE(IsDrawn(*engine_, *world, cells[1]));
+  EXPECT_TRUE(IsDrawn(*engine_, *world, cells[0]));
+}
+
 TEST_F(ConstructionTest, FinishNowLaysTheHousesOwnBlocksOverTwoSecondsThenPays) {
   const int index = AddModel(kTwentySix);
   Start();

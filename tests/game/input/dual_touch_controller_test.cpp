@@ -29,21 +29,33 @@ TEST_F(DualTouchTest, TouchSequences) {
       {"a tap that wobbles by 10 pixels still builds", {D(0, kOpen), M(0, {6, 8}), U(0)}, 1, 0, 0, false},
       {"held 0.4 s and released gives nothing", {D(0, kOpen), H(24), U(0)}, 0, 0, 0, false},
       {"held 0.6 s starts the ring but no hit and no tap", {D(0, kOpen), H(36), U(0)}, 0, 0, 0, true},
-      {"moved 11 pixels in a frame never taps", {D(0, kOpen), M(0, {11, 0}), U(0)}, 0, 0, 0.1f, false},
-      {"moved fast once, then held still, never fills", {D(0, kOpen), M(0, {30, 0}), H(100), U(0)}, 0, 0, 2, false},
+      {"travelled 11 pixels: a look drag, never a tap", {D(0, kOpen), M(0, {11, 0}), U(0)}, 0, 0, 1.1f, false},
+      {"moved fast once, then held still, never fills", {D(0, kOpen), M(0, {30, 0}), H(100), U(0)}, 0, 0, 3, false},
       {"a cancelled quick touch does not build", {D(0, kOpen), H(3), C(0)}, 0, 0, 0, false},
-      {"a slow drag of 10 pixels per axis per frame turns nothing",
-       {D(0, kOpen), M(0, {10, -10}, 30), U(0)},
+      {"a slow drag of 2 pixels a frame turns the view once past the dead zone",
+       {D(0, kOpen), M(0, {2, -2}, 30), U(0)},
        0,
+       0,
+       0.2f,
+       false},
+      {"jitter inside the dead zone turns nothing and still taps",
+       {D(0, kOpen), M(0, {3, 0}, 3), M(0, {-3, 0}, 3), U(0)},
+       1,
        0,
        0,
        false},
-      {"a 25 pixel move gives a 15 pixel delta", {D(0, kOpen), M(0, {25, 0}), U(0)}, 0, 0, 1.5f, false},
+      {"a drag that comes back where it began is no tap",
+       {D(0, kOpen), M(0, {12, 0}), M(0, {-12, 0}), U(0)},
+       0,
+       0,
+       1.2f,
+       false},
+      {"a 25 pixel move turns by all of it", {D(0, kOpen), M(0, {25, 0}), U(0)}, 0, 0, 2.5f, false},
       {"a second finger resting on open screen fills the ring while the first turns",
        {D(0, kOpen), D(1, {300, 500}), M(0, {25, 0}, 40), M(0, {-25, 0}, 40), U(0), U(1)},
        0,
        1,
-       1.5f,
+       2.5f,
        true},
       {"a touch that starts on the interface and slides off never taps",
        {D(0, kPanel), M(0, {0, -8}, 8), U(0)},
@@ -97,21 +109,66 @@ TEST_F(DualTouchTest, TheRingSitsUnderTheFingerInCanvasUnits) {
   Run({U(0)});
 }
 
-TEST_F(DualTouchTest, OnlyTheFirstMovingFingerTurnsTheView) {
-  Run({D(0, kOpen), D(1, {300, 300}), M(0, {25, 0})});
+TEST_F(DualTouchTest, OnlyTheFirstFingerPastTheDeadZoneTurnsTheView) {
+  // A finger that only jitters takes nothing from the one that drags.
+  Run({D(0, kOpen), D(1, {300, 300}), M(1, {4, 0}), M(0, {25, 0})});
   EXPECT_EQ(ctl_->finderIdRotate, 0);
   MoveTo(0, kOpen + glm::vec2(50, 0));
-  MoveTo(1, {300, 340});
+  MoveTo(1, {304, 340});
   Frame();
-  EXPECT_FLOAT_EQ(ctl_->mouseX, 1.5f);  // the other finger leaves the deltas alone
+  EXPECT_FLOAT_EQ(ctl_->mouseX, 2.5f);  // the other finger leaves the deltas alone
   EXPECT_FLOAT_EQ(ctl_->mouseY, 0);
+  at_[0] = kOpen + glm::vec2(50, 0);
+  Run({M(0, {1, 0})});
+  EXPECT_FLOAT_EQ(ctl_->mouseX, 0.1f) << "once past the dead zone every movement turns";
   Run({M(0, {25, 0}), H(1)});
   EXPECT_FLOAT_EQ(ctl_->mouseX, 0);  // the owner rests: the view stops
-  at_[1] = {300, 340};
+  at_[1] = {304, 340};
   Run({U(0), M(1, {0, -40})});
   EXPECT_EQ(ctl_->finderIdRotate, 1);
-  EXPECT_FLOAT_EQ(ctl_->mouseY, -3.0f);
+  EXPECT_FLOAT_EQ(ctl_->mouseY, -4.0f);
   Run({U(1)});
+}
+
+// Fast swipes as the desktop host delivers them: the press and the first
+// move in one frame, the last move and the release in another, several
+// moves a frame. Each is a look drag that turns the view by all it moved.
+TEST_F(DualTouchTest, FastSwipesTurnByEveryMovementAndNeverTap) {
+  struct Case {
+    const char* what;
+    int holdFrames;  // between the two halves
+    int movesPerFrame;
+  };
+  const Case cases[] = {{"down, -80 px, 0.1 s, -80 px, up", 6, 1},
+                        {"four moves in each frame", 6, 4},
+                        {"the whole swipe between two frames", 0, 2}};
+  for (const Case& c : cases) {
+    float turned = 0;
+    int builds = 0;
+    auto frame = [&] {
+      Frame();
+      turned += ctl_->mouseX;
+      builds += ctl_->GetButtonDown(InputButton::Build) ? 1 : 0;
+    };
+    glm::vec2 p = kOpen;
+    auto moves = [&] {
+      for (int i = 0; i < c.movesPerFrame; ++i) MoveTo(0, p += glm::vec2(-80.0f / c.movesPerFrame, 0));
+    };
+    Down(0, p);
+    moves();
+    if (c.holdFrames > 0) {
+      frame();
+      for (int i = 0; i < c.holdFrames; ++i) frame();
+    }
+    moves();
+    Up(0, p);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_FLOAT_EQ(turned, -160 * ctl_->rotationSpeed) << c.what;
+    EXPECT_EQ(builds, 0) << c.what;
+    EXPECT_EQ(ctl_->mouseX, 0) << c.what;
+    EXPECT_TRUE(ctl_->timePress.empty()) << c.what;
+    Frames(30);
+  }
 }
 
 TEST_F(DualTouchTest, ButtonsPressAndRelease) {
@@ -187,7 +244,7 @@ TEST_F(DualTouchTest, FlyUpAndDownArePressedWhileAFingerRestsOnThem) {
   Run({D(1, kFlyDown), H(1)});
   EXPECT_TRUE(Is(InputButton::Down, ButtonState::Pressed));
   // A finger moving on fly-up that owns the view presses nothing.
-  Run({M(0, {3, 0})});
+  Run({M(0, {12, 0})});
   EXPECT_EQ(ctl_->finderIdRotate, 0);
   EXPECT_TRUE(Is(InputButton::Up, ButtonState::Idle));
   Run({U(0), U(1)});
@@ -243,6 +300,13 @@ TEST_F(DualTouchTest, TheBuildCompletePanelHidesTheControlsAndTheyTakeNoTouch) {
   Up(0, kCrouch);
   Frame();
   EXPECT_TRUE(Is(InputButton::Crouch, ButtonState::Idle));
+  // "Tap to continue" where the Bag was used to open the bag too.
+  Down(0, kInventory);
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Inventory, ButtonState::Idle)) << "a touch where the Bag was";
+  Up(0, kInventory);
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Inventory, ButtonState::Idle));
 
   BuildCompleteOpensOrCloses();
   for (engine::Component* c : controls) EXPECT_TRUE(c->gameObject()->activeSelf()) << c->gameObject()->name();
@@ -289,6 +353,24 @@ TEST_F(DualTouchTest, TheBuildButtonBuildsAtTheCrosshair) {
   const Outcome held = Run({D(0, build), H(90), U(0)});
   EXPECT_EQ(held.builds, 1) << "a press held on the button builds on release too";
   EXPECT_EQ(held.fires, 0) << "and never fills the ring";
+  Frames(30);
+
+  // Only a touch that began on the button and stayed on it builds there.
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+  };
+  const glm::vec2 toButton = (build - kOpen) / 30.0f;
+  const Case cases[] = {
+      {"a look drag released over it", {D(0, kOpen), M(0, toButton, 30), U(0)}},
+      {"a long press dragged onto it", {D(0, kOpen), H(50), M(0, toButton, 30), U(0)}},
+      {"a press that left it and came back", {D(0, build), M(0, {0, 15}, 6), M(0, {0, -15}, 6), U(0)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.steps).builds, 0) << c.what;
+    EXPECT_TRUE(ctl_->buildButtonFingers.empty()) << c.what;
+    Frames(30);
+  }
 }
 
 TEST_F(DualTouchTest, InitialisationFindsTheButtonsAndTheControlsFadeIn) {
@@ -315,8 +397,8 @@ TEST_F(DualTouchTest, TheLookGainIsTheSensitivityOverTen) {
   ctl_->Initialize();
   EXPECT_FLOAT_EQ(ctl_->rotationSpeed, 0.25f);
   Run({D(0, kOpen), M(0, {-25, 30})});
-  EXPECT_FLOAT_EQ(ctl_->mouseX, -15 * 0.25f);
-  EXPECT_FLOAT_EQ(ctl_->mouseY, 20 * 0.25f);
+  EXPECT_FLOAT_EQ(ctl_->mouseX, -25 * 0.25f);
+  EXPECT_FLOAT_EQ(ctl_->mouseY, 30 * 0.25f);
   Run({U(0)});
 }
 

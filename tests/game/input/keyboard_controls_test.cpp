@@ -85,21 +85,30 @@ TEST_F(KeyboardTest, SpaceJumpsAndADoubleSpaceSwitchesFlyingLikeTheButtons) {
   EXPECT_TRUE(ctl_->IsJumpVisible());
 }
 
-TEST_F(KeyboardTest, ShiftHeldCrouchesAndTheCrouchButtonToggles) {
+// The Crouch button wears its "on" colour exactly while the player crouches,
+// whichever way the crouch came.
+TEST_F(KeyboardTest, ShiftHeldCrouchesAndTheCrouchButtonTogglesAndShowsIt) {
   auto* player = engine->CreateGameObject("Player")->AddComponent<voxel::FirstPersonController>();
+  const glm::vec4 off = crouch_->color;
+  ASSERT_NE(off, tombeck::DualTouchController::kCrouchOnColor);
+  auto shows = [&] { return crouch_->color == tombeck::DualTouchController::kCrouchOnColor; };
   Frame();
   Key(Key::Shift, true);
   Frames(10);
   EXPECT_TRUE(player->isCrouched);
+  EXPECT_TRUE(shows());
   Key(Key::Shift, false);
-  Frame();
+  Frames(2);
   EXPECT_FALSE(player->isCrouched);
+  EXPECT_EQ(crouch_->color, off);
 
   Run({D(0, kCrouch), U(0)});
   EXPECT_TRUE(player->isCrouched);
+  EXPECT_TRUE(shows());
   Frames(30);
   Run({D(0, kCrouch), U(0)});
   EXPECT_FALSE(player->isCrouched);
+  EXPECT_FALSE(shows());
 }
 
 TEST_F(KeyboardTest, OpeningAPanelWhileFlyingLandsThePlayer) {

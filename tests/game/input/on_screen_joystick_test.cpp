@@ -138,7 +138,7 @@ TEST_F(JoystickTest, KeysMoveTheStickWhileNoFingerDrivesIt) {
   Frame();
   ExpectNear(Axes(), {-0.5f, 0}, "the finger wins");
   Up(0, centre_);
-  Frame();
+  Frames(2);  // the move to the centre, then the lift
   ExpectNear(Axes(), {d, d}, "back to the keys");
 }
 
