@@ -13,6 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
+#include "game/data/data_path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -205,9 +206,9 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     }
     case ScriptOp::Dump:
       if (hooks_.dump)
-        hooks_.dump(c.text, engine::PlayerPrefs::GetString("DataPlayer"));
+        hooks_.dump(c.text, engine::PlayerPrefs::GetString(tombeck::DataPath::DataKey));
       else
-        WriteFile(c.text, engine::PlayerPrefs::GetString("DataPlayer"));
+        WriteFile(c.text, engine::PlayerPrefs::GetString(tombeck::DataPath::DataKey));
       break;
     case ScriptOp::Log: {
       std::string text;
