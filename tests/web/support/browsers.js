@@ -1,0 +1,85 @@
+// The browser engines phones use, behind one API, for tests/web.
+//
+//   const {engines, launch} = require("./support/browsers");
+//   const {serveSite} = require("./support/site_server");
+//   for (const engine of engines) {
+//     test.describe(engine, () => {
+//       test("what it shows", async () => {
+//         const tab = await launch(engine, {width: 844, height: 390, dpr: 1});
+//         try {
+//           await tab.goto(`${base}/index.html?nosw`);
+//           await tab.waitFor(() => window.tombeck.started, {timeout: 60000});
+//           const at = await tab.evaluate((n) => window.tombeck.widget(n), "btnStart");
+//           await tab.tap(at.x, at.y);            // a real touch, in every engine
+//           ...
+//         } finally {
+//           await tab.close();
+//         }
+//       });
+//     });
+//   }
+//
+// engines: "chromium", "firefox", "webkit" (TOMBECK_ENGINES=a,b picks some).
+// launch(engine, {width, height, dpr = 1, profile}) opens a new browser with
+// one tab, that viewport in CSS px, touch, and the device pixel ratio; the
+// profile folder is made (and removed on close) unless one is given.
+// A tab (support/tab.js, puppeteer_tab.js, webkit_tab.js):
+//   goto(url), reload()        and wait for the load event
+//   evaluate(fn, ...args)      fn(...args) in the page (a function or an
+//                              expression's text; JSON values in and out; a
+//                              promise is awaited; a page error rejects)
+//   waitFor(fn, {timeout, polling}, ...args)  until fn is truthy: its value
+//   tap(x, y, {hold}), hold(x, y, ms), drag(from, to, {steps, ms}),
+//   touchStart(x, y) -> {move(x, y), end()}: real touch events, CSS px
+//   screenshot(file)           a PNG of the viewport
+//   on("console" | "pageerror", fn)  fn(text) per console line / uncaught
+//                              error (in WebKit only for pages serveSite served)
+//   openTab()                  a second tab of the same browser (same storage)
+//   killPage()                 the page's process killed outright (a phone
+//                              killing the tab: no unload, no save on leaving)
+//   relaunch()                 the browser closed and opened again on the same
+//                              storage, at the same page (WebKit: the page
+//                              loaded again in the same session, whose storage
+//                              a new session would not see)
+//   close()                    the whole browser (for openTab's: that tab)
+// What an engine lacks is the page's to feature-test (WebKit has no
+// navigator.storage; Firefox's navigator.storage.persist() waits for a prompt
+// nobody answers), never the test's to skip silently.
+"use strict";
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+
+const all = ["chromium", "firefox", "webkit"];
+const engines = (process.env.TOMBECK_ENGINES || all.join(",")).split(",").map((e) => e.trim()).filter(Boolean);
+for (const engine of engines)
+  if (!all.includes(engine)) throw new Error(`TOMBECK_ENGINES: no engine "${engine}" (${all.join(", ")})`);
+
+async function launch(engine, options) {
+  if (!all.includes(engine)) throw new Error(`no engine "${engine}"`);
+  const own = !options.profile;
+  const profile = options.profile || fs.mkdtempSync(path.join(os.tmpdir(), `tombeck-${engine}-`));
+  const opened = {dpr: 1, ...options, profile};
+  // Required here, so a run of one engine needs only its own driver.
+  let tab;
+  try {
+    tab = engine === "webkit" ? await require("./webkit_tab").WebKitTab.launch(engine, opened)
+                              : await require("./puppeteer_tab").PuppeteerTab.launch(engine, opened);
+  } catch (e) {
+    if (own) fs.rmSync(profile, {recursive: true, force: true});
+    throw e;
+  }
+  if (own) {
+    const close = tab.close.bind(tab);
+    tab.close = async () => {
+      try {
+        await close();
+      } finally {
+        fs.rmSync(profile, {recursive: true, force: true});
+      }
+    };
+  }
+  return tab;
+}
+
+module.exports = {engines, launch};

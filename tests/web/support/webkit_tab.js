@@ -1,0 +1,289 @@
+// WebKitGTK: Debian's WebKitWebDriver driving MiniBrowser in automation mode
+// under Xvfb (no headless mode), over classic WebDriver (selenium-webdriver).
+// What it does its own way:
+// - touch: WebDriver touch actions arrive as mouse events, so a finger is
+//   the page's own TouchEvent (document.createTouch) at the element there;
+// - console: no WebDriver log, so serveSite's recorder keeps the lines in the
+//   page's sessionStorage and this tab takes them;
+// - storage lives as long as the WebDriver session: relaunch() kills the
+//   page's processes and loads the page again in the same session;
+// - DPR: GDK_SCALE (whole numbers only).
+"use strict";
+const {spawn} = require("node:child_process");
+const http = require("node:http");
+const net = require("node:net");
+const fs = require("node:fs");
+const {Builder} = require("selenium-webdriver");
+const {Tab, sleep} = require("./tab");
+const {descendants, killAndWait} = require("./processes");
+const {xDisplay} = require("./display");
+
+const miniBrowser = process.env.TOMBECK_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const webDriver = process.env.TOMBECK_WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver";
+
+const freePort = () => new Promise((resolve, reject) => {
+  const s = net.createServer();
+  s.once("error", reject);
+  s.listen(0, "127.0.0.1", () => {
+    const {port} = s.address();
+    s.close(() => resolve(port));
+  });
+});
+
+const answers = (port) => new Promise((resolve) => {
+  http.get({host: "127.0.0.1", port, path: "/status", timeout: 1000}, (res) => {
+    res.resume();
+    resolve(res.statusCode === 200);
+  }).once("error", () => resolve(false));
+});
+
+// Runs in the page: one finger's touch event ("touchstart", "touchmove",
+// "touchend"), at the element under the point where it went down.
+function touchInPage(type, id, x, y) {
+  const fingers = window.__tombeckFingers || (window.__tombeckFingers = new Map());
+  if (type === "touchstart") fingers.set(id, {target: document.elementFromPoint(x, y) || document.body, x, y});
+  const finger = fingers.get(id);
+  if (!finger) throw new Error(`finger ${id} is not down`);
+  finger.x = x;
+  finger.y = y;
+  const touch = (n, f) => document.createTouch(window, f.target, n, f.x + scrollX, f.y + scrollY, f.x, f.y);
+  const changed = touch(id, finger);
+  if (type === "touchend") fingers.delete(id);
+  const down = [...fingers].map(([n, f]) => touch(n, f));
+  const list = (touches) => document.createTouchList(...touches);
+  finger.target.dispatchEvent(new TouchEvent(type, {
+    bubbles: true, cancelable: true, composed: true, view: window,
+    touches: list(down), targetTouches: list(down.filter((t) => t.target === finger.target)), changedTouches: list([changed]),
+  }));
+}
+
+// Runs in the page: takes the recorder's lines.
+function takeRecorded() {
+  const key = "tombeck-test-console";
+  const kept = sessionStorage.getItem(key);
+  sessionStorage.removeItem(key);
+  return kept;
+}
+
+class Session {
+  static async start(options) {
+    const port = await freePort();
+    const env = {...process.env, DISPLAY: await xDisplay()};
+    const dpr = options.dpr || 1;
+    if (!Number.isInteger(dpr)) throw new Error(`WebKitGTK scales by whole numbers only, not DPR ${dpr}`);
+    env.GDK_SCALE = String(dpr);
+    const driver = spawn(webDriver, [`--port=${port}`], {env, stdio: ["ignore", "ignore", "pipe"]});
+    let err = "";
+    driver.stderr.on("data", (d) => (err += d));
+    const exited = new Promise((resolve) => driver.once("exit", resolve));
+    const session = new Session(driver, exited);
+    try {
+      const started = Date.now();
+      while (!(await answers(port))) {
+        if (driver.exitCode !== null || Date.now() - started > 10000)
+          throw new Error(`WebKitWebDriver did not start: ${err.trim()}`);
+        await sleep(50);
+      }
+      session.web = await new Builder()
+                        .usingServer(`http://127.0.0.1:${port}`)
+                        .withCapabilities({
+                          browserName: "MiniBrowser",
+                          "webkitgtk:browserOptions": {binary: miniBrowser, args: ["--automation"]},
+                        })
+                        .build();
+      await session.web.manage().setTimeouts({script: 120000, pageLoad: 120000});
+      return session;
+    } catch (e) {
+      await session.stop();
+      throw e;
+    }
+  }
+
+  constructor(driver, exited) {
+    this.driver = driver;
+    this.exited = exited;
+    this.current = null;  // the window handle commands go to
+    this.queue = Promise.resolve();
+  }
+
+  // The browser's page processes (every tab's, and any spare one).
+  pageProcesses() {
+    return descendants(this.driver.pid).filter((p) => /WebKitWebProcess$/.test(p.argv[0] || ""));
+  }
+
+  async stop() {
+    if (this.web) await this.web.quit().catch(() => {});
+    this.web = null;
+    if (this.driver.exitCode === null) {
+      this.driver.kill("SIGTERM");
+      await Promise.race([this.exited, sleep(5000)]);
+      if (this.driver.exitCode === null) this.driver.kill("SIGKILL");
+    }
+  }
+}
+
+class WebKitTab extends Tab {
+  static async launch(engine, options) {
+    const session = await Session.start(options);
+    try {
+      const tab = new WebKitTab(engine, session, options, true);
+      tab.handle = await session.web.getWindowHandle();
+      session.current = tab.handle;
+      await tab.fitWindow();
+      return tab;
+    } catch (e) {
+      await session.stop();
+      throw e;
+    }
+  }
+
+  constructor(engine, session, options, first) {
+    super(engine);
+    this.session = session;
+    this.options = options;
+    this.first = first;
+    this.lastUrl = null;
+    this.poller = null;
+  }
+
+  // Runs `fn(web)` with the WebDriver's commands going to this tab's window,
+  // one tab's call after another's (switching windows is the session's).
+  run(fn) {
+    const {session} = this;
+    const result = session.queue.then(async () => {
+      if (!session.web) throw new Error("the browser is closed");
+      if (session.current !== this.handle) {
+        await session.web.switchTo().window(this.handle);
+        session.current = this.handle;
+      }
+      return fn(session.web);
+    });
+    session.queue = result.catch(() => {});
+    return result;
+  }
+
+  // The window's size is the page's plus MiniBrowser's own bars.
+  fitWindow() {
+    const {width, height} = this.options;
+    return this.run(async (web) => {
+      for (let k = 0; k < 3; ++k) {
+        const inner = await web.executeScript("return [innerWidth, innerHeight]");
+        if (inner[0] === width && inner[1] === height) return;
+        const rect = await web.manage().window().getRect();
+        await web.manage().window().setRect({width: rect.width + width - inner[0], height: rect.height + height - inner[1]});
+      }
+      const inner = await web.executeScript("return [innerWidth, innerHeight]");
+      throw new Error(`WebKit's page is ${inner.join("x")}, not ${width}x${height}`);
+    });
+  }
+
+  async openTab() {
+    const tab = new WebKitTab(this.engine, this.session, this.options, false);
+    tab.handle = await this.run(async (web) => {
+      await web.switchTo().newWindow("tab");
+      this.session.current = await web.getWindowHandle();
+      return this.session.current;
+    });
+    await tab.fitWindow();
+    return tab;
+  }
+
+  // Hands the recorded console lines to the listeners, now and every 200 ms.
+  async drain() {
+    if (!this.session.web || this.closed) return;
+    let kept;
+    try {
+      kept = await this.run((web) => web.executeScript(`return (${takeRecorded})()`));
+    } catch {
+      return;  // between pages: the lines wait in sessionStorage
+    }
+    for (const [kind, text] of JSON.parse(kept || "[]")) this.emit(kind, text);
+  }
+
+  on(event, fn) {
+    super.on(event, fn);
+    if (!this.poller) {
+      this.poller = setInterval(() => {
+        if (!this.draining) this.draining = this.drain().finally(() => (this.draining = null));
+      }, 200);
+      this.poller.unref();
+    }
+    return this;
+  }
+
+  async goto(url) {
+    await this.drain();
+    await this.run((web) => web.get(url));
+    this.lastUrl = url;
+  }
+
+  async reload() {
+    await this.drain();
+    await this.run((web) => web.navigate().refresh());
+  }
+
+  url() {
+    return this.run((web) => web.getCurrentUrl());
+  }
+
+  // `fn(...args)` in the page (a promise is awaited); JSON values in and out.
+  async evaluate(fn, ...args) {
+    const body = typeof fn === "string" ? `(() => (${fn}))` : `(${fn})`;
+    const answer = await this.run((web) => web.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         Promise.resolve().then(() => ${body}(...JSON.parse(arguments[0])))
+           .then((v) => done(JSON.stringify({value: v === undefined ? null : v})),
+                 (e) => done(JSON.stringify({error: String(e && e.message || e), stack: String(e && e.stack || "")})));`,
+        JSON.stringify(args)));
+    const {value, error} = JSON.parse(answer);
+    if (error !== undefined) throw new Error(`in the page: ${error}`);
+    return value;
+  }
+
+  async touchStart(x, y) {
+    const id = (this.nextFinger = (this.nextFinger || 0) + 1);
+    let at = {x, y};
+    const send = (type) => this.run((web) => web.executeScript(`(${touchInPage})(...arguments)`, type, id, at.x, at.y));
+    await send("touchstart");
+    return {
+      move: (mx, my) => {
+        at = {x: mx, y: my};
+        return send("touchmove");
+      },
+      end: () => send("touchend"),
+    };
+  }
+
+  async screenshot(file) {
+    fs.writeFileSync(file, Buffer.from(await this.run((web) => web.takeScreenshot()), "base64"));
+  }
+
+  // The page's processes killed outright (no unload, no save on leaving).
+  async killPage() {
+    await killAndWait(this.session.pageProcesses().map((p) => p.pid), "WebKitWebProcess");
+  }
+
+  // Storage lasts only as long as a WebDriver session here: a page that was
+  // killed (or not) is loaded again in a new page process of the same
+  // session, as close to a new browser as WebKitGTK's driver comes.
+  async relaunch() {
+    const url = this.lastUrl || (await this.url());
+    if (this.session.pageProcesses().length) await this.killPage();
+    await this.goto(url);
+  }
+
+  async close() {
+    if (this.poller) clearInterval(this.poller);
+    this.closed = true;
+    if (this.first) {
+      await this.session.queue;
+      return this.session.stop();
+    }
+    await this.run(async (web) => {
+      await web.close();
+      this.session.current = null;
+    });
+  }
+}
+
+module.exports = {WebKitTab};
