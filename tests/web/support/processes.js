@@ -20,7 +20,17 @@ function commandLine(pid) {
   }
 }
 
-// Every process below `root`, with its command line: [{pid, argv}].
+function nameOf(pid) {
+  try {
+    return fs.readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+  } catch {
+    return "";
+  }
+}
+
+// Every process below `root`, with its name and command line: [{pid, name,
+// argv}] (a process that renamed itself may have its whole command line in
+// argv[0]).
 function descendants(root) {
   const children = new Map();
   for (const name of fs.readdirSync("/proc")) {
@@ -33,7 +43,7 @@ function descendants(root) {
   const found = [];
   const walk = (pid) => {
     for (const child of children.get(pid) || []) {
-      found.push({pid: child, argv: commandLine(child)});
+      found.push({pid: child, name: nameOf(child), argv: commandLine(child)});
       walk(child);
     }
   };

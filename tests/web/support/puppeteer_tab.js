@@ -107,11 +107,12 @@ class PuppeteerTab extends Tab {
       await crashed;
       return;
     }
-    // Firefox's web content runs in its "-contentproc ... tab" processes;
-    // the page under test is the only web content there is.
-    const tabs = descendants(this.browser.process().pid)
-                     .filter((p) => p.argv.includes("-contentproc") && p.argv[p.argv.length - 1] === "tab");
-    await killAndWait(tabs.map((p) => p.pid), "Firefox content");
+    // Firefox's web content runs in its "Web Content" processes (one for
+    // every site here, and spares started ahead); the page under test is the
+    // only web content there is, so they all go.
+    const content = descendants(this.browser.process().pid)
+                        .filter((p) => p.argv.join(" ").includes("-isForBrowser") && p.name !== "WebExtensions");
+    await killAndWait(content.map((p) => p.pid), "Firefox content");
   }
 
   // A new browser on the same profile, as a player opening it again; this

@@ -41,12 +41,20 @@ class Tab {
   // returns that (JSON values only). `fn` may return a promise; polling is
   // the pause between tries in ms.
   async waitFor(fn, {timeout = 30000, polling = 100} = {}, ...args) {
+    // The value as JSON from the page: an object the engines cannot hand
+    // back (a ServiceWorker, say) is still truthy.
+    const probe = new Function(`return async (...args) => {
+      const v = await (${functionText(fn)})(...args);
+      if (!v) return null;
+      const text = JSON.stringify(v);
+      return {value: text === undefined ? true : JSON.parse(text)};
+    }`)();
     const started = Date.now();
     let last;
     for (;;) {
       try {
-        const value = await this.evaluate(fn, ...args);
-        if (value) return value;
+        const answer = await this.evaluate(probe, ...args);
+        if (answer) return answer.value;
       } catch (e) {
         if (!replaced(e)) throw e;
         last = e;

@@ -5,8 +5,8 @@
 //   the page's own TouchEvent (document.createTouch) at the element there;
 // - console: no WebDriver log, so serveSite's recorder keeps the lines in the
 //   page's sessionStorage and this tab takes them;
-// - storage lives as long as the WebDriver session: relaunch() kills the
-//   page's processes and loads the page again in the same session;
+// - storage lives in the browser's memory only (an automated MiniBrowser's
+//   is ephemeral): relaunch() is a new session on the same browser;
 // - DPR: GDK_SCALE (whole numbers only).
 "use strict";
 const {spawn} = require("node:child_process");
@@ -18,7 +18,13 @@ const {Tab, sleep} = require("./tab");
 const {descendants, killAndWait} = require("./processes");
 const {xDisplay} = require("./display");
 
-const miniBrowser = process.env.TOMBECK_MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+// Debian ships MiniBrowser in libwebkit2gtk-4.1-0, under the machine's own
+// library folder.
+const miniBrowser = process.env.TOMBECK_MINIBROWSER ||
+                    ["x86_64-linux-gnu", "aarch64-linux-gnu", "i386-linux-gnu", "arm-linux-gnueabihf"]
+                        .map((arch) => `/usr/lib/${arch}/webkit2gtk-4.1/MiniBrowser`)
+                        .find((file) => fs.existsSync(file)) ||
+                    "MiniBrowser (libwebkit2gtk-4.1-0 is not installed)";
 const webDriver = process.env.TOMBECK_WEBKITWEBDRIVER || "/usr/bin/WebKitWebDriver";
 
 const freePort = () => new Promise((resolve, reject) => {
@@ -59,39 +65,64 @@ function touchInPage(type, id, x, y) {
 
 // Runs in the page: takes the recorder's lines.
 function takeRecorded() {
-  const key = "tombeck-test-console";
-  const kept = sessionStorage.getItem(key);
-  sessionStorage.removeItem(key);
-  return kept;
+  try {
+    const key = "tombeck-test-console";
+    const kept = sessionStorage.getItem(key);
+    sessionStorage.removeItem(key);
+    return kept;
+  } catch {
+    return null;  // a page without storage (about:blank) records nothing
+  }
 }
 
+const listening = (port) => new Promise((resolve) => {
+  const s = net.connect(port, "127.0.0.1");
+  s.once("connect", () => {
+    s.destroy();
+    resolve(true);
+  });
+  s.once("error", () => resolve(false));
+});
+
+async function until(test, what, child, output) {
+  const started = Date.now();
+  while (!(await test())) {
+    if (child.exitCode !== null || Date.now() - started > 15000) throw new Error(`${what} did not start: ${output().trim()}`);
+    await sleep(50);
+  }
+}
+
+// MiniBrowser's own bars shrunk out of the way, so a phone's narrow width
+// fits (GTK would hold the window at 447 px or wider).
+const chromeCss = "* { min-width: 0; min-height: 0; padding: 0; margin: 0; font-size: 1px; border-width: 0; }\n";
+
+// One MiniBrowser, started here with its automation server, and the
+// WebKitWebDriver that sessions go through. A new session on the same
+// browser sees the storage the last one left (an automated browser keeps it
+// only in memory, for as long as it runs).
 class Session {
   static async start(options) {
-    const port = await freePort();
-    const env = {...process.env, DISPLAY: await xDisplay()};
     const dpr = options.dpr || 1;
     if (!Number.isInteger(dpr)) throw new Error(`WebKitGTK scales by whole numbers only, not DPR ${dpr}`);
-    env.GDK_SCALE = String(dpr);
-    const driver = spawn(webDriver, [`--port=${port}`], {env, stdio: ["ignore", "ignore", "pipe"]});
+    fs.mkdirSync(`${options.profile}/config/gtk-3.0`, {recursive: true});
+    fs.writeFileSync(`${options.profile}/config/gtk-3.0/gtk.css`, chromeCss);
+    const [automation, port] = [await freePort(), await freePort()];
+    const env = {
+      ...process.env, DISPLAY: await xDisplay(), GDK_SCALE: String(dpr), WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${automation}`,
+      XDG_CONFIG_HOME: `${options.profile}/config`, XDG_CACHE_HOME: `${options.profile}/cache`, XDG_DATA_HOME: `${options.profile}/data`,
+    };
     let err = "";
-    driver.stderr.on("data", (d) => (err += d));
-    const exited = new Promise((resolve) => driver.once("exit", resolve));
-    const session = new Session(driver, exited);
+    const collect = (child) => child.stderr.on("data", (d) => (err = (err + d).slice(-4000)));
+    const browser = spawn(miniBrowser, ["--automation"], {env, stdio: ["ignore", "ignore", "pipe"]});
+    collect(browser);
+    const session = new Session(browser);
     try {
-      const started = Date.now();
-      while (!(await answers(port))) {
-        if (driver.exitCode !== null || Date.now() - started > 10000)
-          throw new Error(`WebKitWebDriver did not start: ${err.trim()}`);
-        await sleep(50);
-      }
-      session.web = await new Builder()
-                        .usingServer(`http://127.0.0.1:${port}`)
-                        .withCapabilities({
-                          browserName: "MiniBrowser",
-                          "webkitgtk:browserOptions": {binary: miniBrowser, args: ["--automation"]},
-                        })
-                        .build();
-      await session.web.manage().setTimeouts({script: 120000, pageLoad: 120000});
+      await until(() => listening(automation), "MiniBrowser", browser, () => err);
+      session.driver = spawn(webDriver, [`--port=${port}`, `--target=127.0.0.1:${automation}`], {env, stdio: ["ignore", "ignore", "pipe"]});
+      collect(session.driver);
+      await until(() => answers(port), "WebKitWebDriver", session.driver, () => err);
+      session.port = port;
+      await session.connect();
       return session;
     } catch (e) {
       await session.stop();
@@ -99,25 +130,38 @@ class Session {
     }
   }
 
-  constructor(driver, exited) {
-    this.driver = driver;
-    this.exited = exited;
+  constructor(browser) {
+    this.browser = browser;
+    this.driver = null;
+    this.web = null;
     this.current = null;  // the window handle commands go to
     this.queue = Promise.resolve();
   }
 
+  // A new WebDriver session on the browser.
+  async connect() {
+    this.web = await new Builder().usingServer(`http://127.0.0.1:${this.port}`).withCapabilities({browserName: "MiniBrowser"}).build();
+    await this.web.manage().setTimeouts({script: 120000, pageLoad: 120000});
+    this.current = await this.web.getWindowHandle();
+    return this.current;
+  }
+
   // The browser's page processes (every tab's, and any spare one).
   pageProcesses() {
-    return descendants(this.driver.pid).filter((p) => /WebKitWebProcess$/.test(p.argv[0] || ""));
+    return descendants(this.browser.pid).filter((p) => /WebKitWebProcess$/.test(p.argv[0] || ""));
   }
 
   async stop() {
     if (this.web) await this.web.quit().catch(() => {});
     this.web = null;
-    if (this.driver.exitCode === null) {
-      this.driver.kill("SIGTERM");
-      await Promise.race([this.exited, sleep(5000)]);
-      if (this.driver.exitCode === null) this.driver.kill("SIGKILL");
+    for (const child of [this.driver, this.browser]) {
+      if (!child || child.exitCode !== null || child.signalCode !== null) continue;
+      const exited = new Promise((resolve) => child.once("exit", resolve));
+      child.kill("SIGTERM");
+      if (await Promise.race([exited.then(() => true), sleep(5000)]) !== true) {
+        child.kill("SIGKILL");
+        await exited;
+      }
     }
   }
 }
@@ -127,8 +171,7 @@ class WebKitTab extends Tab {
     const session = await Session.start(options);
     try {
       const tab = new WebKitTab(engine, session, options, true);
-      tab.handle = await session.web.getWindowHandle();
-      session.current = tab.handle;
+      tab.handle = session.current;
       await tab.fitWindow();
       return tab;
     } catch (e) {
@@ -197,7 +240,11 @@ class WebKitTab extends Tab {
     } catch {
       return;  // between pages: the lines wait in sessionStorage
     }
-    for (const [kind, text] of JSON.parse(kept || "[]")) this.emit(kind, text);
+    this.hand(kept);
+  }
+
+  hand(recorded) {
+    for (const [kind, text] of JSON.parse(recorded || "[]")) this.emit(kind, text);
   }
 
   on(event, fn) {
@@ -232,10 +279,11 @@ class WebKitTab extends Tab {
     const answer = await this.run((web) => web.executeAsyncScript(
         `const done = arguments[arguments.length - 1];
          Promise.resolve().then(() => ${body}(...JSON.parse(arguments[0])))
-           .then((v) => done(JSON.stringify({value: v === undefined ? null : v})),
-                 (e) => done(JSON.stringify({error: String(e && e.message || e), stack: String(e && e.stack || "")})));`,
+           .then((v) => ({value: v === undefined ? null : v}), (e) => ({error: String(e && e.message || e)}))
+           .then((answer) => done(JSON.stringify({...answer, recorded: (${takeRecorded})()})));`,
         JSON.stringify(args)));
-    const {value, error} = JSON.parse(answer);
+    const {value, error, recorded} = JSON.parse(answer);
+    this.hand(recorded);
     if (error !== undefined) throw new Error(`in the page: ${error}`);
     return value;
   }
@@ -263,12 +311,16 @@ class WebKitTab extends Tab {
     await killAndWait(this.session.pageProcesses().map((p) => p.pid), "WebKitWebProcess");
   }
 
-  // Storage lasts only as long as a WebDriver session here: a page that was
-  // killed (or not) is loaded again in a new page process of the same
-  // session, as close to a new browser as WebKitGTK's driver comes.
+  // WebKitGTK's driver keeps storage only in the browser's memory, and
+  // loses the session with a page process that died: the same browser gets
+  // a new session and loads the page again, a new page process on the
+  // storage it had. (Any other tab is gone with the old session.)
   async relaunch() {
     const url = this.lastUrl || (await this.url());
-    if (this.session.pageProcesses().length) await this.killPage();
+    await this.session.queue;
+    await this.session.web.quit().catch(() => {});
+    this.handle = await this.session.connect();
+    await this.fitWindow();
     await this.goto(url);
   }
 
