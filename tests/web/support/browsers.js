@@ -38,9 +38,10 @@
 //   killPage()                 the page's process killed outright (a phone
 //                              killing the tab: no unload, no save on leaving)
 //   relaunch()                 the browser closed and opened again on the same
-//                              storage, at the same page (WebKit: the page
-//                              loaded again in the same session, whose storage
-//                              a new session would not see)
+//                              storage, at the same page (WebKit: a new
+//                              WebDriver session on the same MiniBrowser, whose
+//                              storage lives only in its memory; a killed page
+//                              ends the old session there)
 //   close()                    the whole browser (for openTab's: that tab)
 // What an engine lacks is the page's to feature-test (WebKit has no
 // navigator.storage; Firefox's navigator.storage.persist() waits for a prompt
