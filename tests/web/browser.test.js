@@ -11,8 +11,9 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
-const {engines, launch} = require("./support/browsers");
+const {eachEngine, launch} = require("./support/browsers");
 const {site, serveSite, recorded} = require("./support/site_server");
 const {sleep} = require("./support/tab");
 
@@ -71,7 +72,12 @@ async function tapUntil(tab, name, next) {
       // not yet: tap again
     }
   }
-  throw new Error(`tapping ${name} never brought ${typeof next === "string" ? next : "what it should"}`);
+  // What the player saw then, for the failure's message.
+  const shot = path.join(os.tmpdir(), `tombeck-${tab.engine}-${name}-${Date.now()}.png`);
+  await tab.screenshot(shot).catch(() => {});
+  const why = await tab.evaluate(() => window.tombeck.lookAtNext()).catch((e) => e.message);
+  throw new Error(`tapping ${name} never brought ${typeof next === "string" ? next : "what it should"} ` +
+                  `(the next cell: "${why}"; the screen: ${shot})`);
 }
 
 const enterWorld = (tab) => tapUntil(tab, "btnStart", "btn_HouseShop");
@@ -147,7 +153,7 @@ async function documentWhere(tab, test) {
 
 const noSite = !site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)";
 
-for (const engine of engines) test.describe(`the browser build in ${engine}`, {skip: noSite}, () => {
+eachEngine("the browser build", {skip: noSite}, (engine) => {
   let server, base;
   test.before(async () => {
     server = await serveSite();

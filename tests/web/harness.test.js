@@ -9,7 +9,7 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const {engines, launch} = require("./support/browsers");
+const {eachEngine, launch} = require("./support/browsers");
 const {serveSite} = require("./support/site_server");
 const {sleep} = require("./support/tab");
 
@@ -68,8 +68,8 @@ const pngSize = (file) => {
   return [png.readUInt32BE(16), png.readUInt32BE(20)];
 };
 
-for (const engine of engines) {
-  test(`${engine}: the harness's viewport, touches, console, kill and relaunch are real`, {timeout: 3 * 60 * 1000}, async () => {
+eachEngine("the harness", {}, (engine) => {
+  test("its viewport, DPR, touches, console, second tab, kill and relaunch are real", {timeout: 3 * 60 * 1000}, async () => {
     const server = await serveSite(new Map([["probe.html", probe]]));
     const url = `http://127.0.0.1:${server.address().port}/probe.html`;
     const tab = await launch(engine, {width: 390, height: 844, dpr: 2});
@@ -140,4 +140,4 @@ for (const engine of engines) {
       fs.rmSync(shot, {force: true});
     }
   });
-}
+});

@@ -1,24 +1,27 @@
 // The browser engines phones use, behind one API, for tests/web.
 //
-//   const {engines, launch} = require("./support/browsers");
+//   const {eachEngine, launch} = require("./support/browsers");
 //   const {serveSite} = require("./support/site_server");
-//   for (const engine of engines) {
-//     test.describe(engine, () => {
-//       test("what it shows", async () => {
-//         const tab = await launch(engine, {width: 844, height: 390, dpr: 1});
-//         try {
-//           await tab.goto(`${base}/index.html?nosw`);
-//           await tab.waitFor(() => window.tombeck.started, {timeout: 60000});
-//           const at = await tab.evaluate((n) => window.tombeck.widget(n), "btnStart");
-//           await tab.tap(at.x, at.y);            // a real touch, in every engine
-//           ...
-//         } finally {
-//           await tab.close();
-//         }
-//       });
+//   eachEngine("the start screen", {}, (engine) => {
+//     test("shows the Play button", async () => {
+//       const tab = await launch(engine, {width: 844, height: 390, dpr: 1});
+//       try {
+//         await tab.goto(`${base}/index.html?nosw`);
+//         await tab.waitFor(() => window.tombeck.started, {timeout: 60000});
+//         const at = await tab.evaluate((n) => window.tombeck.widget(n), "btnStart");
+//         await tab.tap(at.x, at.y);            // a real touch, in every engine
+//         ...
+//       } finally {
+//         await tab.close();
+//       }
 //     });
-//   }
+//   });
 //
+// eachEngine(title, options, fn) declares fn(engine)'s tests once per engine
+// (node:test suites "title in chromium" ...; options as test.describe's, a
+// skip for all), one engine after another: on two cores three software-drawn
+// browsers at once load the game too slowly for its tests.
+// TOMBECK_ENGINES_AT_ONCE=3 runs them at the same time on a bigger machine.
 // engines: "chromium", "firefox", "webkit" (TOMBECK_ENGINES=a,b picks some).
 // launch(engine, {width, height, dpr = 1, profile}) opens a new browser with
 // one tab, that viewport in CSS px, touch, and the device pixel ratio; the
@@ -47,6 +50,7 @@
 // navigator.storage; Firefox's navigator.storage.persist() waits for a prompt
 // nobody answers), never the test's to skip silently.
 "use strict";
+const test = require("node:test");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -83,4 +87,11 @@ async function launch(engine, options) {
   return tab;
 }
 
-module.exports = {engines, launch};
+function eachEngine(title, options, fn) {
+  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || 1);
+  test.describe(title, {...options, concurrency: atOnce}, () => {
+    for (const engine of engines) test.describe(`${title} in ${engine}`, () => fn(engine));
+  });
+}
+
+module.exports = {engines, eachEngine, launch};

@@ -138,12 +138,24 @@ class Session {
     this.queue = Promise.resolve();
   }
 
-  // A new WebDriver session on the browser.
+  // A new WebDriver session on the browser. Just after a page process died
+  // the browser may still be closing the old session's window, and the new
+  // session's first command fail: it is tried again.
   async connect() {
-    this.web = await new Builder().usingServer(`http://127.0.0.1:${this.port}`).withCapabilities({browserName: "MiniBrowser"}).build();
-    await this.web.manage().setTimeouts({script: 120000, pageLoad: 120000});
-    this.current = await this.web.getWindowHandle();
-    return this.current;
+    for (let k = 0;; ++k) {
+      const web = await new Builder().usingServer(`http://127.0.0.1:${this.port}`).withCapabilities({browserName: "MiniBrowser"}).build();
+      try {
+        await web.manage().setTimeouts({script: 120000, pageLoad: 120000});
+        this.current = await web.getWindowHandle();
+        await web.executeScript("return 1");  // its page answers
+        this.web = web;
+        return this.current;
+      } catch (e) {
+        await web.quit().catch(() => {});
+        if (k === 5) throw e;
+        await sleep(200);
+      }
+    }
   }
 
   // The browser's page processes (every tab's, and any spare one).
@@ -205,17 +217,21 @@ class WebKitTab extends Tab {
     return result;
   }
 
-  // The window's size is the page's plus MiniBrowser's own bars.
+  // The window's size is the page's plus MiniBrowser's own bars (which a
+  // window just opened may not have laid out yet: it is measured again).
   fitWindow() {
     const {width, height} = this.options;
     return this.run(async (web) => {
-      for (let k = 0; k < 3; ++k) {
-        const inner = await web.executeScript("return [innerWidth, innerHeight]");
+      let inner = [];
+      for (let k = 0; k < 20; ++k) {
+        inner = await web.executeScript("return [innerWidth, innerHeight]");
         if (inner[0] === width && inner[1] === height) return;
         const rect = await web.manage().window().getRect();
-        await web.manage().window().setRect({width: rect.width + width - inner[0], height: rect.height + height - inner[1]});
+        const bars = [rect.width - inner[0], rect.height - inner[1]];
+        if (inner[0] > 0 && inner[1] > 0 && bars[0] >= 0 && bars[1] >= 0)
+          await web.manage().window().setRect({width: width + bars[0], height: height + bars[1]});
+        await sleep(50);
       }
-      const inner = await web.executeScript("return [innerWidth, innerHeight]");
       throw new Error(`WebKit's page is ${inner.join("x")}, not ${width}x${height}`);
     });
   }
