@@ -3,6 +3,12 @@
 //   const {eachEngine, launch} = require("./support/browsers");
 //   const {serveSite} = require("./support/site_server");
 //   eachEngine("the start screen", {}, (engine) => {
+//     let server, base;
+//     test.before(async () => {
+//       server = await serveSite();             // TOMBECK_WEB_SITE, a free port
+//       base = `http://127.0.0.1:${server.address().port}`;
+//     });
+//     test.after(() => server.close());
 //     test("shows the Play button", async () => {
 //       const tab = await launch(engine, {width: 844, height: 390, dpr: 1});
 //       try {
@@ -28,6 +34,7 @@
 // profile folder is made (and removed on close) unless one is given.
 // A tab (support/tab.js, puppeteer_tab.js, webkit_tab.js):
 //   goto(url), reload()        and wait for the load event
+//   url()                      the page's address (await it)
 //   evaluate(fn, ...args)      fn(...args) in the page (a function or an
 //                              expression's text; JSON values in and out; a
 //                              promise is awaited; a page error rejects)
@@ -39,7 +46,9 @@
 //                              error (in WebKit only for pages serveSite served)
 //   openTab()                  a second tab of the same browser (same storage)
 //   killPage()                 the page's process killed outright (a phone
-//                              killing the tab: no unload, no save on leaving)
+//                              killing the tab: no unload, no save on leaving;
+//                              Firefox and WebKit: every page process of that
+//                              browser, so every tab)
 //   relaunch()                 the browser closed and opened again on the same
 //                              storage, at the same page (WebKit: a new
 //                              WebDriver session on the same MiniBrowser, whose
@@ -48,7 +57,8 @@
 //   close()                    the whole browser (for openTab's: that tab)
 // What an engine lacks is the page's to feature-test (WebKit has no
 // navigator.storage; Firefox's navigator.storage.persist() waits for a prompt
-// nobody answers), never the test's to skip silently.
+// nobody answers), never the test's to skip silently. support/tab.js also
+// exports sleep(ms).
 "use strict";
 const test = require("node:test");
 const fs = require("node:fs");
