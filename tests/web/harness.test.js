@@ -72,9 +72,10 @@ eachEngine("the harness", {}, (engine) => {
   test("its viewport, DPR, touches, console, second tab, kill and relaunch are real", {timeout: 3 * 60 * 1000}, async () => {
     const server = await serveSite(new Map([["probe.html", probe]]));
     const url = `http://127.0.0.1:${server.address().port}/probe.html`;
-    const tab = await launch(engine, {width: 390, height: 844, dpr: 2});
     const shot = path.join(os.tmpdir(), `tombeck-probe-${engine}-${process.pid}.png`);
+    let tab;
     try {
+      tab = await launch(engine, {width: 390, height: 844, dpr: 2});
       const lines = [];
       const errors = [];
       tab.on("console", (text) => lines.push(text));
@@ -135,7 +136,7 @@ eachEngine("the harness", {}, (engine) => {
       assert.deepEqual(await tab.evaluate(() => [innerWidth, innerHeight, devicePixelRatio]), [390, 844, 2]);
       assert.equal(await tab.evaluate(() => window.readDatabase()), "kept before the kill");
     } finally {
-      await tab.close();
+      await tab?.close();
       server.close();
       fs.rmSync(shot, {force: true});
     }

@@ -70,6 +70,15 @@ const engines = (process.env.TOMBECK_ENGINES || all.join(",")).split(",").map((e
 for (const engine of engines)
   if (!all.includes(engine)) throw new Error(`TOMBECK_ENGINES: no engine "${engine}" (${all.join(", ")})`);
 
+// Browsers still open when a test file's tests are done (a test that timed
+// out before its finally) are closed then, so the file's process can end.
+const open = new Set();
+if (process.env.NODE_TEST_CONTEXT)
+  test.after(async () => {
+    for (const tab of open) await Promise.race([tab.close().catch(() => {}), new Promise((r) => setTimeout(r, 10000))]);
+    for (const tab of open) tab.forceQuit();
+  });
+
 async function launch(engine, options) {
   if (!all.includes(engine)) throw new Error(`no engine "${engine}"`);
   const own = !options.profile;
@@ -84,16 +93,16 @@ async function launch(engine, options) {
     if (own) fs.rmSync(profile, {recursive: true, force: true});
     throw e;
   }
-  if (own) {
-    const close = tab.close.bind(tab);
-    tab.close = async () => {
-      try {
-        await close();
-      } finally {
-        fs.rmSync(profile, {recursive: true, force: true});
-      }
-    };
-  }
+  open.add(tab);
+  const close = tab.close.bind(tab);
+  tab.close = async () => {
+    try {
+      await close();
+    } finally {
+      open.delete(tab);
+      if (own) fs.rmSync(profile, {recursive: true, force: true});
+    }
+  };
   return tab;
 }
 

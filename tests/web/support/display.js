@@ -17,9 +17,12 @@ function startXvfb() {
   const server = spawn("Xvfb", args, {stdio: ["ignore", "ignore", "pipe", "pipe"]});
   let err = "";
   server.stderr.on("data", (d) => (err += d));
-  process.on("exit", () => server.kill("SIGKILL"));
+  // SIGTERM: Xvfb removes its lock file, and the next test file's process
+  // can have the same display at once.
+  const stop = () => server.kill("SIGTERM");
+  process.on("exit", stop);
   return new Promise((resolve, reject) => {
-    const failed = (why) => reject(new Error(`Xvfb did not start (${why}): ${err.trim()}`));
+    const failed = (why) => reject(Object.assign(new Error(`Xvfb did not start (${why}): ${err.trim()}`), {busy: /already active/.test(err)}));
     server.once("error", (e) => failed(e.message));
     server.once("exit", (code) => failed(`exit ${code}`));
     if (fixed) {
@@ -48,12 +51,28 @@ function startXvfb() {
     server.stderr.unref();
     server.stdio[3].unref();
     return name;
+  }, (e) => {
+    process.off("exit", stop);
+    throw e;
   });
+}
+
+// A display given by number may still be held by the last test file's Xvfb
+// on its way out: it is tried again for a few seconds.
+async function startWhenFree() {
+  for (let k = 0;; ++k) {
+    try {
+      return await startXvfb();
+    } catch (e) {
+      if (!e.busy || k === 50) throw e;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
 }
 
 // The display name (":NN") to give a browser.
 function xDisplay() {
-  if (!display) display = startXvfb();
+  if (!display) display = startWhenFree();
   return display;
 }
 

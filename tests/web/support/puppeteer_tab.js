@@ -130,6 +130,12 @@ class PuppeteerTab extends Tab {
     if (this.first) await this.browser.close();
     else await this.page.close();
   }
+
+  // The browser's process killed, when closing it did not end.
+  forceQuit() {
+    this.browser.process()?.kill("SIGKILL");
+    this.browser.disconnect().catch(() => {});
+  }
 }
 
 module.exports = {PuppeteerTab};

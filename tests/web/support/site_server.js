@@ -1,4 +1,5 @@
-// Serves the built site (TOMBECK_WEB_SITE) on a free loopback port.
+// Serves the built site (TOMBECK_WEB_SITE; without it, only `changed`'s
+// pages) on a free loopback port.
 //   const server = await serveSite(changed, headers);
 //   const base = `http://127.0.0.1:${server.address().port}`;
 // `changed` maps a file name to what is served instead (a text, or null for a
@@ -43,15 +44,15 @@ const recorded = (text) => (/<script/i.test(text) ? text.replace(/<script/i, (ta
 function serveSite(changed = new Map(), headers = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
-    const file = path.join(site, path.normalize(name));
-    const type = {...headers, "content-type": types[path.extname(file)] || "application/octet-stream"};
+    const type = {...headers, "content-type": types[path.extname(name)] || "application/octet-stream"};
     if (changed.has(name)) {
       const body = changed.get(name);
       if (body === null) res.writeHead(404);
       else res.writeHead(200, type);
-      return res.end(body === null ? undefined : path.extname(file) === ".html" ? recorded(body) : body);
+      return res.end(body === null ? undefined : path.extname(name) === ".html" ? recorded(body) : body);
     }
-    if (!file.startsWith(site) || !fs.existsSync(file)) {
+    const file = site && path.join(site, path.normalize(name));
+    if (!file || !file.startsWith(site) || !fs.existsSync(file)) {
       res.writeHead(404);
       return res.end();
     }

@@ -92,6 +92,11 @@ async function until(test, what, child, output) {
   }
 }
 
+// Every MiniBrowser and WebKitWebDriver still running when the test process
+// ends (a test that timed out before closing its tab) goes with it.
+const running = new Set();
+process.on("exit", () => running.forEach((child) => child.kill("SIGKILL")));
+
 // MiniBrowser's own bars shrunk out of the way, so a phone's narrow width
 // fits (GTK would hold the window at 447 px or wider).
 const chromeCss = "* { min-width: 0; min-height: 0; padding: 0; margin: 0; font-size: 1px; border-width: 0; }\n";
@@ -112,7 +117,14 @@ class Session {
       XDG_CONFIG_HOME: `${options.profile}/config`, XDG_CACHE_HOME: `${options.profile}/cache`, XDG_DATA_HOME: `${options.profile}/data`,
     };
     let err = "";
-    const collect = (child) => child.stderr.on("data", (d) => (err = (err + d).slice(-4000)));
+    // Neither child holds the test process open, nor outlives it.
+    const collect = (child) => {
+      child.stderr.on("data", (d) => (err = (err + d).slice(-4000)));
+      child.stderr.unref();
+      child.unref();
+      running.add(child);
+      child.once("exit", () => running.delete(child));
+    };
     const browser = spawn(miniBrowser, ["--automation"], {env, stdio: ["ignore", "ignore", "pipe"]});
     collect(browser);
     const session = new Session(browser);
@@ -338,6 +350,12 @@ class WebKitTab extends Tab {
     this.handle = await this.session.connect();
     await this.fitWindow();
     await this.goto(url);
+  }
+
+  // Its processes killed, when closing them did not end.
+  forceQuit() {
+    if (this.poller) clearInterval(this.poller);
+    for (const child of [this.session.driver, this.session.browser]) child?.kill("SIGKILL");
   }
 
   async close() {
