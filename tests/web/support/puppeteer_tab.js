@@ -2,9 +2,8 @@
 // (under Xvfb: it has no WebGL 2 headless, over WebDriver BiDi), both
 // driven by puppeteer-core.
 "use strict";
-const fs = require("node:fs");
 const puppeteer = require("puppeteer-core");
-const {Tab, sleep} = require("./tab");
+const {Tab} = require("./tab");
 const {descendants, killAndWait} = require("./processes");
 const {xDisplay} = require("./display");
 
