@@ -5,8 +5,8 @@
 // generation, lighting and meshing in the frame), CPU ms drawing (the
 // renderer's Render), draw calls and chunks drawn. Argument 1: a 2560x1440
 // window with the height capped at 720, as on a high-density phone: the same
-// world at 1280x720, stretched into the window's pixels, where the interface
-// is drawn.
+// world at 1280x720, scaled into the window's pixels, where the interface is
+// drawn. Argument 2: a phone's 2400x1080 window, the world capped at 1600x720.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,9 +45,12 @@ void BM_RenderCameraPath(benchmark::State& state) {
     if (state.range(0) == 1) {
       options.width = 2560;
       options.height = 1440;
+    } else if (state.range(0) == 2) {
+      options.width = 2400;
+      options.height = 1080;
     }
     host = std::make_unique<platform::SdlHost>(engine, options);
-    if (state.range(0) == 1) engine::Screen::SetResolution(1280, 720, false);
+    if (state.range(0) > 0) engine::Screen::SetResolution(options.width * 720 / options.height, 720, false);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -135,9 +138,11 @@ void BM_RenderCameraPath(benchmark::State& state) {
   state.counters["uniform_calls"] = static_cast<double>(uniform_calls) / frames;
   state.counters["chunks_drawn"] = static_cast<double>(chunks_drawn) / frames;
   state.counters["chunks_uploaded"] = static_cast<double>(chunks_meshed);
-  state.SetLabel(state.range(0) == 1 ? "2560x1440 window, world capped at 1280x720" : "1280x720 window");
+  static const char* const kLabels[] = {"1280x720 window", "2560x1440 window, world capped at 1280x720",
+                                        "2400x1080 window, world capped at 1600x720"};
+  state.SetLabel(kLabels[state.range(0)]);
 }
-BENCHMARK(BM_RenderCameraPath)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RenderCameraPath)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
