@@ -107,8 +107,9 @@ TOPICS = [
      "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB", "cells_MB",
                                              "whole_voxels_MB", "ratio"]),
     ("Rendering along a camera path (view distance 8)",
-     "A hidden window (a private Xvfb when there is no display, Mesa's software GL there).",
-     "render_bench", r".", None),
+     "A hidden window (a private Xvfb when there is no display, Mesa's software GL there). `fps_ratio` is "
+     "against the 1280x720 window in the same run.",
+     "render_bench", r".", None, (r"^(BM_RenderCameraPath)/\d+/", r"\1/0/", ["fps"], "time_ratio")),
 ]
 
 
@@ -182,13 +183,18 @@ def add_ratios(rows, baseline):
     return [column] + [c + "_ratio" for c in counters]
 
 
+def every_counter(rows):
+    columns = []
+    for b in rows:
+        for k in counters_of(b):
+            if k not in columns:
+                columns.append(k)
+    return columns
+
+
 def table(rows, columns):
     if columns is None:
-        columns = []
-        for b in rows:
-            for k in counters_of(b):
-                if k not in columns:
-                    columns.append(k)
+        columns = every_counter(rows)
     head = ["benchmark", "variant", "time", "CPU"] + columns
     out = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for b in rows:
@@ -240,7 +246,7 @@ def main():
                     rows.append(dict(b))
                     claimed.add((prog, i))
         for baseline in baselines if rows else []:
-            columns = columns + add_ratios(rows, baseline)
+            columns = (columns if columns is not None else every_counter(rows)) + add_ratios(rows, baseline)
         lines += [f"## {title}", "", text, ""]
         lines += [table(rows, columns) if rows else "_not measured in this run_", ""]
     rest = []

@@ -480,6 +480,39 @@ TEST(RendererHighDensityTest, TheInterfaceIsDrawnAtTheWindowsPixelsUnderAHeightC
   EXPECT_LT(differing, 640 * 160 / 100) << "the capped frame's label matches the native one";
 }
 
+// Under a height cap the world is scaled once, straight into the window, and
+// the interface drawn over it there; a kept frame goes through the frame
+// targets instead. Both are the same picture, world and interface.
+TEST_F(RendererTest, ACappedFrameScaledIntoTheWindowIsTheKeptFramesPicture) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  world.Generate({-1, -1, -1}, {2, 1, 2});
+  CreateUi();
+  platform::Renderer& renderer = host->renderer();
+  engine::Screen::SetResolution(320, 180, false);
+  const platform::RenderScene scene = Scene(16.0f / 9.0f);
+  renderer.Render(engine, scene);
+  renderer.Render(engine, scene);
+  ASSERT_TRUE(renderer.drewIntoWindow()) << "no frame target for the interface";
+  const platform::FrameImage composite = renderer.ReadFrame();
+  renderer.SetKeepFrames(true);
+  renderer.Render(engine, scene);
+  ASSERT_FALSE(renderer.drewIntoWindow());
+  const platform::FrameImage kept = renderer.ReadFrame();
+  ASSERT_EQ(glm::ivec2(composite.width, composite.height), glm::ivec2(640, 360));
+  ASSERT_EQ(glm::ivec2(kept.width, kept.height), glm::ivec2(640, 360));
+  int differing = 0;
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < kept.height; ++y)
+    for (int x = 0; x < kept.width; ++x) {
+      const glm::ivec4 a(composite.Pixel(x, y)), b(kept.Pixel(x, y));
+      differing += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 2;
+      colours.insert(static_cast<std::uint32_t>(a.r) << 16 | static_cast<std::uint32_t>(a.g) << 8 |
+                     static_cast<std::uint32_t>(a.b));
+    }
+  EXPECT_GT(colours.size(), 200u) << "the world is drawn under the interface";
+  EXPECT_LE(differing, kept.width * kept.height / 1000) << "the composite differs from the kept frame";
+}
+
 // F2's picture is the frame as it was; the next frames say where it went.
 TEST(RendererNoticeTest, ASavedScreenshotIsAnnouncedOnScreenNotInThePicture) {
   engine::Engine engine;

@@ -71,12 +71,16 @@ Renderer::~Renderer() {
   if (output_color_) glDeleteTextures(1, &output_color_);
 }
 
+void Renderer::DropOutputTarget() {
+  if (output_fbo_) glDeleteFramebuffers(1, &output_fbo_);
+  if (output_color_) glDeleteTextures(1, &output_color_);
+  output_fbo_ = output_color_ = 0;
+}
+
 void Renderer::EnsureOutputTarget(glm::ivec2 size) {
   if (size == frame_size_) {
     // The world's target serves: no second one.
-    if (output_fbo_) glDeleteFramebuffers(1, &output_fbo_);
-    if (output_color_) glDeleteTextures(1, &output_color_);
-    output_fbo_ = output_color_ = 0;
+    DropOutputTarget();
     output_size_ = size;
     return;
   }
@@ -96,7 +100,9 @@ void Renderer::PrepareTargets(glm::ivec2 world) {
   const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : world;
   if (world == window_size_ && output == world && !keep_frames_) return;
   EnsureTarget(world);
-  EnsureOutputTarget(output);
+  // A kept frame needs a target for the interface too; otherwise the
+  // interface is drawn into the window.
+  if (keep_frames_) EnsureOutputTarget(output);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -137,10 +143,9 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
 
   const glm::ivec2 size = glm::max(glm::ivec2(engine.app().screenWidth, engine.app().screenHeight), glm::ivec2(1));
   const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : size;
-  // Straight into the window when the world, the interface and the window are
-  // one size: a software GL then rasterizes while the frame is recorded
-  // instead of all at once in a final copy.
-  const bool direct = !keep_frames_ && pending_shots_.empty() && size == window_size_ && output == size;
+  // The interface goes into the window whenever it is drawn at the window's
+  // pixels and the frame need not outlive the swap.
+  const bool direct = !keep_frames_ && pending_shots_.empty() && output == window_size_;
   DrawFrame(size, output, direct, scene, engine::DrawList());
 
   current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -155,8 +160,13 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
 void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const RenderScene& scene,
                          std::vector<engine::UiDrawItem> items) {
   direct_ = direct;
+  // The world straight into the window when it has the window's size: a
+  // software GL then rasterizes while the frame is recorded instead of all
+  // at once in a final copy. Otherwise into the world's target, scaled once
+  // into the window (or into the interface's target of a kept frame).
+  const bool world_in_window = direct_ && size == output;
   GLuint target = 0;
-  if (direct_) {
+  if (world_in_window) {
     frame_size_ = size;
   } else {
     EnsureTarget(size);
@@ -171,20 +181,26 @@ void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (scene.world || !scene.meshes.empty()) world_->Draw(scene, current_);
 
-  // The interface at the output size: the world's picture stretched under it.
-  EnsureOutputTarget(direct_ ? size : output);
-  if (!direct_ && output_fbo_) {
+  // The interface at the output size over the world's picture, scaled there.
+  if (direct_) {
+    DropOutputTarget();
+    output_size_ = output;
+  } else {
+    EnsureOutputTarget(output);
+  }
+  const GLuint surface = direct_ ? 0 : OutputFbo();
+  if (!world_in_window && surface != fbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output_fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface);
     glBlitFramebuffer(0, 0, frame_size_.x, frame_size_.y, 0, 0, output_size_.x, output_size_.y, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      frame_size_ == output_size_ ? GL_NEAREST : GL_LINEAR);
   }
   const glm::vec2 to_output = glm::vec2(output_size_) / glm::vec2(frame_size_);
   ScaleDrawItems(items, to_output);
   // Sprites are resolved before the pass starts: a resolver may render icons.
   for (const engine::UiDrawItem& item : items)
     if (item.kind == engine::UiDrawItem::Kind::Image) sprites_->Find(item.sprite);
-  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : OutputFbo());
+  glBindFramebuffer(GL_FRAMEBUFFER, surface);
   glViewport(0, 0, output_size_.x, output_size_.y);
   ui_->Begin(output_size_, &current_);
   ui_->DrawItems(items);
@@ -220,11 +236,15 @@ void Renderer::WarmUp() {
     const glm::vec2 aspect = glm::vec2(size);
     DrawFrame(size, output, direct, WarmUpScene(aspect.x / aspect.y), WarmUpItems(glm::vec2(output)));
   };
-  // Into the window, then into the frame target with a larger interface
-  // target, scaled into the window as Present does: each path's formats and
-  // copies.
-  if (window_size_.x > 0 && window_size_.y > 0) frame(window_size_, window_size_, true);
+  const glm::ivec2 prepared = target_size_, prepared_output = output_fbo_ ? output_size_ : glm::ivec2(0);
+  // Into the window; a small world scaled into the window under the
+  // interface; then into the frame target with a larger interface target,
+  // scaled into the window as Present does: each path's formats and copies.
   const glm::ivec2 small(30, 18);
+  if (window_size_.x > 0 && window_size_.y > 0) {
+    frame(window_size_, window_size_, true);
+    frame(small, window_size_, true);
+  }
   frame(small, small * 2, false);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputFbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -236,6 +256,14 @@ void Renderer::WarmUp() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFinish();
+  // The targets the host prepared stay as they were.
+  if (prepared.x > 0) EnsureTarget(prepared);
+  if (prepared_output.x > 0) {
+    EnsureOutputTarget(prepared_output);
+  } else {
+    DropOutputTarget();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   world_->chunks().Clear();
   world_->ForgetMeshes();

@@ -131,6 +131,7 @@ class Renderer {
                  std::vector<engine::UiDrawItem> items);
   void EnsureTarget(glm::ivec2 size);
   void EnsureOutputTarget(glm::ivec2 size);
+  void DropOutputTarget();
   std::string NewScreenshotPath(const std::string& folder) const;
   void DrawCrosshair();
   void DrawOverlay(float ui_scale);
