@@ -41,7 +41,7 @@ int ChunkCache::Sync(const std::vector<SceneChunk>& chunks, QuadIndexBuffer& ind
     d.gpu->water.Upload(mesh.water, indices);
     d.gpu->cutout.Upload(mesh.cutout, indices);
     d.gpu->source = d.chunk->mesh;
-    bytes += mesh.quadCount() * 4 * sizeof(voxel::MeshVertex);
+    bytes += mesh.quadCount() * sizeof(voxel::PackedQuad);
     ++uploaded;
   }
   waiting_ = static_cast<int>(due.size()) - uploaded;
