@@ -3,7 +3,8 @@
 // (a private Xvfb when there is no display; Mesa's software GL there).
 // Reported per frame: frames per second, CPU ms meshing (the world's
 // generation, lighting and meshing in the frame), CPU ms drawing (the
-// renderer's Render), draw calls and chunks drawn. Argument 1: a 2560x1440
+// renderer's Render), draw calls and chunks drawn; at the end, the bytes of
+// the world's meshes on the CPU and per quad on the GPU. Argument 1: a 2560x1440
 // window with the height capped at 720, as on a high-density phone: the same
 // world at 1280x720, scaled into the window's pixels, where the interface is
 // drawn. Argument 2: a phone's 2400x1080 window, the world capped at 1600x720.
@@ -119,6 +120,13 @@ void BM_RenderCameraPath(benchmark::State& state) {
     engine.Tick(1.0 / 60);
     host->renderer().SaveScreenshot(shot);
   }
+  // What the world's meshes hold at the end of the path: on the CPU (the
+  // quads left after upload) and on the GPU (the packed quads' textures).
+  std::size_t cpu_mesh_bytes = 0;
+  world->map().ForEach([&](voxel::Chunk& chunk) {
+    if (chunk.mesh) cpu_mesh_bytes += chunk.mesh->quadBytes();
+  });
+  const platform::ChunkCache::Footprint gpu = host->renderer().chunkMeshFootprint();
   const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
   state.counters["fps"] = 1000.0 * frames / frame_ms;
   state.counters["frame_ms"] = frame_ms / frames;
@@ -138,6 +146,12 @@ void BM_RenderCameraPath(benchmark::State& state) {
   state.counters["uniform_calls"] = static_cast<double>(uniform_calls) / frames;
   state.counters["chunks_drawn"] = static_cast<double>(chunks_drawn) / frames;
   state.counters["chunks_uploaded"] = static_cast<double>(chunks_meshed);
+  state.counters["quads_resident"] = static_cast<double>(gpu.quads);
+  // Bytes a quad takes as uploaded, and on the GPU with its texture's last row.
+  state.counters["vertex_bytes_per_quad"] = static_cast<double>(sizeof(voxel::PackedQuad));
+  state.counters["gpu_bytes_per_quad"] =
+      gpu.quads ? static_cast<double>(gpu.bytes) / static_cast<double>(gpu.quads) : 0;
+  state.counters["cpu_mesh_MB"] = static_cast<double>(cpu_mesh_bytes) / (1 << 20);
   static const char* const kLabels[] = {"1280x720 window", "2560x1440 window, world capped at 1280x720",
                                         "2400x1080 window, world capped at 1600x720"};
   state.SetLabel(kLabels[state.range(0)]);

@@ -93,15 +93,33 @@ struct SubMesh {
 // Every quad of `mesh` expanded, four vertices each.
 std::vector<MeshVertex> Vertices(const SubMesh& mesh);
 
+// A chunk's mesh is shared read-only (the world makes it, the renderer draws
+// it); once the renderer holds its quads on the GPU it frees the CPU copy
+// (ReleaseQuads), the one change a shared mesh sees. A released mesh reads
+// as empty and is not drawn again from it: the world makes a new mesh
+// whenever the chunk changes.
 struct ChunkMesh {
-  SubMesh opaque;       // opaque and custom blocks, torches
-  SubMesh transparent;  // glass, leaves: blended
-  SubMesh water;        // blended
-  SubMesh cutout;       // plants: alpha-tested, double-sided
+  mutable SubMesh opaque;       // opaque and custom blocks, torches
+  mutable SubMesh transparent;  // glass, leaves: blended
+  mutable SubMesh water;        // blended
+  mutable SubMesh cutout;       // plants: alpha-tested, double-sided
   std::size_t quadCount() const {
     return opaque.quadCount() + transparent.quadCount() + water.quadCount() + cutout.quadCount();
   }
   bool empty() const { return quadCount() == 0; }
+  // Bytes of quads held on the CPU.
+  std::size_t quadBytes() const {
+    return (opaque.quads.capacity() + transparent.quads.capacity() + water.quads.capacity() + cutout.quads.capacity()) *
+           sizeof(PackedQuad);
+  }
+  void ReleaseQuads() const {
+    for (SubMesh* sub : {&opaque, &transparent, &water, &cutout}) std::vector<PackedQuad>().swap(sub->quads);
+    released_ = true;
+  }
+  bool isReleased() const { return released_; }
+
+ private:
+  mutable bool released_ = false;
 };
 
 }  // namespace voxel

@@ -197,12 +197,23 @@ TEST_F(RendererTest, UploadsOnlyChunksWhoseMeshChanged) {
     scene.chunks = Chunks();
     renderer.Render(engine, scene);
   });
+  renderer.SetKeepFrames(true);  // each frame readable after the swap
 
   host->Frame();
   EXPECT_EQ(renderer.stats().chunksMeshed, 6);
   EXPECT_EQ(renderer.stats().chunksResident, 6);
+  const platform::FrameImage first = renderer.ReadFrame();
+  // Uploaded, the meshes keep no quads on the CPU, and the next frames are
+  // drawn from the GPU's copies alone.
+  world.map.ForEach([&](voxel::Chunk& c) {
+    if (!c.mesh) return;
+    EXPECT_TRUE(c.mesh->isReleased());
+    EXPECT_EQ(c.mesh->quadBytes(), 0u);
+  });
+  EXPECT_GT(renderer.chunkMeshFootprint().quads, 100u);
   host->Frame();
   EXPECT_EQ(renderer.stats().chunksMeshed, 0);
+  EXPECT_EQ(renderer.ReadFrame().rgba, first.rgba);
 
   world.Remesh(*world.map.GetChunk({1, 0, 0}));
   host->Frame();
@@ -478,6 +489,45 @@ TEST(RendererHighDensityTest, TheInterfaceIsDrawnAtTheWindowsPixelsUnderAHeightC
     }
   EXPECT_GT(inked, 2000) << "the label is drawn";
   EXPECT_LT(differing, 640 * 160 / 100) << "the capped frame's label matches the native one";
+}
+
+// Dynamic resolution lowers the world's pixels only: the interface is drawn
+// at the window's pixels as before, and the screen keeps its size.
+TEST_F(RendererTest, AWorldDrawnAtHalfSizeLeavesTheInterfaceAsItWas) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  world.Generate({-1, -1, -1}, {2, 1, 2});
+  CreateUi();
+  platform::Renderer& renderer = host->renderer();
+  const platform::RenderScene scene = Scene(16.0f / 9.0f);
+  renderer.Render(engine, scene);
+  const platform::FrameImage full = renderer.ReadFrame();
+  ASSERT_EQ(renderer.worldSize(), glm::ivec2(640, 360));
+
+  renderer.SetDynamicResolution(true);
+  for (int i = 0; i < 600; ++i) renderer.dynamicResolution().Update(100.0);
+  renderer.Render(engine, scene);
+  EXPECT_EQ(renderer.worldSize(), glm::ivec2(320, 180));
+  EXPECT_EQ(glm::ivec2(engine.app().screenWidth, engine.app().screenHeight), glm::ivec2(640, 360));
+  const platform::FrameImage half = renderer.ReadFrame();
+  ASSERT_EQ(glm::ivec2(half.width, half.height), glm::ivec2(640, 360));
+  engine::UiRect panel_rect = *engine::ScreenRectOf(panel->gameObject());
+  panel_rect.min += glm::vec2(2);
+  panel_rect.max -= glm::vec2(2);
+  int differing = 0, world_differing = 0;
+  for (int y = 0; y < full.height; ++y)
+    for (int x = 0; x < full.width; ++x) {
+      const glm::ivec4 a(full.Pixel(x, y)), b(half.Pixel(x, y));
+      const bool differs = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 2;
+      if (panel_rect.Contains(glm::vec2(x, y)))
+        differing += differs;
+      else
+        world_differing += differs;
+    }
+  EXPECT_EQ(differing, 0) << "the opaque panel and its text are drawn at the window's pixels";
+  EXPECT_GT(world_differing, 100) << "the world is softer at half size";
+  renderer.SetDynamicResolution(false);
+  renderer.Render(engine, scene);
+  EXPECT_EQ(renderer.worldSize(), glm::ivec2(640, 360)) << "off: back to the full size";
 }
 
 // Under a height cap the world is scaled once, straight into the window, and

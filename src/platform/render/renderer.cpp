@@ -138,15 +138,22 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
     current_.frameMs = last_.frameMs > 0 ? last_.frameMs + (ms - last_.frameMs) * kSmoothing : ms;
     current_.fps = current_.frameMs > 0 ? 1000.0 / current_.frameMs : 0;
   }
+  const double interval_ms =
+      has_last_frame_ ? std::chrono::duration<double, std::milli>(start - last_frame_).count() : 0;
   last_frame_ = start;
-  has_last_frame_ = true;
+  const bool had_frame = std::exchange(has_last_frame_, true);
 
   const glm::ivec2 size = glm::max(glm::ivec2(engine.app().screenWidth, engine.app().screenHeight), glm::ivec2(1));
   const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : size;
   // The interface goes into the window whenever it is drawn at the window's
   // pixels and the frame need not outlive the swap.
   const bool direct = !keep_frames_ && pending_shots_.empty() && output == window_size_;
-  DrawFrame(size, output, direct, scene, engine::DrawList());
+  glm::ivec2 world = size;
+  if (dynamic_on_ && !keep_frames_) {
+    const float scale = had_frame ? dynamic_.Update(interval_ms) : dynamic_.scale();
+    world = glm::clamp(glm::ivec2(glm::round(glm::vec2(size) * scale)), glm::ivec2(1), size);
+  }
+  DrawFrame(size, world, output, direct, scene, engine::DrawList());
 
   current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   last_ = current_;
@@ -157,19 +164,21 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   current_.fps = last_.fps;
 }
 
-void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const RenderScene& scene,
+void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 world, glm::ivec2 output, bool direct, const RenderScene& scene,
                          std::vector<engine::UiDrawItem> items) {
   direct_ = direct;
   // The world straight into the window when it has the window's size: a
   // software GL then rasterizes while the frame is recorded instead of all
-  // at once in a final copy. Otherwise into the world's target, scaled once
+  // at once in a final copy. Otherwise into the world's target (made at the
+  // screen's size; a world scaled down uses its lower left), scaled once
   // into the window (or into the interface's target of a kept frame).
-  const bool world_in_window = direct_ && size == output;
+  const bool world_in_window = direct_ && world == output;
   GLuint target = 0;
   if (world_in_window) {
-    frame_size_ = size;
+    frame_size_ = world;
   } else {
     EnsureTarget(size);
+    frame_size_ = world;
     target = fbo_;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -195,7 +204,7 @@ void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const 
     glBlitFramebuffer(0, 0, frame_size_.x, frame_size_.y, 0, 0, output_size_.x, output_size_.y, GL_COLOR_BUFFER_BIT,
                       frame_size_ == output_size_ ? GL_NEAREST : GL_LINEAR);
   }
-  const glm::vec2 to_output = glm::vec2(output_size_) / glm::vec2(frame_size_);
+  const glm::vec2 to_output = glm::vec2(output_size_) / glm::vec2(size);
   ScaleDrawItems(items, to_output);
   // Sprites are resolved before the pass starts: a resolver may render icons.
   for (const engine::UiDrawItem& item : items)
@@ -205,8 +214,7 @@ void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const 
   ui_->Begin(output_size_, &current_);
   ui_->DrawItems(items);
   if (scene.crosshair) DrawCrosshair();
-  const float ui_scale =
-      engine::Canvas::ScaleFactorFor(glm::vec2(frame_size_), glm::vec2(1280, 720), 0.5f) * to_output.y;
+  const float ui_scale = engine::Canvas::ScaleFactorFor(glm::vec2(size), glm::vec2(1280, 720), 0.5f) * to_output.y;
   if (overlay_) DrawOverlay(ui_scale);
   if (pending_shots_.empty()) {
     DrawNotice(ui_scale);
@@ -234,9 +242,12 @@ void Renderer::WarmUp() {
   std::vector<std::string> shots = std::exchange(pending_shots_, {});
   auto frame = [&](glm::ivec2 size, glm::ivec2 output, bool direct) {
     const glm::vec2 aspect = glm::vec2(size);
-    DrawFrame(size, output, direct, WarmUpScene(aspect.x / aspect.y), WarmUpItems(glm::vec2(output)));
+    DrawFrame(size, size, output, direct, WarmUpScene(aspect.x / aspect.y), WarmUpItems(glm::vec2(output)));
   };
   const glm::ivec2 prepared = target_size_, prepared_output = output_fbo_ ? output_size_ : glm::ivec2(0);
+  // Chunks already uploaded are set aside: their CPU copies are gone.
+  ChunkCache uploaded;
+  uploaded.Swap(world_->chunks());
   // Into the window; a small world scaled into the window under the
   // interface; then into the frame target with a larger interface target,
   // scaled into the window as Present does: each path's formats and copies.
@@ -266,6 +277,7 @@ void Renderer::WarmUp() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   world_->chunks().Clear();
+  world_->chunks().Swap(uploaded);
   world_->ForgetMeshes();
   direct_ = was_direct;
   current_ = figures;
@@ -388,7 +400,15 @@ std::string Renderer::NewScreenshotPath(const std::string& folder) const {
   return path;
 }
 
+void Renderer::SetDynamicResolution(bool on) {
+  if (on == dynamic_on_) return;
+  dynamic_on_ = on;
+  dynamic_.Reset();
+}
+
 void Renderer::SetChunkUploadBudget(std::size_t bytes) { world_->SetUploadBudget(bytes); }
+
+ChunkCache::Footprint Renderer::chunkMeshFootprint() const { return world_->chunks().footprint(); }
 
 void Renderer::RegisterSprite(const std::string& name, const SpriteImage& image) { sprites_->Register(name, image); }
 

@@ -22,6 +22,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/ui/ui_tree.h"
+#include "platform/render/chunk_cache.h"
+#include "platform/render/dynamic_resolution.h"
 #include "platform/render/render_scene.h"
 #include "platform/render/render_stats.h"
 #include "platform/render/sprite_images.h"
@@ -69,8 +71,7 @@ class Renderer {
   // GL driver builds the code for each shader and state on first use (tens of
   // milliseconds each on a software GL), which the host pays here at start
   // instead of in the first frame of the world. Leaves no chunk, mesh or
-  // figure behind (chunks uploaded before are dropped too, so the host calls
-  // it at start, once the window's size is known).
+  // figure of its own behind; chunks uploaded before stay as they were.
   void WarmUp();
   // Copies the last frame into the window's framebuffer, scaled to fill it
   // (nothing to do when it was drawn there).
@@ -92,6 +93,14 @@ class Renderer {
   void SetKeepFrames(bool keep) { keep_frames_ = keep; }
   // Whether the last frame went straight into the window.
   bool drewIntoWindow() const { return direct_; }
+  // Dynamic resolution (dynamic_resolution.h): the world drawn at fewer
+  // pixels while frames miss 60 a second. Off by default; never for kept
+  // frames, whose pictures a script compares.
+  void SetDynamicResolution(bool on);
+  bool isDynamicResolution() const { return dynamic_on_; }
+  DynamicResolution& dynamicResolution() { return dynamic_; }
+  // The size the last frame's world was drawn at.
+  glm::ivec2 worldSize() const { return frame_size_; }
 
   // The last frame as PNG; empty on success, else the error (naming the file).
   // A frame drawn into the window is readable only until the window swaps.
@@ -112,6 +121,8 @@ class Renderer {
   bool isOverlayVisible() const { return overlay_; }
   // The last completed frame's figures.
   const RenderStats& stats() const { return last_; }
+  // The chunk meshes held on the GPU: their quads and the bytes they take.
+  ChunkCache::Footprint chunkMeshFootprint() const;
 
   // Sprites by name for the interface's images: registered ones, the
   // built-in shapes (sprite_images.h), then the resolver, asked once per
@@ -127,7 +138,9 @@ class Renderer {
                       int pixels = 128);
 
  private:
-  void DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const RenderScene& scene,
+  // `size` is the screen's (the interface's units), `world` what the world is
+  // drawn at (at most `size`), `output` the interface's pixels.
+  void DrawFrame(glm::ivec2 size, glm::ivec2 world, glm::ivec2 output, bool direct, const RenderScene& scene,
                  std::vector<engine::UiDrawItem> items);
   void EnsureTarget(glm::ivec2 size);
   void EnsureOutputTarget(glm::ivec2 size);
@@ -154,6 +167,8 @@ class Renderer {
   glm::ivec2 window_size_{0};
   bool keep_frames_ = false;
   bool direct_ = false;
+  bool dynamic_on_ = false;
+  DynamicResolution dynamic_;
   std::vector<std::string> pending_shots_;  // written at the end of the next Render
   bool overlay_ = false;
   RenderStats current_, last_;

@@ -145,9 +145,10 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
       if (!frustum.Intersects(c.boxMin, c.boxMax)) return;
       visible.push_back(&c);
     });
-  } else {
-    chunks_.Clear();
   }
+  // Without a world the chunks stay uploaded: their CPU copies are gone, and
+  // a world that shows again (a frame without a camera) is drawn from them.
+  // Those a world no longer lists are freed at its next frame.
   stats.chunksResident = static_cast<int>(chunks_.size());
   stats.chunksDrawn = static_cast<int>(visible.size());
 
