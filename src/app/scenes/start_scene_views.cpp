@@ -71,20 +71,21 @@ StartView* CreateStartView(engine::Transform* canvas) {
 
 SettingView* CreateSettingView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<SettingView>("SettingView", canvas, ViewIndex::SettingView, false);
-  engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 660}),
+  engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 700}),
                                              style::kPanel, "UISprite");
   panel->GetComponent<engine::RectTransform>()->fitMargin = 10;
   engine::Transform* root = panel->transform();
   style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -50}, {700, 70}), "Settings", 56);
-  view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -130, "Sound");
-  view->_Toggle_DayNight = MakeSwitch("_Toggle_DayNight", root, -215, "Day and night");
-  view->_Toggle_Notification = MakeSwitch("_Toggle_Notification", root, -300, "Notifications");
-  style::MakeLabel("_txt_Sensitivity", root, UiLayout::At({0.5f, 1}, {-110, -385}, {300, 50}), "Look speed", 34)
+  view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -125, "Sound");
+  view->_Toggle_DayNight = MakeSwitch("_Toggle_DayNight", root, -205, "Day and night");
+  view->_Toggle_Notification = MakeSwitch("_Toggle_Notification", root, -285, "Notifications");
+  view->_Toggle_DynamicResolution = MakeSwitch("_Toggle_DynamicResolution", root, -365, "Dynamic resolution");
+  style::MakeLabel("_txt_Sensitivity", root, UiLayout::At({0.5f, 1}, {-110, -445}, {300, 50}), "Look speed", 34)
       ->alignment = engine::TextAnchor::MiddleLeft;
   view->txtProgressSensivity =
-      style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -385}, {160, 50}), "100%", 34);
+      style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -445}, {160, 50}), "100%", 34);
   view->_Slider_Sensitivity = engine::CreateSlider(
-      "_Slider_Sensitivity", root, UiLayout::At({0.5f, 1}, {0, -445}, {560, 60}), kSensitivityMin, kSensitivityMax);
+      "_Slider_Sensitivity", root, UiLayout::At({0.5f, 1}, {0, -500}, {560, 60}), kSensitivityMin, kSensitivityMax);
   if (engine::RectTransform* handle = view->_Slider_Sensitivity->handleRect.Get())
     handle->GetComponent<engine::Image>()->sprite = "Knob";
   view->btn_Close =

@@ -55,7 +55,15 @@ void GpuMesh::Upload(const voxel::SubMesh& mesh, QuadIndexBuffer& indices) {
     quads_ = fits;
   }
   indices.Reserve(quads_);
-  const int rows = static_cast<int>((quads_ + kQuadsPerRow - 1) / kQuadsPerRow);
+  // A mesh of less than a row takes one row of the smallest power of two
+  // that holds it: the shader's fetch is the same for both.
+  int width = kQuadsPerRow;
+  if (quads_ < static_cast<std::size_t>(kQuadsPerRow)) {
+    width = 1;
+    while (static_cast<std::size_t>(width) < quads_) width *= 2;
+  }
+  const auto w = static_cast<std::size_t>(width);
+  const int rows = static_cast<int>((quads_ + w - 1) / w);
   glActiveTexture(GL_TEXTURE0 + kQuadUnit);
   if (!texture_) {
     glGenTextures(1, &texture_);
@@ -67,17 +75,18 @@ void GpuMesh::Upload(const voxel::SubMesh& mesh, QuadIndexBuffer& indices) {
   } else {
     glBindTexture(GL_TEXTURE_2D, texture_);
   }
-  if (rows > rows_) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, kQuadsPerRow, rows, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, nullptr);
+  if (width != width_ || rows > rows_) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, width, rows, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, nullptr);
+    width_ = width;
     rows_ = rows;
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  const int full = static_cast<int>(quads_ / kQuadsPerRow), rest = static_cast<int>(quads_ % kQuadsPerRow);
+  const int full = static_cast<int>(quads_ / w), rest = static_cast<int>(quads_ % w);
   const voxel::PackedQuad* data = mesh.quads.data();
-  if (full > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kQuadsPerRow, full, GL_RGBA_INTEGER, GL_UNSIGNED_INT, data);
+  if (full > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, full, GL_RGBA_INTEGER, GL_UNSIGNED_INT, data);
   if (rest > 0)
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, full, rest, 1, GL_RGBA_INTEGER, GL_UNSIGNED_INT,
-                    data + static_cast<std::size_t>(full) * kQuadsPerRow);
+                    data + static_cast<std::size_t>(full) * w);
   glActiveTexture(GL_TEXTURE0);
 }
 

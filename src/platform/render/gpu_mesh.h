@@ -1,6 +1,7 @@
 #pragma once
 // Voxel meshes on the GPU. A SubMesh's packed quads (voxel/mesh.h) go as they
-// are into an integer texture of kQuadsPerRow quads a row, 16 bytes each; the
+// are into an integer texture, 16 bytes a quad: rows of kQuadsPerRow quads,
+// or one row of the smallest power of two that holds a smaller mesh. The
 // world shader fetches a quad by the vertex's number and makes the corner
 // itself. One shared index buffer numbers the corners of every quad (4q + 0,
 // 1, 2, 0, 2, 3: two triangles), grown when a larger mesh arrives; it is bound
@@ -51,12 +52,14 @@ class GpuMesh {
   std::size_t quads() const { return quads_; }
   bool empty() const { return quads_ == 0; }
   // Bytes the mesh holds on the GPU.
-  std::size_t bytes() const { return static_cast<std::size_t>(rows_) * kQuadsPerRow * sizeof(voxel::PackedQuad); }
+  std::size_t bytes() const {
+    return static_cast<std::size_t>(rows_) * static_cast<std::size_t>(width_) * sizeof(voxel::PackedQuad);
+  }
 
  private:
   GLuint texture_ = 0;
   std::size_t quads_ = 0;
-  int rows_ = 0;
+  int width_ = 0, rows_ = 0;
 };
 
 }  // namespace platform
