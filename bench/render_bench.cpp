@@ -7,7 +7,8 @@
 // the world's meshes on the CPU and per quad on the GPU. Argument 1: a 2560x1440
 // window with the height capped at 720, as on a high-density phone: the same
 // world at 1280x720, scaled into the window's pixels, where the interface is
-// drawn. Argument 2: a phone's 2400x1080 window, the world capped at 1600x720.
+// drawn. Argument 2: a phone's 2400x1080 window, the world capped at 1600x720;
+// argument 3 the same through two targets (world, then interface) and a copy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,12 +47,16 @@ void BM_RenderCameraPath(benchmark::State& state) {
     if (state.range(0) == 1) {
       options.width = 2560;
       options.height = 1440;
-    } else if (state.range(0) == 2) {
+    } else if (state.range(0) >= 2) {
       options.width = 2400;
       options.height = 1080;
     }
     host = std::make_unique<platform::SdlHost>(engine, options);
     if (state.range(0) > 0) engine::Screen::SetResolution(options.width * 720 / options.height, 720, false);
+    // Kept frames go through the renderer's two targets, world and interface,
+    // and are then copied into the window: the frame's path before the one
+    // composite.
+    if (state.range(0) == 3) host->renderer().SetKeepFrames(true);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;
@@ -153,10 +158,11 @@ void BM_RenderCameraPath(benchmark::State& state) {
       gpu.quads ? static_cast<double>(gpu.bytes) / static_cast<double>(gpu.quads) : 0;
   state.counters["cpu_mesh_MB"] = static_cast<double>(cpu_mesh_bytes) / (1 << 20);
   static const char* const kLabels[] = {"1280x720 window", "2560x1440 window, world capped at 1280x720",
-                                        "2400x1080 window, world capped at 1600x720"};
+                                        "2400x1080 window, world capped at 1600x720",
+                                        "2400x1080 window, world capped, through two targets"};
   state.SetLabel(kLabels[state.range(0)]);
 }
-BENCHMARK(BM_RenderCameraPath)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RenderCameraPath)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

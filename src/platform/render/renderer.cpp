@@ -14,6 +14,7 @@
 #include "platform/render/font_cache.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/png_writer.h"
+#include "platform/render/shaders.h"
 #include "platform/render/sprite_registry.h"
 #include "platform/render/ui_pass.h"
 #include "platform/render/warm_up_scene.h"
@@ -50,18 +51,25 @@ void CheckTargetComplete(const char* what, glm::ivec2 size) {
 
 }  // namespace
 
-Renderer::Renderer(RendererOptions options) {
+Renderer::Renderer(RendererOptions options) : window_depth_(options.windowHasDepth) {
   CheckContext();
   sprites_ = std::make_unique<SpriteRegistry>();
   fonts_ = std::make_unique<FontCache>(options.fontDir);
   fonts_->Get("DejaVuSans");  // a missing fallback font fails here, not mid-frame
   world_ = std::make_unique<WorldPass>();
   ui_ = std::make_unique<UiPass>(*sprites_, *fonts_);
+  scale_ = std::make_unique<GlProgram>("scale", shaders::kScaleVertex, shaders::kScaleFragment);
+  scale_->Use();
+  glUniform1i(scale_->Uniform("u_picture"), 0);
+  glUseProgram(0);
+  glGenVertexArrays(1, &scale_vao_);
 }
 
 Renderer::~Renderer() {
   ui_.reset();
   world_.reset();
+  scale_.reset();
+  if (scale_vao_) glDeleteVertexArrays(1, &scale_vao_);
   fonts_.reset();
   sprites_.reset();
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
@@ -98,7 +106,7 @@ void Renderer::EnsureOutputTarget(glm::ivec2 size) {
 
 void Renderer::PrepareTargets(glm::ivec2 world) {
   const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : world;
-  if (world == window_size_ && output == world && !keep_frames_) return;
+  if (world == window_size_ && output == world && !keep_frames_ && window_depth_) return;
   EnsureTarget(world);
   // A kept frame needs a target for the interface too; otherwise the
   // interface is drawn into the window.
@@ -172,7 +180,7 @@ void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 world, glm::ivec2 output, b
   // at once in a final copy. Otherwise into the world's target (made at the
   // screen's size; a world scaled down uses its lower left), scaled once
   // into the window (or into the interface's target of a kept frame).
-  const bool world_in_window = direct_ && world == output;
+  const bool world_in_window = direct_ && world == output && window_depth_;
   GLuint target = 0;
   if (world_in_window) {
     frame_size_ = world;
@@ -199,10 +207,8 @@ void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 world, glm::ivec2 output, b
   }
   const GLuint surface = direct_ ? 0 : OutputFbo();
   if (!world_in_window && surface != fbo_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, surface);
-    glBlitFramebuffer(0, 0, frame_size_.x, frame_size_.y, 0, 0, output_size_.x, output_size_.y, GL_COLOR_BUFFER_BIT,
-                      frame_size_ == output_size_ ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, surface);
+    ScaleWorldInto(output_size_);
   }
   const glm::vec2 to_output = glm::vec2(output_size_) / glm::vec2(size);
   ScaleDrawItems(items, to_output);
@@ -282,6 +288,24 @@ void Renderer::WarmUp() {
   direct_ = was_direct;
   current_ = figures;
   pending_shots_ = std::move(shots);
+}
+
+void Renderer::ScaleWorldInto(glm::ivec2 output) {
+  // A textured triangle rather than a scaled blit: software GLs run their
+  // shader code for it, where a blit takes a slower general path.
+  glViewport(0, 0, output.x, output.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  scale_->Use();
+  scale_->Set("u_extent", glm::vec2(frame_size_) / glm::vec2(target_size_));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, color_);
+  glBindVertexArray(scale_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
 }
 
 void Renderer::DrawCrosshair() {

@@ -181,6 +181,25 @@ out vec4 o_color;
 void main() { o_color = u_color; }
 )";
 
+// The world's picture scaled over the whole output: one triangle, the
+// picture's lower-left `u_extent` of its texture filtered linearly.
+const char* const kScaleVertex = R"(
+uniform vec2 u_extent;
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p * u_extent;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kScaleFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_picture, v_uv).rgb, 1.0); }
+)";
+
 // Interface quads in screen pixels (origin bottom-left). a_local runs 0..1
 // over the widget's rectangle and drives the fill methods: a_fill is
 // (method, amount, origin, clockwise) with method 0 none, 1 horizontal,

@@ -91,11 +91,14 @@ WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engin
   attributes.minorVersion = 0;
   attributes.alpha = EM_FALSE;
   attributes.antialias = EM_FALSE;
-  attributes.depth = EM_TRUE;
+  // The world is drawn into a target of its own with its depth buffer, then
+  // scaled into the canvas under the interface: the canvas needs none.
+  attributes.depth = EM_FALSE;
   attributes.preserveDrawingBuffer = EM_FALSE;
   context_ = static_cast<int>(emscripten_webgl_create_context(options_.canvas.c_str(), &attributes));
   if (context_ <= 0) throw RenderError("this browser offers no WebGL 2 context on " + options_.canvas);
   emscripten_webgl_make_context_current(context_);
+  options_.renderer.windowHasDepth = false;
   renderer_ = std::make_unique<Renderer>(options_.renderer);
 
   engine::ApplicationState& app = engine_.app();
