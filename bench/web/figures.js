@@ -63,7 +63,8 @@ async function walkingFrameTimes(browser, base) {
   await frameGaps(page, 60);  // the scale settles
   const walking = await frameGaps(page, 300);
   await page.keyboard.up("KeyW");
-  console.log(`frame time walking at DPR 3 (${canvas} canvas, 300 frames): ${walking}`);
+  const world = await page.evaluate(() => Module.UTF8ToString(Module._tombeck_world_size()));
+  console.log(`frame time walking at DPR 3 (${canvas} canvas, 300 frames): ${walking}; world drawn at ${world}`);
   await page.close();
 }
 
