@@ -55,13 +55,9 @@ void GpuMesh::Upload(const voxel::SubMesh& mesh, QuadIndexBuffer& indices) {
     quads_ = fits;
   }
   indices.Reserve(quads_);
-  // A mesh of less than a row takes one row of the smallest power of two
-  // that holds it: the shader's fetch is the same for both.
-  int width = kQuadsPerRow;
-  if (quads_ < static_cast<std::size_t>(kQuadsPerRow)) {
-    width = 1;
-    while (static_cast<std::size_t>(width) < quads_) width *= 2;
-  }
+  // A mesh of less than a row takes one row of its own length: the shader's
+  // fetch is the same for both.
+  const int width = static_cast<int>(std::min(quads_, static_cast<std::size_t>(kQuadsPerRow)));
   const auto w = static_cast<std::size_t>(width);
   const int rows = static_cast<int>((quads_ + w - 1) / w);
   glActiveTexture(GL_TEXTURE0 + kQuadUnit);

@@ -1,7 +1,7 @@
 #pragma once
 // Voxel meshes on the GPU. A SubMesh's packed quads (voxel/mesh.h) go as they
 // are into an integer texture, 16 bytes a quad: rows of kQuadsPerRow quads,
-// or one row of the smallest power of two that holds a smaller mesh. The
+// or one row as long as a smaller mesh. The
 // world shader fetches a quad by the vertex's number and makes the corner
 // itself. One shared index buffer numbers the corners of every quad (4q + 0,
 // 1, 2, 0, 2, 3: two triangles), grown when a larger mesh arrives; it is bound
