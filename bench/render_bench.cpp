@@ -162,6 +162,80 @@ void BM_RenderCameraPath(benchmark::State& state) {
                                         "2400x1080 window, world capped, through two targets"};
   state.SetLabel(kLabels[state.range(0)]);
 }
+// The same camera path, the window switched between 1280x720 and a phone's
+// 2400x1080 (the world capped at 1600x720) every 60 frames: both sizes meet
+// the machine in the same state, so their ratio holds when its load swings
+// between the rows above. The frames around a switch are not counted.
+void BM_RenderRatio(benchmark::State& state) {
+  constexpr int kSegment = 60, kSegments = 20;
+  platform::VirtualDisplay display;
+  if (!display.Start(2560, 1440)) {
+    state.SkipWithError(display.error().c_str());
+    return;
+  }
+  engine::Engine engine;
+  std::unique_ptr<platform::SdlHost> host;
+  try {
+    platform::SdlHostOptions options;
+    options.hidden = true;
+    options.vsync = false;
+    host = std::make_unique<platform::SdlHost>(engine, options);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  engine.BeginBatch();
+  auto* world = engine.CreateGameObject("World")->AddComponent<voxel::VoxelWorld>();
+  world->settings.viewDistance = 8;
+  world->settings.viewDistanceVertical = 2;
+  world->settings.saveFileName = "";
+  world->settings.modelList = "";
+  world->settings.terrain.seed = 11;
+  engine::GameObject* eye = engine.CreateGameObject("Camera");
+  eye->AddComponent<voxel::VoxelCamera>();
+  engine.EndBatch();
+  world->SetAnchor(eye->transform());
+  int frame = 0;
+  auto pose = [&] {
+    const float t = static_cast<float>(frame) / 60.0f;
+    eye->transform()->SetPosition(glm::vec3(t * 5.0f, 26.0f, t * 1.5f));
+    eye->transform()->SetEulerAngles(glm::vec3(18.0f, 60.0f + t * 9.0f, 0));
+  };
+  pose();
+  world->GenerateAroundAnchorNow();
+  engine.SetRenderHook([&] { host->renderer().Render(engine, app::SceneFromWorld(engine)); });
+  const glm::ivec2 sizes[2] = {{1280, 720}, {2400, 1080}};
+  double ms[2] = {0, 0};
+  long counted[2] = {0, 0};
+  bool resized = true;
+  for (auto _ : state) {
+    for (int segment = 0; segment < kSegments; ++segment) {
+      const int which = segment % 2;
+      engine::Screen::SetResolution(0, which ? 720 : 0, false);
+      resized &= host->ResizeWindow(sizes[which]);
+      for (int i = 0; i < kSegment; ++i, ++frame) {
+        pose();
+        const auto f0 = Clock::now();
+        engine.Tick(1.0 / 60);
+        host->Present();
+        if (i >= 2) {
+          ms[which] += Ms(Clock::now() - f0);
+          ++counted[which];
+        }
+      }
+    }
+  }
+  if (!resized) state.SkipWithError("the window did not take its new size");
+  const double fps_small = 1000.0 * static_cast<double>(counted[0]) / ms[0];
+  const double fps_phone = 1000.0 * static_cast<double>(counted[1]) / ms[1];
+  state.counters["fps_1280x720"] = fps_small;
+  state.counters["fps_2400x1080"] = fps_phone;
+  // The goal: at least 0.8.
+  state.counters["fps_ratio"] = fps_phone / fps_small;
+  state.SetLabel("2400x1080 window (world capped at 1600x720) against 1280x720, interleaved");
+}
+BENCHMARK(BM_RenderRatio)->Iterations(1)->Unit(benchmark::kSecond);
+
 BENCHMARK(BM_RenderCameraPath)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -106,10 +106,24 @@ TOPICS = [
      "(70 MB resident at view distance 8 before the compact cells), `ratio` the one over the other.",
      "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB", "cells_MB",
                                              "whole_voxels_MB", "ratio"]),
+    ("Rendering: a phone's window against 1280x720, interleaved",
+     "The camera path below with the window switched between 1280x720 and 2400x1080 (the world capped at "
+     "1600x720, scaled once into the window under the interface) every 60 frames, so that both meet the "
+     "machine's load alike; `fps_ratio` is the one over the other (the goal: at least 0.8). Before the one "
+     "composite the 2400x1080 window went through two targets; measured that way beside 1280x720 (e1ca40b, "
+     "separate runs in the same hour) it came to 0.42 to 0.48.",
+     "render_bench", r"^BM_RenderRatio", ["fps_1280x720", "fps_2400x1080", "fps_ratio"]),
     ("Rendering along a camera path (view distance 8)",
      "A hidden window (a private Xvfb when there is no display, Mesa's software GL there). `fps_ratio` is "
-     "against the 1280x720 window in the same run.",
-     "render_bench", r".", None, (r"^(BM_RenderCameraPath)/\d+/", r"\1/0/", ["fps"], "time_ratio")),
+     "against the 1280x720 window in the same run; `/3` is the 2400x1080 window through two targets "
+     "(world, then interface) and a copy, the frame's path before the one composite. "
+     "`vertex_bytes_per_quad` is what a quad uploads, `gpu_bytes_per_quad` what the resident chunk meshes "
+     "take a quad on the GPU (the room left in their last rows included), `cpu_mesh_MB` what the chunk "
+     "meshes keep on the CPU at the end of the path. Before the one composite and the packed quads "
+     "(e1ca40b, run beside the new build on the same machine in the same hour, at a load of 30 to 40): "
+     "the 2400x1080 window at 0.42 to 0.48 of the 1280x720 window's fps (0.60 to 0.93 after), 96 vertex "
+     "bytes a quad, 8.49 MB of chunk mesh vertices on the CPU after upload.",
+     "render_bench", r"^BM_RenderCameraPath", None, (r"^(BM_RenderCameraPath)/\d+/", r"\1/0/", ["fps"], "time_ratio")),
 ]
 
 
