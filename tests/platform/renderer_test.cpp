@@ -491,6 +491,76 @@ TEST(RendererHighDensityTest, TheInterfaceIsDrawnAtTheWindowsPixelsUnderAHeightC
   EXPECT_LT(differing, 640 * 160 / 100) << "the capped frame's label matches the native one";
 }
 
+// The world shader makes each quad's corners itself; where a block face, a
+// torch's post (on the floor and on a wall) and a plant's card land on
+// screen is where voxel::ExpandQuad's vertices project.
+TEST_F(RendererTest, PackedQuadsOfEveryFormLandWhereTheirExpansionSays) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  platform::Renderer& renderer = host->renderer();
+  renderer.SetKeepFrames(true);
+  platform::RenderScene scene;
+  scene.world = true;
+  scene.view = glm::lookAt(glm::vec3(8.3f, 8.4f, 5.5f), glm::vec3(8, 8, 8), glm::vec3(0, 1, 0));
+  scene.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
+  const std::uint32_t lit = voxel::PackLit(15, 0, 0, voxel::kOpenShades);
+  const voxel::Color32 white(255, 255, 255);
+  struct Case {
+    const char* what;
+    voxel::PackedQuad quad;
+    bool cutout;
+  };
+  const Case cases[] = {
+      {"a block face", {voxel::PackPlace(8, 8, 8), voxel::PackShape(1, 1, 5), white.Packed(), lit}, false},
+      {"a wide face", {voxel::PackPlace(7, 8, 8), voxel::PackShape(2, 1, 5), white.Packed(), lit}, false},
+      {"a torch's post, front",
+       {voxel::PackPlace(8, 8, 8), voxel::PackShape(1, 1, 5, voxel::QuadForm::Torch, 2), white.Packed(), lit},
+       false},
+      {"a torch's post on a wall",
+       {voxel::PackPlace(8, 8, 8), voxel::PackShape(1, 1, 5, voxel::QuadForm::Torch, 1), white.Packed(), lit},
+       false},
+      {"a plant's card",
+       {voxel::PackPlace(8, 8, 8), voxel::PackShape(1, 1, 1, voxel::QuadForm::Plant), white.Packed(), lit},
+       true},
+  };
+  renderer.Render(engine, scene);
+  const platform::FrameImage empty = renderer.ReadFrame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto mesh = std::make_shared<voxel::ChunkMesh>();
+    (c.cutout ? mesh->cutout : mesh->opaque).quads.push_back(c.quad);
+    scene.chunks = {{voxel::ChunkCoord{0}, mesh}};
+    renderer.Render(engine, scene);
+    const platform::FrameImage img = renderer.ReadFrame();
+    // Where the expansion's corners project.
+    voxel::MeshVertex v[4];
+    voxel::ExpandQuad(c.quad, v);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const voxel::MeshVertex& corner : v) {
+      const glm::vec4 clip = scene.projection * scene.view * glm::vec4(corner.x, corner.y, corner.z, 1);
+      const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(640, 360);
+      lo = glm::min(lo, px);
+      hi = glm::max(hi, px);
+    }
+    // Where the frame changed.
+    glm::ivec2 drawn_lo(1 << 20), drawn_hi(-1);
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const glm::ivec4 d = glm::abs(glm::ivec4(img.Pixel(x, y)) - glm::ivec4(empty.Pixel(x, y)));
+        if (std::max({d.r, d.g, d.b}) <= 8) continue;
+        drawn_lo = glm::min(drawn_lo, glm::ivec2(x, y));
+        drawn_hi = glm::max(drawn_hi, glm::ivec2(x, y));
+      }
+    ASSERT_GE(drawn_hi.x, 0) << "nothing drawn";
+    EXPECT_GE(static_cast<float>(drawn_lo.x), lo.x - 2);
+    EXPECT_GE(static_cast<float>(drawn_lo.y), lo.y - 2);
+    EXPECT_LE(static_cast<float>(drawn_hi.x), hi.x + 2);
+    EXPECT_LE(static_cast<float>(drawn_hi.y), hi.y + 2);
+    // The drawn part spans most of the projected box (a plant's tuft has gaps).
+    EXPECT_GT(static_cast<float>(drawn_hi.x - drawn_lo.x), (hi.x - lo.x) * 0.6f);
+    EXPECT_GT(static_cast<float>(drawn_hi.y - drawn_lo.y), (hi.y - lo.y) * 0.4f);
+  }
+}
+
 // Dynamic resolution lowers the world's pixels only: the interface is drawn
 // at the window's pixels as before, and the screen keeps its size.
 TEST_F(RendererTest, AWorldDrawnAtHalfSizeLeavesTheInterfaceAsItWas) {
