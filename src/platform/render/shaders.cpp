@@ -197,7 +197,7 @@ const char* const kScaleFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_picture;
 out vec4 o_color;
-void main() { o_color = vec4(texture(u_picture, v_uv).rgb, 1.0); }
+void main() { o_color = texture(u_picture, v_uv); }
 )";
 
 // Interface quads in screen pixels (origin bottom-left). a_local runs 0..1
