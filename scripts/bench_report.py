@@ -111,7 +111,12 @@ TOPICS = [
      "1600x720, scaled once into the window under the interface) every 60 frames, so that both meet the "
      "machine's load alike; `fps_ratio` is the one over the other (the goal: at least 0.8). Before the one "
      "composite the 2400x1080 window went through two targets; measured that way beside 1280x720 (e1ca40b, "
-     "separate runs in the same hour) it came to 0.42 to 0.48.",
+     "separate runs in the same hour) it came to 0.42 to 0.48. Drawn at 1600x720 straight into a window "
+     "of that size the world alone comes to about 0.85; the scaled copy takes the rest. In the browser "
+     "(`bench/web/figures.js`, SwiftShader, a 2532x1170 canvas at DPR 3, walking), measured beside e1ca40b "
+     "at a load of 13 to 40: before 31 to 66 ms a frame on average, 50 to 133 ms at the 95th percentile; "
+     "after 17 to 37 ms, 16.8 to 67 ms (16.8 ms, every frame at 60 Hz, at a load of 13), the world "
+     "drawn at 779x360 to 935x432 by dynamic resolution.",
      "render_bench", r"^BM_RenderRatio", ["fps_1280x720", "fps_2400x1080", "fps_ratio"]),
     ("Rendering along a camera path (view distance 8)",
      "A hidden window (a private Xvfb when there is no display, Mesa's software GL there). `fps_ratio` is "
