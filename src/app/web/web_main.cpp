@@ -124,7 +124,7 @@ class PageLines : public std::streambuf {
   std::string line_;
 };
 
-// Each frame: the settings' sound and day-night switches, the running world's
+// Each frame: the settings' sound, day-night and dynamic resolution switches, the running world's
 // sounds, and the frame drawn.
 class PageFrame {
  public:
@@ -133,6 +133,7 @@ class PageFrame {
   void Render() {
     const app::GameFrame frame = app::ReadGameFrame(engine_);
     sound_.SetMuted(!frame.soundOn);
+    host_.renderer().SetDynamicResolution(frame.dynamicResolution);
     auto* world = engine_.FindObjectOfType<voxel::VoxelWorld>();
     if (world != bound_.Get()) {
       bound_ = world;
