@@ -86,20 +86,20 @@ SettingView* CreateSettingView(engine::Transform* canvas) {
                                              style::kPanel, "UISprite");
   panel->GetComponent<engine::RectTransform>()->fitMargin = 10;
   engine::Transform* root = panel->transform();
-  style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -50}, {700, 70}), "Settings", 56);
-  // Five switches 72 apart, then the look speed, within the reference height.
-  view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -115, "Sound");
-  view->_Toggle_DayNight = MakeSwitch("_Toggle_DayNight", root, -187, "Day and night");
-  view->_Toggle_Notification = MakeSwitch("_Toggle_Notification", root, -259, "Notifications");
-  view->_Toggle_DynamicResolution = MakeSwitch("_Toggle_DynamicResolution", root, -331, "Dynamic resolution");
-  engine::Toggle* analytics = MakeSwitch("_Toggle_Analytics", root, -403, "Send analytics");
+  style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -30}, {700, 70}), "Settings", 56);
+  // Five switches 66 apart, then the look speed, within the reference height.
+  view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -104, "Sound");
+  view->_Toggle_DayNight = MakeSwitch("_Toggle_DayNight", root, -170, "Day and night");
+  view->_Toggle_Notification = MakeSwitch("_Toggle_Notification", root, -236, "Notifications");
+  view->_Toggle_DynamicResolution = MakeSwitch("_Toggle_DynamicResolution", root, -302, "Dynamic resolution");
+  engine::Toggle* analytics = MakeSwitch("_Toggle_Analytics", root, -368, "Send analytics");
   analytics->gameObject()->AddComponent<AnalyticsSwitch>()->toggle = analytics;
-  style::MakeLabel("_txt_Sensitivity", root, UiLayout::At({0.5f, 1}, {-110, -470}, {300, 50}), "Look speed", 34)
+  style::MakeLabel("_txt_Sensitivity", root, UiLayout::At({0.5f, 1}, {-110, -436}, {300, 50}), "Look speed", 34)
       ->alignment = engine::TextAnchor::MiddleLeft;
   view->txtProgressSensivity =
-      style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -470}, {160, 50}), "100%", 34);
+      style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -436}, {160, 50}), "100%", 34);
   view->_Slider_Sensitivity = engine::CreateSlider(
-      "_Slider_Sensitivity", root, UiLayout::At({0.5f, 1}, {0, -522}, {560, 60}), kSensitivityMin, kSensitivityMax);
+      "_Slider_Sensitivity", root, UiLayout::At({0.5f, 1}, {0, -494}, {560, 60}), kSensitivityMin, kSensitivityMax);
   if (engine::RectTransform* handle = view->_Slider_Sensitivity->handleRect.Get())
     handle->GetComponent<engine::Image>()->sprite = "Knob";
   view->btn_Close =
