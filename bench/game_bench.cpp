@@ -73,7 +73,7 @@ class Game {
     Seconds(3);
   }
   void StartCottage() {
-    hooks.look_at({0, 5, 16});
+    hooks.lookAt({0, 5, 16});
     Seconds(0.5);
     Tap("btn_HouseShop");
     Seconds(1);
@@ -85,7 +85,7 @@ class Game {
     Seconds(1);
   }
   void TapNextCell() {
-    hooks.look_at_next();
+    hooks.lookAtNext();
     host->Tap({640, 360});
   }
 

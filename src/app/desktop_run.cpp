@@ -27,9 +27,9 @@ namespace {
 class DesktopFrame {
  public:
   DesktopFrame(engine::Engine& engine, platform::SdlHost& host) : engine_(engine), host_(host) {
-    engine_.app().play_sound_hook = [this](const std::string& name) { sound_.Play(name); };
+    engine_.app().playSoundHook = [this](const std::string& name) { sound_.Play(name); };
   }
-  ~DesktopFrame() { engine_.app().play_sound_hook = nullptr; }
+  ~DesktopFrame() { engine_.app().playSoundHook = nullptr; }
   DesktopFrame(const DesktopFrame&) = delete;
   DesktopFrame& operator=(const DesktopFrame&) = delete;
 

@@ -82,7 +82,7 @@ int GameMain(int argc, char** argv) {
     engine::Engine engine(engine_options);
     engine::Debug::SetEcho(std::getenv("TOMBECK_ECHO_LOG") != nullptr);
     SetUpGame(engine, options, headless);
-    if (const std::string& notice = engine.app().storage_notice; !notice.empty())
+    if (const std::string& notice = engine.app().storageNotice; !notice.empty())
       std::fprintf(stderr, "tombeck: %s\n", notice.c_str());
     return headless ? RunHeadless(engine, options, std::cout) : RunDesktop(engine, options, std::cout);
   } catch (const DataFolderBusy& e) {

@@ -4,13 +4,14 @@
 
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
+#include "game/data/data_path.h"
 
 namespace app {
 
 std::string DocumentSummary() {
-  if (!engine::Engine::Instance().HasStorage() || !engine::PlayerPrefs::HasKey("DataPlayer"))
+  if (!engine::Engine::Instance().HasStorage() || !engine::PlayerPrefs::HasKey(tombeck::DataPath::DataKey))
     return "no saved game yet";
-  const auto doc = nlohmann::json::parse(engine::PlayerPrefs::GetString("DataPlayer"), nullptr, false);
+  const auto doc = nlohmann::json::parse(engine::PlayerPrefs::GetString(tombeck::DataPath::DataKey), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return "the saved game cannot be read";
   const auto& inventory = doc.value("inventory", nlohmann::json::object());
   const auto& builder = doc.value("playerBuilder", nlohmann::json::object());

@@ -15,17 +15,17 @@ struct ApplicationState {
   int targetFrameRate = -1;
   bool quitRequested = false;
   bool paused = false;
-  std::string dataDir;         // the persistent data folder
-  std::string assetsDir;       // where the shipped data lives
-  std::string storage_notice;  // why progress cannot be saved this run; empty when it can
+  std::string dataDir;        // the persistent data folder
+  std::string assetsDir;      // where the shipped data lives
+  std::string storageNotice;  // why progress cannot be saved this run; empty when it can
   std::vector<std::string> openedUrls;
-  std::function<void(int, int, bool)> set_resolution_hook;
-  std::function<void(const std::string&)> open_url_hook;
+  std::function<void(int, int, bool)> setResolutionHook;
+  std::function<void(const std::string&)> openUrlHook;
   // The last sounds asked for, oldest first, at most kKeptSounds of them.
   static constexpr std::size_t kKeptSounds = 32;
-  std::vector<std::string> played_sounds;
-  long sounds_asked = 0;  // every sound asked for this run
-  std::function<void(const std::string&)> play_sound_hook;
+  std::vector<std::string> playedSounds;
+  long soundsAsked = 0;  // every sound asked for this run
+  std::function<void(const std::string&)> playSoundHook;
 };
 
 class Screen {

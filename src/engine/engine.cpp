@@ -376,12 +376,12 @@ void Engine::UseStorage(std::unique_ptr<Storage> storage) {
 
 std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
   CloseStore();
-  app_.storage_notice.clear();
+  app_.storageNotice.clear();
   GameStorage store = OpenPlatformStorageForGame(app_.dataDir, busyWaitSeconds);
   UseStorage(std::move(store.storage));
-  app_.storage_notice = std::move(store.notice);
-  if (!app_.storage_notice.empty()) Debug::LogError("storage: " + app_.storage_notice);
-  return app_.storage_notice;
+  app_.storageNotice = std::move(store.notice);
+  if (!app_.storageNotice.empty()) Debug::LogError("storage: " + app_.storageNotice);
+  return app_.storageNotice;
 }
 
 void Engine::CloseStore() {

@@ -131,7 +131,7 @@ class Engine {
   // for `busyWaitSeconds`). Where nothing can be saved (read-only folder or
   // file, full disk, a lock that stays) the store reads what it can and
   // refuses every save; the returned notice says so and where the save would
-  // be, and is kept in app().storage_notice. Empty when saves work.
+  // be, and is kept in app().storageNotice. Empty when saves work.
   std::string OpenStoreForGame(double busyWaitSeconds = 5.0);
   void CloseStore();
 

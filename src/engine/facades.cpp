@@ -29,7 +29,7 @@ void Screen::SetResolution(int width, int height, bool fullScreen) {
   app.screenWidth = width;
   app.screenHeight = height;
   app.fullScreen = fullScreen;
-  if (app.set_resolution_hook) app.set_resolution_hook(width, height, fullScreen);
+  if (app.setResolutionHook) app.setResolutionHook(width, height, fullScreen);
 }
 
 int Application::targetFrameRate() { return Engine::Instance().app().targetFrameRate; }
@@ -37,17 +37,17 @@ void Application::SetTargetFrameRate(int fps) { Engine::Instance().app().targetF
 void Application::OpenURL(const std::string& url) {
   auto& app = Engine::Instance().app();
   app.openedUrls.push_back(url);
-  if (app.open_url_hook) app.open_url_hook(url);
+  if (app.openUrlHook) app.openUrlHook(url);
 }
 void Audio::Play(const std::string& name) {
   auto& app = Engine::Instance().app();
-  if (app.played_sounds.size() >= ApplicationState::kKeptSounds) app.played_sounds.erase(app.played_sounds.begin());
-  app.played_sounds.push_back(name);
-  ++app.sounds_asked;
-  if (app.play_sound_hook) app.play_sound_hook(name);
+  if (app.playedSounds.size() >= ApplicationState::kKeptSounds) app.playedSounds.erase(app.playedSounds.begin());
+  app.playedSounds.push_back(name);
+  ++app.soundsAsked;
+  if (app.playSoundHook) app.playSoundHook(name);
 }
-long Audio::PlayCount() { return Engine::Instance().app().sounds_asked; }
-const std::vector<std::string>& Audio::Played() { return Engine::Instance().app().played_sounds; }
+long Audio::PlayCount() { return Engine::Instance().app().soundsAsked; }
+const std::vector<std::string>& Audio::Played() { return Engine::Instance().app().playedSounds; }
 
 const std::vector<std::string>& Application::OpenedUrls() { return Engine::Instance().app().openedUrls; }
 void Application::Quit() { Engine::Instance().app().quitRequested = true; }

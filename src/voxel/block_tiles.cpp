@@ -2,37 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <span>
+
+#include "voxel/voxel_definition.h"
 
 namespace voxel {
 namespace {
-
-struct TileSet {
-  const char* type;
-  Tile top, side, bottom;
-};
-
-// Row 0 is the set of types without a row.
-constexpr TileSet kTileSets[] = {
-    {"", Tile::Plain, Tile::Plain, Tile::Plain},
-    {"Grass", Tile::GrassTop, Tile::GrassSide, Tile::Dirt},
-    {"Dirt", Tile::Dirt, Tile::Dirt, Tile::Dirt},
-    {"Stone", Tile::Stone, Tile::Stone, Tile::Stone},
-    {"Sand", Tile::Sand, Tile::Sand, Tile::Sand},
-    {"Water", Tile::Water, Tile::Water, Tile::Water},
-    {"Wood", Tile::WoodEnd, Tile::Bark, Tile::WoodEnd},
-    {"Log", Tile::WoodEnd, Tile::Bark, Tile::WoodEnd},
-    {"Leaves", Tile::Leaves, Tile::Leaves, Tile::Leaves},
-    {"TallGrass", Tile::GrassTuft, Tile::GrassTuft, Tile::GrassTuft},
-    {"Planks", Tile::Planks, Tile::Planks, Tile::Planks},
-    {"Brick", Tile::Brick, Tile::Brick, Tile::Brick},
-    {"Cobblestone", Tile::Cobblestone, Tile::Cobblestone, Tile::Cobblestone},
-    {"CobbleSlab", Tile::Cobblestone, Tile::Cobblestone, Tile::Cobblestone},
-    {"Glass", Tile::Glass, Tile::Glass, Tile::Glass},
-    {"RoofTile", Tile::RoofTile, Tile::RoofTile, Tile::RoofTile},
-    {"Plaster", Tile::Plaster, Tile::Plaster, Tile::Plaster},
-    {"Torch", Tile::Torch, Tile::Torch, Tile::Torch},
-};
 
 constexpr int N = kTilePixels;
 
@@ -216,14 +191,10 @@ std::uint8_t Byte(float factor) {
 
 }  // namespace
 
-std::uint8_t TileSetOf(std::string_view typeName) {
-  for (std::size_t i = 1; i < std::size(kTileSets); ++i)
-    if (typeName == kTileSets[i].type) return static_cast<std::uint8_t>(i);
-  return 0;
-}
-
 Tile FaceTile(std::uint8_t tileSet, int face) {
-  const TileSet& set = kTileSets[tileSet < std::size(kTileSets) ? tileSet : 0];
+  const std::span<const TileSet> sets = DefaultTileSets();
+  if (tileSet == 0 || tileSet > sets.size()) return Tile::Plain;
+  const TileSet& set = sets[tileSet - 1u];
   return face == 2 ? set.top : face == 3 ? set.bottom : set.side;
 }
 

@@ -8,12 +8,14 @@
 // of a grass side, mortar between bricks) it carries it as the ratio to the
 // face colour, capped at the doubling.
 //
-// Each type names a tile set: the tiles of its top, its sides and its bottom.
-// The meshers ask FaceTile for the tile of each face and store it in the
-// vertex; the renderer uploads every tile as a layer of one texture array;
-// the shop's software icons read the same texels.
+// Each type names a tile set: the tiles of its top, its sides and its bottom,
+// given in the type's own row of the block table
+// (default_voxel_definitions.cpp). The meshers ask FaceTile for the tile of
+// each face and store it in the vertex; the renderer uploads every tile as a
+// layer of one texture array; the shop's software icons read the same texels.
+// A block kind with a tile of its own adds the tile here (an entry of Tile and
+// its case in Pattern) and names it in its row.
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 namespace voxel {
@@ -43,10 +45,15 @@ enum class Tile : std::uint8_t {
 inline constexpr int kTileCount = static_cast<int>(Tile::Count);
 inline constexpr int kTilePixels = 16;
 
-// The tile set of a type by its name; 0 (every face Plain) for a name without one.
-std::uint8_t TileSetOf(std::string_view typeName);
+struct TileSet {
+  Tile top = Tile::Plain, side = Tile::Plain, bottom = Tile::Plain;
+};
+
 // The tile of face `face` (0 +x, 1 -x, 2 +y, 3 -y, 4 +z, 5 -z) of a type of
-// tile set `tileSet`. Both meshers call this, so that their faces agree.
+// tile set `tileSet` (VoxelDefinition::tiles): set n is the tiles of row n of
+// the block table, counted from 1; set 0, and a number past the table, draws
+// every face Plain (a type a model declares has no tiles of its own). Both
+// meshers call this, so that their faces agree.
 Tile FaceTile(std::uint8_t tileSet, int face);
 
 // A tile's texels, kTilePixels square, RGBA, rows from the bottom (v up).

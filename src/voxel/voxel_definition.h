@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "voxel/block_tiles.h"
 #include "voxel/color32.h"
 
 namespace voxel {
@@ -34,7 +36,7 @@ struct VoxelDefinition {
   Color32 tintColor = kWhite;  // the colour a placement gives the voxel
   Color32 color = kWhite;      // base colour of the sides and bottom
   Color32 topColor = kWhite;   // base colour of the top face
-  std::uint8_t tiles = 0;      // its faces' textures: a tile set of block_tiles.h
+  std::uint8_t tiles = 0;      // its faces' textures: a tile set number of FaceTile (block_tiles.h)
   std::string placeSound;      // sound names, played by the host
   std::string breakSound;
 
@@ -44,6 +46,9 @@ struct VoxelDefinition {
 
 // The built-in type table, in registry order.
 const std::vector<VoxelDefinition>& DefaultVoxelDefinitions();
+// The tiles each row of that table names, in the same order: tile set n of
+// FaceTile is element n - 1.
+std::span<const TileSet> DefaultTileSets();
 
 // The world's registry. Index 0 is "no type"; registered definitions keep their
 // index for the life of the registry. A definition object may belong to several

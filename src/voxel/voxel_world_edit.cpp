@@ -185,7 +185,7 @@ void VoxelWorld::ModelPlaceTorches(glm::vec3 position, const ModelDefinition* mo
   if (!model) return;
   for (const ModelTorch& t : model->torches) {
     const glm::vec3 at = ModelCellWorldPosition(*model, model->CellPosition(t.cellIndex), rotationDegrees, position);
-    const glm::ivec3 n = RotateNormal(t.normal, rotationDegrees);
+    const glm::ivec3 n = TurnQuarter(t.normal, rotationDegrees);
     VoxelHitInfo hit;
     hit.voxelCenter = glm::vec3(CellOf(at) - n);
     hit.normal = glm::vec3(n);

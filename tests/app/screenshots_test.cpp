@@ -10,14 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
 #include "app/game_process.h"
+#include "support/png_picture.h"
 
 namespace {
 
@@ -55,12 +49,8 @@ struct Picture {
 };
 
 Picture Load(const std::string& path) {
-  Picture picture;
-  int channels = 0;
-  std::unique_ptr<unsigned char, void (*)(void*)> data(
-      stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3), stbi_image_free);
-  if (data) picture.rgb.assign(data.get(), data.get() + static_cast<std::size_t>(picture.width) * picture.height * 3);
-  return picture;
+  testsupport::PngPicture png = testsupport::LoadPng(path, 3);
+  return {png.width, png.height, std::move(png.pixels)};
 }
 
 // A rendered screen has many colours, and no one colour covers most of it

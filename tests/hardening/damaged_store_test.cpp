@@ -94,7 +94,7 @@ TEST_F(DamagedStoreTest, ADamagedFileIsMovedAsideWithItsBytesAndAFreshOneMade) {
     EXPECT_EQ(LinesContaining(c.named), 1);
     EXPECT_EQ(LinesContaining("storage: the saved game " + Db().string() + " is damaged"), 1);
     EXPECT_EQ(LinesContaining("moved to " + aside.string() + " and a new one started"), 1);
-    EXPECT_TRUE(engine_->app().storage_notice.empty()) << engine_->app().storage_notice;
+    EXPECT_TRUE(engine_->app().storageNotice.empty()) << engine_->app().storageNotice;
     Quit();
 
     EXPECT_EQ(FileBytes(data_->path() / "tombeck.db.damaged-1"), "an older damaged copy");
@@ -184,7 +184,7 @@ TEST_F(DamagedStoreTest, WhereNothingCanBeSavedTheGameStartsAndSaysSoOnceAndTheS
     const std::string bytes = c.savedGame ? FileBytes(Db()) : "";
     c.fault();
     ASSERT_TRUE(Launch(false)) << "the game did not reach the start screen";
-    const std::string notice = engine_->app().storage_notice;
+    const std::string notice = engine_->app().storageNotice;
     EXPECT_NE(notice.find("Progress cannot be saved"), std::string::npos) << notice;
     EXPECT_NE(notice.find(c.named), std::string::npos) << notice;
     EXPECT_NE(notice.find(Db().string()), std::string::npos) << notice;
@@ -254,7 +254,7 @@ TEST_F(DamagedStoreTest, AnUnreadableDocumentThatCannotBeKeptAsideIsNeverSavedOv
   FaultVfs::Get().FailNth(FaultOp::Write, 1, SQLITE_IOERR_WRITE);
   ASSERT_TRUE(Launch(false)) << "the game did not reach the start screen";
   EXPECT_TRUE(FaultVfs::Get().Fired());
-  EXPECT_TRUE(engine_->app().storage_notice.empty()) << "the store itself works";
+  EXPECT_TRUE(engine_->app().storageNotice.empty()) << "the store itself works";
   EXPECT_EQ(LinesContaining("cannot be kept aside"), 1);
   EXPECT_EQ(LinesContaining("this run saves nothing over it"), 1);
   EXPECT_FALSE(engine_->FindObjectOfType<tombeck::DataBaseModel>()->SaveData());

@@ -9,13 +9,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/ui/canvas.h"
@@ -28,6 +21,7 @@
 #include "platform/render/chunk_cache.h"
 #include "platform/render/clear_spot.h"
 #include "platform/test_world.h"
+#include "support/png_picture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -170,19 +164,15 @@ TEST_F(RendererTest, DrawsWorldInterfaceAndSavesThePicture) {
   testsupport::TempDir dir;
   const std::string path = (dir.path() / "shot.png").string();
   ASSERT_EQ(renderer.SaveScreenshot(path), "");
-  int w = 0, h = 0, n = 0;
-  unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
-  ASSERT_NE(png, nullptr);
-  ASSERT_EQ(glm::ivec2(w, h), size);
+  const testsupport::PngPicture png = testsupport::LoadPng(path, 4);
+  ASSERT_FALSE(png.empty());
+  ASSERT_EQ(glm::ivec2(png.width, png.height), size);
   for (glm::ivec2 at : {glm::ivec2(5, 5), glm::ivec2(size.x / 2, size.y - 4), glm::ivec2(size) / 2}) {
-    const unsigned char* row =
-        png +
-        (static_cast<std::size_t>(h - 1 - at.y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(at.x)) * 4;
+    const unsigned char* row = png.At(at.x, png.height - 1 - at.y);
     const glm::u8vec4 mine = img.Pixel(at.x, at.y);
     EXPECT_EQ(glm::ivec3(row[0], row[1], row[2]), glm::ivec3(mine.r, mine.g, mine.b)) << at.x << "," << at.y;
     EXPECT_EQ(row[3], 255);
   }
-  stbi_image_free(png);
   if (const char* keep = std::getenv("TOMBECK_KEEP_SCREENSHOTS"))
     std::filesystem::copy_file(path, std::filesystem::path(keep) / "renderer_test.png",
                                std::filesystem::copy_options::overwrite_existing);
@@ -288,11 +278,9 @@ TEST_F(RendererTest, DrawsIntoTheWindowWhenSizesMatchWithTheSamePictureAndFewUni
   renderer.Render(engine, scene);
   EXPECT_FALSE(renderer.drewIntoWindow()) << "the pictured frame goes through the frame target";
   for (const std::string& path : {first, second}) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
-    ASSERT_NE(png, nullptr) << path;
-    EXPECT_EQ(glm::ivec2(w, h), size);
-    stbi_image_free(png);
+    const testsupport::PngPicture png = testsupport::LoadPng(path, 4);
+    ASSERT_FALSE(png.empty()) << path;
+    EXPECT_EQ(glm::ivec2(png.width, png.height), size);
   }
   renderer.Render(engine, scene);
   EXPECT_TRUE(renderer.drewIntoWindow()) << "and the frames after it go straight to the window again";
@@ -504,12 +492,10 @@ TEST(RendererNoticeTest, ASavedScreenshotIsAnnouncedOnScreenNotInThePicture) {
   for (int y = shown.height * 66 / 100 - 10; y < shown.height * 66 / 100 + 10; ++y)
     for (int x = 0; x < shown.width; ++x) lit += shown.Pixel(x, y).r > 150;
   EXPECT_GT(lit, 100) << "the notice is on screen";
-  int w = 0, h = 0, n = 0;
-  unsigned char* saved = stbi_load(path.c_str(), &w, &h, &n, 3);
-  ASSERT_NE(saved, nullptr);
+  const testsupport::PngPicture saved = testsupport::LoadPng(path, 3);
+  ASSERT_FALSE(saved.empty());
   int saved_lit = 0;
-  for (int i = 0; i < w * h; ++i) saved_lit += saved[i * 3] > 150;
-  stbi_image_free(saved);
+  for (std::size_t i = 0; i < saved.pixels.size(); i += 3) saved_lit += saved.pixels[i] > 150;
   EXPECT_EQ(saved_lit, 0) << "the picture holds the frame, not the notice";
 }
 

@@ -208,7 +208,7 @@ class RandomHand {
     // The preview stands where the view points: somewhere on the ground ahead.
     if (w->name() == "btn_BuildPreview" || w->name() == "btnBuild") {
       try {
-        hooks_.look_at({Uniform(-40, 40), 6, Uniform(10, 60)});
+        hooks_.lookAt({Uniform(-40, 40), 6, Uniform(10, 60)});
       } catch (const app::ScriptError&) {
       }
     }
@@ -226,7 +226,7 @@ class RandomHand {
 
   void TapNextCell() {
     try {
-      hooks_.look_at_next();
+      hooks_.lookAtNext();
     } catch (const app::ScriptError&) {
       return;  // nothing under construction, or no player in this scene
     }

@@ -1,4 +1,4 @@
-// The blocks' tiles: every built-in type wears its own, tiles leave the
+// The blocks' tiles: every built-in type wears the ones its row names, tiles leave the
 // type's colours as they are on average, show the block's edges, and the
 // see-through parts are where the world needs them.
 #include "voxel/block_tiles.h"
@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "voxel/model_loader.h"
 #include "voxel/voxel_definition.h"
 
 namespace voxel {
@@ -40,15 +41,41 @@ Stats Measure(Tile tile) {
   return s;
 }
 
-TEST(BlockTiles, EveryBuiltInTypeWearsTilesOfItsOwn) {
-  for (const VoxelDefinition& d : DefaultVoxelDefinitions()) {
+TEST(BlockTiles, EveryBuiltInTypeWearsTheTilesItsRowNames) {
+  const std::vector<VoxelDefinition>& types = DefaultVoxelDefinitions();
+  ASSERT_EQ(DefaultTileSets().size(), types.size());
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    const VoxelDefinition& d = types[i];
+    const TileSet& row = DefaultTileSets()[i];
     SCOPED_TRACE(d.name);
     EXPECT_NE(d.tiles, 0) << "a built-in type without a tile set is drawn plain";
-    for (int face = 0; face < 6; ++face) EXPECT_NE(FaceTile(d.tiles, face), Tile::Plain);
+    for (int face = 0; face < 6; ++face) {
+      EXPECT_EQ(FaceTile(d.tiles, face), face == 2 ? row.top : face == 3 ? row.bottom : row.side) << face;
+      EXPECT_NE(FaceTile(d.tiles, face), Tile::Plain);
+    }
   }
-  EXPECT_EQ(TileSetOf("Marble"), 0) << "a type a model declares";
   EXPECT_EQ(FaceTile(0, 2), Tile::Plain);
-  EXPECT_EQ(FaceTile(250, 0), Tile::Plain) << "a set number out of range reads as plain";
+  EXPECT_EQ(FaceTile(static_cast<std::uint8_t>(types.size() + 1), 0), Tile::Plain)
+      << "a set number past the table reads as plain";
+  EXPECT_EQ(FaceTile(255, 0), Tile::Plain);
+}
+
+TEST(BlockTiles, ATypeAModelDeclaresIsDrawnPlainEvenWithABuiltInTypesName) {
+  // The tiles come with the table row, never from a name: a model's own type
+  // has none, and a model cannot declare a second type of a built-in name.
+  const VoxelDefinitions types = VoxelDefinitions::WithDefaults();
+  const auto model = ParseModel(
+      "size 1 1 1\n"
+      "type FixtureKind opaque color 90 60 30\n"
+      "key F FixtureKind\n"
+      "layer 0\n"
+      "F\n",
+      "fixture.txt", types);
+  ASSERT_EQ(model->types.size(), 1u);
+  EXPECT_EQ(model->types[0]->tiles, 0);
+  for (int face = 0; face < 6; ++face) EXPECT_EQ(FaceTile(model->types[0]->tiles, face), Tile::Plain);
+  EXPECT_THROW(ParseModel("size 1 1 1\ntype Stone opaque color 1 2 3\nlayer 0\n-\n", "clash.txt", types),
+               ModelLoadError);
 }
 
 TEST(BlockTiles, TilesAreDistinctAndKeepTheTypesColourOnAverage) {

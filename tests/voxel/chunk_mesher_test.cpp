@@ -174,7 +174,7 @@ TEST_F(Mesher, FacesOfOneColourButDifferentTilesNeverMerge) {
   for (const char* name : {"TileA", "TileB"}) {
     auto d = std::make_shared<VoxelDefinition>(*types.Find("Stone"));
     d->name = name;
-    d->tiles = TileSetOf(std::string_view(name) == "TileA" ? "Stone" : "Cobblestone");
+    d->tiles = types.Find(std::string_view(name) == "TileA" ? "Stone" : "Cobblestone")->tiles;
     types.Add(d);
   }
   for (int x = 0; x < 4; ++x) Put({x, 0, 0}, x < 2 ? "TileA" : "TileB");

@@ -202,7 +202,7 @@ TEST_F(WorldTest, TorchesAttachToFacesAndModelTorchesFollowTheRotation) {
         ModelCellWorldPosition(*model, model->CellPosition(t.cellIndex), rot, P + glm::vec3(0, 0, rot));
     EXPECT_TRUE(world->HasTorch(CellOf(at))) << rot;
     // It leans on a block of the house.
-    EXPECT_TRUE(world->Sample(CellOf(at) - RotateNormal(t.normal, rot)).Blocks()) << rot;
+    EXPECT_TRUE(world->Sample(CellOf(at) - TurnQuarter(t.normal, rot)).Blocks()) << rot;
   }
 }
 

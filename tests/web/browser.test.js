@@ -1,6 +1,7 @@
-// The browser build in Debian's headless Chromium (WebGL 2 on SwiftShader),
-// at a phone's portrait and landscape sizes with touch, driven by real touch
-// events: scripts/test builds the site and runs this with TOMBECK_WEB_SITE.
+// The browser build in the three engines phones use (Chromium, Firefox ESR,
+// WebKitGTK; support/browsers.js), at a phone's portrait and landscape sizes
+// with touch, driven by real touch events: scripts/test builds the site and
+// runs this with TOMBECK_WEB_SITE.
 //
 // The page answers where a widget is (window.tombeck.widget), turns the view
 // onto the next cell to build (lookAtNext, the script command look_at_next)
@@ -10,112 +11,79 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
-const puppeteer = require("puppeteer-core");
+const {eachEngine, launch} = require("./support/browsers");
+const {site, serveSite, recorded} = require("./support/site_server");
+const {sleep} = require("./support/tab");
 
-const site = process.env.TOMBECK_WEB_SITE;
-const chromium = process.env.TOMBECK_CHROMIUM || "/usr/bin/chromium";
 const viewports = [
   {name: "portrait 390x844", width: 390, height: 844},
   {name: "landscape 844x390", width: 844, height: 390},
 ];
-const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
-               ".png": "image/png", ".webmanifest": "application/manifest+json", ".script": "text/plain"};
+const booted = (tab) => tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
 
-// Serves the site; `changed` maps a file name to what is served instead (a
-// text, or null for a 404), as a rebuild or a broken server would; `headers`
-// go with every file.
-function serve(changed = new Map(), headers = {}) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
-    const file = path.join(site, path.normalize(name));
-    const type = {...headers, "content-type": types[path.extname(file)] || "application/octet-stream"};
-    if (changed.has(name)) {
-      if (changed.get(name) === null) res.writeHead(404);
-      else res.writeHead(200, type);
-      return res.end(changed.get(name) ?? undefined);
-    }
-    if (!file.startsWith(site) || !fs.existsSync(file)) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, type);
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-async function launch(profile) {
-  const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-                `--user-data-dir=${profile}`];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({executablePath: chromium, headless: "new", args});
-}
-
-async function openGame(browser, base, viewport, query = "?nosw") {
-  const page = await browser.newPage();
-  await page.setViewport({width: viewport.width, height: viewport.height, isMobile: true, hasTouch: true});
-  page.on("pageerror", (e) => console.log("page error:", e.message));
-  await page.goto(`${base}/index.html${query}`, {waitUntil: "load"});
-  await page.waitForFunction(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
-  return page;
+// A new browser at `viewport` with the game loaded in it.
+async function openGame(engine, base, viewport, query = "?nosw") {
+  const tab = await launch(engine, viewport);
+  try {
+    tab.on("pageerror", (e) => console.log(`${engine} page error:`, e));
+    await tab.goto(`${base}/index.html${query}`);
+    await booted(tab);
+    return tab;
+  } catch (e) {
+    await tab.close();
+    throw e;
+  }
 }
 
 // A browser that stops answering fails its test instead of holding the run;
 // a test takes about a minute on two cores.
 const testLimit = {timeout: 6 * 60 * 1000};
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function widget(page, name, timeout = 20000) {
-  const handle = await page.waitForFunction((n) => window.tombeck.widget(n), {timeout, polling: 100}, name);
-  return handle.jsonValue();
-}
+const widget = (tab, name, timeout = 20000) => tab.waitFor((n) => window.tombeck.widget(n), {timeout}, name);
 
 // A finger down, held for a few frames, and up: what a quick tap is.
-async function touchAt(page, at) {
-  await page.touchscreen.touchStart(at.x, at.y);
-  await sleep(80);
-  await page.touchscreen.touchEnd();
-  await sleep(80);
-}
+const touchAt = (tab, at) => tab.tap(at.x, at.y);
 
 // Views open and close with short transitions: a tap waits them out.
-async function tapWidget(page, name) {
+async function tapWidget(tab, name) {
   let at;
   try {
-    at = await widget(page, name);
+    at = await widget(tab, name);
   } catch (e) {
     throw new Error(`widget ${name} did not show: ${e.message}`);
   }
-  await touchAt(page, at);
+  await touchAt(tab, at);
   await sleep(600);
 }
 
 // Taps `name` until `next` (a widget name, or a test run in the page) shows:
 // a widget can show before it takes taps (under the loading screen while that
 // fills, or while its view slides in).
-async function tapUntil(page, name, next) {
+async function tapUntil(tab, name, next) {
   const shows = typeof next === "string" ? (n) => window.tombeck.widget(n) : next;
   for (let k = 0; k < 10; ++k) {
-    await touchAt(page, await widget(page, name));
+    await touchAt(tab, await widget(tab, name));
     try {
-      await page.waitForFunction(shows, {timeout: 2000, polling: 100}, typeof next === "string" ? next : undefined);
+      await tab.waitFor(shows, {timeout: 2000}, typeof next === "string" ? next : undefined);
       return;
     } catch (e) {
       // not yet: tap again
     }
   }
-  throw new Error(`tapping ${name} never brought ${typeof next === "string" ? next : "what it should"}`);
+  // What the player saw then, for the failure's message.
+  const shot = path.join(os.tmpdir(), `tombeck-${tab.engine}-${name}-${Date.now()}.png`);
+  await tab.screenshot(shot).catch(() => {});
+  const why = await tab.evaluate(() => window.tombeck.lookAtNext()).catch((e) => e.message);
+  throw new Error(`tapping ${name} never brought ${typeof next === "string" ? next : "what it should"} ` +
+                  `(the next cell: "${why}"; the screen: ${shot})`);
 }
 
-const enterWorld = (page) => tapUntil(page, "btnStart", "btn_HouseShop");
+const enterWorld = (tab) => tapUntil(tab, "btnStart", "btn_HouseShop");
 
 // The analytics lines the page's database keeps, oldest first.
-const analyticsLines = (page) => page.evaluate(() => window.tombeck.analyticsLines());
+const analyticsLines = (tab) => tab.evaluate(() => window.tombeck.analyticsLines());
 const eventsOf = (lines) => lines.map((line) => {
   const e = JSON.parse(line);
   return e.parameters === undefined ? [e.name] : [e.name, e.parameters];
@@ -136,13 +104,13 @@ function assertDesktopLines(lines) {
   }
 }
 
-async function storedDocument(page) {
-  const text = await page.evaluate(() => window.tombeck.savedDocument);
+async function storedDocument(tab) {
+  const text = await tab.evaluate(() => window.tombeck.savedDocument);
   return text ? JSON.parse(text) : null;
 }
 
-async function centre(page) {
-  return page.evaluate(() => {
+async function centre(tab) {
+  return tab.evaluate(() => {
     const r = document.getElementById("canvas").getBoundingClientRect();
     return {x: r.width / 2, y: r.height / 2};
   });
@@ -151,16 +119,16 @@ async function centre(page) {
 // Taps the next cell `cells` times, each tap saved before the next; returns
 // "" or why no cell was waiting. A tap can land before building takes taps
 // (the site is still being laid out): it is tapped again.
-async function buildCells(page, cells) {
-  const at = await centre(page);
+async function buildCells(tab, cells) {
+  const at = await centre(tab);
   for (let k = 0; k < cells; ++k) {
     let saved = false;
     for (let attempt = 0; attempt < 8 && !saved; ++attempt) {
-      const why = await page.evaluate(() => window.tombeck.lookAtNext());
+      const why = await tab.evaluate(() => window.tombeck.lookAtNext());
       if (why) return why;
-      const before = await page.evaluate(() => window.tombeck.saved);
-      await touchAt(page, at);
-      saved = await page.waitForFunction((n) => window.tombeck.saved > n, {timeout: 1500, polling: 50}, before)
+      const before = await tab.evaluate(() => window.tombeck.saved);
+      await touchAt(tab, at);
+      saved = await tab.waitFor((n) => window.tombeck.saved > n, {timeout: 1500, polling: 50}, before)
                   .then(() => true, () => false);
     }
     if (!saved) throw new Error(`tap ${k + 1} was never saved`);
@@ -168,37 +136,36 @@ async function buildCells(page, cells) {
   return "";
 }
 
-async function enterWorldAndReserveHut(page) {
-  await enterWorld(page);
-  await tapUntil(page, "btn_HouseShop", "HouseItem_0");
-  await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
-  await tapUntil(page, "btn_BuildPreview", "btnBuild");
-  await tapUntil(page, "btnBuild", () => !window.tombeck.lookAtNext());
+async function enterWorldAndReserveHut(tab) {
+  await enterWorld(tab);
+  await tapUntil(tab, "btn_HouseShop", "HouseItem_0");
+  await tapUntil(tab, "HouseItem_0", "btn_BuildPreview");
+  await tapUntil(tab, "btn_BuildPreview", "btnBuild");
+  await tapUntil(tab, "btnBuild", () => !window.tombeck.lookAtNext());
 }
 
 // Cells still to build of the house under construction.
 const left = (doc) => doc.playerBuilder.posBuilder.length;
-async function documentWhere(page, test) {
-  await page.waitForFunction(`(${test.toString()})(JSON.parse(window.tombeck.savedDocument || "null"))`,
-                             {timeout: 20000, polling: 100});
-  return storedDocument(page);
+async function documentWhere(tab, test) {
+  await tab.waitFor(`(${test.toString()})(JSON.parse(window.tombeck.savedDocument || "null"))`, {timeout: 20000});
+  return storedDocument(tab);
 }
 
-test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)"}, () => {
+const noSite = !site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)";
+
+eachEngine("the browser build", {skip: noSite}, (engine) => {
   let server, base;
   test.before(async () => {
-    server = await serve();
+    server = await serveSite();
     base = `http://127.0.0.1:${server.address().port}`;
   });
   test.after(() => server && server.close());
 
   for (const viewport of viewports) {
     test(`${viewport.name}: a new player builds a house by touch and gets its rewards`, testLimit, async () => {
-      const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
-      const browser = await launch(profile);
+      const page = await openGame(engine, base, viewport);
       try {
-        const page = await openGame(browser, base, viewport);
-        await page.waitForFunction(() => window.tombeck.savedDocument, {timeout: 20000});
+        await page.waitFor(() => window.tombeck.savedDocument, {timeout: 20000});
         const before = await storedDocument(page);
         await enterWorldAndReserveHut(page);
         const reserved = await documentWhere(page, (d) => d && d.playerBuilder.posBuilder.length > 0);
@@ -222,17 +189,14 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
         ]);
         await tapWidget(page, "btn_TapToContinue");
       } finally {
-        await browser.close();
-        fs.rmSync(profile, {recursive: true, force: true});
+        await page.close();
       }
     });
   }
 
   test("a reload resumes the house under construction", testLimit, async () => {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
-    const browser = await launch(profile);
+    const page = await openGame(engine, base, viewports[1]);
     try {
-      let page = await openGame(browser, base, viewports[1]);
       await enterWorldAndReserveHut(page);
       const reserved = await documentWhere(page, (d) => d && d.playerBuilder.posBuilder.length > 0);
       assert.equal(await buildCells(page, 5), "");
@@ -240,12 +204,12 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
       assert.equal(left(half), left(reserved) - 5);
       const recorded = await analyticsLines(page);
       assert.deepEqual(eventsOf(recorded).map((e) => e[0]), ["SelectContent", "LevelStart"]);
-      await page.reload({waitUntil: "load"});
-      await page.waitForFunction(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+      await page.reload();
+      await booted(page);
       assert.equal(left(await storedDocument(page)), left(half), "the five built cells were read back");
       assert.deepEqual(await analyticsLines(page), recorded, "the analytics lines were kept, in order");
       await enterWorld(page);
-      await page.waitForFunction(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
+      await page.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
       assert.equal(await buildCells(page, 1), "", "building goes on where it stopped");
       assert.equal(left(await storedDocument(page)), left(half) - 1);
       await tapUntil(page, "btn_HouseShop", "HouseItem_0");
@@ -264,55 +228,46 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
 
       // Writes the database refuses cost one warning, and the game goes on.
       const warnings = [];
-      page.on("console", (m) => m.text().includes("analytics lines are not kept") && warnings.push(m.text()));
+      page.on("console", (text) => text.includes("analytics lines are not kept") && warnings.push(text));
       await page.evaluate(() => Module.tombeckStore.db.close());
       for (let k = 0; k < 2; ++k) await page.evaluate(() => Module.tombeckAnalytics("{}"));
       await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
       assert.equal(warnings.length, 1, warnings.join("\n"));
       assert.equal(await page.evaluate(() => window.tombeck.done), false, "the game is still running");
-      await page.close();
     } finally {
-      await browser.close();
-      fs.rmSync(profile, {recursive: true, force: true});
+      await page.close();
     }
   });
 
+  // WebKitGTK's driver keeps storage only within its session: there the
+  // page comes back in a new page process of the same browser (relaunch).
   test("a tab killed during a tap loses nothing that was reported saved", testLimit, async () => {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
-    let browser = await launch(profile);
+    const page = await openGame(engine, base, viewports[1]);
     try {
-      const page = await openGame(browser, base, viewports[1]);
       await enterWorldAndReserveHut(page);
       await documentWhere(page, (d) => d && d.playerBuilder.posBuilder.length > 0);
       assert.equal(await buildCells(page, 3), "");
       // A tap, and the tab's process killed a moment into it (no unload, no save on leaving).
       await page.evaluate(() => window.tombeck.lookAtNext());
       const at = await centre(page);
-      await page.touchscreen.touchStart(at.x, at.y);
+      const finger = await page.touchStart(at.x, at.y);
       await sleep(40);
-      await page.touchscreen.touchEnd();
+      await finger.end();
       await sleep(5);
       const reported = await storedDocument(page);
-      const cdp = await page.target().createCDPSession();
-      // The crashed renderer never answers the command (Chromium 156): the
-      // page's crash event says it went.
-      const crashed = new Promise((resolve) => page.once("error", resolve));
-      cdp.send("Page.crash").catch(() => {});
-      await crashed;
-      await browser.close();
+      await page.killPage();
 
-      browser = await launch(profile);
-      const again = await openGame(browser, base, viewports[1]);
-      const stored = await storedDocument(again);
+      await page.relaunch();
+      await booted(page);
+      const stored = await storedDocument(page);
       assert.ok(left(stored) <= left(reported), `${left(stored)} cells left stored, ${left(reported)} reported`);
       assert.ok(left(stored) >= left(reported) - 1, "at most the killed tap's cell beyond what was reported");
-      await enterWorld(again);
-      await again.waitForFunction(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
-      assert.equal(await buildCells(again, 1), "", "the house can still be built on");
-      assert.equal(left(await storedDocument(again)), left(stored) - 1);
+      await enterWorld(page);
+      await page.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
+      assert.equal(await buildCells(page, 1), "", "the house can still be built on");
+      assert.equal(left(await storedDocument(page)), left(stored) - 1);
     } finally {
-      await browser.close();
-      fs.rmSync(profile, {recursive: true, force: true});
+      await page.close();
     }
   });
 
@@ -320,10 +275,9 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
     const changed = new Map();
     // Its own server, which goes away; its files may be kept an hour in the
     // browser's HTTP cache, as a web host's often are.
-    const own = await serve(changed, {"cache-control": "max-age=3600"});
+    const own = await serveSite(changed, {"cache-control": "max-age=3600"});
     const origin = `http://127.0.0.1:${own.address().port}`;
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
-    const browser = await launch(profile);
+    const page = await launch(engine, viewports[1]);
     const version = (text) => /const VERSION = "([^"]+)"/.exec(text)[1];
     const built = fs.readFileSync(path.join(site, "sw.js"), "utf8");
     const files = JSON.parse(/const FILES = (\[[^\]]*\])/.exec(built)[1]).map((f) => new URL(f, `${origin}/`).pathname);
@@ -350,15 +304,18 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
       return worker.state;
     });
     try {
-      const page = await browser.newPage();
       const logs = [];
-      page.on("console", (m) => logs.push(m.text()));
-      page.on("pageerror", (e) => logs.push("page error: " + e.message));
-      await page.setViewport({width: 844, height: 390, isMobile: true, hasTouch: true});
-      await page.goto(`${origin}/index.html`, {waitUntil: "load"});
-      await page.waitForFunction(() => window.tombeck.started && navigator.serviceWorker.controller, {timeout: 60000});
+      page.on("console", (text) => logs.push(text));
+      page.on("pageerror", (e) => logs.push("page error: " + e));
+      await page.goto(`${origin}/index.html`);
+      await page.waitFor(() => window.tombeck.started && navigator.serviceWorker.controller, {timeout: 60000});
       const first = version(built);
-      const sizes = Object.fromEntries(files.map((f) => [f, fs.statSync(path.join(site, f === "/" ? "index.html" : f)).size]));
+      // Each file as served (a page with the tests' console recorder in it).
+      const served = (f) => {
+        const file = path.join(site, f === "/" ? "index.html" : f);
+        return file.endsWith(".html") ? Buffer.byteLength(recorded(fs.readFileSync(file, "utf8"))) : fs.statSync(file).size;
+      };
+      const sizes = Object.fromEntries(files.map((f) => [f, served(f)]));
       assert.deepEqual(await copies(page), {[first]: sizes}, "the whole build, and nothing else, under its version");
       await widget(page, "btnStart");
       const configUrl = `${origin}/Adc/tombeck_android.json`;
@@ -388,40 +345,39 @@ test.describe("the browser build", {skip: !site && "TOMBECK_WEB_SITE is not set 
       });
       await assert.rejects(page.evaluate((u) => fetch(u), configUrl), "nothing answers");
       logs.length = 0;
-      await page.reload({waitUntil: "load"});
-      await page.waitForFunction(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+      await page.reload();
+      await booted(page);
       // The start screen, with the loading screen gone from over it.
-      await page.waitForFunction(() => window.tombeck.widget("btnStart") && !window.tombeck.widget("LoadingScreen"),
-                                 {timeout: 30000, polling: 100});
-      assert.match(await page.content(), /<!-- rebuilt -->/, "the page is the newest build's");
-      await page.waitForFunction(() => window.tombeck.savedDocument, {timeout: 20000});
+      await page.waitFor(() => window.tombeck.widget("btnStart") && !window.tombeck.widget("LoadingScreen"), {timeout: 30000});
+      assert.match(await page.evaluate(() => document.documentElement.outerHTML), /<!-- rebuilt -->/,
+                   "the page is the newest build's");
+      await page.waitFor(() => window.tombeck.savedDocument, {timeout: 20000});
       assert.ok(logs.some((l) => l.includes(`RemoteController: GET ${configUrl} failed`)),
                 "the remote configuration could not be fetched:\n" + logs.join("\n"));
       assert.ok(!logs.some((l) => l.startsWith("page error")), logs.join("\n"));
     } finally {
-      await browser.close();
+      await page.close();
       own.close();
-      fs.rmSync(profile, {recursive: true, force: true});
     }
   });
+});
 
-  test("the web app manifest names the game, its icons, landscape and full screen", () => {
-    const manifest = JSON.parse(fs.readFileSync(path.join(site, "manifest.webmanifest"), "utf8"));
-    assert.equal(manifest.name, "Tombeck");
-    assert.equal(manifest.display, "fullscreen");
-    assert.equal(manifest.orientation, "landscape");
-    const scope = new URL(manifest.scope, "https://x/game/");
-    assert.ok(new URL(manifest.start_url, "https://x/game/").href.startsWith(scope.href), "the start page is in scope");
-    const sizes = [];
-    for (const icon of manifest.icons) {
-      const png = fs.readFileSync(path.join(site, icon.src));
-      assert.equal(png.subarray(1, 4).toString(), "PNG", icon.src);
-      assert.equal(icon.type, "image/png");
-      // The picture's own size (its header) is the one the manifest gives.
-      assert.equal(icon.sizes, `${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.src);
-      sizes.push(icon.sizes);
-    }
-    assert.ok(sizes.includes("192x192") && sizes.includes("512x512"), "the sizes a home screen asks for");
-    assert.match(fs.readFileSync(path.join(site, "index.html"), "utf8"), /<link rel="manifest" href="manifest.webmanifest">/);
-  });
+test("the web app manifest names the game, its icons, landscape and full screen", {skip: noSite}, () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(site, "manifest.webmanifest"), "utf8"));
+  assert.equal(manifest.name, "Tombeck");
+  assert.equal(manifest.display, "fullscreen");
+  assert.equal(manifest.orientation, "landscape");
+  const scope = new URL(manifest.scope, "https://x/game/");
+  assert.ok(new URL(manifest.start_url, "https://x/game/").href.startsWith(scope.href), "the start page is in scope");
+  const sizes = [];
+  for (const icon of manifest.icons) {
+    const png = fs.readFileSync(path.join(site, icon.src));
+    assert.equal(png.subarray(1, 4).toString(), "PNG", icon.src);
+    assert.equal(icon.type, "image/png");
+    // The picture's own size (its header) is the one the manifest gives.
+    assert.equal(icon.sizes, `${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.src);
+    sizes.push(icon.sizes);
+  }
+  assert.ok(sizes.includes("192x192") && sizes.includes("512x512"), "the sizes a home screen asks for");
+  assert.match(fs.readFileSync(path.join(site, "index.html"), "utf8"), /<link rel="manifest" href="manifest.webmanifest">/);
 });

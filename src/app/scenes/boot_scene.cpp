@@ -94,7 +94,7 @@ void CreateBootScene() {
   CreateLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
   CreateDesktopAdView(boot->transform());
   engine::CreateEventSystem()->transform()->SetParent(boot->transform());
-  if (const std::string& notice = engine.app().storage_notice; !notice.empty())
+  if (const std::string& notice = engine.app().storageNotice; !notice.empty())
     BuildStorageNotice(notice, boot->transform());
 }
 

@@ -27,14 +27,14 @@ void Check(const std::string& error) {
 
 ScriptHooks GameScriptHooks() {
   ScriptHooks hooks;
-  hooks.look_at = [](glm::vec3 point) { Player().LookAt(point); };
-  hooks.look_at_next = [] {
+  hooks.lookAt = [](glm::vec3 point) { Player().LookAt(point); };
+  hooks.lookAtNext = [] {
     auto* mode = engine::FindObjectOfType<tombeck::VoxelBuildMode>();
     engine::GameObject* cube = mode ? mode->_OutlineCube.Get() : nullptr;
     if (!cube || !cube->activeInHierarchy()) throw ScriptError("no cell is waiting to be built");
     Player().LookAt(cube->transform()->position());
   };
-  hooks.player_pose = [] {
+  hooks.playerPose = [] {
     const voxel::FirstPersonController& player = Player();
     const glm::vec3 feet = player.feet(), eye = player.cameraPosition(), ahead = player.cameraForward();
     char text[256];
@@ -45,8 +45,8 @@ ScriptHooks GameScriptHooks() {
                   static_cast<double>(ahead.y), static_cast<double>(ahead.z));
     return std::string(text);
   };
-  hooks.move_to = [](glm::vec3 feet) { Player().Teleport(feet); };
-  hooks.voxel_name = [](glm::ivec3 cell) -> std::string {
+  hooks.moveTo = [](glm::vec3 feet) { Player().Teleport(feet); };
+  hooks.voxelName = [](glm::ivec3 cell) -> std::string {
     auto* world = engine::FindObjectOfType<voxel::VoxelWorld>();
     if (!world) throw ScriptError("there is no voxel world in this scene");
     const voxel::VoxelSample sample = world->Sample(cell);
@@ -54,14 +54,14 @@ ScriptHooks GameScriptHooks() {
     if (sample.content == voxel::VoxelContent::Hole) return "hole";
     return sample.type ? sample.type->name : "solid";
   };
-  hooks.events_jsonl = [] {
+  hooks.eventsJsonl = [] {
     std::string text;
     for (const auto& e : engine::analytics::Analytics::RecentEvents()) text += engine::analytics::ToJsonLine(e) + "\n";
     return text;
   };
-  hooks.ads_fill = [](bool on) { Check(engine::ads::AdsFill(on)); };
-  hooks.ads_close = [] { Check(engine::ads::AdsClose()); };
-  hooks.ads_reward = [] { Check(engine::ads::AdsReward()); };
+  hooks.adsFill = [](bool on) { Check(engine::ads::AdsFill(on)); };
+  hooks.adsClose = [] { Check(engine::ads::AdsClose()); };
+  hooks.adsReward = [] { Check(engine::ads::AdsReward()); };
   return hooks;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
+#include "game/data/data_path.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -174,26 +175,26 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     }
     case ScriptOp::LookAt:
-      Need(c, hooks_.look_at, "look_at")(glm::vec3(n[0], n[1], n[2]));
+      Need(c, hooks_.lookAt, "look_at")(glm::vec3(n[0], n[1], n[2]));
       Frame();
       break;
     case ScriptOp::LookAtNext:
-      Need(c, hooks_.look_at_next, "look_at_next")();
+      Need(c, hooks_.lookAtNext, "look_at_next")();
       Frame();
       break;
     case ScriptOp::MoveTo:
-      Need(c, hooks_.move_to, "move_to")(glm::vec3(n[0], n[1], n[2]));
+      Need(c, hooks_.moveTo, "move_to")(glm::vec3(n[0], n[1], n[2]));
       Frame();
       break;
     case ScriptOp::Voxel: {
       const glm::ivec3 cell(static_cast<int>(std::lround(n[0])), static_cast<int>(std::lround(n[1])),
                             static_cast<int>(std::lround(n[2])));
-      out_ << "voxel " << cell.x << " " << cell.y << " " << cell.z << ": " << Need(c, hooks_.voxel_name, "voxel")(cell)
+      out_ << "voxel " << cell.x << " " << cell.y << " " << cell.z << ": " << Need(c, hooks_.voxelName, "voxel")(cell)
            << "\n";
       break;
     }
     case ScriptOp::Player:
-      out_ << "player " << Need(c, hooks_.player_pose, "player")() << "\n";
+      out_ << "player " << Need(c, hooks_.playerPose, "player")() << "\n";
       break;
     case ScriptOp::Text: {
       engine::GameObject* widget = ActiveWidget(c);
@@ -205,9 +206,9 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
     }
     case ScriptOp::Dump:
       if (hooks_.dump)
-        hooks_.dump(c.text, engine::PlayerPrefs::GetString("DataPlayer"));
+        hooks_.dump(c.text, engine::PlayerPrefs::GetString(tombeck::DataPath::DataKey));
       else
-        WriteFile(c.text, engine::PlayerPrefs::GetString("DataPlayer"));
+        WriteFile(c.text, engine::PlayerPrefs::GetString(tombeck::DataPath::DataKey));
       break;
     case ScriptOp::Log: {
       std::string text;
@@ -216,7 +217,7 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       break;
     }
     case ScriptOp::Events:
-      WriteFile(c.text, Need(c, hooks_.events_jsonl, "events")());
+      WriteFile(c.text, Need(c, hooks_.eventsJsonl, "events")());
       break;
     case ScriptOp::Screenshot:
       if (!hooks_.screenshot || !hooks_.screenshot(c.text)) {
@@ -225,14 +226,14 @@ void ScriptRunner::Execute(const ScriptCommand& c) {
       }
       break;
     case ScriptOp::AdsFill:
-      Need(c, hooks_.ads_fill, "ads")(c.flag);
+      Need(c, hooks_.adsFill, "ads")(c.flag);
       break;
     case ScriptOp::AdsClose:
-      Need(c, hooks_.ads_close, "ads")();
+      Need(c, hooks_.adsClose, "ads")();
       Frame();
       break;
     case ScriptOp::AdsReward:
-      Need(c, hooks_.ads_reward, "ads")();
+      Need(c, hooks_.adsReward, "ads")();
       Frame();
       break;
     case ScriptOp::Key:

@@ -20,16 +20,16 @@ class GameObject;
 namespace app {
 
 struct ScriptHooks {
-  std::function<void(glm::vec3)> look_at;
-  std::function<void()> look_at_next;
-  std::function<void(glm::vec3)> move_to;
-  std::function<std::string(glm::ivec3)> voxel_name;  // "empty" for an empty cell
-  std::function<std::string()> player_pose;           // "X Y Z yaw Y pitch P camera X Y Z forward X Y Z"
-  std::function<std::string()> events_jsonl;
+  std::function<void(glm::vec3)> lookAt;
+  std::function<void()> lookAtNext;
+  std::function<void(glm::vec3)> moveTo;
+  std::function<std::string(glm::ivec3)> voxelName;  // "empty" for an empty cell
+  std::function<std::string()> playerPose;           // "X Y Z yaw Y pitch P camera X Y Z forward X Y Z"
+  std::function<std::string()> eventsJsonl;
   std::function<bool(const std::string&)> screenshot;  // false: no renderer here
-  std::function<void(bool)> ads_fill;
-  std::function<void()> ads_close;
-  std::function<void()> ads_reward;
+  std::function<void(bool)> adsFill;
+  std::function<void()> adsClose;
+  std::function<void()> adsReward;
   std::function<void()> die;  // default: end the process at once
   // `dump NAME` hands the stored document here (the page's output); default: writes the file NAME.
   std::function<void(const std::string& name, const std::string& document)> dump;

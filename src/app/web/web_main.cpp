@@ -96,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE const char* tombeck_look_at_next() {
   static std::string answer;
   answer.clear();
   try {
-    app::GameScriptHooks().look_at_next();
+    app::GameScriptHooks().lookAtNext();
   } catch (const std::exception& e) {
     answer = e.what();
   }

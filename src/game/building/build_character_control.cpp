@@ -8,10 +8,10 @@
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "game/building/construction_state.h"
-#include "game/building/model_cells.h"
 #include "game/building/voxel_build_mode.h"
 #include "game/building/world_model_placement.h"
 #include "game/data/data_api_controller.h"
+#include "voxel/model_math.h"
 #include "voxel/voxel_camera.h"
 #include "voxel/voxel_player.h"
 #include "voxel/voxel_world.h"
@@ -106,7 +106,7 @@ void BuildCharacterControl::SetPreviewAxes(const voxel::ModelDefinition& model) 
 
 void BuildCharacterControl::ShowPreviewAt(voxel::ModelDefinition* model, glm::vec3 anchor, int rotationDegrees) {
   SetPreviewAxes(*model);
-  const glm::vec3 offset = TurnQuarter(previewVector, rotationDegrees);
+  const glm::vec3 offset = voxel::TurnQuarter(previewVector, rotationDegrees);
   WorldModelPlacement* placement = Placement();
   engine::GameObject* preview = placement ? placement->ModelHighlight(model, anchor - offset) : nullptr;
   modelBuildPreviewGO = preview;

@@ -20,19 +20,6 @@ std::vector<glm::vec3> ModelCellPositions(const voxel::ModelDefinition& model, i
   return out;
 }
 
-glm::vec3 TurnQuarter(glm::vec3 v, int rotationDegrees) {
-  switch (rotationDegrees) {
-    case 90:
-      return {v.z, v.y, -v.x};
-    case 180:
-      return {-v.x, v.y, -v.z};
-    case 270:
-      return {-v.z, v.y, v.x};
-    default:
-      return v;
-  }
-}
-
 int CellTextureQuarterTurns(float cellRotation, int rotationDegrees) {
   const float rot = std::fmod(cellRotation + 360.0f + static_cast<float>(rotationDegrees), 360.0f);
   if (rot == 0) return -1;

@@ -2,7 +2,7 @@
 // Where a house model's cells stand in the world. Both placement walks, the
 // pending list of a construction and the tap target search compare positions
 // made here, so positions are exact whole numbers for whole-number inputs
-// (quarter turns are applied by swapping and negating, never by a float
+// (quarter turns are voxel::TurnQuarter's swaps and negations, never a float
 // rotation).
 #include <vector>
 
@@ -22,10 +22,6 @@ glm::vec3 ModelCellPosition(const voxel::ModelDefinition& model, int cellIndex, 
 // The positions of all cells of the model, in the order of its cell list,
 // cells marked empty included.
 std::vector<glm::vec3> ModelCellPositions(const voxel::ModelDefinition& model, int rotationDegrees, glm::vec3 position);
-
-// A vector turned by a quarter-turn rotation about the vertical axis, in the
-// sense of the cell mapping; other rotations leave it as it is.
-glm::vec3 TurnQuarter(glm::vec3 v, int rotationDegrees);
 
 // Texture turn of a cell in the voxel's flag byte (upper four bits) for a
 // cell rotation and a house rotation in degrees; -1 when the flag byte is to

@@ -7,10 +7,10 @@
 #include "engine/game_object.h"
 #include "engine/time.h"
 #include "engine/transform.h"
-#include "game/building/model_cells.h"
 #include "game/building/voxel_build_mode.h"
 #include "game/building/world_model_placement.h"
 #include "voxel/mesh_renderer.h"
+#include "voxel/model_math.h"
 #include "voxel/voxel_world.h"
 
 namespace tombeck {
@@ -71,8 +71,8 @@ void WorldModelPlacement::AlignPreview(engine::GameObject* preview, const voxel:
   // The model's offsets are not turned with the house; in the preview's own
   // (turned) frame they are turned back.
   const glm::vec3 offsets =
-      TurnQuarter(glm::vec3(static_cast<float>(model.offsetX), 0, static_cast<float>(model.offsetZ)),
-                  (360 - rotationDegrees % 360) % 360);
+      voxel::TurnQuarter(glm::vec3(static_cast<float>(model.offsetX), 0, static_cast<float>(model.offsetZ)),
+                         (360 - rotationDegrees % 360) % 360);
   const glm::vec3 local(static_cast<float>(-(model.sizeX / 2)) + halfX + offsets.x,
                         1.5f + static_cast<float>(model.offsetY),
                         static_cast<float>(-(model.sizeZ / 2)) + halfZ + offsets.z);

@@ -223,6 +223,12 @@ void HouseIcons::Attach(ConfigHouse& table, const std::vector<std::shared_ptr<vo
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (i < models.size() && models[i]) {
       rows[i]->AttachAssets(models[i], SpriteName(static_cast<int>(i)));
+      // Rows and models pair by position; a model named otherwise than its
+      // row is most likely a list out of step with the table.
+      if (models[i]->name != rows[i]->Name())
+        engine::Debug::LogWarning("HouseIcons: house row " + std::to_string(i) + " (" + rows[i]->Name() +
+                                  ") is paired with model '" + models[i]->name + "' (" + models[i]->file +
+                                  "); the house is called by its row");
     } else {
       engine::Debug::LogError("HouseIcons: house row " + std::to_string(i) + " (" + rows[i]->Name() +
                               ") has no model in the model list; it gets no icon");

@@ -35,6 +35,8 @@ class HouseIcons {
   static std::string SpriteName(int row);
   // Gives row i of the house table the i-th model and its icon name. Rows
   // beyond the model list keep no model and no icon (one error line each).
+  // A house is called by its row's name (the shop, the saved document,
+  // analytics); a model whose `name` line says otherwise gets a warning.
   static void Attach(ConfigHouse& table, const std::vector<std::shared_ptr<voxel::ModelDefinition>>& models);
   // The icon a sprite name stands for, or nothing when the name is not a
   // house icon of this list.

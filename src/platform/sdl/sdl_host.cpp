@@ -69,11 +69,11 @@ SdlHost::SdlHost(engine::Engine& engine, SdlHostOptions options) : engine_(engin
 
   engine::ApplicationState& app = engine_.app();
   app.fullScreen = options_.fullscreen;
-  app.set_resolution_hook = [this](int, int height, bool) {
+  app.setResolutionHook = [this](int, int height, bool) {
     height_cap_ = height > 0 ? height : 0;
     UpdateSizes();
   };
-  app.open_url_hook = [](const std::string& url) {
+  app.openUrlHook = [](const std::string& url) {
     if (auto desktop = DesktopUrlFor(url)) {
       if (SDL_OpenURL(desktop->c_str()) != 0) engine::Debug::LogWarning(SdlMessage("OpenURL " + *desktop));
     } else {
@@ -87,8 +87,8 @@ SdlHost::SdlHost(engine::Engine& engine, SdlHostOptions options) : engine_(engin
 
 SdlHost::~SdlHost() {
   engine::ApplicationState& app = engine_.app();
-  app.set_resolution_hook = nullptr;
-  app.open_url_hook = nullptr;
+  app.setResolutionHook = nullptr;
+  app.openUrlHook = nullptr;
   input_.reset();
   renderer_.reset();
   SDL_GL_DeleteContext(context_);

@@ -20,6 +20,8 @@
 // limit never takes one), removed once the server answered for it; the count
 // the outbox's cap threw away is the number under "outbox-dropped".
 (function () {
+  // The player document's store key: DataPath::DataKey (game/data/data_path.h).
+  const documentKey = "DataPlayer";
   const page = (window.tombeck = window.tombeck || {});
   page.output = page.output || [];
   page.done = false;
@@ -115,7 +117,7 @@
     for (const o of ops) {
       if (o.op === "pref") {
         prefs.put(o.value, o.key);
-        if (o.key === "DataPlayer") doc = o.value.text;
+        if (o.key === documentKey) doc = o.value.text;
       } else if (o.op === "unpref") {
         prefs.delete(o.key);
       } else if (o.op === "chunk") {
@@ -260,7 +262,7 @@
       // An outbox that cannot be read costs the delivery's waiting events, not the game.
       readAll(db).then(() => readOutbox(db).catch((e) => analyticsWarn("the outbox cannot be read: " + e))).then(() => {
         store.db = db;
-        const last = store.prefs.find((p) => p[0] === "DataPlayer");
+        const last = store.prefs.find((p) => p[0] === documentKey);
         page.savedDocument = last ? last[4] : null;
       }, (e) => {
         store.error = "reading the browser database failed (" + e + ")";

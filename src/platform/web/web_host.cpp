@@ -99,7 +99,7 @@ WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engin
   renderer_ = std::make_unique<Renderer>(options_.renderer);
 
   engine::ApplicationState& app = engine_.app();
-  app.set_resolution_hook = [this](int, int height, bool) {
+  app.setResolutionHook = [this](int, int height, bool) {
     height_cap_ = height > 0 ? height : 0;
     UpdateSizes();
   };

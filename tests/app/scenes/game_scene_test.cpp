@@ -173,7 +173,7 @@ TEST(BodySoundsTest, AJumpIsHeardGoingUpAndComingDownAndWalkingIsHeardStepByStep
   testsupport::TempDir dir;
   Game game(dir.str());
   std::vector<std::string> heard;
-  game.engine().app().play_sound_hook = [&](const std::string& name) { heard.push_back(name); };
+  game.engine().app().playSoundHook = [&](const std::string& name) { heard.push_back(name); };
   auto* world = game.Find<voxel::VoxelWorld>();
   world->OnSound.Add([&](const std::string& name, glm::vec3) { heard.push_back(name); });
   game.Run("tap ButtonJump\nwait 1.5\n");
@@ -182,7 +182,7 @@ TEST(BodySoundsTest, AJumpIsHeardGoingUpAndComingDownAndWalkingIsHeardStepByStep
   game.Run("touch 1 began 160 160\ntouch 1 moved 160 250\nwait 2\ntouch 1 ended 160 250\nwait 0.5\n");
   EXPECT_GE(std::count(heard.begin(), heard.end(), "footstep"), 3);
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "land"), 0) << "walking on flat ground lands nowhere";
-  game.engine().app().play_sound_hook = nullptr;
+  game.engine().app().playSoundHook = nullptr;
 }
 
 TEST(PlayerPlaceTest, StoredTextIsReadOnlyWhenItIsAPlaceInTheWorld) {

@@ -169,13 +169,13 @@ TEST_F(ShopTest, BuildIsRefusedWithoutAnAdWhileTheSiteIsTaken) {
   ASSERT_FALSE(mode->IsCanBuild());
   log.clear();
   std::vector<std::string> played;
-  engine->app().play_sound_hook = [&](const std::string& name) { played.push_back(name); };
+  engine->app().playSoundHook = [&](const std::string& name) { played.push_back(name); };
   Tap("btnBuild");
   EXPECT_EQ(played, (std::vector<std::string>{GeneralBuildingView::kRefusalSound}))
       << "the refusal is heard in the click's place";
   Tap("btnRotate");
   EXPECT_EQ(played.back(), "click");
-  engine->app().play_sound_hook = nullptr;
+  engine->app().playSoundHook = nullptr;
   Frames(2);
   EXPECT_EQ(backend->ShowCount(engine::ads::AdFormat::Interstitial), 0);
   EXPECT_TRUE(log.empty()) << log.front();

@@ -140,7 +140,7 @@ TEST_F(StartSceneTest, SettingsSwitchesBeforeItsEventAndRateReportsBeforeOpening
   fade->log = &log;
   fade->canvasGroup = start->GetComponent<engine::CanvasGroup>();
   start->baseViewAnimation = fade;
-  engine->app().open_url_hook = [this](const std::string& url) { log.push_back("open " + url); };
+  engine->app().openUrlHook = [this](const std::string& url) { log.push_back("open " + url); };
 
   Tap("btnRate");
   Tap("btnSetting");

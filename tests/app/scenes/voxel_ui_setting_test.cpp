@@ -154,10 +154,10 @@ TEST_F(HudTest, WithoutEnoughGoldTwoPressesInsideThreeQuartersOfASecondPulseTheR
   engine::Transform* reward = hud->_btn_Reward->transform();
   const glm::vec4 rest = hud->_btn_Reward->GetComponent<engine::Image>()->color;
   std::vector<std::string> played;
-  engine->app().play_sound_hook = [&](const std::string& name) { played.push_back(name); };
+  engine->app().playSoundHook = [&](const std::string& name) { played.push_back(name); };
   Tap("_btn_CompleteBuild");
   EXPECT_EQ(played, (std::vector<std::string>{VoxelUISetting::kRefusalSound})) << "heard refused, in the click's place";
-  engine->app().play_sound_hook = nullptr;
+  engine->app().playSoundHook = nullptr;
   EXPECT_TRUE(hud->isChangeReward);
   EXPECT_EQ(api->GetPlayerInventory()->potion, 36) << "nothing is taken";
   RunFor(0.45);

@@ -75,17 +75,17 @@ TEST_F(EventSystemTest, APressIsHeardOnceWithTheClickOrTheSoundThatAnsweredIt) {
     engine::Button* button = MakeButton(c.what);
     button->onClick.Add(c.listener);
     std::vector<std::string> heard;
-    engine->app().play_sound_hook = [&](const std::string& name) { heard.push_back(name); };
+    engine->app().playSoundHook = [&](const std::string& name) { heard.push_back(name); };
     Down(0, {150, 150});
     Up(0, {150, 150});
-    engine->app().play_sound_hook = nullptr;
+    engine->app().playSoundHook = nullptr;
     EXPECT_EQ(heard, c.heard) << c.what;
     button->gameObject()->SetActive(false);
   }
   std::vector<std::string> heard;
-  engine->app().play_sound_hook = [&](const std::string& name) { heard.push_back(name); };
+  engine->app().playSoundHook = [&](const std::string& name) { heard.push_back(name); };
   engine::Button::AnswerWith("cancel");  // a key doing a button's job
-  engine->app().play_sound_hook = nullptr;
+  engine->app().playSoundHook = nullptr;
   EXPECT_EQ(heard, (std::vector<std::string>{"cancel"}));
 }
 

@@ -8,6 +8,7 @@
 
 #include "build_fixture.h"
 #include "game/building/model_cells.h"
+#include "voxel/model_math.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(PreviewTest, RotatingFourTimesReturnsToZeroAQuarterTurnAPress) {
     control->ModelBuildPreviewUpdate();
     EXPECT_EQ(control->modelBuildRotation, angle);
     const glm::vec3 turned = control->modelBuildPreviewGO->transform()->rotation() * glm::vec3(1, 0, 0);
-    const glm::vec3 want = tombeck::TurnQuarter({1, 0, 0}, angle);
+    const glm::vec3 want = voxel::TurnQuarter(glm::vec3(1, 0, 0), angle);
     EXPECT_NEAR(glm::distance(turned, want), 0, 1e-5f) << angle;
   }
 }

@@ -72,11 +72,4 @@ TEST(ModelCells, TextureTurnsOfCellAndHouseRotation) {
     EXPECT_EQ(tombeck::CellTextureQuarterTurns(c.cell, c.house), c.turns) << c.cell << "+" << c.house;
 }
 
-TEST(ModelCells, TurnQuarterMatchesTheMapping) {
-  EXPECT_EQ(tombeck::TurnQuarter({1, 0.5f, 0}, 90), glm::vec3(0, 0.5f, -1));
-  EXPECT_EQ(tombeck::TurnQuarter({0, 0.5f, 1}, 90), glm::vec3(1, 0.5f, 0));
-  EXPECT_EQ(tombeck::TurnQuarter({0.5f, 0.5f, 0}, 180), glm::vec3(-0.5f, 0.5f, 0));
-  EXPECT_EQ(tombeck::TurnQuarter({2, 3, 4}, 360), glm::vec3(2, 3, 4));
-}
-
 }  // namespace

@@ -55,12 +55,16 @@ TEST_F(ConfigMgrTest, TheShippedContentIsASensibleProgression) {
   ASSERT_NE(mgr->_ConfigHouse(), nullptr);
   const auto& houses = mgr->_ConfigHouse()->GetAllRecord();
   ASSERT_FALSE(houses.empty());
-  // Row i is the house of line i of the model list: the two grow together.
-  EXPECT_EQ(houses.size(), voxel::LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt",
-                                                voxel::VoxelDefinitions::WithDefaults())
-                               .size());
+  // Row i is the house of line i of the model list: the two grow together,
+  // and each model repeats its row's name, so a list out of step shows.
+  const auto models = voxel::LoadModelList(std::string(TOMBECK_ASSETS_DIR) + "/models/index.txt",
+                                           voxel::VoxelDefinitions::WithDefaults());
+  EXPECT_EQ(houses.size(), models.size());
   for (std::size_t i = 0; i < houses.size(); ++i) {
     EXPECT_FALSE(houses[i]->Name().empty());
+    if (i < models.size()) {
+      EXPECT_EQ(models[i]->name, houses[i]->Name()) << models[i]->file;
+    }
     EXPECT_GT(houses[i]->Gold(), 0);
     EXPECT_GT(houses[i]->EXP(), 0);
     if (i == 0) continue;

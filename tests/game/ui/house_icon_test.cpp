@@ -117,4 +117,18 @@ TEST_F(ShippedHouses, AttachGivesEachRowItsModelAndIconAndNamesRowsWithoutOne) {
       engine::Debug::Contains("HouseIcons: house row 2 (Extra) has no model in the model list; it gets no icon"));
 }
 
+TEST_F(ShippedHouses, AttachWarnsOfAModelNamedOtherwiseThanItsRow) {
+  tombeck::ConfigHouse table;
+  table.ImportData("id,name,price,gold,exp,maxbuild\n1,Hut,0,60,30,10\n2,Cottage,150,120,60,8\n");
+  const auto shed = voxel::ParseModel("name Garden Shed\nsize 1 1 1\nkey P Planks\nlayer 0\nP\n", "shed.txt",
+                                      voxel::VoxelDefinitions::WithDefaults());
+  engine::Debug::Clear();
+  HouseIcons::Attach(table, {models[0], shed});
+  EXPECT_EQ(table.GetAllRecord()[1]->ModelTemplate(), shed) << "the pairing is by position all the same";
+  EXPECT_TRUE(
+      engine::Debug::Contains("HouseIcons: house row 1 (Cottage) is paired with model 'Garden Shed' "
+                              "(shed.txt); the house is called by its row"));
+  EXPECT_FALSE(engine::Debug::Contains("house row 0")) << models[0]->name;
+}
+
 }  // namespace

@@ -1,0 +1,116 @@
+// The browser engines phones use, behind one API, for tests/web.
+//
+//   const {eachEngine, launch} = require("./support/browsers");
+//   const {serveSite} = require("./support/site_server");
+//   eachEngine("the start screen", {}, (engine) => {
+//     let server, base;
+//     test.before(async () => {
+//       server = await serveSite();             // TOMBECK_WEB_SITE, a free port
+//       base = `http://127.0.0.1:${server.address().port}`;
+//     });
+//     test.after(() => server.close());
+//     test("shows the Play button", async () => {
+//       const tab = await launch(engine, {width: 844, height: 390, dpr: 1});
+//       try {
+//         await tab.goto(`${base}/index.html?nosw`);
+//         await tab.waitFor(() => window.tombeck.started, {timeout: 60000});
+//         const at = await tab.evaluate((n) => window.tombeck.widget(n), "btnStart");
+//         await tab.tap(at.x, at.y);            // a real touch, in every engine
+//         ...
+//       } finally {
+//         await tab.close();
+//       }
+//     });
+//   });
+//
+// eachEngine(title, options, fn) declares fn(engine)'s tests once per engine
+// (node:test suites "title in chromium" ...; options as test.describe's, a
+// skip for all), one engine after another: on two cores three software-drawn
+// browsers at once load the game too slowly for its tests.
+// TOMBECK_ENGINES_AT_ONCE=3 runs them at the same time on a bigger machine.
+// engines: "chromium", "firefox", "webkit" (TOMBECK_ENGINES=a,b picks some).
+// launch(engine, {width, height, dpr = 1, profile}) opens a new browser with
+// one tab, that viewport in CSS px, touch, and the device pixel ratio; the
+// profile folder is made (and removed on close) unless one is given.
+// A tab (support/tab.js, puppeteer_tab.js, webkit_tab.js):
+//   goto(url), reload()        and wait for the load event
+//   url()                      the page's address (await it)
+//   evaluate(fn, ...args)      fn(...args) in the page (a function or an
+//                              expression's text; JSON values in and out; a
+//                              promise is awaited; a page error rejects)
+//   waitFor(fn, {timeout, polling}, ...args)  until fn is truthy: its value
+//   tap(x, y, {hold}), hold(x, y, ms), drag(from, to, {steps, ms}),
+//   touchStart(x, y) -> {move(x, y), end()}: real touch events, CSS px
+//   screenshot(file)           a PNG of the viewport
+//   on("console" | "pageerror", fn)  fn(text) per console line / uncaught
+//                              error (in WebKit only for pages serveSite served)
+//   openTab()                  a second tab of the same browser (same storage)
+//   killPage()                 the page's process killed outright (a phone
+//                              killing the tab: no unload, no save on leaving;
+//                              Firefox and WebKit: every page process of that
+//                              browser, so every tab)
+//   relaunch()                 the browser closed and opened again on the same
+//                              storage, at the same page (WebKit: a new
+//                              WebDriver session on the same MiniBrowser, whose
+//                              storage lives only in its memory; a killed page
+//                              ends the old session there)
+//   close()                    the whole browser (for openTab's: that tab)
+// What an engine lacks is the page's to feature-test (WebKit has no
+// navigator.storage; Firefox's navigator.storage.persist() waits for a prompt
+// nobody answers), never the test's to skip silently. support/tab.js also
+// exports sleep(ms).
+"use strict";
+const test = require("node:test");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+
+const all = ["chromium", "firefox", "webkit"];
+const engines = (process.env.TOMBECK_ENGINES || all.join(",")).split(",").map((e) => e.trim()).filter(Boolean);
+for (const engine of engines)
+  if (!all.includes(engine)) throw new Error(`TOMBECK_ENGINES: no engine "${engine}" (${all.join(", ")})`);
+
+// Browsers still open when a test file's tests are done (a test that timed
+// out before its finally) are closed then, so the file's process can end.
+const open = new Set();
+if (process.env.NODE_TEST_CONTEXT)
+  test.after(async () => {
+    for (const tab of open) await Promise.race([tab.close().catch(() => {}), new Promise((r) => setTimeout(r, 10000))]);
+    for (const tab of open) tab.forceQuit();
+  });
+
+async function launch(engine, options) {
+  if (!all.includes(engine)) throw new Error(`no engine "${engine}"`);
+  const own = !options.profile;
+  const profile = options.profile || fs.mkdtempSync(path.join(os.tmpdir(), `tombeck-${engine}-`));
+  const opened = {dpr: 1, ...options, profile};
+  // Required here, so a run of one engine needs only its own driver.
+  let tab;
+  try {
+    tab = engine === "webkit" ? await require("./webkit_tab").WebKitTab.launch(engine, opened)
+                              : await require("./puppeteer_tab").PuppeteerTab.launch(engine, opened);
+  } catch (e) {
+    if (own) fs.rmSync(profile, {recursive: true, force: true});
+    throw e;
+  }
+  open.add(tab);
+  const close = tab.close.bind(tab);
+  tab.close = async () => {
+    try {
+      await close();
+    } finally {
+      open.delete(tab);
+      if (own) fs.rmSync(profile, {recursive: true, force: true});
+    }
+  };
+  return tab;
+}
+
+function eachEngine(title, options, fn) {
+  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || 1);
+  test.describe(title, {...options, concurrency: atOnce}, () => {
+    for (const engine of engines) test.describe(`${title} in ${engine}`, () => fn(engine));
+  });
+}
+
+module.exports = {engines, eachEngine, launch};
