@@ -271,10 +271,17 @@ eachEngine("the browser build", {skip: noSite}, (engine) => {
       assert.ok(Math.abs(turned.yaw - before.yaw) > 5, `the view turned from ${before.yaw} to ${turned.yaw}`);
       await laidNothing("a fast swipe");
 
-      // From the next cell to the Build button over half a second.
-      assert.equal(await page.evaluate(() => window.tombeck.lookAtNext()), "");
+      // From open screen to the Build button over half a second, and up there
+      // with the crosshair on the next cell (the drag turned the view away).
       const build = await widget(page, "ButtonBuild");
-      await page.drag(at, build, {steps: 15, ms: 500});
+      const dragging = await page.touchStart(at.x, at.y);
+      for (let k = 1; k <= 15; ++k) {
+        await sleep(500 / 15);
+        await dragging.move(at.x + ((build.x - at.x) * k) / 15, at.y + ((build.y - at.y) * k) / 15);
+      }
+      await sleep(100);
+      assert.equal(await page.evaluate(() => window.tombeck.lookAtNext()), "");
+      await dragging.end();
       await laidNothing("a drag released over Build");
 
       // A tap on the next cell lays it; so does a tap of the Build button.
