@@ -81,9 +81,18 @@ void VoxelWorld::InitStore() {
   if (settings.saveFileName.empty()) return;
   if (!engine.HasStorage() && engine.app().dataDir.empty()) return;  // nowhere to save
   try {
-    store_ = std::make_unique<ChunkStore>(engine.storage(), settings.saveFileName);
-    revision_counter_ = std::max(revision_counter_, store_->MaxRevision());
-    if (settings.loadSavedGame) LoadGame();
+    // A read or write the disk failed once is tried again before the save is
+    // given up for this run (loading twice applies the same rows twice).
+    for (int attempt = 1;; ++attempt) {
+      try {
+        store_ = std::make_unique<ChunkStore>(engine.storage(), settings.saveFileName);
+        revision_counter_ = std::max(revision_counter_, store_->MaxRevision());
+        if (settings.loadSavedGame) LoadGame();
+        break;
+      } catch (const engine::StorageError&) {
+        if (attempt == 3) throw;
+      }
+    }
     if (settings.saveWithPreferences) {
       companion_store_ = &engine.prefs();
       companion_id_ = companion_store_->AddCompanionWriter(ChunkSaveWriter());
@@ -293,7 +302,12 @@ void VoxelWorld::MeshChunk(Chunk* chunk) {
 bool VoxelWorld::SaveGame() {
   if (!store_) return false;
   try {
-    store_->Save(map_.All(), types_);
+    // Saved with the preferences, the chunks go with the document's values
+    // that are not stored yet: never without the document that speaks of them.
+    if (companion_store_)
+      companion_store_->Flush();
+    else
+      store_->Save(map_.All(), types_);
     return true;
   } catch (const engine::StorageError& e) {
     engine::ReportSaveFailure("voxel world not saved", e);

@@ -123,6 +123,18 @@ void ReportSaveFailure(std::string_view what, const StorageError& error);
 void EndSaveFailureEpisode();
 void ForgetSaveFailures();
 
+// What the player is told while an episode lasts: set by its first failure
+// ("Progress is not being saved: …"), empty again once a save works.
+// `serial` grows with every change, for a view that shows it.
+struct SaveFailureNotice {
+  std::string text;
+  int serial = 0;
+};
+const SaveFailureNotice& CurrentSaveFailureNotice();
+// A notice of the caller's own for the same place (a save that cannot be
+// read, so this run saves nothing); it stays until a save works.
+void ShowSaveFailureNotice(const std::string& text);
+
 // The platform's store for a data folder: SQLite on the desktop, the
 // browser's database in the web build. Defined by the back-end linked in.
 std::unique_ptr<Storage> OpenPlatformStorage(const std::string& dataDir);

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "engine/debug_log.h"
+#include "engine/engine.h"
 #include "engine/player_prefs.h"
+#include "engine/time.h"
 #include "game/data/data_path.h"
 #include "game/data/data_trigger.h"
 
@@ -134,6 +136,16 @@ bool DataBaseModel::SaveData() {
   }
 }
 
+void DataBaseModel::RefuseSavesThisRun(const std::string& why) {
+  if (storedIsUnsafe_) return;
+  storedIsUnsafe_ = true;
+  // The world's chunks are saved with the preferences: refused with them, so
+  // no save of this run reaches the stored game without its document.
+  if (engine::Engine::Instance().HasStorage())
+    engine::PlayerPrefs::Store().AddCompanionWriter(
+        [why](engine::Storage&) { throw engine::StorageError("DataPlayer: " + why + "; this run saves nothing"); });
+}
+
 void DataBaseModel::KeepUnreadable(const std::string& problem) {
   auto& prefs = engine::PlayerPrefs::Store();
   std::string key = kUnreadableKey;
@@ -141,7 +153,7 @@ void DataBaseModel::KeepUnreadable(const std::string& problem) {
     for (int n = 2; prefs.HasKey(key); ++n) key = kUnreadableKey + "." + std::to_string(n);
     prefs.CopyRow(DataPath::DataKey, key);
   } catch (const engine::StorageError& e) {
-    storedIsUnsafe_ = true;
+    RefuseSavesThisRun("the stored player document can neither be read nor kept aside");
     engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem +
                             ") and cannot be kept aside (" + e.what() +
                             "); it stays as it is and this run saves nothing over it");
@@ -254,7 +266,25 @@ std::shared_ptr<PlayerData> DataBaseModel::MakeDefaultDocument() const {
 }
 
 void DataBaseModel::CreateData(engine::Callback callBack) {
-  if (LoadData()) {
+  bool loaded = false;
+  // A read the disk failed once mostly works the next time.
+  constexpr int kReadAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      loaded = LoadData();
+      break;
+    } catch (const engine::StorageError& e) {
+      if (attempt < kReadAttempts) continue;
+      RefuseSavesThisRun("the saved game cannot be read");
+      engine::Debug::LogError(std::string("DataPlayer: the saved game cannot be read (") + e.what() +
+                              "); this run starts from the default document and saves nothing over it");
+      engine::ShowSaveFailureNotice(
+          "The saved game cannot be read (the disk reports an error). This run saves nothing; the saved game is "
+          "left as it is for the next start.");
+      break;
+    }
+  }
+  if (loaded) {
     engine::Call(callBack);
     return;
   }
@@ -285,6 +315,21 @@ std::vector<std::string> DataBaseModel::RestoreAbsentRecords() {
                             "; the new player's values are used there");
   }
   return restored;
+}
+
+void DataBaseModel::Update() {
+  engine::Engine& engine = engine::Engine::Instance();
+  if (storedIsUnsafe_ || !engine.HasStorage()) return;
+  engine::KeyValueStore& prefs = engine.prefs();
+  if (!prefs.HasUnsaved() || prefs.storage().InTransaction()) return;
+  const float now = engine::Time::unscaledTime();
+  if (now < nextRetry_) return;
+  nextRetry_ = now + kSaveRetrySeconds;
+  try {
+    prefs.Flush();
+  } catch (const engine::StorageError& e) {
+    engine::ReportSaveFailure("DataPlayer: the player document was not saved", e);
+  }
 }
 
 void DataBaseModel::OnApplicationQuit() { SaveData(); }
