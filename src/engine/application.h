@@ -18,6 +18,9 @@ struct ApplicationState {
   std::string dataDir;         // the persistent data folder
   std::string assetsDir;       // where the shipped data lives
   std::string storage_notice;  // why progress cannot be saved this run; empty when it can
+  // Set before the store opens when this run must not save (the data folder
+  // could not be locked against a second game): the store then only reads.
+  std::string storage_refused;
   std::vector<std::string> openedUrls;
   std::function<void(int, int, bool)> set_resolution_hook;
   std::function<void(const std::string&)> open_url_hook;

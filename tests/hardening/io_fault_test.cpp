@@ -400,5 +400,28 @@ TEST_F(IoFaultStartTest, AStartAgainstAFailingDiskNeverBeginsANewGameOrSticks) {
   EXPECT_GT(counts.runs, 20);
 }
 
+// No lock on the data folder (main() could not take it): the saved game is
+// played as it is, nothing is saved, and the player is told.
+TEST_F(IoFaultStartTest, WithoutTheFoldersLockTheGameReadsTheSaveAndWritesNothing) {
+  ASSERT_TRUE(Launch(false));
+  Quit();
+  const std::string saved = ReadRaw("DataPlayer");
+  const Files before = ReadFolder(data_->path());
+  beforeSetUp = [](engine::Engine& e) {
+    e.app().storage_refused = "the data folder cannot be locked against a second game (Input/output error)";
+  };
+  ASSERT_TRUE(Launch(false));
+  auto* data = engine::FindObjectOfType<tombeck::DataBaseModel>();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->DocumentText(), saved) << "the saved game is played";
+  EXPECT_NE(engine_->app().storage_notice.find("cannot be locked against a second game"), std::string::npos)
+      << engine_->app().storage_notice;
+  EXPECT_NE(engine::FindActiveWidget("StorageNoticeLB"), nullptr) << "the notice is on the screen";
+  EXPECT_FALSE(data->SaveData());
+  Quit();
+  beforeSetUp = {};
+  EXPECT_EQ(ReadFolder(data_->path()), before) << "not a byte written";
+}
+
 }  // namespace
 }  // namespace hardening
