@@ -209,6 +209,11 @@ Database::Transaction::Transaction(Database& db) : db_(db), outer_(db.depth_ == 
 
 Database::Transaction::~Transaction() {
   if (done_) return;
+  if (!outer_ && db_.broken_.empty()) {
+    // Its writes cannot be taken back alone: the outer transaction is spoilt.
+    db_.broken_ = "database " + db_.path_ + ": a part of this save failed and was rolled back";
+    db_.broken_code_ = SQLITE_ABORT;
+  }
   if (outer_) {
     if (!sqlite3_get_autocommit(db_.db_)) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
     db_.broken_.clear();

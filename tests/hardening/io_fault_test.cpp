@@ -223,8 +223,9 @@ class IoFaultTest : public ::testing::Test {
   // operation of each kind it makes; `houses` is the houses the saved game
   // holds, `built` its built cells.
   void Sweep(const char* what, const Files& base, std::size_t houses, std::size_t built,
-             const std::function<void()>& flow) {
+             const std::function<void()>& flow, bool throughTheStart = false) {
     Counts counts;
+    WriteFolder(baseFolder_.path(), base);
     const int step = LongRun() ? 1 : 3;
     for (const FaultOp op : kOps) {
       for (const FaultMode& mode : kModes) {
@@ -233,10 +234,11 @@ class IoFaultTest : public ::testing::Test {
           scene_.Stop();
           WriteFolder(Folder(), base);
           buildtest::BuildScene::ResetClassWideState();
-          scene_.Start();
           const int noticeBefore = engine::CurrentSaveFailureNotice().serial;
           const int errorsBefore = static_cast<int>(testsupport::LogErrors().size());
-          Arm(op, mode, n);
+          if (throughTheStart) Arm(op, mode, n);
+          scene_.Start();
+          if (!throughTheStart) Arm(op, mode, n);
           bool quit = false;
           try {
             flow();
@@ -255,26 +257,40 @@ class IoFaultTest : public ::testing::Test {
           if (failed) {
             EXPECT_TRUE(told) << "saving stopped and the player was not told";
           }
-          {
+
+          // A run that could not read the save gave saving up for good (and
+          // said so): the store must hold the saved game as it was.
+          const bool gaveUp = testsupport::LogHas("save unavailable") || testsupport::LogHas("saves nothing");
+          // While playing (a world whose chunks could not be read shows the
+          // terrain in their place, and saves nothing).
+          if (!gaveUp) {
             SCOPED_TRACE("in the running game, right after the fault");
             if (!Agrees()) ++counts.disagreements;
           }
-
           // The disk works again: the store catches up within its retry.
           scene_.TickSeconds(1.5);
           const std::string seen = scene_.store->DocumentText();
           const std::size_t builtNow = scene_.Builder()->posComplete.size();
           const std::size_t housesNow = scene_.Builder()->modelBuilders.size();
-          if (StoredDocument(Folder()) != seen) {
+          if (gaveUp) {
+            EXPECT_TRUE(told) << "saving was given up and the player was not told";
+            if (StoredDocument(Folder()) != StoredDocument(baseFolder_.path())) {
+              ++counts.lost;
+              ADD_FAILURE() << "a run that gave saving up changed the saved game";
+            }
+          } else if (StoredDocument(Folder()) != seen) {
             ++counts.lost;
             ADD_FAILURE() << "the store did not catch up once the disk worked";
           }
           const Files after = ReadFolder(Folder());
           {
             SCOPED_TRACE("the next start, once the disk worked again");
-            CheckStart(after, builtNow, housesNow, counts);
+            if (gaveUp)
+              CheckStart(after, built, houses, counts);
+            else
+              CheckStart(after, builtNow, housesNow, counts);
           }
-          if (scene_.store->DocumentText() != seen) {
+          if (!gaveUp && scene_.store->DocumentText() != seen) {
             ++counts.lost;
             ADD_FAILURE() << "the next start did not load what the player last saw";
           }
@@ -307,6 +323,7 @@ class IoFaultTest : public ::testing::Test {
   }
 
   FolderScene scene_;
+  testsupport::TempDir baseFolder_;  // the saved game a sweep starts from
   int house_ = 0;
 };
 
@@ -318,6 +335,14 @@ TEST_F(IoFaultTest, ATapAgainstAFailingDisk) {
     TapNext();
     TapNext();
   });
+}
+
+// The disk fails from the start on: the world may not load its chunks, and
+// then no save of the run may reach the store without them.
+TEST_F(IoFaultTest, AStartAndATapAgainstAFailingDisk) {
+  const Files base = SavedGame(true, 2);
+  Sweep(
+      "a start and a tap", base, 1, 2, [&] { TapNext(); }, true);
 }
 
 TEST_F(IoFaultTest, AReservationAgainstAFailingDisk) {

@@ -15,6 +15,8 @@ void SetNotice(std::string text) {
   if (text == notice.text) return;
   notice.text = std::move(text);
   ++notice.serial;
+  Debug::Log(notice.text.empty() ? "storage: the saving notice is taken down"
+                                 : "storage: the player is told: " + notice.text.substr(0, notice.text.find(" (")));
 }
 
 }  // namespace

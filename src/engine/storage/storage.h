@@ -6,8 +6,10 @@
 // Contract every back-end keeps:
 // - Writes outside a transaction are each one transaction of their own.
 // - Begin/Commit/Rollback nest: only the outermost pair reaches the back-end;
-//   an inner Commit only closes its level, and a Rollback at any level while
-//   the outer transaction is open leaves the outer one to decide.
+//   an inner Commit only closes its level. An inner Rollback cannot take back
+//   the writes made at its level alone, so it spoils the outer transaction:
+//   the outer Commit then throws and everything is rolled back (a save is
+//   stored whole or not at all, never without the part that failed).
 // - Commit returns only once the change is durable. A back-end that cannot
 //   know that at once (the browser's) says so through Durable(): the game then
 //   counts a save as made only when the back-end reports it.
@@ -124,7 +126,7 @@ void EndSaveFailureEpisode();
 void ForgetSaveFailures();
 
 // What the player is told while an episode lasts: set by its first failure
-// ("Progress is not being saved: …"), empty again once a save works.
+// ("Progress is not being saved (…). …"), empty again once a save works.
 // `serial` grows with every change, for a view that shows it.
 struct SaveFailureNotice {
   std::string text;
