@@ -89,8 +89,8 @@ void VoxelWorld::InitStore() {
         revision_counter_ = std::max(revision_counter_, store_->MaxRevision());
         if (settings.loadSavedGame) LoadGame();
         break;
-      } catch (const engine::StorageError&) {
-        if (attempt == 3) throw;
+      } catch (const engine::StorageError& e) {
+        if (attempt == 3 || engine::AlreadyRetried(e)) throw;
       }
     }
     if (settings.saveWithPreferences) {

@@ -375,6 +375,7 @@ TEST_F(IoFaultStartTest, AStartAgainstAFailingDiskNeverBeginsANewGameOrSticks) {
       for (int n = 1; n < 400; n += step) {
         SCOPED_TRACE(std::string("a start: ") + mode.name + " at " + FaultOpName(op) + " " + std::to_string(n));
         WriteFolder(data_->path(), base);
+        const int noticeBefore = engine::CurrentSaveFailureNotice().serial;
         Arm(op, mode, n);
         bool booted = false;
         try {
@@ -394,7 +395,8 @@ TEST_F(IoFaultStartTest, AStartAgainstAFailingDiskNeverBeginsANewGameOrSticks) {
         const bool damaged = testsupport::LogHas("is damaged") || fs::exists(data_->path() / "tombeck.db.damaged-1");
         auto* data = engine::FindObjectOfType<tombeck::DataBaseModel>();
         const bool loaded = data && data->DocumentText() == saved;
-        const bool told = !engine_->app().storage_notice.empty() || !engine::CurrentSaveFailureNotice().text.empty();
+        const bool told =
+            !engine_->app().storage_notice.empty() || engine::CurrentSaveFailureNotice().serial != noticeBefore;
         if (damaged) {
           ++counts.newGames;
           ADD_FAILURE() << "a readable save was taken for damaged";

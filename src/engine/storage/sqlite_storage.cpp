@@ -257,7 +257,7 @@ GameStorage OpenPlatformStorageForGame(const std::string& dataDir, double busyWa
         continue;
       }
       if (!IsDamage(e)) {
-        if (!IsBusy(e) && again()) continue;
+        if (!AlreadyRetried(e) && again()) continue;
         return unsavable(UnsavableReason(e));
       }
       damage = e.what();

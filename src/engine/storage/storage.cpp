@@ -45,6 +45,12 @@ void ForgetSaveFailures() {
 
 const SaveFailureNotice& CurrentSaveFailureNotice() { return notice; }
 
+bool AlreadyRetried(const StorageError& error) {
+  // SQLite's SQLITE_BUSY and SQLITE_LOCKED (after the busy timeout) and
+  // SQLITE_PROTOCOL (after its own retries for the journal's index).
+  return error.code() == 5 || error.code() == 6 || error.code() == 15;
+}
+
 void ShowSaveFailureNotice(const std::string& text) { SetNotice(text); }
 
 }  // namespace engine

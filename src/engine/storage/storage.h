@@ -116,6 +116,11 @@ class StorageTransaction {
   bool done_ = false;
 };
 
+// Whether the back-end already waited and tried again before it gave up (a
+// lock held elsewhere, a shared index it could not take): another try at once
+// would only wait as long again.
+bool AlreadyRetried(const StorageError& error);
+
 // A save that failed, from the code that caught the error. Failures come in
 // episodes (a full disk stays full for many saves): the first of an episode
 // is logged in one line, the rest are counted, and the next commit that

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/debug_log.h"
@@ -274,7 +275,7 @@ void DataBaseModel::CreateData(engine::Callback callBack) {
       loaded = LoadData();
       break;
     } catch (const engine::StorageError& e) {
-      if (attempt < kReadAttempts) continue;
+      if (attempt < kReadAttempts && !engine::AlreadyRetried(e)) continue;
       RefuseSavesThisRun("the saved game cannot be read");
       engine::Debug::LogError(std::string("DataPlayer: the saved game cannot be read (") + e.what() +
                               "); this run starts from the default document and saves nothing over it");
@@ -321,14 +322,22 @@ void DataBaseModel::Update() {
   engine::Engine& engine = engine::Engine::Instance();
   if (storedIsUnsafe_ || !engine.HasStorage()) return;
   engine::KeyValueStore& prefs = engine.prefs();
-  if (!prefs.HasUnsaved() || prefs.storage().InTransaction()) return;
+  if (!prefs.HasUnsaved()) {
+    retryDelay_ = kSaveRetrySeconds;
+    return;
+  }
+  if (prefs.storage().InTransaction()) return;
   const float now = engine::Time::unscaledTime();
   if (now < nextRetry_) return;
-  nextRetry_ = now + kSaveRetrySeconds;
   try {
     prefs.Flush();
+    retryDelay_ = kSaveRetrySeconds;
   } catch (const engine::StorageError& e) {
     engine::ReportSaveFailure("DataPlayer: the player document was not saved", e);
+    // A store that keeps failing is tried less and less often (a try can
+    // wait seconds on locks), up to twice a minute.
+    nextRetry_ = now + retryDelay_;
+    retryDelay_ = std::min(retryDelay_ * 2, kMaxSaveRetrySeconds);
   }
 }
 

@@ -132,8 +132,9 @@ class DataBaseModel : public engine::Component {
 
  protected:
   // While a save has failed, the store's unsaved values (the document among
-  // them) and the world's due chunks are written again every kSaveRetrySeconds
-  // until it works: a disk that was full saves again once it has room.
+  // them) and the world's due chunks are written again, first after
+  // kSaveRetrySeconds, then less often, until it works: a disk that was full
+  // saves again once it has room.
   void Update() override;
   void OnApplicationQuit() override;
 
@@ -148,7 +149,9 @@ class DataBaseModel : public engine::Component {
   void RefuseSavesThisRun(const std::string& why);
   bool storedIsUnsafe_ = false;
   static constexpr float kSaveRetrySeconds = 1.0f;
+  static constexpr float kMaxSaveRetrySeconds = 30.0f;
   float nextRetry_ = 0;
+  float retryDelay_ = kSaveRetrySeconds;
   RecordPtr root_;  // playerData, as a plain record for the path walk
 };
 
