@@ -358,6 +358,38 @@ TEST_F(IoFaultTest, TheFinishNowFillAgainstAFailingDisk) {
   });
 }
 
+// A disk that fills up mid-house: every tap still builds its cell, the next
+// pending cell stays marked, the player is told, and once there is room the
+// whole house so far is saved without a restart.
+TEST_F(IoFaultTest, ADiskThatFillsKeepsTheHouseBuildableAndSavesOnceThereIsRoom) {
+  const Files base = SavedGame(true, 1);
+  WriteFolder(Folder(), base);
+  scene_.Start();
+  const std::string before = StoredDocument(Folder());
+  const int noticeBefore = engine::CurrentSaveFailureNotice().serial;
+  FaultVfs::Get().FailAll(FaultOp::Write, SQLITE_FULL);
+  for (int k = 0; k < 3; ++k) {
+    const std::size_t pending = scene_.Builder()->posBuilder.size();
+    TapNext();
+    ASSERT_EQ(scene_.Builder()->posBuilder.size(), pending - 1) << "tap " << k << " built its cell";
+    ASSERT_TRUE(scene_.mode->_OutlineCube->activeSelf()) << "the next cell is marked";
+    EXPECT_EQ(scene_.mode->_OutlineCube->transform()->position(), scene_.Builder()->posBuilder.front());
+  }
+  scene_.TickSeconds(3);
+  EXPECT_NE(engine::CurrentSaveFailureNotice().serial, noticeBefore);
+  EXPECT_NE(engine::CurrentSaveFailureNotice().text.find("not being saved"), std::string::npos);
+  EXPECT_EQ(StoredDocument(Folder()), before) << "nothing written while full";
+  FaultVfs::Get().Clear();
+  scene_.TickSeconds(35);  // the retries have backed off to their longest wait
+  EXPECT_EQ(StoredDocument(Folder()), scene_.store->DocumentText()) << "saved once there was room";
+  EXPECT_TRUE(testsupport::LogHas("saved again after"));
+  EXPECT_EQ(engine::CurrentSaveFailureNotice().text, "");
+  scene_.Stop();
+  scene_.Start();
+  EXPECT_EQ(scene_.Builder()->posComplete.size(), 4u);
+  EXPECT_TRUE(Agrees());
+}
+
 // The real boot (the app's scenes, the store opened as the game opens it).
 class IoFaultStartTest : public BootFixture {};
 

@@ -77,8 +77,11 @@ class StorageNoticeBanner : public engine::Component {
     seen_ = notice.serial;
     const bool wasShowing = showingFailure_;
     showingFailure_ = !notice.text.empty();
+    // A run that cannot save at all has said why at its start; that reason
+    // is the clearer one for each save it refuses.
+    const std::string& cannotSave = engine::Engine::Instance().app().storage_notice;
     if (showingFailure_)
-      Show(notice.text, kSeconds);
+      Show(cannotSave.empty() ? notice.text : cannotSave, kSeconds);
     else if (wasShowing)
       Show("Progress is saved again.", kSavedAgainSeconds);
   }
