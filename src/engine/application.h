@@ -21,6 +21,10 @@ struct ApplicationState {
   // Set before the store opens when this run must not save (the data folder
   // could not be locked against a second game): the store then only reads.
   std::string storage_refused;
+  // Set when the saved game could not be read this run: the run plays a new
+  // game in memory and nothing of the saved one (the world leaves its saved
+  // chunks unread too, so the two agree), and saves nothing.
+  bool saved_game_unused = false;
   std::vector<std::string> openedUrls;
   std::function<void(int, int, bool)> set_resolution_hook;
   std::function<void(const std::string&)> open_url_hook;

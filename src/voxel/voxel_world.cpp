@@ -81,6 +81,9 @@ void VoxelWorld::InitStore() {
   if (settings.saveFileName.empty()) return;
   if (!engine.HasStorage() && engine.app().dataDir.empty()) return;  // nowhere to save
   try {
+    // The document of the saved game could not be read: its chunks are not
+    // shown either (they would stand in a new game), and nothing is saved.
+    if (engine.app().saved_game_unused) throw engine::StorageError("the saved game is not used this run");
     // A read or write the disk failed once is tried again before the save is
     // given up for this run (loading twice applies the same rows twice).
     for (int attempt = 1;; ++attempt) {

@@ -262,8 +262,9 @@ class IoFaultTest : public ::testing::Test {
           // said so): the store must hold the saved game as it was.
           const bool gaveUp = testsupport::LogHas("save unavailable") || testsupport::LogHas("saves nothing");
           // While playing (a world whose chunks could not be read shows the
-          // terrain in their place, and saves nothing).
-          if (!gaveUp) {
+          // terrain in their place, and saves nothing; with the document
+          // read it lists cells the terrain does not hold).
+          if (!gaveUp || testsupport::LogHas("saves nothing")) {
             SCOPED_TRACE("in the running game, right after the fault");
             if (!Agrees()) ++counts.disagreements;
           }

@@ -140,6 +140,7 @@ bool DataBaseModel::SaveData() {
 void DataBaseModel::RefuseSavesThisRun(const std::string& why) {
   if (storedIsUnsafe_) return;
   storedIsUnsafe_ = true;
+  engine::Engine::Instance().app().saved_game_unused = true;
   // The world's chunks are saved with the preferences: refused with them, so
   // no save of this run reaches the stored game without its document.
   if (engine::Engine::Instance().HasStorage())
