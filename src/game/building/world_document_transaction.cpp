@@ -15,6 +15,7 @@ WorldDocumentTransaction::WorldDocumentTransaction(voxel::VoxelWorld* world) : w
   if (!e.HasStorage() && e.app().dataDir.empty()) return;
   try {
     prefs_ = &e.prefs();
+    outer_ = !e.storage().InTransaction();
     tx_.emplace(e.storage());
   } catch (const engine::StorageError& error) {
     // No transaction to join (the store is locked or failing): each document
@@ -27,7 +28,7 @@ WorldDocumentTransaction::WorldDocumentTransaction(voxel::VoxelWorld* world) : w
 WorldDocumentTransaction::~WorldDocumentTransaction() {
   if (tx_) {
     tx_.reset();  // rolled back
-    prefs_->EndOuterTransaction(false);
+    if (outer_) prefs_->EndOuterTransaction(false);
   }
 }
 
@@ -41,13 +42,14 @@ void WorldDocumentTransaction::Commit() {
     if (world_) world_->SaveGame();
     tx_->Commit();
     tx_.reset();
-    prefs_->EndOuterTransaction(true);
+    // Nested in another, only that one's commit stores anything.
+    if (outer_) prefs_->EndOuterTransaction(true);
   } catch (const engine::StorageError& error) {
     // Nothing of the change is in the store (the transaction rolls back whole),
     // and memory keeps it: the world and the document stay as the player sees
     // them, and the next save, or the store's retry, writes them together.
     tx_.reset();
-    prefs_->EndOuterTransaction(false);
+    if (outer_) prefs_->EndOuterTransaction(false);
     engine::ReportSaveFailure(kNotSaved, error);
   }
 }

@@ -45,6 +45,7 @@ class WorldDocumentTransaction {
  private:
   voxel::VoxelWorld* world_;
   engine::KeyValueStore* prefs_ = nullptr;
+  bool outer_ = false;  // no transaction was open when this one began
   std::optional<engine::StorageTransaction> tx_;
 };
 
