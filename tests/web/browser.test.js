@@ -18,7 +18,8 @@ const puppeteer = require("puppeteer-core");
 const site = process.env.TOMBECK_WEB_SITE;
 const chromium = process.env.TOMBECK_CHROMIUM || "/usr/bin/chromium";
 const viewports = [
-  {name: "portrait 390x844", width: 390, height: 844},
+  // A portrait phone is asked to turn sideways (phone.test.js); a portrait tablet plays.
+  {name: "portrait 768x1024", width: 768, height: 1024},
   {name: "landscape 844x390", width: 844, height: 390},
 ];
 const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",

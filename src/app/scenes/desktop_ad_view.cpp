@@ -71,7 +71,7 @@ DesktopAdView* CreateDesktopAdView(engine::Transform* parent) {
                                      "Advertisement", 48);
   view->caption->color = {0.96f, 0.97f, 1, 1};
   auto* note = engine::CreateText("AdNote", cover->transform(), UiLayout::At({0.5f, 0.5f}, {0, -90}, {700, 60}),
-                                  "A stand-in for the ad network on the desktop", 26);
+                                  "A stand-in for the ad network", 26);
   note->color = {0.8f, 0.82f, 0.88f, 1};
   note->GetComponent<engine::RectTransform>()->fitMargin = 10;
   // Where the ad network puts its close button: the top-right corner.

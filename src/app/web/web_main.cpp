@@ -61,8 +61,9 @@ EM_ASYNC_JS(void, tombeck_wait_frame, (), {
 // clang-format on
 
 // What the page's tests read and do beside real touches (window.tombeck.widget,
-// .text, .lookAtNext): where an active widget is, in the page's CSS pixels
-// from the canvas's top-left, as "x y" ("" when it is not showing); a text
+// .text, .lookAtNext, .log): where an active widget is, in the page's CSS
+// pixels from the canvas's top-left, as "x y width height" of its centre and
+// size ("" when it is not showing); a text
 // widget's text; the view turned onto the next cell to build (the script
 // command look_at_next), "" or why not.
 extern "C" {
@@ -73,13 +74,28 @@ EMSCRIPTEN_KEEPALIVE const char* tombeck_widget(const char* name) {
   engine::GameObject* widget = engine::FindActiveWidget(name);
   auto* rect = widget ? widget->GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) return answer.c_str();
-  const glm::vec2 c = rect->ScreenRect().center();
+  const auto box = rect->ScreenRect();
+  const glm::vec2 c = box.center();
   const auto& app = engine::Engine::Instance().app();
   double w = 0, h = 0;
   emscripten_get_element_css_size("#canvas", &w, &h);
-  const double x = c.x * w / std::max(1, app.screenWidth);
-  const double y = h - c.y * h / std::max(1, app.screenHeight);
-  answer = std::to_string(x) + " " + std::to_string(y);
+  const double sx = w / std::max(1, app.screenWidth), sy = h / std::max(1, app.screenHeight);
+  answer = std::to_string(c.x * sx) + " " + std::to_string(h - c.y * sy) + " " + std::to_string(box.width() * sx) +
+           " " + std::to_string(box.height() * sy);
+  return answer.c_str();
+}
+
+// The game's log, a line each: "[info] …", "[warning] …", "[error] …".
+EMSCRIPTEN_KEEPALIVE const char* tombeck_log(const char*) {
+  static std::string answer;
+  answer.clear();
+  for (const engine::LogLine& line : engine::Debug::Lines()) {
+    answer += line.level == engine::LogLevel::Error     ? "[error] "
+              : line.level == engine::LogLevel::Warning ? "[warning] "
+                                                        : "[info] ";
+    answer += line.text;
+    answer += '\n';
+  }
   return answer.c_str();
 }
 
@@ -164,7 +180,8 @@ int Run() {
   platform::PageAnalytics analytics;
   engine::EngineOptions engine_options = engine::EngineOptions::With("/data", "/assets");
   engine::Engine engine(engine_options);
-  engine::Debug::SetEcho(true);  // the console is the page's log
+  // The console shows what went wrong; the whole log is window.tombeck.log().
+  engine::Debug::SetEcho(true, engine::LogLevel::Warning);
   app::Options options;
   options.remoteConfigHost = PageConfigHost();
   app::SetUpGame(engine, options, false);
