@@ -187,7 +187,9 @@
 
   // The player's progress, told on the page over the game, in the words of
   // the desktop's notice. `seconds` 0 keeps it up until the next one.
+  page.notices = [];  // every text shown, oldest first
   page.notice = function (text, seconds) {
+    page.notices.push(text);
     const el = document.getElementById("notice");
     if (!el) return;
     clearTimeout(page.noticeTimer);
@@ -281,7 +283,7 @@
       newAside = [];
       rewrite = false;
       busy = true;
-      let doc = null;
+      let doc = null, thrown = null;
       const prefs = tx.objectStore("prefs"), chunks = tx.objectStore("chunks"), aside = tx.objectStore("aside");
       const putPref = (key) => {
         const v = mirror.prefs.get(key);
@@ -310,6 +312,7 @@
           for (const row of carried.aside) aside.add(row);
         }
       } catch (e) {
+        thrown = e;  // what the abort below reports
         try {
           tx.abort();
         } catch (_) {
@@ -335,7 +338,7 @@
         clearedSaves = new Set([...carried.cleared, ...clearedSaves]);
         newAside = carried.aside.concat(newAside);
         rewrite = rewrite || carried.rewrite;
-        failed(tx.error);
+        failed(tx.error || thrown);
       };
     }
 
@@ -430,8 +433,7 @@
         // no local storage: told every time
       }
       if (Date.now() - last > 7 * 24 * 3600 * 1000)
-        page.notice("This browser did not agree to keep Tombeck's saved progress: it may clear it when space runs short. " +
-                    "Adding the game to the home screen keeps it.", 10);
+        page.notice("This browser did not agree to keep Tombeck's progress: it may clear it when space runs short.", 8);
     } catch (e) {
       page.persisted = "failed: " + e;
     }
