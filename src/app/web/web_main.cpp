@@ -32,11 +32,14 @@
 #include "engine/ui/ui_tree.h"
 #include "game/building/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
+#include "game/frame/loading_scene_mgr.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
 #include "platform/render/sprite_images.h"
 #include "platform/web/page_analytics.h"
 #include "platform/web/web_host.h"
+#include "voxel/chunk.h"
+#include "voxel/grid.h"
 #include "voxel/voxel_world.h"
 
 // clang-format off
@@ -59,6 +62,23 @@ EM_ASYNC_JS(void, tombeck_wait_frame, (), {
   await new Promise((resolve) => requestAnimationFrame(() => resolve()));
 });
 // clang-format on
+
+namespace {
+int UndrawnAroundPlayer(engine::Engine& engine) {
+  auto* world = engine.FindObjectOfType<voxel::VoxelWorld>();
+  engine::Transform* anchor = world ? world->anchor() : nullptr;
+  if (!anchor) return -1;
+  const glm::vec3 at = anchor->position();
+  int undrawn = 0;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dz = -1; dz <= 1; ++dz) {
+        const voxel::Chunk* chunk = world->GetChunk(at + glm::vec3(dx, dy, dz) * static_cast<float>(voxel::kChunkSize));
+        if (!chunk || !chunk->isRendered()) ++undrawn;
+      }
+  return undrawn;
+}
+}  // namespace
 
 // What the page's tests read and do beside real touches (window.tombeck.widget,
 // .text, .lookAtNext, .log): where an active widget is, in the page's CSS
@@ -106,6 +126,13 @@ EMSCRIPTEN_KEEPALIVE const char* tombeck_text(const char* name) {
   engine::GameObject* widget = engine::FindActiveWidget(name);
   if (auto* text = widget ? widget->GetComponent<engine::Text>() : nullptr) answer = text->text;
   return answer.c_str();
+}
+
+// Of the chunks around the player (its own and those beside, above and
+// below it), how many are not drawn yet; -1 without a world.
+EMSCRIPTEN_KEEPALIVE int tombeck_undrawn_around() {
+  if (!engine::Engine::HasCurrent()) return -1;
+  return UndrawnAroundPlayer(engine::Engine::Instance());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tombeck_look_at_next() {
@@ -198,6 +225,10 @@ int Run() {
   PageFrame frame(engine, host);
   engine.SetRenderHook([&] { frame.Render(); });
   engine.LoadScene(0);
+  // A page draws the first chunks a good second after the fill (meshing in
+  // one thread, uploads): the loading screen stays until they show.
+  if (auto* loader = engine.FindObjectOfType<tombeck::LoadingSceneMgr>())
+    loader->showWhen = [&engine] { return UndrawnAroundPlayer(engine) <= 0; };
   tombeck_started();
 
   PageLines lines;
