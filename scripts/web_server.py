@@ -77,8 +77,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             codings = accepted(self.headers.get("Accept-Encoding"))
             for coding, suffix in ENCODINGS:
                 copy = file + suffix
-                # A copy older than its file is from an earlier build.
-                if coding in codings and os.path.isfile(copy) and os.path.getmtime(copy) >= os.path.getmtime(file):
+                # A copy older than its file is from an earlier build (brotli
+                # keeps the file's time in whole seconds only).
+                if coding in codings and os.path.isfile(copy) and os.path.getmtime(copy) + 1 >= os.path.getmtime(file):
                     send, encoding = copy, coding
                     break
         size = os.path.getsize(send)
