@@ -351,11 +351,13 @@
 
     return {
       // What the page read at its start.
+      // (No destructuring in for-of here: the minifier of Debian's
+      // emscripten drops it from optimised builds.)
       load(prefs, chunks, aside) {
-        for (const [key, kind, i, f, text] of prefs) mirror.prefs.set(key, {kind, i, f, text});
-        for (const [save, x, y, z, revision, data] of chunks)
-          mirror.chunks.set(chunkKey(save, x, y, z), {save, x, y, z, revision, data});
-        for (const [save, x, y, z, revision, data, reason] of aside) mirror.aside.push({save, x, y, z, revision, data, reason});
+        for (const p of prefs) mirror.prefs.set(p[0], {kind: p[1], i: p[2], f: p[3], text: p[4]});
+        for (const c of chunks)
+          mirror.chunks.set(chunkKey(c[0], c[1], c[2], c[3]), {save: c[0], x: c[1], y: c[2], z: c[3], revision: c[4], data: c[5]});
+        for (const a of aside) mirror.aside.push({save: a[0], x: a[1], y: a[2], z: a[3], revision: a[4], data: a[5], reason: a[6]});
       },
       // One outermost commit of the game; 0 once this tab has stopped.
       commit(ops) {
@@ -372,8 +374,8 @@
             mirror.chunks.set(key, {save: o.save, x: o.x, y: o.y, z: o.z, revision: o.revision, data: o.data});
             dirtyChunks.add(key);
           } else if (o.op === "unchunks") {
-            for (const [key, v] of mirror.chunks)
-              if (v.save === o.save) {
+            for (const key of Array.from(mirror.chunks.keys()))
+              if (mirror.chunks.get(key).save === o.save) {
                 mirror.chunks.delete(key);
                 dirtyChunks.delete(key);
               }
