@@ -97,6 +97,34 @@ test.describe("saves when the browser database fails", {skip: !s.site && "TOMBEC
       });
     }
 
+    // The real thing where a driver can do it: the browser itself clears the
+    // site's data (the player in the browser's settings), closing the
+    // connection under the game.
+    if (engine === "chromium")
+      test("chromium only (DevTools' Storage.clearDataForOrigin): the site's data cleared while playing", s.testLimit, async () => {
+        await s.withTab({launch}, engine, landscape, async (tab) => {
+          await s.openGame(tab, base);
+          await s.enterWorldAndReserveHut(tab);
+          await s.documentWhere(tab, (d) => d && d.playerBuilder.posBuilder.length > 0);
+          assert.equal(await s.buildCells(tab, 2), "");
+          const reported = await s.storedDocument(tab);
+          const cdp = await tab.page.createCDPSession();
+          await cdp.send("Storage.clearDataForOrigin", {origin: base, storageTypes: "indexeddb"});
+          assert.equal(await s.buildCells(tab, 1, {saved: false}), "");
+          await tab.waitFor((n) => JSON.parse(window.tombeck.savedDocument).playerBuilder.posBuilder.length === n,
+                            {timeout: 30000}, s.left(reported) - 1);
+          await tab.reload();
+          await tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+          const back = await s.storedDocument(tab);
+          assert.ok(back, "a saved document came back, not a new game");
+          assert.equal(s.left(back), s.left(reported) - 1);
+          assert.equal(back.inventory.level, reported.inventory.level);
+          await s.enterWorld(tab);
+          await tab.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
+          assert.equal(await s.buildCells(tab, 1), "", "the world agrees with the document");
+        });
+      });
+
     // [name, the browser's storage manager, page.persisted, the notice]
     const keeps = [
       ["refuses to keep the storage", `navigator.storage.persisted = () => Promise.resolve(false);
