@@ -74,7 +74,7 @@ test.describe("saves when the browser database fails", {skip: !s.site && "TOMBEC
                               {timeout: 30000}, s.left(reported) - 3);
             await tab.waitFor(() => /saved again/.test(document.getElementById("notice").textContent), {timeout: 5000});
           } else {
-            assert.equal(await notice(tab), stopped, "the notice stays while saving fails");
+            assert.equal(await notice(tab), stopped, "the notice is up while saving fails");
             await s.sleep(3000);
             assert.equal(s.left(await s.storedDocument(tab)), s.left(reported), "nothing beyond the last save is reported");
           }

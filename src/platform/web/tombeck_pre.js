@@ -232,7 +232,8 @@
       const why = saveProblem(e);
       if (failures === 1) {
         console.error("tombeck: saving stopped: " + why + " (" + (e || "aborted") + "); the page keeps trying");
-        page.notice("Progress cannot be saved: " + why + ". The game keeps trying; what you build meanwhile is kept in this tab.", 0);
+        // Twelve seconds, as the desktop's banner: it must not hide the game's own buttons for good.
+        page.notice("Progress cannot be saved: " + why + ". The game keeps trying; what you build meanwhile is kept in this tab.", 12);
       }
       clearTimeout(retry);
       retry = setTimeout(() => {
