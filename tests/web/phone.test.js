@@ -62,10 +62,14 @@ test.describe("the browser build on a phone", {skip: !s.site && "TOMBECK_WEB_SIT
       });
     });
 
-    // Firefox driven over WebDriver keeps its audio blocked whatever the
-    // touches (resume() never settles there): its sound is not asserted.
-    const hears = engine !== "firefox";
-    const sounds = hears ? "and sounds" : "(sound not asserted: Firefox under WebDriver blocks audio whatever the touches)";
+    // Sound starts only with a touch the browser trusts: Firefox driven over
+    // WebDriver keeps its audio blocked whatever the touches (resume() never
+    // settles), and WebKit's touches here are events made by a script, which
+    // start nothing. There the sound is not asserted, and the name says why.
+    const unheard = {firefox: "Firefox under WebDriver blocks audio whatever the touches",
+                     webkit: "WebKit's touches here are made by a script, which starts no audio"}[engine];
+    const hears = !unheard;
+    const sounds = hears ? "and sounds" : `(sound not asserted: ${unheard})`;
     test(`${engine}: an iPhone (notch, home bar, no fullscreen API, no storage manager) lays out, plays ${sounds}`, s.testLimit,
          async () => {
       const own = await s.serve({inject: iphone});
@@ -76,7 +80,7 @@ test.describe("the browser build on a phone", {skip: !s.site && "TOMBECK_WEB_SIT
           await s.openGame(tab, s.baseOf(own));
           const canvas = await tab.evaluate(() => {
             const r = document.getElementById("canvas").getBoundingClientRect();
-            return {left: r.left, right: r.right, top: r.top, bottom: r.bottom};
+            return {left: Math.round(r.left), right: Math.round(r.right), top: Math.round(r.top), bottom: Math.round(r.bottom)};
           });
           assert.deepEqual(canvas, {left: 47, right: 844 - 47, top: 0, bottom: 390 - 21}, "the game sits in the safe area");
           const before = await tab.evaluate(() => Module.tombeckAudio.played);

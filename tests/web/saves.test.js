@@ -126,18 +126,18 @@ test.describe("saves when the browser database fails", {skip: !s.site && "TOMBEC
       });
 
     // [name, the browser's storage manager, page.persisted, the notice]
+    // A storage manager whose persist() answers with `answer` (a promise's text).
+    const manager = (answer) => `Object.defineProperty(Navigator.prototype, "storage", {configurable: true, get: () => ({
+      persisted: () => Promise.resolve(false), persist: () => ${answer}})});`;
     const keeps = [
-      ["refuses to keep the storage", `navigator.storage.persisted = () => Promise.resolve(false);
-                                       navigator.storage.persist = () => Promise.resolve(false);`, false, /did not agree to keep/],
-      ["never answers (a prompt nobody sees)", `navigator.storage.persisted = () => Promise.resolve(false);
-                                                navigator.storage.persist = () => new Promise(() => {});`, "unanswered", null],
+      ["refuses to keep the storage", manager("Promise.resolve(false)"), false, /did not agree to keep/],
+      ["never answers (a prompt nobody sees)", manager("new Promise(() => {})"), "unanswered", null],
       ["has no storage manager (older iPhones)", `delete Navigator.prototype.storage;`, "unsupported", null],
-      ["keeps the storage", `navigator.storage.persisted = () => Promise.resolve(false);
-                             navigator.storage.persist = () => Promise.resolve(true);`, true, null],
+      ["keeps the storage", manager("Promise.resolve(true)"), true, null],
     ];
-    for (const [name, manager, persisted, told] of keeps) {
+    for (const [name, stub, persisted, told] of keeps) {
       test(`${engine}: a browser that ${name}`, s.testLimit, async () => {
-        const own = await s.serve({inject: `<script>${manager}</script>`});
+        const own = await s.serve({inject: `<script>${stub}</script>`});
         try {
           await s.withTab({launch}, engine, landscape, async (tab) => {
             await s.openGame(tab, s.baseOf(own));
