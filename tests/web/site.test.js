@@ -57,7 +57,7 @@ test.describe("the site", () => {
           const refused = await tab.evaluate(() => window.tombeck.output);
           assert.match(refused.join("\n"), /not on this page's site/);
           assert.ok(!refused.some((l) => l.startsWith("dump stolen")), "the other site's script never ran");
-          assert.equal(await tab.evaluate(() => window.tombeck.started), undefined, "the game did not start with it");
+          assert.equal(await tab.evaluate(() => !!window.tombeck.started), false, "the game did not start with it");
           // One of the page's own is run.
           await tab.goto(`${s.baseOf(own)}/index.html?nosw&script=mine.script`);
           await tab.waitFor(() => window.tombeck.done, {timeout: 60000});

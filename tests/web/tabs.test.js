@@ -33,8 +33,8 @@ test.describe("two tabs of one player", {skip: !s.site && "TOMBECK_WEB_SITE is n
             await second.waitFor(() => document.body.classList.contains("elsewhere"), {timeout: 30000});
             assert.match(await second.evaluate(() => document.getElementById("elsewhereText").textContent), /open in another tab/);
             await s.sleep(1500);
-            assert.equal(await second.evaluate(() => window.tombeck.started), undefined, "the second tab's game did not start");
-            assert.equal(await first.evaluate(() => window.tombeck.handedOver), undefined);
+            assert.equal(await second.evaluate(() => !!window.tombeck.started), false, "the second tab's game did not start");
+            assert.equal(await first.evaluate(() => !!window.tombeck.handedOver), false);
 
             // (The first tab is in the background now: hidden, paused and saved.)
             const button = await second.evaluate(() => {

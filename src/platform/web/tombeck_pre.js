@@ -540,6 +540,15 @@
     const button = document.getElementById("playHere");
     button.style.display = onPlay ? "" : "none";
     button.onclick = onPlay;
+    // A touch on it plays at once (and no click follows): a page's own
+    // touch events make no click.
+    if (!button.tombeckTouch) {
+      button.tombeckTouch = true;
+      button.addEventListener("touchend", (e) => {
+        e.preventDefault();
+        if (button.onclick) button.onclick();
+      });
+    }
     document.body.classList.add("elsewhere");
     const status = document.getElementById("status");
     if (status) status.style.display = "none";
