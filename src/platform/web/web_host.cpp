@@ -106,6 +106,7 @@ EM_JS(void, tombeck_watch_page, (), {
   if (portrait.addEventListener) portrait.addEventListener("change", cover);
   else portrait.addListener(cover);
   cover();
+  if (document.hidden) hidden(true);  // opened in the background: no change event comes
 });
 // clang-format on
 
