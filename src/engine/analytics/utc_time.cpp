@@ -46,7 +46,7 @@ std::string UtcTimestamp(std::int64_t millis) {
   CivilFromDays(days, year, month, day);
   const int ms = static_cast<int>(inDay % 1000);
   const int seconds = static_cast<int>(inDay / 1000);
-  char text[40];
+  char text[96];  // room for any int the compiler cannot bound, though the fields are clamped
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", static_cast<int>(year), month, day,
                 seconds / 3600, seconds / 60 % 60, seconds % 60, ms);
   return text;
