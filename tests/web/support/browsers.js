@@ -42,6 +42,8 @@
 //   tap(x, y, {hold}), hold(x, y, ms), drag(from, to, {steps, ms}),
 //   touchStart(x, y) -> {move(x, y), end()}: real touch events, CSS px
 //   screenshot(file)           a PNG of the viewport
+//   resize(width, height)      the viewport made that size, CSS px (a phone
+//                              turned round)
 //   on("console" | "pageerror", fn)  fn(text) per console line / uncaught
 //                              error (in WebKit only for pages serveSite served)
 //   openTab()                  a second tab of the same browser (same storage)

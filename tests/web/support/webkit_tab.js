@@ -248,6 +248,13 @@ class WebKitTab extends Tab {
     });
   }
 
+  // The window resized until the page is `width` x `height` CSS px (a phone
+  // turned round).
+  resize(width, height) {
+    this.options = {...this.options, width, height};
+    return this.fitWindow();
+  }
+
   async openTab() {
     const tab = new WebKitTab(this.engine, this.session, this.options, false);
     tab.handle = await this.run(async (web) => {
