@@ -133,9 +133,29 @@ TOPICS = [
      "(70 MB resident at view distance 8 before the compact cells), `ratio` the one over the other.",
      "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB", "cells_MB",
                                              "whole_voxels_MB", "ratio"]),
+    ("Rendering: a phone's window against 1280x720, interleaved",
+     "The camera path below with the window switched between 1280x720 and 2400x1080 (the world capped at "
+     "1600x720, scaled once into the window under the interface) every 60 frames, so that both meet the "
+     "machine's load alike; `fps_ratio` is the one over the other (the goal: at least 0.8). Before the one "
+     "composite the 2400x1080 window went through two targets; measured that way beside 1280x720 (e1ca40b, "
+     "separate runs in the same hour) it came to 0.42 to 0.48. Drawn at 1600x720 straight into a window "
+     "of that size the world alone comes to about 0.85; the scaled copy takes the rest. In the browser "
+     "(`bench/web/figures.js`, SwiftShader, a 2532x1170 canvas at DPR 3, walking), measured beside e1ca40b "
+     "at a load of 13 to 40: before 31 to 66 ms a frame on average, 50 to 133 ms at the 95th percentile; "
+     "after 17 to 37 ms, 16.8 to 67 ms (16.8 ms, every frame at 60 Hz, at a load of 13), the world "
+     "drawn at 779x360 to 935x432 by dynamic resolution.",
+     "render_bench", r"^BM_RenderRatio", ["fps_1280x720", "fps_2400x1080", "fps_ratio"]),
     ("Rendering along a camera path (view distance 8)",
-     "A hidden window (a private Xvfb when there is no display, Mesa's software GL there).",
-     "render_bench", r".", None),
+     "A hidden window (a private Xvfb when there is no display, Mesa's software GL there). `fps_ratio` is "
+     "against the 1280x720 window in the same run; `/3` is the 2400x1080 window through two targets "
+     "(world, then interface) and a copy, the frame's path before the one composite. "
+     "`vertex_bytes_per_quad` is what a quad uploads, `gpu_bytes_per_quad` what the resident chunk meshes "
+     "take a quad on the GPU (the room left in their last rows included), `cpu_mesh_MB` what the chunk "
+     "meshes keep on the CPU at the end of the path. Before the one composite and the packed quads "
+     "(e1ca40b, run beside the new build on the same machine in the same hour, at a load of 30 to 40): "
+     "the 2400x1080 window at 0.42 to 0.48 of the 1280x720 window's fps (0.60 to 0.93 after), 96 vertex "
+     "bytes a quad, 8.49 MB of chunk mesh vertices on the CPU after upload.",
+     "render_bench", r"^BM_RenderCameraPath", None, (r"^(BM_RenderCameraPath)/\d+/", r"\1/0/", ["fps"], "time_ratio")),
 ]
 
 
@@ -209,13 +229,18 @@ def add_ratios(rows, baseline):
     return [column] + [c + "_ratio" for c in counters]
 
 
+def every_counter(rows):
+    columns = []
+    for b in rows:
+        for k in counters_of(b):
+            if k not in columns:
+                columns.append(k)
+    return columns
+
+
 def table(rows, columns):
     if columns is None:
-        columns = []
-        for b in rows:
-            for k in counters_of(b):
-                if k not in columns:
-                    columns.append(k)
+        columns = every_counter(rows)
     head = ["benchmark", "variant", "time", "CPU"] + columns
     out = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for b in rows:
@@ -267,7 +292,7 @@ def main():
                     rows.append(dict(b))
                     claimed.add((prog, i))
         for baseline in baselines if rows else []:
-            columns = columns + add_ratios(rows, baseline)
+            columns = (columns if columns is not None else every_counter(rows)) + add_ratios(rows, baseline)
         lines += [f"## {title}", "", text, ""]
         lines += [table(rows, columns) if rows else "_not measured in this run_", ""]
     rest = []

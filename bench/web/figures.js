@@ -1,7 +1,8 @@
 // The browser build's figures, in Debian's headless Chromium (SwiftShader):
 //   node bench/web/figures.js SITE_DIR [SCRIPT]
 // download size (raw and gzipped), load to the start screen, frame time at
-// 844x390 on the start screen's orbiting camera, and, with SCRIPT, the
+// 844x390 on the start screen's orbiting camera, frame time walking in the
+// world at DPR 3 (2532x1170), and, with SCRIPT, the
 // scripted run's wall time and its last lines (compare with the desktop's
 // `tombeck --headless --script SCRIPT`).
 "use strict";
@@ -15,6 +16,57 @@ const puppeteer = require(path.join(__dirname, "../../tests/web/node_modules/pup
 const site = path.resolve(process.argv[2] || "build-web/site");
 const script = process.argv[3];
 const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".script": "text/plain"};
+
+// rAF gaps over `count` frames: mean, median and 95th percentile.
+async function frameGaps(page, count) {
+  const frames = await page.evaluate((n) => new Promise((resolve) => {
+    const times = [];
+    const tick = (t) => {
+      times.push(t);
+      if (times.length < n + 1) requestAnimationFrame(tick);
+      else resolve(times);
+    };
+    requestAnimationFrame(tick);
+  }), count);
+  const gaps = frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
+  const at = (q) => gaps[Math.min(gaps.length - 1, Math.floor(gaps.length * q))].toFixed(1);
+  return `mean ${(gaps.reduce((a, b) => a + b, 0) / gaps.length).toFixed(1)} ms, median ${at(0.5)} ms, ` +
+         `95th ${at(0.95)} ms`;
+}
+
+// A phone's screen at three device pixels to the CSS pixel (a 2532x1170
+// canvas): into the world, walking forward (W held) for 300 frames; the
+// world is drawn at fewer pixels while frames miss (dynamic resolution, on).
+async function walkingFrameTimes(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  await page.goto(`${base}/index.html?nosw`, {waitUntil: "load"});
+  const widget = (name) => page.waitForFunction((n) => window.tombeck.widget && window.tombeck.widget(n),
+                                                {polling: 50, timeout: 60000}, name).then((h) => h.jsonValue());
+  for (let k = 0; k < 20; ++k) {
+    const at = await widget("btnStart");
+    await page.touchscreen.tap(at.x, at.y);
+    try {
+      await page.waitForFunction(() => window.tombeck.widget("btn_HouseShop"), {polling: 100, timeout: 2000});
+      break;
+    } catch (e) {
+      // the start screen takes taps once the loading screen is gone
+    }
+  }
+  await widget("btn_HouseShop");
+  await new Promise((r) => setTimeout(r, 3000));  // past the world's first frames
+  const canvas = await page.evaluate(() => {
+    const c = document.querySelector("canvas");
+    return `${c.width}x${c.height}`;
+  });
+  await page.keyboard.down("KeyW");
+  await frameGaps(page, 60);  // the scale settles
+  const walking = await frameGaps(page, 300);
+  await page.keyboard.up("KeyW");
+  const world = await page.evaluate(() => Module.UTF8ToString(Module._tombeck_world_size()));
+  console.log(`frame time walking at DPR 3 (${canvas} canvas, 300 frames): ${walking}; world drawn at ${world}`);
+  await page.close();
+}
 
 (async () => {
   let raw = 0, gz = 0;
@@ -64,6 +116,7 @@ const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "applica
     console.log(`frame time at 844x390 (300 frames): mean ${mean.toFixed(1)} ms, median ${gaps[150].toFixed(1)} ms, ` +
                 `95th ${gaps[285].toFixed(1)} ms`);
     await page.close();
+    await walkingFrameTimes(browser, base);
     if (script) {
       const run = await browser.newPage();
       await run.setViewport({width: 1280, height: 720});

@@ -36,6 +36,7 @@ class DesktopFrame {
   void Render() {
     const GameFrame frame = ReadGameFrame(engine_);
     sound_.SetMuted(!frame.soundOn);
+    host_.renderer().SetDynamicResolution(frame.dynamicResolution);
     BindWorld();
     host_.renderer().Render(engine_, SceneFromWorld(engine_, frame.sources));
   }

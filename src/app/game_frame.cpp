@@ -3,12 +3,14 @@
 #include "engine/engine.h"
 #include "game/building/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
+#include "game/ui/setting_view.h"
 #include "game/world/world_clock.h"
 
 namespace app {
 
 GameFrame ReadGameFrame(engine::Engine& engine) {
   GameFrame frame;
+  frame.dynamicResolution = tombeck::SettingView::DynamicResolutionOn();
   bool dayNight = false;
   auto* api = engine.FindObjectOfType<tombeck::DataAPIController>();
   if (api && api->model && api->model->HasDocument()) {

@@ -80,6 +80,8 @@ int GameMain(int argc, char** argv) {
     engine_options.screenWidth = options.width;
     engine_options.screenHeight = options.height;
     engine::Engine engine(engine_options);
+    // No lock, no saving: a second game could be saving into the folder too.
+    engine.app().storageRefused = lock.problem();
     engine::Debug::SetEcho(std::getenv("TOMBECK_ECHO_LOG") != nullptr);
     SetUpGame(engine, options, headless);
     if (const std::string& notice = engine.app().storageNotice; !notice.empty())

@@ -1,6 +1,9 @@
 #include "app/settings_file.h"
 
-#include <fstream>
+#include <sys/stat.h>
+#include <sstream>
+
+#include "engine/file_read.h"
 
 namespace app {
 namespace {
@@ -10,6 +13,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 const char* kKnown[] = {"remote-config-host", "ads-fill-rate", "analytics-host", "analytics-key"};
+// A few lines by hand; anything larger is no settings file of ours.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 }  // namespace
 
 std::string SettingsFile::Get(const std::string& key, const std::string& fallback) const {
@@ -19,8 +24,15 @@ std::string SettingsFile::Get(const std::string& key, const std::string& fallbac
 
 SettingsFile ReadSettingsFile(const std::string& path) {
   SettingsFile file;
-  std::ifstream in(path);
-  if (!in) return file;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return file;  // no file, no settings
+  std::istringstream in;
+  try {
+    in.str(engine::ReadRegularFile(path, kMaxSettingsBytes));
+  } catch (const engine::FileReadError& e) {
+    file.problems.push_back(std::string(e.what()) + "; the settings file is not used");
+    return file;
+  }
   int number = 0;
   for (std::string line; std::getline(in, line);) {
     ++number;

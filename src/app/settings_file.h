@@ -4,7 +4,9 @@
 //   remote-config-host = https://config.example.org
 //   ads-fill-rate = 0.9
 //   analytics-host = https://capture.example.org   (with analytics-key = <project token>)
-// A missing file is no error; a bad line is reported and skipped.
+// A missing file is no error; a bad line is reported and skipped. The file is
+// read as every file the game did not write: a regular file, at most 64 KiB
+// (a link to a device or a FIFO is reported and not read).
 #include <map>
 #include <string>
 #include <vector>

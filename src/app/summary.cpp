@@ -9,9 +9,15 @@
 namespace app {
 
 std::string DocumentSummary() {
-  if (!engine::Engine::Instance().HasStorage() || !engine::PlayerPrefs::HasKey(tombeck::DataPath::DataKey))
-    return "no saved game yet";
-  const auto doc = nlohmann::json::parse(engine::PlayerPrefs::GetString(tombeck::DataPath::DataKey), nullptr, false);
+  std::string text;
+  try {
+    if (!engine::Engine::Instance().HasStorage() || !engine::PlayerPrefs::HasKey(tombeck::DataPath::DataKey))
+      return "no saved game yet";
+    text = engine::PlayerPrefs::GetString(tombeck::DataPath::DataKey);
+  } catch (const engine::StorageError& e) {
+    return std::string("the saved game cannot be read now (") + e.what() + ")";
+  }
+  const auto doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return "the saved game cannot be read";
   const auto& inventory = doc.value("inventory", nlohmann::json::object());
   const auto& builder = doc.value("playerBuilder", nlohmann::json::object());

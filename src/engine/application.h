@@ -18,6 +18,13 @@ struct ApplicationState {
   std::string dataDir;        // the persistent data folder
   std::string assetsDir;      // where the shipped data lives
   std::string storageNotice;  // why progress cannot be saved this run; empty when it can
+  // Set before the store opens when this run must not save (the data folder
+  // could not be locked against a second game): the store then only reads.
+  std::string storageRefused;
+  // Set when the saved game could not be read this run: the run plays a new
+  // game in memory and nothing of the saved one (the world leaves its saved
+  // chunks unread too, so the two agree), and saves nothing.
+  bool savedGameUnused = false;
   std::vector<std::string> openedUrls;
   std::function<void(int, int, bool)> setResolutionHook;
   std::function<void(const std::string&)> openUrlHook;

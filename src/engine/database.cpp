@@ -107,16 +107,39 @@ void Database::Fail(std::string_view what, std::string_view sql) const {
   if (!sql.empty()) message += " (" + std::string(sql.substr(0, 80)) + ")";
   message += ": ";
   message += db_ ? sqlite3_errmsg(db_) : "closed";
-  throw StorageError(message, db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_MISUSE);
+  const int code = db_ ? sqlite3_errcode(db_) & 0xff : SQLITE_MISUSE;
+  if (depth_ > 0 && broken_.empty()) {
+    broken_ = message;
+    broken_code_ = code;
+  }
+  throw StorageError(message, code);
+}
+
+void Database::CheckOpenTransaction() const {
+  if (depth_ == 0) return;
+  // SQLite rolls a transaction back by itself after some errors (a full
+  // disk, an I/O error): what follows would run outside it, one statement at
+  // a time, and commit on its own.
+  if (broken_.empty() && sqlite3_get_autocommit(db_)) {
+    broken_ = "database " + path_ + ": the save was rolled back after an error";
+    broken_code_ = SQLITE_ABORT;
+  }
+  if (!broken_.empty()) throw StorageError(broken_, broken_code_);
 }
 
 void Database::Exec(std::string_view sql) {
   std::string text(sql);
+  CheckOpenTransaction();
   char* error = nullptr;
   if (const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error); rc != SQLITE_OK) {
     std::string why = error ? error : "unknown error";
     sqlite3_free(error);
-    throw StorageError("database " + path_ + ": " + text.substr(0, 80) + ": " + why, rc & 0xff);
+    std::string message = "database " + path_ + ": " + text.substr(0, 80) + ": " + why;
+    if (depth_ > 0 && broken_.empty()) {
+      broken_ = message;
+      broken_code_ = rc & 0xff;
+    }
+    throw StorageError(message, rc & 0xff);
   }
 }
 
@@ -147,6 +170,7 @@ Database::Statement& Database::Statement::BindBlob(int index, const void* data, 
 }
 
 bool Database::Statement::Step() {
+  db_.CheckOpenTransaction();
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
@@ -174,6 +198,9 @@ int Database::Statement::Type(int column) const { return sqlite3_column_type(stm
 Database::Transaction::Transaction(Database& db) : db_(db), outer_(db.depth_ == 0) {
   if (!db_.refused_.empty()) throw StorageError(db_.refused_, SQLITE_READONLY);
   if (outer_) {
+    // A rollback that failed (an I/O error) can leave SQLite's transaction
+    // open under no scope of ours: it is ended before the next one begins.
+    if (!sqlite3_get_autocommit(db_.db_)) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
     db_.Exec("BEGIN IMMEDIATE");
     changes_before_ = sqlite3_total_changes64(db_.db_);
   }
@@ -182,13 +209,26 @@ Database::Transaction::Transaction(Database& db) : db_(db), outer_(db.depth_ == 
 
 Database::Transaction::~Transaction() {
   if (done_) return;
+  if (!outer_ && db_.broken_.empty()) {
+    // Its writes cannot be taken back alone: the outer transaction is spoilt.
+    db_.broken_ = "database " + db_.path_ + ": a part of this save failed and was rolled back";
+    db_.broken_code_ = SQLITE_ABORT;
+  }
+  if (outer_) {
+    if (!sqlite3_get_autocommit(db_.db_)) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    db_.broken_.clear();
+  }
   --db_.depth_;
-  if (outer_) sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Database::Transaction::Commit() {
   if (done_) return;
-  if (outer_) db_.Exec("COMMIT");  // throws with the transaction still open: the destructor rolls back
+  if (outer_) {
+    db_.CheckOpenTransaction();  // a write inside failed: nothing of it is committed
+    // Throws with the transaction still open: the destructor rolls back.
+    if (const int rc = sqlite3_exec(db_.db_, "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+      db_.Fail("COMMIT failed", {});
+  }
   done_ = true;
   --db_.depth_;
   // Only a commit that wrote something ends a failure episode: one that found

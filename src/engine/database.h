@@ -47,7 +47,9 @@ class Database {
   };
 
   // BEGIN IMMEDIATE on creation; rolled back unless committed. Nested
-  // transactions join the outer one.
+  // transactions join the outer one. Once any statement inside failed, the
+  // outer Commit throws: a transaction commits whole or not at all, never
+  // with the writes that happened to work.
   class Transaction {
    public:
     explicit Transaction(Database& db);
@@ -82,6 +84,10 @@ class Database {
   const std::string& writesRefused() const { return refused_; }
 
   [[noreturn]] void Fail(std::string_view what, std::string_view sql) const;
+  // Whether a statement failed inside the open transaction: its writes are
+  // then not all there (SQLite may even have rolled the whole transaction
+  // back), so it can only be rolled back, never committed.
+  bool isBroken() const { return !broken_.empty(); }
 
   // See engine::ReportSaveFailure (storage.h).
   static void ReportSaveFailure(std::string_view what, const StorageError& error) {
@@ -91,11 +97,16 @@ class Database {
  private:
   Database(const std::string& path, int flags, bool wal);
   void Open(int flags, bool wal);
+  // Throws when the open transaction can no longer be committed (see isBroken).
+  void CheckOpenTransaction() const;
 
   sqlite3* db_ = nullptr;
   std::string path_;
   int depth_ = 0;
   std::string refused_;
+  // Why the open transaction cannot be committed, and SQLite's code; empty when it can.
+  mutable std::string broken_;
+  mutable int broken_code_ = 0;
 };
 
 }  // namespace engine

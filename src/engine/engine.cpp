@@ -9,6 +9,7 @@
 
 #include "engine/debug_log.h"
 #include "engine/player_prefs.h"
+#include "engine/storage/refusing_storage.h"
 #include "engine/storage/storage.h"
 #include "engine/transform.h"
 
@@ -378,6 +379,11 @@ std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
   CloseStore();
   app_.storageNotice.clear();
   GameStorage store = OpenPlatformStorageForGame(app_.dataDir, busyWaitSeconds);
+  if (!app_.storageRefused.empty() && store.notice.empty()) {
+    store.storage = std::make_unique<RefusingStorage>(std::move(store.storage),
+                                                      "progress cannot be saved this run (see the storage notice)");
+    store.notice = "Progress cannot be saved: " + app_.storageRefused + ".";
+  }
   UseStorage(std::move(store.storage));
   app_.storageNotice = std::move(store.notice);
   if (!app_.storageNotice.empty()) Debug::LogError("storage: " + app_.storageNotice);

@@ -33,8 +33,19 @@ void InputState::BeginFrame(float dt) {
     }
   }
   for (auto& [id, f] : fingers_) f.began = false;
+  // A finger that goes down again while its last touch is still to show its
+  // end (the mouse pressed again a frame after a quick click) begins once
+  // that touch is gone: the press and what follows it wait for a later frame.
+  std::vector<Pending> later;
+  auto waits = [&](int finger) {
+    return std::any_of(later.begin(), later.end(), [&](const Pending& l) { return l.finger == finger; });
+  };
   for (const Pending& p : pending_) {
     auto it = fingers_.find(p.finger);
+    if (waits(p.finger) || (p.phase == TouchPhase::Began && it != fingers_.end() && it->second.ended)) {
+      later.push_back(p);
+      continue;
+    }
     if (p.phase == TouchPhase::Began) {
       if (it != fingers_.end()) continue;  // a finger cannot go down twice
       fingers_[p.finger] = Finger{p.position, p.position, true};
@@ -47,7 +58,7 @@ void InputState::BeginFrame(float dt) {
       }
     }
   }
-  pending_.clear();
+  pending_ = std::move(later);
 
   // A finger that went down and up between two frames shows Began now and its
   // end next frame; one that moved as it lifted shows the move first.

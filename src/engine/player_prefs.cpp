@@ -9,11 +9,26 @@ namespace engine {
 
 KeyValueStore::KeyValueStore(Storage& storage) : db_(storage) {}
 
-void KeyValueStore::Write(const std::string& key, const PrefValue& value) {
+void KeyValueStore::Write(const std::string& key, PrefValue value) {
+  unsaved_[key] = std::move(value);
+  Flush();
+}
+
+void KeyValueStore::Flush() {
+  const bool outer = !db_.InTransaction();
   StorageTransaction tx(db_);
-  db_.PutPref(key, value);
+  for (const auto& [key, value] : unsaved_) db_.PutPref(key, value);
   for (auto& [id, writer] : companions_) writer(db_);
   tx.Commit();
+  if (outer)
+    unsaved_.clear();
+  else
+    carried_ = true;
+}
+
+void KeyValueStore::EndOuterTransaction(bool committed) {
+  if (committed && carried_) unsaved_.clear();
+  carried_ = false;
 }
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {

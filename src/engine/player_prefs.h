@@ -6,7 +6,13 @@
 // Companion writers run inside the same transaction as every Set: the voxel
 // world uses one so that the chunks a placement changed land together with
 // the player document that speaks of them.
+//
+// A value is kept in memory until a commit is known to have stored it: a Set
+// whose transaction failed (or whose outer transaction never committed) is
+// written again with every later Set and with Flush, so the store only ever
+// holds the values and the companions' writes of one moment together.
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,10 +51,21 @@ class KeyValueStore {
 
   Storage& storage() { return db_; }
 
+  // Whether a value set is not known to be in the store yet.
+  bool HasUnsaved() const { return !unsaved_.empty(); }
+  // One transaction with the values not known stored and the companions'
+  // writes (the world's save goes this way). Throws StorageError.
+  void Flush();
+  // The outer transaction a Set joined has ended: committed, so the values
+  // it carried are stored, or not, so they are written again later.
+  void EndOuterTransaction(bool committed);
+
  private:
-  void Write(const std::string& key, const PrefValue& value);
+  void Write(const std::string& key, PrefValue value);
 
   Storage& db_;
+  std::map<std::string, PrefValue> unsaved_;
+  bool carried_ = false;  // an open outer transaction holds every unsaved value
   std::vector<std::pair<int, CompanionWriter>> companions_;
   int next_companion_ = 1;
 };

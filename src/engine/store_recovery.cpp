@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -29,13 +31,69 @@ std::string DamageProblem(Database& db) {
     Database::Statement check(db, "PRAGMA quick_check(1)");
     if (check.Step() && check.Text(0) != "ok") return "SQLite's check says: " + check.Text(0);
   }
-  Database::Statement st(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
+  Database::Statement st(db, "SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
   std::vector<std::string> columns;
-  while (st.Step()) columns.push_back(st.Text(0));
-  if (columns.empty() || columns == std::vector<std::string>{"key", "kind", "value"}) return {};
+  bool keyIsPrimary = false;
+  while (st.Step()) {
+    columns.push_back(st.Text(0));
+    keyIsPrimary = keyIsPrimary || (st.Text(0) == "key" && st.Int(1) == 1);
+  }
+  if (columns.empty()) return {};
+  if (columns == std::vector<std::string>{"key", "kind", "value"}) {
+    // Without it a save cannot replace its row and every save fails.
+    if (!keyIsPrimary) return "its prefs table has no primary key on key";
+    return {};
+  }
   std::string list;
   for (const auto& c : columns) list += (list.empty() ? "" : ", ") + c;
   return "its prefs table has the columns (" + list + "), not (key, kind, value)";
+}
+
+namespace {
+
+std::string ReadWhole(sqlite3_vfs* vfs, const std::string& path) {
+  // The file layer wants a name as SQLite makes them (it looks for options after it).
+  struct Name {
+    sqlite3_filename name;
+    ~Name() { sqlite3_free_filename(name); }
+  } name{sqlite3_create_filename(path.c_str(), "", "", 0, nullptr)};
+  if (!name.name) return "out of memory reading " + path;
+  std::vector<std::max_align_t> space(static_cast<std::size_t>(vfs->szOsFile) / sizeof(std::max_align_t) + 1);
+  auto* file = reinterpret_cast<sqlite3_file*>(space.data());
+  file->pMethods = nullptr;
+  int outFlags = 0;
+  if (const int rc = vfs->xOpen(vfs, name.name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &outFlags);
+      rc != SQLITE_OK) {
+    if (file->pMethods) file->pMethods->xClose(file);
+    return path + " cannot be opened to read (" + sqlite3_errstr(rc) + ")";
+  }
+  std::string problem;
+  sqlite3_int64 size = 0;
+  if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK) {
+    problem = "the size of " + path + " cannot be read (" + sqlite3_errstr(rc) + ")";
+  } else {
+    std::vector<char> buffer(1 << 16);
+    for (sqlite3_int64 at = 0; at < size && problem.empty(); at += static_cast<sqlite3_int64>(buffer.size())) {
+      const int n = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer.size()), size - at));
+      // A short read is the file's end moving (no error of the disk); only an error counts.
+      if (const int got = file->pMethods->xRead(file, buffer.data(), n, at);
+          got != SQLITE_OK && got != SQLITE_IOERR_SHORT_READ)
+        problem = "reading " + path + " at byte " + std::to_string(at) + " failed (" + sqlite3_errstr(got) + ")";
+    }
+  }
+  file->pMethods->xClose(file);
+  return problem;
+}
+
+}  // namespace
+
+std::string ReadBackProblem(const std::string& path) {
+  sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  if (!vfs) return "SQLite has no file layer";
+  std::string problem = ReadWhole(vfs, path);
+  struct stat st {};
+  if (problem.empty() && ::stat((path + "-wal").c_str(), &st) == 0) problem = ReadWhole(vfs, path + "-wal");
+  return problem;
 }
 
 bool IsDamage(const StorageError& error) {

@@ -14,8 +14,15 @@ std::string NotAFileProblem(const std::string& path);
 
 // Why a store that opened cannot be used: SQLite's quick check finds damage
 // (a truncated file opens and fails later), or its "prefs" table has columns
-// other than (key, kind, value). Empty when it is sound and ours, or new.
+// other than (key, kind, value) or no primary key on key. Empty when it is
+// sound and ours, or new. A check that could not read a page says so too:
+// only ReadBackProblem tells damage from a disk that failed a read.
 std::string DamageProblem(Database& db);
+
+// Reads every byte of `path` and of its -wal file, if there is one, through
+// SQLite's file layer as the store itself reads them. Why a read failed (the
+// disk's error: an I/O error is no damage); empty when the files read whole.
+std::string ReadBackProblem(const std::string& path);
 
 // Whether an error opening or first reading a file says its bytes are no
 // database (as opposed to a busy, read-only or full store).

@@ -12,7 +12,7 @@
 //
 // The merge order is that of the cell-by-cell mesher (faces +x -x +y -y +z -z,
 // slices, rows along v, runs along u, a quad first widened along u and then
-// grown along v), so both give the same vertices in the same order.
+// grown along v), so both give the same quads in the same order.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -106,20 +106,19 @@ inline void TransposeLanes(RowPair m[8]) {
 }
 
 // A face's merge key: faces merge only when their keys are equal. Its bytes
-// are laid out as the last eight bytes of a face's MeshVertex, so that a
-// vertex takes them straight from the key: bits 0-31 colour, 32-39 light,
-// 40-44 tile, 48-55 torch light, and where the vertex has its look byte
-// (always 0 on a merged face) the four corner shades, two bits each, corner
-// k at 56 + 2k. The tile's byte has room above it for the MeshKind (1, 2 or
-// 4, bits 45-47), which picks the submesh. The word is full.
+// are laid out as a packed quad's colour and lit words (mesh.h), so that a
+// quad takes them straight from the key: bits 0-31 colour, 32-39 light,
+// 40-44 tile, 48-55 torch light, and the four corner shades, two bits each,
+// corner k at 56 + 2k. The tile's byte has room above it for the MeshKind
+// (1, 2 or 4, bits 45-47), which picks the submesh. The word is full.
 using FaceKey = std::uint64_t;
 constexpr int kLightShift = 32, kTileShift = 40, kKindShift = 45, kTorchShift = 48, kAoShift = 56;
 static_assert(kTileCount <= 1 << (kKindShift - kTileShift), "a tile must fit below the kind bits");
-static_assert(offsetof(MeshVertex, color) == 16 && offsetof(MeshVertex, light) == 20 &&
-              offsetof(MeshVertex, tile) == 21 && offsetof(MeshVertex, torchLight) == 22 &&
-              offsetof(MeshVertex, look) == 23);
-// The key's bytes a vertex keeps: all but the kind and the corner shades.
-constexpr FaceKey kVertexBytes = ~(FaceKey{0xFF} << kAoShift | FaceKey{7} << kKindShift);
+static_assert(offsetof(PackedQuad, color) == 8 && offsetof(PackedQuad, lit) == 12);
+static_assert(PackLit(1, 0, 0, 0) == 1u << (kLightShift - 32) && PackLit(0, 1, 0, 0) == 1u << (kTileShift - 32) &&
+              PackLit(0, 0, 1, 0) == 1u << (kTorchShift - 32) && PackLit(0, 0, 0, 1) == 1u << (kAoShift - 32));
+// The key's bytes a packed quad keeps as its colour and lit words: all but the kind.
+constexpr FaceKey kQuadBytes = ~(FaceKey{7} << kKindShift);
 constexpr int KindOfKey(FaceKey k) { return static_cast<int>(k >> kKindShift) & 7; }
 constexpr bool UniformAo(std::uint32_t ao) { return (ao & 3u) * 0x55u == ao; }
 // The light in front of a face as key bits, from a light byte (sunlight
@@ -586,7 +585,7 @@ void GatherVolume(const MeshVolume& vol, Grid& g) {
 }
 
 // A merged rectangle of w x h faces whose first cell is `cell`: the merge
-// pass records them, and they are written out as vertices once each
+// pass records them, and they are written out as packed quads once each
 // submesh's size is known, straight into the mesh the caller keeps.
 // Its place is one word, a byte each: the cell's interior coordinates
 // (below kMaxBitmaskSide) x, y and z, then w and h. Put together in a
@@ -617,58 +616,21 @@ struct Face {
                                        static_cast<std::int8_t>(a == 2 ? sign : 0)};
 };
 
-// The quads of one face direction as the cell-by-cell mesher writes them
-// (corners (0,0) (1,0) (1,1) (0,1) in (u, v), wound the other way on
-// negative faces), appended to `out`, whose capacity has room for them.
+// The quads of one face direction as the cell-by-cell mesher writes them,
+// packed (mesh.h), appended to `out`, whose capacity has room for them.
 template <int kFace>
-void EmitQuads(const std::vector<Quad>& quads, std::vector<MeshVertex>& out) {
-  using F = Face<kFace>;
-  // A vertex is three words built in registers: the normal, colour, light,
-  // tile and torch light are the same in all four, bytes 16-23 (colour,
-  // light, tile, torch light, a zero look) straight from the key.
-  static_assert(std::endian::native == std::endian::little && sizeof(MeshVertex) == 24);
-  constexpr std::uint64_t normal = std::uint64_t{static_cast<std::uint8_t>(F::n[0])} |
-                                   std::uint64_t{static_cast<std::uint8_t>(F::n[1])} << 8 |
-                                   std::uint64_t{static_cast<std::uint8_t>(F::n[2])} << 16;
-  // A corner's coordinate c - 0.5 as float bits, looked up: cell c's low
-  // side is kEdge[c], its high side kEdge[c + 1].
-  // Words of 64 bits throughout: a value the compiler keeps on the stack as
-  // 32 bits and reads back as 64 cannot be forwarded from the store, and
-  // stalls the loop once a quad.
-  static const std::array<std::uint64_t, 2 * kMaxBitmaskSide + 2> kEdge = [] {
-    std::array<std::uint64_t, 2 * kMaxBitmaskSide + 2> t{};
-    for (std::size_t c = 0; c < t.size(); ++c)
-      t[c] = engine::compat::BitCast<std::uint32_t>(static_cast<float>(c) - 0.5f);
-    return t;
-  }();
+void EmitQuads(const std::vector<Quad>& quads, std::vector<PackedQuad>& out) {
+  // The packed quad's colour and lit words are the key's, the kind left out.
+  static_assert(std::endian::native == std::endian::little && sizeof(PackedQuad) == 16);
+  constexpr std::uint64_t face = PackShape(0, 0, kFace);
   for (const Quad& q : quads) {
-    const int cu = q.Cell(F::u), cv = q.Cell(F::v);
-    const std::uint64_t plane = kEdge[static_cast<std::size_t>(q.Cell(F::a) + (F::sign > 0 ? 1 : 0))];
-    const std::uint64_t u0 = kEdge[static_cast<std::size_t>(cu)], u1 = kEdge[static_cast<std::size_t>(cu + q.W())];
-    const std::uint64_t v0 = kEdge[static_cast<std::size_t>(cv)], v1 = kEdge[static_cast<std::size_t>(cv + q.H())];
-    const std::uint64_t ao = q.key >> kAoShift;  // the corner shades
-    const std::uint64_t tail = q.key & kVertexBytes;
-    auto put = [&](int k, std::uint64_t pu, std::uint64_t pv) {
-      std::uint64_t pos[3];
-      pos[F::a] = plane;
-      pos[F::u] = pu;
-      pos[F::v] = pv;
-      const std::uint64_t shade = ((ao >> (2 * k)) & 3u) << 24;
-      const std::uint64_t words[3] = {pos[0] | pos[1] << 32, pos[2] | (normal | shade) << 32, tail};
-      MeshVertex vertex;
-      std::memcpy(&vertex, words, sizeof vertex);
-      out.push_back(vertex);
-    };
-    put(0, u0, v0);
-    if constexpr (F::sign > 0) {
-      put(1, u1, v0);
-      put(2, u1, v1);
-      put(3, u0, v1);
-    } else {
-      put(3, u0, v1);
-      put(2, u1, v1);
-      put(1, u1, v0);
-    }
+    const std::uint64_t p = q.place;
+    const std::uint64_t place = (p & 0xFF) | (p >> 8 & 0xFF) << 10 | (p >> 16 & 0xFF) << 20;
+    const std::uint64_t shape = (p >> 24 & 0xFF) | (p >> 32 & 0xFF) << 10 | face;
+    const std::uint64_t words[2] = {place | shape << 32, q.key & kQuadBytes};
+    PackedQuad quad;
+    std::memcpy(&quad, words, sizeof quad);
+    out.push_back(quad);
   }
 }
 
@@ -930,7 +892,7 @@ void MeshFacesOf(Scratch& s, bool merge) {
 
 ChunkMesh Finish(Scratch& s) {
   Grid& g = s.grid;
-  for (SubMesh* sub : {&s.extras.opaque, &s.extras.cutout}) sub->vertices.clear();
+  for (SubMesh* sub : {&s.extras.opaque, &s.extras.cutout}) sub->quads.clear();
   for (int index : g.cutouts) {
     const int nxz = g.n[0] * g.n[2];
     const glm::ivec3 p(index % g.n[0], index / nxz, (index % nxz) / g.n[0]);
@@ -959,14 +921,14 @@ ChunkMesh Finish(Scratch& s) {
     const auto& byFace = s.quads[static_cast<std::size_t>(kind)];
     std::size_t quads = 0;
     for (const std::vector<Quad>& list : byFace) quads += list.size();
-    to.vertices.reserve(4 * quads + (extra ? extra->vertices.size() : 0));
-    EmitQuads<0>(byFace[0], to.vertices);
-    EmitQuads<1>(byFace[1], to.vertices);
-    EmitQuads<2>(byFace[2], to.vertices);
-    EmitQuads<3>(byFace[3], to.vertices);
-    EmitQuads<4>(byFace[4], to.vertices);
-    EmitQuads<5>(byFace[5], to.vertices);
-    if (extra) to.vertices.insert(to.vertices.end(), extra->vertices.begin(), extra->vertices.end());
+    to.quads.reserve(quads + (extra ? extra->quads.size() : 0));
+    EmitQuads<0>(byFace[0], to.quads);
+    EmitQuads<1>(byFace[1], to.quads);
+    EmitQuads<2>(byFace[2], to.quads);
+    EmitQuads<3>(byFace[3], to.quads);
+    EmitQuads<4>(byFace[4], to.quads);
+    EmitQuads<5>(byFace[5], to.quads);
+    if (extra) to.quads.insert(to.quads.end(), extra->quads.begin(), extra->quads.end());
   };
   ChunkMesh mesh;
   write(MeshKind::Opaque, &s.extras.opaque, mesh.opaque);

@@ -41,6 +41,9 @@ Texel Grey(float f) { return {f, f, f, 1}; }
 
 bool OnBorder(int x, int y) { return x == 0 || y == 0 || x == N - 1 || y == N - 1; }
 
+// The grass side's fringe over the grass top's colour.
+constexpr float kFringeLight = 1.18f;
+
 Texel Pattern(Tile tile, int x, int y) {
   const int salt = static_cast<int>(tile) * 7919;
   const float n = Hash(x, y, salt);
@@ -50,13 +53,19 @@ Texel Pattern(Tile tile, int x, int y) {
     case Tile::GrassTop:
       return Grey(0.84f + 0.22f * Blotch(x, y, 4, salt) + 0.12f * (n - 0.5f));
     case Tile::GrassSide: {
-      // Dirt below a green rim that hangs down unevenly; the green is the
-      // ratio of the grass top's colour to the side's dirt colour.
+      // Dirt below a fringe of turf that folds over the edge and hangs down
+      // unevenly, as players know it from block games; the green is the ratio
+      // of the grass top's colour to the side's dirt colour, lit a little
+      // above it, since a side takes less light than the top it continues.
+      // A one-cell step, of which often only the fringe's strip is in sight,
+      // then reads as the grass's edge rather than as a dark shard. Under the
+      // fringe the turf's shadow lies on the dirt.
       const int rim = N - 3 - static_cast<int>(Hash(x, 0, salt + 1) * 3.0f);
       if (y >= rim) {
-        const float f = 0.9f + 0.2f * n;
+        const float f = kFringeLight + 0.16f * (n - 0.5f);
         return {0.79f * f, 1.65f * f, 0.94f * f, 1};
       }
+      if (y == rim - 1) return Grey(0.7f);
       return Grey(0.86f + 0.18f * Blotch(x, y, 4, salt) + 0.14f * (n - 0.5f));
     }
     case Tile::Dirt:
@@ -195,7 +204,10 @@ std::vector<std::uint8_t> TileImage(Tile tile) {
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
       Texel t = Pattern(tile, x, y);
-      if (OnBorder(x, y)) {
+      // The grass side's top edge is the fold of the turf, not a block's
+      // edge: no line there, which drew each step's strip as a shard.
+      const bool fold = tile == Tile::GrassSide && y == N - 1;
+      if (OnBorder(x, y) && !fold) {
         t.r *= edge;
         t.g *= edge;
         t.b *= edge;

@@ -53,112 +53,32 @@ SubMesh& SubMeshFor(ChunkMesh& mesh, MeshKind kind) {
   }
 }
 
-namespace {
-
-MeshVertex Vertex(glm::vec3 p, glm::ivec3 n, std::uint8_t ao, Color32 color, std::uint8_t light, Tile tile,
-                  std::uint8_t torchLight, std::uint8_t look) {
-  MeshVertex v;
-  v.x = p.x;
-  v.y = p.y;
-  v.z = p.z;
-  v.nx = static_cast<std::int8_t>(n.x);
-  v.ny = static_cast<std::int8_t>(n.y);
-  v.nz = static_cast<std::int8_t>(n.z);
-  v.ao = ao;
-  v.color = color;
-  v.light = light;
-  v.tile = static_cast<std::uint8_t>(tile);
-  v.torchLight = torchLight;
-  v.look = look;
-  return v;
-}
-
-// The tile corner (0,0) (1,0) (1,1) (0,1) of quad corner k, for quads that
-// carry their own texture coordinates.
-std::uint8_t OwnCorner(int k, std::uint8_t extra = 0) {
-  using namespace MeshVertexLook;
-  static constexpr std::uint8_t kCorner[4] = {0, kCornerU, kCornerU | kCornerV, kCornerV};
-  return static_cast<std::uint8_t>(kOwnCorner | kCorner[k] | extra);
-}
-
-// An axis-aligned box given by its min and max corners, five or six faces,
-// each face the whole tile.
-void EmitBox(SubMesh& sub, glm::vec3 lo, glm::vec3 hi, Color32 color, bool bottom, Tile tile, std::uint8_t look) {
-  for (int face = 0; face < 6; ++face) {
-    if (face == 3 && !bottom) continue;
-    const FaceAxes ax = AxesOf(face);
-    glm::vec3 c[4];
-    static constexpr int kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int k = 0; k < 4; ++k) {
-      glm::vec3 p;
-      p[ax.a] = ax.sign > 0 ? hi[ax.a] : lo[ax.a];
-      p[ax.u] = kCorners[k][0] ? hi[ax.u] : lo[ax.u];
-      p[ax.v] = kCorners[k][1] ? hi[ax.v] : lo[ax.v];
-      c[k] = p;
-    }
-    const glm::ivec3 n = kFaceNormals[face];
-    // Side faces keep the tile upright: v runs up the post.
-    auto corner = [&](int k) { return ax.v == 1 || ax.a == 1 ? k : (k == 1 ? 3 : k == 3 ? 1 : k); };
-    if (ax.sign > 0)
-      for (int k : {0, 1, 2, 3})
-        sub.vertices.push_back(Vertex(c[k], n, 3, color, 15, tile, 0, OwnCorner(corner(k), look)));
-    else
-      for (int k : {0, 3, 2, 1})
-        sub.vertices.push_back(Vertex(c[k], n, 3, color, 15, tile, 0, OwnCorner(corner(k), look)));
-  }
-}
-
-}  // namespace
-
 void EmitQuad(ChunkMesh& mesh, glm::ivec3 p, int face, int w, int h, const FaceLook& look) {
-  const FaceAxes ax = AxesOf(face);
-  const glm::ivec3 n = kFaceNormals[face];
-  // Corner positions as sums of unit axes rather than writes through a
-  // runtime axis index, which the loads that follow would stall on.
-  glm::vec3 A(0), U(0), V(0);
-  A[ax.a] = 1;
-  U[ax.u] = 1;
-  V[ax.v] = 1;
-  const float plane = static_cast<float>(p[ax.a]) + 0.5f * static_cast<float>(ax.sign);
-  const float u0 = static_cast<float>(p[ax.u]) - 0.5f, v0 = static_cast<float>(p[ax.v]) - 0.5f;
-  const float us[4] = {u0, u0 + static_cast<float>(w), u0 + static_cast<float>(w), u0};
-  const float vs[4] = {v0, v0, v0 + static_cast<float>(h), v0 + static_cast<float>(h)};
-  SubMesh& sub = SubMeshFor(mesh, static_cast<MeshKind>(look.kind));
-  const Color32 color = Color32::FromPacked(look.color);
-  static constexpr int kPositive[4] = {0, 1, 2, 3};
-  static constexpr int kNegative[4] = {0, 3, 2, 1};
-  const int* order = ax.sign > 0 ? kPositive : kNegative;
-  for (int i = 0; i < 4; ++i) {
-    const int k = order[i];
-    sub.vertices.push_back(Vertex(plane * A + us[k] * U + vs[k] * V, n, look.ao[k], color, look.light,
-                                  static_cast<Tile>(look.tile), look.torchLight, 0));
-  }
+  const std::uint32_t shades =
+      static_cast<std::uint32_t>(look.ao[0] | look.ao[1] << 2 | look.ao[2] << 4 | look.ao[3] << 6);
+  SubMeshFor(mesh, static_cast<MeshKind>(look.kind))
+      .quads.push_back({PackPlace(p.x, p.y, p.z), PackShape(w, h, face), look.color,
+                        PackLit(look.light, look.tile, look.torchLight, shades)});
 }
 
 void EmitCutout(ChunkMesh& mesh, glm::ivec3 p, const MeshCell& cell) {
-  // A low tuft, not a card the height of a block: at the player's feet a
-  // full-height plant fills the foreground.
-  const glm::vec3 c(p);
-  const float r = 0.3f, height = 0.55f;
-  const glm::vec3 ends[2][2] = {{c + glm::vec3(-r, 0, -r), c + glm::vec3(r, 0, r)},
-                                {c + glm::vec3(-r, 0, r), c + glm::vec3(r, 0, -r)}};
-  const Tile tile = FaceTile(cell.tiles, 0);
-  for (const auto& e : ends) {
-    const glm::vec3 lo(0, -0.5f, 0), hi(0, -0.5f + height, 0);
-    const glm::vec3 q[4] = {e[0] + lo, e[1] + lo, e[1] + hi, e[0] + hi};
-    for (int k = 0; k < 4; ++k)
-      mesh.cutout.vertices.push_back(
-          Vertex(q[k], {0, 1, 0}, 3, cell.side, cell.light, tile, cell.torchLight, OwnCorner(k)));
-  }
+  const auto tile = static_cast<int>(FaceTile(cell.tiles, 0));
+  const std::uint32_t lit = PackLit(cell.light, tile, cell.torchLight, kOpenShades);
+  for (int card = 0; card < 2; ++card)
+    mesh.cutout.quads.push_back(
+        {PackPlace(p.x, p.y, p.z), PackShape(1, 1, card, QuadForm::Plant), cell.side.Packed(), lit});
 }
 
 void EmitTorch(ChunkMesh& mesh, const TorchInstance& torch) {
-  // A short post; on a wall it stands against the supporting block.
-  glm::vec3 c(torch.cell);
-  c -= glm::vec3(torch.normal) * (torch.normal.y == 0 ? 0.38f : 0.0f);
-  const glm::vec3 lo = c + glm::vec3(-0.06f, -0.5f + (torch.normal.y == 0 ? 0.2f : 0.0f), -0.06f);
-  const glm::vec3 hi = glm::vec3(c.x + 0.06f, lo.y + 0.55f, c.z + 0.06f);
-  EmitBox(mesh.opaque, lo, hi, Color32(255, 204, 96), true, Tile::Torch, MeshVertexLook::kGlows);
+  // Its post is drawn from the cell and the face it stands on (ExpandQuad).
+  int standing = 2;
+  for (int f = 0; f < 6; ++f)
+    if (kFaceNormals[f] == torch.normal) standing = f;
+  const Cell c = torch.cell;
+  const std::uint32_t lit = PackLit(15, static_cast<int>(Tile::Torch), 0, kOpenShades);
+  for (int face = 0; face < 6; ++face)
+    mesh.opaque.quads.push_back({PackPlace(c.x, c.y, c.z), PackShape(1, 1, face, QuadForm::Torch, standing),
+                                 Color32(255, 204, 96).Packed(), lit});
 }
 
 }  // namespace detail
@@ -243,7 +163,7 @@ class PendingFaces {
 // The meshes are built in reused buffers and copied out at their final size:
 // a chunk's mesh lives as long as the chunk is in view, so it should not keep
 // the spare capacity of a vector that grew.
-void CopyOut(const SubMesh& from, SubMesh& to) { to.vertices.assign(from.vertices.begin(), from.vertices.end()); }
+void CopyOut(const SubMesh& from, SubMesh& to) { to.quads.assign(from.quads.begin(), from.quads.end()); }
 
 }  // namespace
 
@@ -253,13 +173,13 @@ ChunkMesh MeshGreedyByCell(const MeshVolume& vol) {
   thread_local std::vector<FaceLook> mask;
   thread_local PendingFaces pending;
   FindShownFaces(vol, shown);
-  scratch.opaque.vertices.clear();
-  scratch.transparent.vertices.clear();
-  scratch.water.vertices.clear();
-  scratch.cutout.vertices.clear();
-  scratch.opaque.vertices.reserve(4 * (shown.perKind[static_cast<int>(MeshKind::Opaque)] + 6 * vol.torches.size()));
-  scratch.transparent.vertices.reserve(4 * shown.perKind[static_cast<int>(MeshKind::Transparent)]);
-  scratch.water.vertices.reserve(4 * shown.perKind[static_cast<int>(MeshKind::Water)]);
+  scratch.opaque.quads.clear();
+  scratch.transparent.quads.clear();
+  scratch.water.quads.clear();
+  scratch.cutout.quads.clear();
+  scratch.opaque.quads.reserve(shown.perKind[static_cast<int>(MeshKind::Opaque)] + 6 * vol.torches.size());
+  scratch.transparent.quads.reserve(shown.perKind[static_cast<int>(MeshKind::Transparent)]);
+  scratch.water.quads.reserve(shown.perKind[static_cast<int>(MeshKind::Water)]);
 
   const int* dims = shown.dims;
   for (int face = 0; face < 6; ++face) {

@@ -21,9 +21,12 @@ int ChunkStore::Save(const std::vector<Chunk*>& chunks, const VoxelDefinitions& 
     for (Chunk* chunk : chunks) {
       if (!chunk->NeedsSave()) continue;
       // Written by an earlier save whose transaction we did not own: if it
-      // committed, the row already holds this revision.
+      // committed, the row already holds this revision. Inside someone
+      // else's transaction the row may be this transaction's own write, which
+      // is saved only if that commits: then it is not written twice, and
+      // stays due.
       if (chunk->writtenRevision == chunk->revision() && RowHasRevision(chunk->coord(), chunk->revision())) {
-        chunk->SetSavedRevision(chunk->revision());
+        if (own) chunk->SetSavedRevision(chunk->revision());
         continue;
       }
       WriteRaw(chunk->coord(), EncodeChunk(*chunk, types), chunk->revision());

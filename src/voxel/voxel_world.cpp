@@ -82,9 +82,21 @@ void VoxelWorld::InitStore() {
   if (settings.saveFileName.empty()) return;
   if (!engine.HasStorage() && engine.app().dataDir.empty()) return;  // nowhere to save
   try {
-    store_ = std::make_unique<ChunkStore>(engine.storage(), settings.saveFileName);
-    revision_counter_ = std::max(revision_counter_, store_->MaxRevision());
-    if (settings.loadSavedGame) LoadGame();
+    // The document of the saved game could not be read: its chunks are not
+    // shown either (they would stand in a new game), and nothing is saved.
+    if (engine.app().savedGameUnused) throw engine::StorageError("the saved game is not used this run");
+    // A read or write the disk failed once is tried again before the save is
+    // given up for this run (loading twice applies the same rows twice).
+    for (int attempt = 1;; ++attempt) {
+      try {
+        store_ = std::make_unique<ChunkStore>(engine.storage(), settings.saveFileName);
+        revision_counter_ = std::max(revision_counter_, store_->MaxRevision());
+        if (settings.loadSavedGame) LoadGame();
+        break;
+      } catch (const engine::StorageError& e) {
+        if (attempt == 3 || engine::AlreadyRetried(e)) throw;
+      }
+    }
     if (settings.saveWithPreferences) {
       companion_store_ = &engine.prefs();
       companion_id_ = companion_store_->AddCompanionWriter(ChunkSaveWriter());
@@ -313,7 +325,12 @@ void VoxelWorld::MeshChunk(Chunk* chunk) {
 bool VoxelWorld::SaveGame() {
   if (!store_) return false;
   try {
-    store_->Save(map_.All(), types_);
+    // Saved with the preferences, the chunks go with the document's values
+    // that are not stored yet: never without the document that speaks of them.
+    if (companion_store_)
+      companion_store_->Flush();
+    else
+      store_->Save(map_.All(), types_);
     return true;
   } catch (const engine::StorageError& e) {
     engine::ReportSaveFailure("voxel world not saved", e);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "app/settings_file.h"
@@ -56,6 +57,21 @@ TEST(SettingsFileTest, KnownKeysAndProblemsByLine) {
   EXPECT_EQ(file.problems[0], path + ":3: expected 'key = value'");
   EXPECT_EQ(file.problems[1], path + ":4: unknown setting 'volume'");
   EXPECT_TRUE(app::ReadSettingsFile(dir.str() + "/none.cfg").values.empty());
+}
+
+TEST(SettingsFileTest, ADeviceAFolderOrAHugeFileIsReportedNotRead) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directory(dir.path() / "folder.cfg");
+  std::ofstream(dir.str() + "/huge.cfg") << std::string(100 * 1024, '#');
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "zero.cfg");
+  std::filesystem::create_symlink("/dev/urandom", dir.path() / "random.cfg");
+  for (const char* name : {"folder.cfg", "huge.cfg", "zero.cfg", "random.cfg"}) {
+    SCOPED_TRACE(name);
+    const app::SettingsFile file = app::ReadSettingsFile(dir.str() + "/" + name);
+    EXPECT_TRUE(file.values.empty());
+    ASSERT_EQ(file.problems.size(), 1u);
+    EXPECT_NE(file.problems[0].find(dir.str() + "/" + name), std::string::npos) << file.problems[0];
+  }
 }
 
 }  // namespace

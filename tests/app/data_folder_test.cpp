@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +40,64 @@ TEST(DataFolderLockTest, ASecondHolderIsRefusedNamingTheFolderUntilTheFirstLetsG
   }
   first.reset();
   EXPECT_TRUE(app::DataFolderLock(dir.str()).held());
+}
+
+TEST(DataFolderLockTest, ALockFileThatIsGoneOrNoFileLetsNoSecondGameIn) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> spoil;  // the lock file, before the first game or under it
+    bool whileRunning;
+  } cases[] = {
+      {"deleted while the first game runs", [](const fs::path& f) { fs::remove(f); }, true},
+      {"replaced while the first game runs",
+       [](const fs::path& f) {
+         fs::remove(f);
+         tombeck_test::WriteTextFile(f.string(), "");
+       },
+       true},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, false},
+      {"a link to itself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); }, false},
+      {"a link to nothing", [](const fs::path& f) { fs::create_symlink("nowhere/else", f); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    const fs::path file = dir.path() / "tombeck.lock";
+    if (!c.whileRunning) c.spoil(file);
+    app::DataFolderLock first(dir.str());
+    EXPECT_TRUE(first.held());
+    EXPECT_EQ(first.problem(), "");
+    if (c.whileRunning) c.spoil(file);
+    EXPECT_THROW(app::DataFolderLock second(dir.str()), app::DataFolderBusy);
+    EXPECT_FALSE(fs::exists(dir.path() / "nowhere")) << "nothing made where a link points";
+  }
+}
+
+TEST(DataFolderLockTest, WithoutALockTheGamePlaysTheSavedGameButSavesNothingAndSaysSo) {
+  testsupport::TempDir dir;
+  tombeck_test::WriteTextFile(dir.str() + "/s.script", "wait 1\ntext btnStart\nquit\n");
+  const std::string data = dir.str() + "/data";
+  testsupport::TempDir work;
+  ASSERT_TRUE(
+      tombeck_test::RunGame({"--headless", "--data-dir", data, "--script", dir.str() + "/s.script"}, work.str(), {}, 60)
+          .Succeeded());
+  const std::string saved = tombeck_test::ReadTextFile(data + "/tombeck.db");
+  // A folder that can be entered but not read cannot be opened to lock.
+  fs::permissions(data, fs::perms::owner_write | fs::perms::owner_exec);
+  struct Restore {
+    std::string path;
+    ~Restore() { fs::permissions(path, fs::perms::owner_all); }
+  } restore{data};
+  if (::access(data.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads every folder (root)";
+  const auto run = tombeck_test::RunGame({"--headless", "--data-dir", data, "--script", dir.str() + "/s.script"},
+                                         work.str(), {}, 60);
+  EXPECT_TRUE(run.Succeeded()) << run.Describe();
+  EXPECT_NE(run.output.find("text btnStart: PLAY"), std::string::npos) << run.output;
+  const auto notices = tombeck_test::LinesStartingWith(run.errors, "tombeck: Progress cannot be saved: ");
+  ASSERT_EQ(notices.size(), 1u) << run.errors;
+  EXPECT_NE(notices[0].find("cannot be locked against a second game"), std::string::npos) << notices[0];
+  fs::permissions(data, fs::perms::owner_all);
+  EXPECT_EQ(tombeck_test::ReadTextFile(data + "/tombeck.db"), saved) << "nothing saved";
 }
 
 TEST(DataFolderLockTest, ASecondGameOnTheFolderExitsWithTheReasonAndTouchesNothing) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/delegate.h"
 #include "engine/engine.h"
 
@@ -37,6 +40,34 @@ TEST(InputTest, ATapBetweenTwoFramesShowsBothEnds) {
   EXPECT_EQ(engine::Input::GetTouch(0).phase, TouchPhase::Ended);
   engine.Tick(0.016);
   EXPECT_EQ(engine::Input::touchCount(), 0);
+}
+
+// The mouse is one finger: a click on a button and a drag begun at once after
+// it used to lose the drag's press (the finger was still showing its end),
+// so the drag turned nothing. The new touch begins once the old one is gone.
+TEST(InputTest, AFingerDownAgainBeforeItsLastTouchEndedShowsBothTouches) {
+  engine::Engine engine;
+  auto& in = engine.input();
+  auto phases = [&] {
+    engine.Tick(0.016);
+    std::vector<std::pair<TouchPhase, glm::vec2>> out;
+    for (int i = 0; i < engine::Input::touchCount(); ++i)
+      out.emplace_back(engine::Input::GetTouch(i).phase, engine::Input::GetTouch(i).position);
+    return out;
+  };
+  using Seen = std::vector<std::pair<TouchPhase, glm::vec2>>;
+  in.QueueTouch(0, TouchPhase::Began, {5, 5});
+  in.QueueTouch(0, TouchPhase::Ended, {5, 5});
+  in.QueueTouch(0, TouchPhase::Began, {50, 50});
+  in.QueueTouch(0, TouchPhase::Moved, {60, 50});
+  EXPECT_EQ(phases(), (Seen{{TouchPhase::Began, {5, 5}}}));
+  in.QueueTouch(0, TouchPhase::Moved, {70, 50});
+  EXPECT_EQ(phases(), (Seen{{TouchPhase::Ended, {5, 5}}}));
+  EXPECT_EQ(phases(), (Seen{{TouchPhase::Began, {50, 50}}})) << "the second press, where it went down";
+  const Seen moved = phases();
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0], (std::pair{TouchPhase::Moved, glm::vec2(70, 50)}));
+  EXPECT_EQ(engine::Input::GetTouch(0).deltaPosition, glm::vec2(20, 0)) << "every pixel it moved";
 }
 
 // A fast swipe on a busy frame: the host queues the press and the first moves

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,7 @@ class BootFixture : public ::testing::Test {
     engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(data_->str(), assets_));
     app::Options options;
     options.headless = true;
+    if (beforeSetUp) beforeSetUp(*engine_);
     app::SetUpGame(*engine_, options, true);
     if (!withWorld) engine_->RegisterScene(1, "Start", [] {});
     engine_->LoadScene(0);
@@ -82,6 +84,8 @@ class BootFixture : public ::testing::Test {
   std::unique_ptr<testsupport::TempDir> data_ = std::make_unique<testsupport::TempDir>();
   std::string assets_ = TOMBECK_ASSETS_DIR;
   std::unique_ptr<engine::Engine> engine_;
+  // Runs on each new engine before the game is set up on it (as main() sets its state).
+  std::function<void(engine::Engine&)> beforeSetUp;
 
  private:
   std::unique_ptr<testsupport::TempDir> own_assets_;

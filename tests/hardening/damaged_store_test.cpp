@@ -78,6 +78,12 @@ TEST_F(DamagedStoreTest, ADamagedFileIsMovedAsideWithItsBytesAndAFreshOneMade) {
          Sql(db, "CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('a', x'01')");
        },
        "columns (name, data)"},
+      // Every save of it would fail (its rows cannot be replaced) while the world's chunks went on.
+      {"a prefs table without its primary key",
+       [](const fs::path& db) {
+         Sql(db, "CREATE TABLE prefs (key TEXT, kind INTEGER NOT NULL, value); INSERT INTO prefs VALUES ('a', 2, 'x')");
+       },
+       "no primary key on key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -22,7 +22,10 @@ struct ShimFile {
 sqlite3_file* R(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->real; }
 
 int Close(sqlite3_file* f) { return R(f)->pMethods->xClose(R(f)); }
-int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return R(f)->pMethods->xRead(R(f), p, n, o); }
+int Read(sqlite3_file* f, void* p, int n, sqlite3_int64 o) {
+  if (int rc = FaultVfs::Get().Next(FaultOp::Read); rc != SQLITE_OK) return rc;
+  return R(f)->pMethods->xRead(R(f), p, n, o);
+}
 const char* NameOf(sqlite3_file* f) { return reinterpret_cast<ShimFile*>(f)->name; }
 int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
   if (int rc = FaultVfs::Get().Next(FaultOp::Write); rc != SQLITE_OK) return rc;
@@ -30,6 +33,7 @@ int Write(sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
   return R(f)->pMethods->xWrite(R(f), p, n, o);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  if (int rc = FaultVfs::Get().Next(FaultOp::Truncate); rc != SQLITE_OK) return rc;
   PowerCut::Get().BeforeChange(NameOf(f));
   return R(f)->pMethods->xTruncate(R(f), size);
 }
@@ -40,8 +44,14 @@ int Sync(sqlite3_file* f, int flags) {
   if (rc == SQLITE_OK) PowerCut::Get().Synced(NameOf(f));
   return rc;
 }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) { return R(f)->pMethods->xFileSize(R(f), size); }
-int Lock(sqlite3_file* f, int level) { return R(f)->pMethods->xLock(R(f), level); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+  if (int rc = FaultVfs::Get().Next(FaultOp::FileSize); rc != SQLITE_OK) return rc;
+  return R(f)->pMethods->xFileSize(R(f), size);
+}
+int Lock(sqlite3_file* f, int level) {
+  if (int rc = FaultVfs::Get().Next(FaultOp::Lock); rc != SQLITE_OK) return rc;
+  return R(f)->pMethods->xLock(R(f), level);
+}
 int Unlock(sqlite3_file* f, int level) { return R(f)->pMethods->xUnlock(R(f), level); }
 int CheckReservedLock(sqlite3_file* f, int* out) { return R(f)->pMethods->xCheckReservedLock(R(f), out); }
 int FileControl(sqlite3_file* f, int op, void* arg) { return R(f)->pMethods->xFileControl(R(f), op, arg); }
@@ -50,7 +60,11 @@ int DeviceCharacteristics(sqlite3_file* f) { return R(f)->pMethods->xDeviceChara
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
   return R(f)->pMethods->xShmMap(R(f), region, size, extend, out);
 }
-int ShmLock(sqlite3_file* f, int offset, int n, int flags) { return R(f)->pMethods->xShmLock(R(f), offset, n, flags); }
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  if (flags & SQLITE_SHM_LOCK)
+    if (int rc = FaultVfs::Get().Next(FaultOp::Lock); rc != SQLITE_OK) return rc;
+  return R(f)->pMethods->xShmLock(R(f), offset, n, flags);
+}
 void ShmBarrier(sqlite3_file* f) { R(f)->pMethods->xShmBarrier(R(f)); }
 int ShmUnmap(sqlite3_file* f, int deleteFlag) { return R(f)->pMethods->xShmUnmap(R(f), deleteFlag); }
 int Fetch(sqlite3_file* f, sqlite3_int64 o, int n, void** out) { return R(f)->pMethods->xFetch(R(f), o, n, out); }
@@ -147,6 +161,11 @@ sqlite3_vfs& Shim() {
 
 }  // namespace
 
+const char* FaultOpName(FaultOp op) {
+  static const char* const names[kFaultOps] = {"open", "read", "write", "sync", "truncate", "lock", "file size"};
+  return names[static_cast<int>(op)];
+}
+
 FaultVfs& FaultVfs::Get() {
   static FaultVfs* faults = [] {
     if (!Real()) throw std::logic_error("SQLite has no unix VFS");
@@ -170,6 +189,14 @@ void FaultVfs::FailAll(FaultOp op, int code) {
   code_ = code;
 }
 
+void FaultVfs::FailFrom(FaultOp op, int n, int code) {
+  Clear();
+  op_ = op;
+  nth_ = n;
+  all_ = true;
+  code_ = code;
+}
+
 void FaultVfs::Clear() {
   for (int& c : counts_) c = 0;
   nth_ = 0;
@@ -182,7 +209,7 @@ void FaultVfs::Clear() {
 int FaultVfs::Next(FaultOp op) {
   const int seen = ++counts_[static_cast<int>(op)];
   if (op != op_ || code_ == SQLITE_OK) return SQLITE_OK;
-  if (all_ || seen == nth_) {
+  if (all_ ? seen >= nth_ : seen == nth_) {
     fired_ = true;
     return code_;
   }

@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -75,6 +78,74 @@ TEST(FontTest, ADamagedFontFileIsAClearErrorNamingTheFile) {
   const auto good = platform::Font::Load(Shipped());
   EXPECT_TRUE(good->HasGlyph(U'A'));
   EXPECT_GT(good->Advance(U'A', 32), 0);
+}
+
+// The table of `tag` in a font's bytes: offset and length.
+std::pair<std::size_t, std::size_t> Table(const std::string& font, const char* tag) {
+  auto u16 = [&](std::size_t at) {
+    return (std::size_t{static_cast<unsigned char>(font[at])} << 8) | static_cast<unsigned char>(font[at + 1]);
+  };
+  auto u32 = [&](std::size_t at) { return (u16(at) << 16) | u16(at + 2); };
+  for (std::size_t i = 0; i < u16(4); ++i)
+    if (font.compare(12 + i * 16, 4, tag) == 0) return {u32(12 + i * 16 + 8), u32(12 + i * 16 + 12)};
+  return {0, 0};
+}
+
+// A damaged body behind a whole header: the font is refused with the reason,
+// or it loads and draws every glyph it has without a read outside its bytes.
+TEST(FontTest, ADamagedGlyphBodyIsRefusedOrDrawnWithoutAReadOutsideTheFile) {
+  const std::string font = Bytes(Shipped());
+  testsupport::TempDir dir;
+  const fs::path path = dir.path() / "DejaVuSans.ttf";
+  {
+    const auto [offset, length] = Table(font, "glyf");
+    ASSERT_GT(length, 0u);
+    std::string body = font;
+    std::fill(body.begin() + static_cast<std::ptrdiff_t>(offset),
+              body.begin() + static_cast<std::ptrdiff_t>(offset + length), '\xff');
+    Write(path, body);
+    try {
+      const auto loaded = platform::Font::Load(path.string());
+      const platform::GlyphAtlas atlas(*loaded, 20);  // where the first text crashed the window
+      ADD_FAILURE() << "a glyf table of 0xff loaded";
+    } catch (const platform::RenderError& e) {
+      EXPECT_NE(std::string(e.what()).find("its glyph data is damaged"), std::string::npos) << e.what();
+    }
+  }
+  // Runs of 0xff and of zeros at seeded places in each table a glyph or a
+  // character is read from.
+  std::uint32_t seed = 2027;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int refused = 0, drawn = 0;
+  for (const char* tag : {"glyf", "loca", "hmtx", "cmap", "GPOS", "kern", "hhea", "maxp"}) {
+    const auto [offset, length] = Table(font, tag);
+    ASSERT_GT(length, 0u) << tag;
+    for (int k = 0; k < 12; ++k) {
+      SCOPED_TRACE(std::string(tag) + " damage " + std::to_string(k));
+      std::string body = font;
+      const std::size_t at = offset + next() % length;
+      const std::size_t run = std::min<std::size_t>(1 + next() % 64, offset + length - at);
+      std::fill(body.begin() + static_cast<std::ptrdiff_t>(at), body.begin() + static_cast<std::ptrdiff_t>(at + run),
+                k % 2 ? '\0' : '\xff');
+      Write(path, body);
+      try {
+        const auto loaded = platform::Font::Load(path.string());
+        for (float px : {14.0f, 56.0f}) {
+          const platform::GlyphAtlas atlas(*loaded, px);
+          EXPECT_GT(atlas.width(), 0);
+        }
+        for (char32_t c : U"AVaw.,\u00e9\u20ac\ufffd") {
+          loaded->Advance(c, 20);
+          loaded->Kerning(c, U'A', 20);
+        }
+        ++drawn;
+      } catch (const platform::RenderError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("font " + path.string() + ": ", 0), 0u) << e.what();
+        ++refused;
+      }
+    }
+  }
+  std::printf("[ fonts   ] damaged bodies: %d refused, %d drawn\n", refused, drawn);
 }
 
 }  // namespace

@@ -188,12 +188,23 @@ TEST_F(RendererTest, UploadsOnlyChunksWhoseMeshChanged) {
     scene.chunks = Chunks();
     renderer.Render(engine, scene);
   });
+  renderer.SetKeepFrames(true);  // each frame readable after the swap
 
   host->Frame();
   EXPECT_EQ(renderer.stats().chunksMeshed, 6);
   EXPECT_EQ(renderer.stats().chunksResident, 6);
+  const platform::FrameImage first = renderer.ReadFrame();
+  // Uploaded, the meshes keep no quads on the CPU, and the next frames are
+  // drawn from the GPU's copies alone.
+  world.map.ForEach([&](voxel::Chunk& c) {
+    if (!c.mesh) return;
+    EXPECT_TRUE(c.mesh->isReleased());
+    EXPECT_EQ(c.mesh->quadBytes(), 0u);
+  });
+  EXPECT_GT(renderer.chunkMeshFootprint().quads, 100u);
   host->Frame();
   EXPECT_EQ(renderer.stats().chunksMeshed, 0);
+  EXPECT_EQ(renderer.ReadFrame().rgba, first.rgba);
 
   world.Remesh(*world.map.GetChunk({1, 0, 0}));
   host->Frame();
@@ -467,6 +478,148 @@ TEST(RendererHighDensityTest, TheInterfaceIsDrawnAtTheWindowsPixelsUnderAHeightC
     }
   EXPECT_GT(inked, 2000) << "the label is drawn";
   EXPECT_LT(differing, 640 * 160 / 100) << "the capped frame's label matches the native one";
+}
+
+// The world shader makes each quad's corners itself; where a block face, a
+// torch's post (on the floor and on a wall) and a plant's card land on
+// screen is where voxel::ExpandQuad's vertices project.
+TEST_F(RendererTest, PackedQuadsOfEveryFormLandWhereTheirExpansionSays) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  platform::Renderer& renderer = host->renderer();
+  renderer.SetKeepFrames(true);
+  platform::RenderScene scene;
+  scene.world = true;
+  scene.view = glm::lookAt(glm::vec3(8.3f, 8.4f, 5.5f), glm::vec3(8, 8, 8), glm::vec3(0, 1, 0));
+  scene.projection = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f);
+  const std::uint32_t lit = voxel::PackLit(15, 0, 0, voxel::kOpenShades);
+  const voxel::Color32 white(255, 255, 255);
+  struct Case {
+    const char* what;
+    voxel::PackedQuad quad;
+    bool cutout;
+  };
+  const Case cases[] = {
+      {"a block face", {voxel::PackPlace(8, 8, 8), voxel::PackShape(1, 1, 5), white.Packed(), lit}, false},
+      {"a wide face", {voxel::PackPlace(7, 8, 8), voxel::PackShape(2, 1, 5), white.Packed(), lit}, false},
+      {"a torch's post, front",
+       {voxel::PackPlace(8, 8, 8), voxel::PackShape(1, 1, 5, voxel::QuadForm::Torch, 2), white.Packed(), lit},
+       false},
+      {"a torch's post on a wall",
+       {voxel::PackPlace(8, 8, 8), voxel::PackShape(1, 1, 5, voxel::QuadForm::Torch, 1), white.Packed(), lit},
+       false},
+      {"a plant's card",
+       {voxel::PackPlace(8, 8, 8), voxel::PackShape(1, 1, 1, voxel::QuadForm::Plant), white.Packed(), lit},
+       true},
+  };
+  renderer.Render(engine, scene);
+  const platform::FrameImage empty = renderer.ReadFrame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto mesh = std::make_shared<voxel::ChunkMesh>();
+    (c.cutout ? mesh->cutout : mesh->opaque).quads.push_back(c.quad);
+    scene.chunks = {{voxel::ChunkCoord{0}, mesh}};
+    renderer.Render(engine, scene);
+    const platform::FrameImage img = renderer.ReadFrame();
+    // Where the expansion's corners project.
+    voxel::MeshVertex v[4];
+    voxel::ExpandQuad(c.quad, v);
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (const voxel::MeshVertex& corner : v) {
+      const glm::vec4 clip = scene.projection * scene.view * glm::vec4(corner.x, corner.y, corner.z, 1);
+      const glm::vec2 px = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * glm::vec2(640, 360);
+      lo = glm::min(lo, px);
+      hi = glm::max(hi, px);
+    }
+    // Where the frame changed.
+    glm::ivec2 drawn_lo(1 << 20), drawn_hi(-1);
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const glm::ivec4 d = glm::abs(glm::ivec4(img.Pixel(x, y)) - glm::ivec4(empty.Pixel(x, y)));
+        if (std::max({d.r, d.g, d.b}) <= 8) continue;
+        drawn_lo = glm::min(drawn_lo, glm::ivec2(x, y));
+        drawn_hi = glm::max(drawn_hi, glm::ivec2(x, y));
+      }
+    ASSERT_GE(drawn_hi.x, 0) << "nothing drawn";
+    EXPECT_GE(static_cast<float>(drawn_lo.x), lo.x - 2);
+    EXPECT_GE(static_cast<float>(drawn_lo.y), lo.y - 2);
+    EXPECT_LE(static_cast<float>(drawn_hi.x), hi.x + 2);
+    EXPECT_LE(static_cast<float>(drawn_hi.y), hi.y + 2);
+    // The drawn part spans most of the projected box (a plant's tuft has gaps).
+    EXPECT_GT(static_cast<float>(drawn_hi.x - drawn_lo.x), (hi.x - lo.x) * 0.6f);
+    EXPECT_GT(static_cast<float>(drawn_hi.y - drawn_lo.y), (hi.y - lo.y) * 0.4f);
+  }
+}
+
+// Dynamic resolution lowers the world's pixels only: the interface is drawn
+// at the window's pixels as before, and the screen keeps its size.
+TEST_F(RendererTest, AWorldDrawnAtHalfSizeLeavesTheInterfaceAsItWas) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  world.Generate({-1, -1, -1}, {2, 1, 2});
+  CreateUi();
+  platform::Renderer& renderer = host->renderer();
+  const platform::RenderScene scene = Scene(16.0f / 9.0f);
+  renderer.Render(engine, scene);
+  const platform::FrameImage full = renderer.ReadFrame();
+  ASSERT_EQ(renderer.worldSize(), glm::ivec2(640, 360));
+
+  renderer.SetDynamicResolution(true);
+  for (int i = 0; i < 600; ++i) renderer.dynamicResolution().Update(100.0);
+  renderer.Render(engine, scene);
+  EXPECT_EQ(renderer.worldSize(), glm::ivec2(320, 180));
+  EXPECT_EQ(glm::ivec2(engine.app().screenWidth, engine.app().screenHeight), glm::ivec2(640, 360));
+  const platform::FrameImage half = renderer.ReadFrame();
+  ASSERT_EQ(glm::ivec2(half.width, half.height), glm::ivec2(640, 360));
+  engine::UiRect panel_rect = *engine::ScreenRectOf(panel->gameObject());
+  panel_rect.min += glm::vec2(2);
+  panel_rect.max -= glm::vec2(2);
+  int differing = 0, world_differing = 0;
+  for (int y = 0; y < full.height; ++y)
+    for (int x = 0; x < full.width; ++x) {
+      const glm::ivec4 a(full.Pixel(x, y)), b(half.Pixel(x, y));
+      const bool differs = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 2;
+      if (panel_rect.Contains(glm::vec2(x, y)))
+        differing += differs;
+      else
+        world_differing += differs;
+    }
+  EXPECT_EQ(differing, 0) << "the opaque panel and its text are drawn at the window's pixels";
+  EXPECT_GT(world_differing, 100) << "the world is softer at half size";
+  renderer.SetDynamicResolution(false);
+  renderer.Render(engine, scene);
+  EXPECT_EQ(renderer.worldSize(), glm::ivec2(640, 360)) << "off: back to the full size";
+}
+
+// Under a height cap the world is scaled once, straight into the window, and
+// the interface drawn over it there; a kept frame goes through the frame
+// targets instead. Both are the same picture, world and interface.
+TEST_F(RendererTest, ACappedFrameScaledIntoTheWindowIsTheKeptFramesPicture) {
+  OPEN_HOST_OR_SKIP(host, engine, 640, 360);
+  world.Generate({-1, -1, -1}, {2, 1, 2});
+  CreateUi();
+  platform::Renderer& renderer = host->renderer();
+  engine::Screen::SetResolution(320, 180, false);
+  const platform::RenderScene scene = Scene(16.0f / 9.0f);
+  renderer.Render(engine, scene);
+  renderer.Render(engine, scene);
+  ASSERT_TRUE(renderer.drewIntoWindow()) << "no frame target for the interface";
+  const platform::FrameImage composite = renderer.ReadFrame();
+  renderer.SetKeepFrames(true);
+  renderer.Render(engine, scene);
+  ASSERT_FALSE(renderer.drewIntoWindow());
+  const platform::FrameImage kept = renderer.ReadFrame();
+  ASSERT_EQ(glm::ivec2(composite.width, composite.height), glm::ivec2(640, 360));
+  ASSERT_EQ(glm::ivec2(kept.width, kept.height), glm::ivec2(640, 360));
+  int differing = 0;
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < kept.height; ++y)
+    for (int x = 0; x < kept.width; ++x) {
+      const glm::ivec4 a(composite.Pixel(x, y)), b(kept.Pixel(x, y));
+      differing += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 2;
+      colours.insert(static_cast<std::uint32_t>(a.r) << 16 | static_cast<std::uint32_t>(a.g) << 8 |
+                     static_cast<std::uint32_t>(a.b));
+    }
+  EXPECT_GT(colours.size(), 200u) << "the world is drawn under the interface";
+  EXPECT_LE(differing, kept.width * kept.height / 1000) << "the composite differs from the kept frame";
 }
 
 // F2's picture is the frame as it was; the next frames say where it went.

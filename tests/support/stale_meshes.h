@@ -1,7 +1,6 @@
 #pragma once
 // Chunks whose mesh is not what meshing them afresh against their neighbours
 // gives now: a change whose refresh missed a chunk it shows in.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,10 +13,7 @@ inline std::vector<std::string> StaleMeshes(const voxel::VoxelWorld& world) {
   auto same = [](const voxel::ChunkMesh& a, const voxel::ChunkMesh& b) {
     for (auto part : {&voxel::ChunkMesh::opaque, &voxel::ChunkMesh::transparent, &voxel::ChunkMesh::water,
                       &voxel::ChunkMesh::cutout}) {
-      const auto &x = (a.*part).vertices, &y = (b.*part).vertices;
-      if (x.size() != y.size() ||
-          (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(voxel::MeshVertex)) != 0))
-        return false;
+      if ((a.*part).quads != (b.*part).quads) return false;
     }
     return true;
   };

@@ -29,7 +29,7 @@ constexpr const char* kPartNames[] = {"opaque", "transparent", "water", "cutout"
 // Empty when equal, else where the first difference is.
 std::string Difference(const ChunkMesh& got, const ChunkMesh& want) {
   for (int p = 0; p < 4; ++p) {
-    const auto &x = (got.*kParts[p]).vertices, &y = (want.*kParts[p]).vertices;
+    const std::vector<MeshVertex> x = Vertices(got.*kParts[p]), y = Vertices(want.*kParts[p]);
     const std::size_t n = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < n; ++i)
       if (std::memcmp(&x[i], &y[i], sizeof(MeshVertex)) != 0)
@@ -51,8 +51,9 @@ using UnitFace =
 // one cell must be evenly shaded, or cutting it would change the picture.
 std::vector<UnitFace> UnitFaces(const SubMesh& sub, std::string& problem) {
   std::vector<UnitFace> out;
-  for (std::size_t q = 0; q + 4 <= sub.vertices.size(); q += 4) {
-    const MeshVertex* v = &sub.vertices[q];
+  const std::vector<MeshVertex> vertices = Vertices(sub);
+  for (std::size_t q = 0; q + 4 <= vertices.size(); q += 4) {
+    const MeshVertex* v = &vertices[q];
     const std::array<int, 3> n = {v[0].nx, v[0].ny, v[0].nz};
     const int a = n[0] ? 0 : n[1] ? 1 : 2, u = (a + 1) % 3, w = (a + 2) % 3;
     auto pos = [&](int k, int axis) { return axis == 0 ? v[k].x : axis == 1 ? v[k].y : v[k].z; };
@@ -83,8 +84,9 @@ std::vector<UnitFace> UnitFaces(const SubMesh& sub, std::string& problem) {
 // The quads of a submesh as byte strings, sorted: the same quads in any order.
 std::vector<std::string> SortedQuads(const SubMesh& sub) {
   std::vector<std::string> out;
-  for (std::size_t q = 0; q + 4 <= sub.vertices.size(); q += 4)
-    out.emplace_back(reinterpret_cast<const char*>(&sub.vertices[q]), 4 * sizeof(MeshVertex));
+  const std::vector<MeshVertex> vertices = Vertices(sub);
+  for (std::size_t q = 0; q + 4 <= vertices.size(); q += 4)
+    out.emplace_back(reinterpret_cast<const char*>(&vertices[q]), 4 * sizeof(MeshVertex));
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -140,5 +140,33 @@ TEST(BlockTiles, BuildingBlocksShowTheirEdgesAndSeeThroughPartsAreWhereTheyBelon
   EXPECT_GT(bottom, top);
 }
 
+// A one-cell step in the grass, seen from its higher side, often shows only
+// the top strip of its wall. That strip used to be the grass side's rim in
+// the darker light of a side, under the tile's dark edge line: small dark
+// shards sticking out of flat grass. The fringe now folds over the edge with
+// no line, lit above the grass top's colour, and casts a shadow on the dirt.
+TEST(BlockTiles, TheGrassSidesFringeFoldsOverTheEdgeWithoutASeam) {
+  const std::vector<std::uint8_t> side = TileImage(Tile::GrassSide);
+  auto at = [&](int x, int y) { return &side[static_cast<std::size_t>((y * N + x) * 4)]; };
+  // 1.65 times the dirt's green is the grass top's green.
+  constexpr double kTopGreen = 1.65 * 128;
+  double dirt = 0;
+  for (int x = 1; x < N - 1; ++x) dirt += at(x, N / 3)[1];
+  dirt /= N - 2;
+  for (int x = 0; x < N; ++x) {
+    SCOPED_TRACE(x);
+    const std::uint8_t* fold = at(x, N - 1);
+    EXPECT_GT(fold[1], kTopGreen * 1.05) << "the top row is turf in full light, not an edge line";
+    EXPECT_GT(fold[1], fold[0] * 1.5) << "and green";
+    int lowest = N - 1;
+    while (lowest > 0 && at(x, lowest - 1)[1] > at(x, lowest - 1)[0] * 1.5) --lowest;
+    EXPECT_GE(N - lowest, 3) << "the fringe hangs down a few texels";
+    EXPECT_LE(N - lowest, 5) << "and leaves the dirt in sight";
+    if (x > 0 && x < N - 1) {
+      EXPECT_LT(at(x, lowest - 1)[1], dirt * 0.88) << "its shadow lies under it";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace voxel

@@ -29,10 +29,11 @@ struct Mesher : ::testing::Test {
   MeshVolume Volume(ChunkCoord c = {0, 0, 0}) { return BuildChunkVolume(map, types, *map.GetOrCreateChunk(c)); }
   static double Area(const SubMesh& m) {
     double a = 0;
-    for (std::size_t q = 0; q < m.vertices.size(); q += 4) {
-      glm::vec3 p0(m.vertices[q].x, m.vertices[q].y, m.vertices[q].z);
-      glm::vec3 p1(m.vertices[q + 1].x, m.vertices[q + 1].y, m.vertices[q + 1].z);
-      glm::vec3 p3(m.vertices[q + 3].x, m.vertices[q + 3].y, m.vertices[q + 3].z);
+    const std::vector<MeshVertex> v = Vertices(m);
+    for (std::size_t q = 0; q < v.size(); q += 4) {
+      glm::vec3 p0(v[q].x, v[q].y, v[q].z);
+      glm::vec3 p1(v[q + 1].x, v[q + 1].y, v[q + 1].z);
+      glm::vec3 p3(v[q + 3].x, v[q + 3].y, v[q + 3].z);
       a += glm::length(glm::cross(p1 - p0, p3 - p0));
     }
     return a;
@@ -43,8 +44,8 @@ TEST_F(Mesher, LoneCubeHasSixOutwardFacesOnItsCellBounds) {
   Put({3, 4, 5}, "Stone");
   for (auto mesh : {MeshGreedy(Volume()), MeshNaive(Volume())}) {
     ASSERT_EQ(mesh.opaque.quadCount(), 6u);
+    const std::vector<MeshVertex> v = Vertices(mesh.opaque);
     for (std::size_t q = 0; q < 24; q += 4) {
-      const auto& v = mesh.opaque.vertices;
       glm::vec3 p0(v[q].x, v[q].y, v[q].z), p1(v[q + 1].x, v[q + 1].y, v[q + 1].z),
           p2(v[q + 2].x, v[q + 2].y, v[q + 2].z);
       glm::vec3 n(v[q].nx, v[q].ny, v[q].nz);
@@ -101,11 +102,12 @@ TEST_F(Mesher, CornerShadingDarkensTheInsideCorner) {
   Put({6, 1, 5}, "Stone");  // a wall beside the top face of the first block
   const ChunkMesh m = MeshNaive(Volume());
   bool sawShade = false;
-  for (std::size_t q = 0; q < m.opaque.vertices.size(); q += 4) {
-    const auto& v = m.opaque.vertices[q];
+  const std::vector<MeshVertex> vertices = Vertices(m.opaque);
+  for (std::size_t q = 0; q < vertices.size(); q += 4) {
+    const auto& v = vertices[q];
     if (v.ny == 1 && std::abs(v.y - 0.5f) < 1e-6 && v.x < 6) {
       for (int k = 0; k < 4; ++k) {
-        const auto& c = m.opaque.vertices[q + k];
+        const auto& c = vertices[q + k];
         EXPECT_EQ(c.ao, c.x > 5 ? 2 : 3);
         sawShade |= c.ao < 3;
       }
@@ -132,7 +134,7 @@ TEST_F(Mesher, ModelPreviewMeshCoversTheModelBox) {
   const ChunkMesh m = MeshGreedy(BuildModelVolume(*model, types.Find("Dirt")));
   ASSERT_FALSE(m.empty());
   for (const SubMesh* sub : {&m.opaque, &m.transparent})
-    for (const auto& v : sub->vertices) {
+    for (const auto& v : Vertices(*sub)) {
       EXPECT_GE(v.x, -0.5f - 0.01f);
       EXPECT_LE(v.x, model->sizeX - 0.5f + 0.01f);
       EXPECT_GE(v.y, -0.5f - 0.01f);
@@ -155,7 +157,7 @@ TEST_F(Mesher, EveryFaceCarriesItsTypesTileAndBothMeshersAgree) {
   Put({10, 2, 2}, "Brick");
   for (const ChunkMesh& m : {MeshGreedy(Volume()), MeshNaive(Volume())}) {
     ASSERT_EQ(m.opaque.quadCount(), 18u);
-    for (const MeshVertex& v : m.opaque.vertices) {
+    for (const MeshVertex& v : Vertices(m.opaque)) {
       const char* type = v.x < 4 ? "Grass" : v.x < 8 ? "Plaster" : "Brick";
       const int face = FaceOf(v);
       SCOPED_TRACE(std::string(type) + " face " + std::to_string(face));
@@ -182,8 +184,9 @@ TEST_F(Mesher, FacesOfOneColourButDifferentTilesNeverMerge) {
   // Top, bottom and both long sides split in two, plus the two ends.
   EXPECT_EQ(greedy.opaque.quadCount(), 10u);
   EXPECT_DOUBLE_EQ(Area(greedy.opaque), Area(MeshNaive(Volume()).opaque));
-  for (std::size_t q = 0; q < greedy.opaque.vertices.size(); q += 4) {
-    const MeshVertex* v = &greedy.opaque.vertices[q];
+  const std::vector<MeshVertex> vertices = Vertices(greedy.opaque);
+  for (std::size_t q = 0; q < vertices.size(); q += 4) {
+    const MeshVertex* v = &vertices[q];
     const float lo = std::min({v[0].x, v[1].x, v[2].x, v[3].x}), hi = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
     const Tile expected = hi <= 1.5f + 1e-4f ? Tile::Stone : Tile::Cobblestone;
     EXPECT_TRUE(hi <= 1.5f + 1e-4f || lo >= 1.5f - 1e-4f) << "a quad spans both types";
@@ -201,7 +204,7 @@ TEST_F(Mesher, TorchLightFromTheCellInFrontPlantsAndTorchesNameTheirTileCorners)
   chunk->torches().push_back({Cell(12, 1, 12), glm::ivec3(0, 1, 0)});
   for (const ChunkMesh& m : {MeshGreedy(Volume()), MeshNaive(Volume())}) {
     bool saw_top = false;
-    for (const MeshVertex& v : m.opaque.vertices) {
+    for (const MeshVertex& v : Vertices(m.opaque)) {
       if (v.tile == static_cast<int>(Tile::Torch)) {
         EXPECT_TRUE(v.look & MeshVertexLook::kGlows);
         EXPECT_TRUE(v.look & MeshVertexLook::kOwnCorner);
@@ -214,7 +217,7 @@ TEST_F(Mesher, TorchLightFromTheCellInFrontPlantsAndTorchesNameTheirTileCorners)
     EXPECT_TRUE(saw_top);
     ASSERT_EQ(m.cutout.quadCount(), 2u);
     int corners = 0;
-    for (const MeshVertex& v : m.cutout.vertices) {
+    for (const MeshVertex& v : Vertices(m.cutout)) {
       EXPECT_EQ(v.tile, static_cast<int>(Tile::GrassTuft));
       EXPECT_TRUE(v.look & MeshVertexLook::kOwnCorner);
       corners |= 1 << ((v.look & MeshVertexLook::kCornerU ? 1 : 0) | (v.look & MeshVertexLook::kCornerV ? 2 : 0));

@@ -41,8 +41,10 @@ WorldLook Look(const VoxelWorld& world) {
       l.light.push_back(v.torchLight);
     }
     if (!c->mesh) continue;
-    for (const SubMesh* s : {&c->mesh->opaque, &c->mesh->transparent, &c->mesh->water, &c->mesh->cutout})
-      l.vertices.insert(l.vertices.end(), s->vertices.begin(), s->vertices.end());
+    for (const SubMesh* s : {&c->mesh->opaque, &c->mesh->transparent, &c->mesh->water, &c->mesh->cutout}) {
+      const std::vector<MeshVertex> vertices = Vertices(*s);
+      l.vertices.insert(l.vertices.end(), vertices.begin(), vertices.end());
+    }
   }
   return look;
 }

@@ -3,8 +3,9 @@
 // with touch, driven by real touch events: scripts/test builds the site and
 // runs this with TOMBECK_WEB_SITE.
 //
-// The page answers where a widget is (window.tombeck.widget), turns the view
-// onto the next cell to build (lookAtNext, the script command look_at_next)
+// The page answers where a widget is (window.tombeck.widget), where the
+// player looks (view: yaw and pitch), turns the view onto the next cell to
+// build (lookAtNext, the script command look_at_next)
 // and counts the transactions its database reported complete
 // (window.tombeck.saved, savedDocument).
 "use strict";
@@ -234,6 +235,66 @@ eachEngine("the browser build", {skip: noSite}, (engine) => {
       await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
       assert.equal(warnings.length, 1, warnings.join("\n"));
       assert.equal(await page.evaluate(() => window.tombeck.done), false, "the game is still running");
+    } finally {
+      await page.close();
+    }
+  });
+
+  // Real touch sequences as a thumb makes them: a fast swipe used to lay a
+  // block or be lost, and a drag released over the round Build button laid
+  // one. A finger past the dead zone turns the view and never taps; Build
+  // builds only for a touch that began on it; a tap still builds.
+  test("a fast swipe turns the view and lays nothing, a drag released over Build lays nothing, a tap lays a block",
+       testLimit, async () => {
+    const page = await openGame(engine, base, viewports[1]);
+    try {
+      await enterWorldAndReserveHut(page);
+      const reserved = await documentWhere(page, (d) => d && d.playerBuilder.posBuilder.length > 0);
+      const at = await centre(page);
+      const view = () => page.evaluate(() => window.tombeck.view());
+      // Nothing laid a second and a half after a gesture: the cells left as before.
+      const laidNothing = async (what) => {
+        await sleep(1500);
+        assert.equal(left(await storedDocument(page)), left(reserved), `${what} laid a block`);
+      };
+
+      // Down on the next cell, two moves of 80 px a tenth of a second apart, up.
+      assert.equal(await page.evaluate(() => window.tombeck.lookAtNext()), "");
+      const before = await view();
+      const finger = await page.touchStart(at.x, at.y);
+      await finger.move(at.x - 80, at.y);
+      await sleep(100);
+      await finger.move(at.x - 160, at.y);
+      await finger.end();
+      const turned = await page.waitFor((yaw) => Math.abs(window.tombeck.view().yaw - yaw) > 5 && window.tombeck.view(),
+                                        {timeout: 3000}, before.yaw);
+      assert.ok(Math.abs(turned.yaw - before.yaw) > 5, `the view turned from ${before.yaw} to ${turned.yaw}`);
+      await laidNothing("a fast swipe");
+
+      // From open screen to the Build button over half a second, and up there
+      // with the crosshair on the next cell (the drag turned the view away).
+      const build = await widget(page, "ButtonBuild");
+      const dragging = await page.touchStart(at.x, at.y);
+      for (let k = 1; k <= 15; ++k) {
+        await sleep(500 / 15);
+        await dragging.move(at.x + ((build.x - at.x) * k) / 15, at.y + ((build.y - at.y) * k) / 15);
+      }
+      await sleep(100);
+      assert.equal(await page.evaluate(() => window.tombeck.lookAtNext()), "");
+      await dragging.end();
+      await laidNothing("a drag released over Build");
+
+      // A tap on the next cell lays it; so does a tap of the Build button.
+      assert.equal(await buildCells(page, 1), "");
+      assert.equal(left(await storedDocument(page)), left(reserved) - 1, "a tap laid one block");
+      assert.equal(await page.evaluate(() => window.tombeck.lookAtNext()), "");
+      await touchAt(page, build);
+      const cellsLeft = (n) => {
+        const d = JSON.parse(window.tombeck.savedDocument || "null");
+        return d && d.playerBuilder.posBuilder.length === n;
+      };
+      await page.waitFor(cellsLeft, {timeout: 5000}, left(reserved) - 2)
+          .catch(() => assert.fail("a tap of the Build button laid no block"));
     } finally {
       await page.close();
     }

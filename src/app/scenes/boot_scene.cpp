@@ -4,6 +4,7 @@
 
 #include "engine/analytics/analytics_delivery.h"
 #include "engine/engine.h"
+#include "engine/storage/storage.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -54,26 +55,64 @@ void CreateLoadingScreen(tombeck::LoadingSceneMgr* loader, engine::Transform* pa
   canvas->gameObject()->SetActive(false);
 }
 
-// Shown once, over every screen, when this run cannot save: the player learns
-// it before building anything, and where the save would have gone.
+// Over every screen, when saving stops: at the start, when this run cannot
+// save (the player learns it before building anything, and where the save
+// would have gone), and whenever a save fails later; then once more when
+// saving works again. Lives on the boot object, which every scene keeps.
 class StorageNoticeBanner : public engine::Component {
  public:
   static constexpr float kSeconds = 12;
+  static constexpr float kSavedAgainSeconds = 4;
+  engine::GameObject* banner = nullptr;
+  engine::Text* label = nullptr;
 
  protected:
   void Start() override {
-    Invoke("Hide", kSeconds, [this] { gameObject()->SetActive(false); });
+    seen_ = engine::CurrentSaveFailureNotice().serial;
+    if (const std::string& notice = engine::Engine::Instance().app().storageNotice; !notice.empty())
+      Show(notice, kSeconds);
   }
+  void Update() override {
+    const engine::SaveFailureNotice& notice = engine::CurrentSaveFailureNotice();
+    if (notice.serial == seen_) return;
+    seen_ = notice.serial;
+    const bool wasShowing = showingFailure_;
+    showingFailure_ = !notice.text.empty();
+    // A run that cannot save at all has said why at its start; that reason
+    // is the clearer one for each save it refuses.
+    const std::string& cannotSave = engine::Engine::Instance().app().storageNotice;
+    if (showingFailure_)
+      Show(cannotSave.empty() ? notice.text : cannotSave, kSeconds);
+    else if (wasShowing)
+      Show("Progress is saved again.", kSavedAgainSeconds);
+  }
+
+ private:
+  void Show(const std::string& text, float seconds) {
+    if (!banner || !label) return;
+    label->text = text;
+    banner->SetActive(true);
+    CancelInvoke("Hide");
+    Invoke("Hide", seconds, [this] {
+      if (banner) banner->SetActive(false);
+    });
+  }
+  int seen_ = 0;
+  bool showingFailure_ = false;
 };
 
-void BuildStorageNotice(const std::string& notice, engine::Transform* parent) {
+void CreateStorageNotice(engine::GameObject* boot) {
   using engine::UiLayout;
   auto* canvas = engine::CreateCanvas("StorageNoticeCanvas", 300);
-  canvas->transform()->SetParent(parent);
+  canvas->transform()->SetParent(boot->transform());
   auto* back = engine::CreateImage("StorageNotice", canvas->transform(), UiLayout::At({0.5f, 1}, {0, -8}, {1240, 72}),
                                    {0.45f, 0.08f, 0.06f, 0.92f});
-  engine::CreateText("StorageNoticeLB", back->transform(), UiLayout::Fill(8), notice, 22)->color = {1, 1, 1, 1};
-  canvas->gameObject()->AddComponent<StorageNoticeBanner>();
+  auto* label = engine::CreateText("StorageNoticeLB", back->transform(), UiLayout::Fill(8), "", 22);
+  label->color = {1, 1, 1, 1};
+  auto* view = boot->AddComponent<StorageNoticeBanner>();
+  view->banner = canvas->gameObject();
+  view->label = label;
+  canvas->gameObject()->SetActive(false);
 }
 
 }  // namespace
@@ -94,8 +133,7 @@ void CreateBootScene() {
   CreateLoadingScreen(boot->AddComponent<tombeck::LoadingSceneMgr>(), boot->transform());
   CreateDesktopAdView(boot->transform());
   engine::CreateEventSystem()->transform()->SetParent(boot->transform());
-  if (const std::string& notice = engine.app().storageNotice; !notice.empty())
-    BuildStorageNotice(notice, boot->transform());
+  CreateStorageNotice(boot);
 }
 
 }  // namespace app

@@ -47,7 +47,7 @@ View* MakeViewRoot(const std::string& name, engine::Transform* canvas, ViewIndex
 }
 
 engine::Toggle* MakeSwitch(const std::string& name, engine::Transform* parent, float y, const std::string& label) {
-  engine::Toggle* toggle = engine::CreateToggle(name, parent, UiLayout::At({0.5f, 1}, {0, y}, {520, 72}), label);
+  engine::Toggle* toggle = engine::CreateToggle(name, parent, UiLayout::At({0.5f, 1}, {0, y}, {520, 64}), label);
   if (engine::GameObject* caption = toggle->gameObject()->FindChild("Label")) {
     auto* text = caption->GetComponent<engine::Text>();
     text->fontSize = 36;
@@ -82,22 +82,24 @@ StartView* CreateStartView(engine::Transform* canvas) {
 
 SettingView* CreateSettingView(engine::Transform* canvas) {
   auto* view = MakeViewRoot<SettingView>("SettingView", canvas, ViewIndex::SettingView, false);
-  engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 740}),
+  engine::Image* panel = engine::CreateImage("Panel", view->transform(), UiLayout::At({0.5f, 0.5f}, {0, 0}, {760, 700}),
                                              style::kPanel, "UISprite");
   panel->GetComponent<engine::RectTransform>()->fitMargin = 10;
   engine::Transform* root = panel->transform();
-  style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -50}, {700, 70}), "Settings", 56);
-  view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -120, "Sound");
-  view->_Toggle_DayNight = MakeSwitch("_Toggle_DayNight", root, -200, "Day and night");
-  view->_Toggle_Notification = MakeSwitch("_Toggle_Notification", root, -280, "Notifications");
-  engine::Toggle* analytics = MakeSwitch("_Toggle_Analytics", root, -360, "Send analytics");
+  style::MakeLabel("_txt_Title", root, UiLayout::At({0.5f, 1}, {0, -30}, {700, 70}), "Settings", 56);
+  // Five switches 66 apart, then the look speed, within the reference height.
+  view->_Toggle_Sound = MakeSwitch("_Toggle_Sound", root, -104, "Sound");
+  view->_Toggle_DayNight = MakeSwitch("_Toggle_DayNight", root, -170, "Day and night");
+  view->_Toggle_Notification = MakeSwitch("_Toggle_Notification", root, -236, "Notifications");
+  view->_Toggle_DynamicResolution = MakeSwitch("_Toggle_DynamicResolution", root, -302, "Dynamic resolution");
+  engine::Toggle* analytics = MakeSwitch("_Toggle_Analytics", root, -368, "Send analytics");
   analytics->gameObject()->AddComponent<AnalyticsSwitch>()->toggle = analytics;
-  style::MakeLabel("_txt_Sensitivity", root, UiLayout::At({0.5f, 1}, {-110, -445}, {300, 50}), "Look speed", 34)
+  style::MakeLabel("_txt_Sensitivity", root, UiLayout::At({0.5f, 1}, {-110, -436}, {300, 50}), "Look speed", 34)
       ->alignment = engine::TextAnchor::MiddleLeft;
   view->txtProgressSensivity =
-      style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -445}, {160, 50}), "100%", 34);
+      style::MakeLabel("txtProgressSensivity", root, UiLayout::At({0.5f, 1}, {180, -436}, {160, 50}), "100%", 34);
   view->_Slider_Sensitivity = engine::CreateSlider(
-      "_Slider_Sensitivity", root, UiLayout::At({0.5f, 1}, {0, -505}, {560, 60}), kSensitivityMin, kSensitivityMax);
+      "_Slider_Sensitivity", root, UiLayout::At({0.5f, 1}, {0, -494}, {560, 60}), kSensitivityMin, kSensitivityMax);
   if (engine::RectTransform* handle = view->_Slider_Sensitivity->handleRect.Get())
     handle->GetComponent<engine::Image>()->sprite = "Knob";
   view->btn_Close =

@@ -37,6 +37,7 @@
 #include "platform/render/sprite_images.h"
 #include "platform/web/page_analytics.h"
 #include "platform/web/web_host.h"
+#include "voxel/first_person_controller.h"
 #include "voxel/voxel_world.h"
 
 // clang-format off
@@ -61,10 +62,11 @@ EM_ASYNC_JS(void, tombeck_wait_frame, (), {
 // clang-format on
 
 // What the page's tests read and do beside real touches (window.tombeck.widget,
-// .text, .lookAtNext): where an active widget is, in the page's CSS pixels
-// from the canvas's top-left, as "x y" ("" when it is not showing); a text
-// widget's text; the view turned onto the next cell to build (the script
-// command look_at_next), "" or why not.
+// .text, .lookAtNext, .view): where an active widget is, in the page's CSS
+// pixels from the canvas's top-left, as "x y" ("" when it is not showing); a
+// text widget's text; the view turned onto the next cell to build (the script
+// command look_at_next), "" or why not; the player's view as "yaw pitch" in
+// degrees ("" before the world).
 extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* tombeck_widget(const char* name) {
   static std::string answer;
@@ -89,6 +91,15 @@ EMSCRIPTEN_KEEPALIVE const char* tombeck_text(const char* name) {
   if (!engine::Engine::HasCurrent()) return answer.c_str();
   engine::GameObject* widget = engine::FindActiveWidget(name);
   if (auto* text = widget ? widget->GetComponent<engine::Text>() : nullptr) answer = text->text;
+  return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tombeck_view() {
+  static std::string answer;
+  answer.clear();
+  if (!engine::Engine::HasCurrent()) return answer.c_str();
+  if (const auto* player = voxel::FirstPersonController::Instance())
+    answer = std::to_string(player->yaw) + " " + std::to_string(player->pitch);
   return answer.c_str();
 }
 
@@ -124,7 +135,7 @@ class PageLines : public std::streambuf {
   std::string line_;
 };
 
-// Each frame: the settings' sound and day-night switches, the running world's
+// Each frame: the settings' sound, day-night and dynamic resolution switches, the running world's
 // sounds, and the frame drawn.
 class PageFrame {
  public:
@@ -133,6 +144,7 @@ class PageFrame {
   void Render() {
     const app::GameFrame frame = app::ReadGameFrame(engine_);
     sound_.SetMuted(!frame.soundOn);
+    host_.renderer().SetDynamicResolution(frame.dynamicResolution);
     auto* world = engine_.FindObjectOfType<voxel::VoxelWorld>();
     if (world != bound_.Get()) {
       bound_ = world;

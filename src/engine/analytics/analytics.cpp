@@ -1,14 +1,12 @@
 #include "engine/analytics/analytics.h"
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/analytics/utc_time.h"
 #include "engine/application.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
@@ -29,18 +27,6 @@ Analytics::LineSink& Sink() {
 Analytics::CaptureHook& Hook() {
   static Analytics::CaptureHook hook;
   return hook;
-}
-
-std::string UtcNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(millis));
-  return text;
 }
 
 void Append(const std::string& path, const std::string& line) {

@@ -12,6 +12,7 @@ void MemoryStorage::Commit() {
     --depth_;
     return;
   }
+  if (spoiled_) throw StorageError(name_ + ": a part of this save failed and was rolled back");
   OnCommit(pending_);  // throws with the transaction still open
   // Only a commit that wrote something ends a failure episode: one that found
   // nothing to write proves nothing about the storage.
@@ -24,7 +25,11 @@ void MemoryStorage::Commit() {
 
 void MemoryStorage::Rollback() noexcept {
   if (depth_ == 0) return;
-  if (--depth_ > 0) return;
+  if (--depth_ > 0) {
+    spoiled_ = true;
+    return;
+  }
+  spoiled_ = false;
   for (auto it = undo_.rbegin(); it != undo_.rend(); ++it) (*it)();
   undo_.clear();
   pending_.clear();

@@ -67,6 +67,7 @@ class MemoryStorage : public Storage {
   std::map<ChunkIndex, ChunkRow> chunks_;
   std::vector<std::tuple<std::string, ChunkRow, std::string>> aside_;
   int depth_ = 0;
+  bool spoiled_ = false;  // an inner level rolled back: the outer cannot commit
   // The open transaction: its changes (applied already, so reads see them)
   // and how to undo them, newest last.
   std::vector<Change> pending_;

@@ -221,14 +221,26 @@ GameStorage OpenPlatformStorageForGame(const std::string& dataDir, double busyWa
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(busyWaitSeconds);
   auto pause = std::chrono::milliseconds(50);
   bool movedAside = false;
+  // An error of the disk (a read or write that failed) is tried again a few
+  // times; one that stays means this run cannot save, never that the file is damaged.
+  constexpr int kDiskAttempts = 3;
+  int diskErrors = 0;
+  int damageSeen = 0;
+  auto again = [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return ++diskErrors < kDiskAttempts;
+  };
   for (;;) {
     std::string damage;
+    bool certain = false;  // not a file at all: no read can change that
     try {
       std::filesystem::create_directories(dataDir);
       if (damage = NotAFileProblem(path); damage.empty()) {
         // Checked read-only first: opening for writing turns on the journal,
         // which changes the file, and a damaged file is kept as it was.
         if (std::filesystem::exists(path)) damage = DamageProblem(*Database::OpenReadOnly(path));
+      } else {
+        certain = true;
       }
       if (damage.empty()) {
         auto storage = std::make_unique<SqliteStorage>(path);
@@ -244,10 +256,22 @@ GameStorage OpenPlatformStorageForGame(const std::string& dataDir, double busyWa
         pause = std::min(pause * 2, std::chrono::milliseconds(800));
         continue;
       }
-      if (!IsDamage(e)) return unsavable(UnsavableReason(e));
+      if (!IsDamage(e)) {
+        if (!AlreadyRetried(e) && again()) continue;
+        return unsavable(UnsavableReason(e));
+      }
       damage = e.what();
     } catch (const std::filesystem::filesystem_error& e) {
       return unsavable("the data folder cannot be used (" + e.code().message() + ")");
+    }
+    if (!certain) {
+      // Damage only when the file reads back whole and its check fails twice:
+      // a read that failed on the way looks like damage to SQLite's check.
+      if (const std::string unreadable = ReadBackProblem(path); !unreadable.empty()) {
+        if (again()) continue;
+        return unsavable("the disk reports an error reading the saved game (" + unreadable + ")");
+      }
+      if (++damageSeen < 2) continue;
     }
     // Damage: move it aside once; a fresh file that is damaged too is not ours to fix.
     if (movedAside) return unsavable("the new save file is unusable too (" + damage + ")");
@@ -259,6 +283,7 @@ GameStorage OpenPlatformStorageForGame(const std::string& dataDir, double busyWa
       return unsavable(e.what());
     }
     movedAside = true;
+    damageSeen = 0;
   }
 }
 

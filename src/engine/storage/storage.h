@@ -6,8 +6,10 @@
 // Contract every back-end keeps:
 // - Writes outside a transaction are each one transaction of their own.
 // - Begin/Commit/Rollback nest: only the outermost pair reaches the back-end;
-//   an inner Commit only closes its level, and a Rollback at any level while
-//   the outer transaction is open leaves the outer one to decide.
+//   an inner Commit only closes its level. An inner Rollback cannot take back
+//   the writes made at its level alone, so it spoils the outer transaction:
+//   the outer Commit then throws and everything is rolled back (a save is
+//   stored whole or not at all, never without the part that failed).
 // - Commit returns only once the change is durable. A back-end that cannot
 //   know that at once (the browser's) says so through Durable(): the game then
 //   counts a save as made only when the back-end reports it.
@@ -114,6 +116,11 @@ class StorageTransaction {
   bool done_ = false;
 };
 
+// Whether the back-end already waited and tried again before it gave up (a
+// lock held elsewhere, a shared index it could not take): another try at once
+// would only wait as long again.
+bool AlreadyRetried(const StorageError& error);
+
 // A save that failed, from the code that caught the error. Failures come in
 // episodes (a full disk stays full for many saves): the first of an episode
 // is logged in one line, the rest are counted, and the next commit that
@@ -122,6 +129,18 @@ void ReportSaveFailure(std::string_view what, const StorageError& error);
 // Back-ends call these: after a durable outermost commit, and when closed.
 void EndSaveFailureEpisode();
 void ForgetSaveFailures();
+
+// What the player is told while an episode lasts: set by its first failure
+// ("Progress is not being saved (…). …"), empty again once a save works.
+// `serial` grows with every change, for a view that shows it.
+struct SaveFailureNotice {
+  std::string text;
+  int serial = 0;
+};
+const SaveFailureNotice& CurrentSaveFailureNotice();
+// A notice of the caller's own for the same place (a save that cannot be
+// read, so this run saves nothing); it stays until a save works.
+void ShowSaveFailureNotice(const std::string& text);
 
 // The platform's store for a data folder: SQLite on the desktop, the
 // browser's database in the web build. Defined by the back-end linked in.

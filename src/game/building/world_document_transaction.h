@@ -12,10 +12,18 @@
 // Why: a tap writes a block and then the document that lists it as built; a
 // kill between the two would leave a built cell without its block (a hole the
 // player can no longer fill) or a block the document does not know.
+//
+// A commit that fails is reported (the player is told saving stopped) and
+// never thrown: the store then holds the state before the change, whole (a
+// transaction with a failed write is never committed), while memory keeps the
+// change; the document's store writes it again with the world until it lands.
 #include <optional>
 
 #include "engine/storage/storage.h"
 
+namespace engine {
+class KeyValueStore;
+}
 namespace voxel {
 class VoxelWorld;
 }
@@ -25,7 +33,7 @@ namespace tombeck {
 class WorldDocumentTransaction {
  public:
   explicit WorldDocumentTransaction(voxel::VoxelWorld* world);
-  ~WorldDocumentTransaction() = default;
+  ~WorldDocumentTransaction();
   WorldDocumentTransaction(const WorldDocumentTransaction&) = delete;
   WorldDocumentTransaction& operator=(const WorldDocumentTransaction&) = delete;
 
@@ -36,6 +44,8 @@ class WorldDocumentTransaction {
 
  private:
   voxel::VoxelWorld* world_;
+  engine::KeyValueStore* prefs_ = nullptr;
+  bool outer_ = false;  // no transaction was open when this one began
   std::optional<engine::StorageTransaction> tx_;
 };
 

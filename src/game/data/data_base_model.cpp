@@ -2,10 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/debug_log.h"
+#include "engine/engine.h"
 #include "engine/player_prefs.h"
+#include "engine/time.h"
 #include "game/data/data_path.h"
 #include "game/data/data_trigger.h"
 
@@ -134,6 +137,17 @@ bool DataBaseModel::SaveData() {
   }
 }
 
+void DataBaseModel::RefuseSavesThisRun(const std::string& why) {
+  if (storedIsUnsafe_) return;
+  storedIsUnsafe_ = true;
+  engine::Engine::Instance().app().savedGameUnused = true;
+  // The world's chunks are saved with the preferences: refused with them, so
+  // no save of this run reaches the stored game without its document.
+  if (engine::Engine::Instance().HasStorage())
+    engine::PlayerPrefs::Store().AddCompanionWriter(
+        [why](engine::Storage&) { throw engine::StorageError("DataPlayer: " + why + "; this run saves nothing"); });
+}
+
 void DataBaseModel::KeepUnreadable(const std::string& problem) {
   auto& prefs = engine::PlayerPrefs::Store();
   std::string key = kUnreadableKey;
@@ -141,7 +155,7 @@ void DataBaseModel::KeepUnreadable(const std::string& problem) {
     for (int n = 2; prefs.HasKey(key); ++n) key = kUnreadableKey + "." + std::to_string(n);
     prefs.CopyRow(DataPath::DataKey, key);
   } catch (const engine::StorageError& e) {
-    storedIsUnsafe_ = true;
+    RefuseSavesThisRun("the stored player document can neither be read nor kept aside");
     engine::Debug::LogError("DataPlayer: the stored player document cannot be read (" + problem +
                             ") and cannot be kept aside (" + e.what() +
                             "); it stays as it is and this run saves nothing over it");
@@ -254,7 +268,25 @@ std::shared_ptr<PlayerData> DataBaseModel::MakeDefaultDocument() const {
 }
 
 void DataBaseModel::CreateData(engine::Callback callBack) {
-  if (LoadData()) {
+  bool loaded = false;
+  // A read the disk failed once mostly works the next time.
+  constexpr int kReadAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    try {
+      loaded = LoadData();
+      break;
+    } catch (const engine::StorageError& e) {
+      if (attempt < kReadAttempts && !engine::AlreadyRetried(e)) continue;
+      RefuseSavesThisRun("the saved game cannot be read");
+      engine::Debug::LogError(std::string("DataPlayer: the saved game cannot be read (") + e.what() +
+                              "); this run starts from the default document and saves nothing over it");
+      engine::ShowSaveFailureNotice(
+          "The saved game cannot be read (the disk reports an error). This run saves nothing; the saved game is "
+          "left as it is for the next start.");
+      break;
+    }
+  }
+  if (loaded) {
     engine::Call(callBack);
     return;
   }
@@ -285,6 +317,29 @@ std::vector<std::string> DataBaseModel::RestoreAbsentRecords() {
                             "; the new player's values are used there");
   }
   return restored;
+}
+
+void DataBaseModel::Update() {
+  engine::Engine& engine = engine::Engine::Instance();
+  if (storedIsUnsafe_ || !engine.HasStorage()) return;
+  engine::KeyValueStore& prefs = engine.prefs();
+  if (!prefs.HasUnsaved()) {
+    retryDelay_ = kSaveRetrySeconds;
+    return;
+  }
+  if (prefs.storage().InTransaction()) return;
+  const float now = engine::Time::unscaledTime();
+  if (now < nextRetry_) return;
+  try {
+    prefs.Flush();
+    retryDelay_ = kSaveRetrySeconds;
+  } catch (const engine::StorageError& e) {
+    engine::ReportSaveFailure("DataPlayer: the player document was not saved", e);
+    // A store that keeps failing is tried less and less often (a try can
+    // wait seconds on locks), up to twice a minute.
+    nextRetry_ = now + retryDelay_;
+    retryDelay_ = std::min(retryDelay_ * 2, kMaxSaveRetrySeconds);
+  }
 }
 
 void DataBaseModel::OnApplicationQuit() { SaveData(); }

@@ -10,6 +10,10 @@
 // Reads hand out live records: a change made through one is in the document
 // at once, announced by nobody, and stored with the next save.
 //
+// A store the disk cannot read (an I/O error that stays after a few tries) is
+// no damage: the run starts from the default document in memory, tells the
+// player, and never saves over the stored one.
+//
 // A stored text that cannot be read is never overwritten unseen: CreateData
 // moves it to "DataPlayer.unreadable" (or the first free "DataPlayer.unreadable.N"),
 // logs one error line and starts from the default document. Unreadable is
@@ -127,6 +131,11 @@ class DataBaseModel : public engine::Component {
   std::string DocumentText() const;
 
  protected:
+  // While a save has failed, the store's unsaved values (the document among
+  // them) and the world's due chunks are written again, first after
+  // kSaveRetrySeconds, then less often, until it works: a disk that was full
+  // saves again once it has room.
+  void Update() override;
   void OnApplicationQuit() override;
 
  private:
@@ -136,7 +145,13 @@ class DataBaseModel : public engine::Component {
 
   std::shared_ptr<PlayerData> playerData;
   // The stored document could not be kept aside: this run must not replace it.
+  // Nothing of this run is saved (not even the world's chunks).
+  void RefuseSavesThisRun(const std::string& why);
   bool storedIsUnsafe_ = false;
+  static constexpr float kSaveRetrySeconds = 1.0f;
+  static constexpr float kMaxSaveRetrySeconds = 30.0f;
+  float nextRetry_ = 0;
+  float retryDelay_ = kSaveRetrySeconds;
   RecordPtr root_;  // playerData, as a plain record for the path walk
 };
 

@@ -13,10 +13,12 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_tree.h"
 #include "game/building/build_hud.h"
 #include "game/data/data_api_controller.h"
 #include "game/input/on_screen_joystick.h"
 #include "voxel/first_person_controller.h"
+#include "voxel/voxel_world.h"
 
 namespace tombeck {
 namespace {
@@ -40,6 +42,25 @@ void DualTouchController::Unsubscribe() {
   if (shop_listener_) BuildHud::E_OnShow_GeneralShop.Remove(shop_listener_);
   if (complete_listener_) BuildHud::E_OnShow_CompleteBuild.Remove(complete_listener_);
   shop_listener_ = complete_listener_ = 0;
+  if (auto* world = static_cast<voxel::VoxelWorld*>(sound_world_.Get()); world && sound_listener_)
+    world->OnSound.Remove(sound_listener_);
+  sound_world_ = {};
+  sound_listener_ = 0;
+}
+
+void DualTouchController::ListenToWorld() {
+  voxel::VoxelWorld* world = voxel::VoxelWorld::Instance();
+  if (!world || sound_world_.Get() == world) return;
+  if (auto* old = static_cast<voxel::VoxelWorld*>(sound_world_.Get()); old && sound_listener_)
+    old->OnSound.Remove(sound_listener_);
+  sound_world_ = world;
+  sound_listener_ = world->OnSound.Add([this](const std::string& name, glm::vec3) { HearWorldSound(name); });
+}
+
+void DualTouchController::HearWorldSound(const std::string& name) {
+  ++world_sounds_;
+  const auto* character = voxel::FirstPersonController::Instance();
+  if (name == (character ? character->jumpSound : std::string("jump"))) ++jump_sounds_;
 }
 
 bool DualTouchController::Initialize() {
@@ -72,6 +93,7 @@ bool DualTouchController::Initialize() {
   Unsubscribe();
   shop_listener_ = BuildHud::E_OnShow_GeneralShop.Add([this] { OnShowGeneralShop(); });
   complete_listener_ = BuildHud::E_OnShow_CompleteBuild.Add([this] { OnShowCompleteBuild(); });
+  ListenToWorld();
 
   if (DataAPIController* api = DataAPIController::Instance())
     if (auto info = api->GetPlayerInfo()) rotationSpeed = static_cast<float>(info->sensitivity) / 10.0f;
@@ -84,6 +106,7 @@ void DualTouchController::UpdateInputState() {
   if (canvasGroup && canvasGroup->alpha() < alpha)
     canvasGroup->SetAlpha(std::min((now - startTime) / fadeInSpeed, alpha));
   focused = true;
+  SettleAnswer(now);
   for (const engine::Touch& touch : engine::Input::touches()) ManageTouch(touch);
   keyboard.Step(*this);
   ShowCrouching();
@@ -96,12 +119,12 @@ void DualTouchController::UpdateInputState() {
 }
 
 void DualTouchController::ManageTouch(const engine::Touch& touch) {
-  if (isShowGeneralShop) {
-    mouseX = mouseY = 0;
-    return;
-  }
   const int fid = touch.fingerId;
   const float now = engine::Time::time();
+  if (isShowGeneralShop) {
+    ManageTouchUnderShop(touch, fid, now);
+    return;
+  }
   engine::Debug::Log(std::to_string(fid));
 
   bool overUi = false;
@@ -147,30 +170,56 @@ void DualTouchController::ManageTouch(const engine::Touch& touch) {
   }
 }
 
+void DualTouchController::ManageTouchUnderShop(const engine::Touch& touch, int fid, float now) {
+  mouseX = mouseY = 0;
+  if (touch.phase == TouchPhase::Began) {
+    buttonFingers.erase(fid);
+    if (!Free(buttonJumpRT, touch.position)) return;
+    buttonFingers[fid] = InputButton::Jump;
+    PressDown(InputButton::Jump);
+    AnswerPress(InputButton::Jump, now);
+    return;
+  }
+  if (!PressedOn(fid, InputButton::Jump)) return;
+  if (!Contains(buttonJumpRT, touch.position)) {
+    buttonFingers.erase(fid);
+    return;
+  }
+  if (touch.phase == TouchPhase::Ended) ReleaseJump(now);
+  if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) buttonFingers.erase(fid);
+}
+
 void DualTouchController::Began(const engine::Touch& touch, int fid, float now) {
   downPosition[fid] = touch.position;
   isDragged[fid] = false;
-  std::erase(buildButtonFingers, fid);
+  buttonFingers.erase(fid);
   // A hidden control takes no touch (the Bag under the build-complete panel).
-  if (Contains(buttonInventoryRT, touch.position) && Shown(buttonInventoryRT.Get())) {
-    PressDown(InputButton::Inventory);
+  // Crouch toggles on a down press in the first-person controller; Build and
+  // Land act when the touch lifts there (Ended).
+  struct Round {
+    InputButton button;
+    const engine::Ref<engine::RectTransform>& rect;
+    bool shown;
+    bool onDown;
+  };
+  const Round rounds[] = {
+      {InputButton::Inventory, buttonInventoryRT, Shown(buttonInventoryRT.Get()), true},
+      {InputButton::Jump, buttonJumpRT, IsJumpVisible(), true},
+      {InputButton::Fly, buttonFly, IsFlyVisible(), false},
+      {InputButton::Build, buttonBuildRT, Shown(buttonBuildRT.Get()), false},
+      {InputButton::Crouch, buttonCrouchRT, Shown(buttonCrouchRT.Get()), true},
+  };
+  for (const Round& r : rounds) {
+    if (!r.shown || !Contains(r.rect, touch.position)) continue;
+    buttonFingers[fid] = r.button;
+    if (r.onDown) {
+      PressDown(r.button);
+      AnswerPress(r.button, now);
+    }
     return;
   }
-  if (Contains(buttonJumpRT, touch.position) && IsJumpVisible()) {
-    PressDown(InputButton::Jump);
-    return;
-  }
-  // The round Build button builds on the release of a touch that began on it
-  // and never left it (below).
-  if (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get())) {
-    buildButtonFingers.push_back(fid);
-    return;
-  }
-  // Crouch toggles on a down press in the first-person controller.
-  if (Contains(buttonCrouchRT, touch.position) && Shown(buttonCrouchRT.Get())) {
-    PressDown(InputButton::Crouch);
-    return;
-  }
+  // Fly up and down are held, pressed while a finger rests on them.
+  if (IsFlyVisible() && (Contains(buttonFlyUp, touch.position) || Contains(buttonFlyDown, touch.position))) Click();
   timePress[fid] = now;
 }
 
@@ -195,7 +244,10 @@ void DualTouchController::Moved(const engine::Touch& touch, int fid, float now, 
   } else if (finderIdRotate == -1) {
     mouseX = mouseY = 0;
   }
-  if (!Contains(buttonBuildRT, touch.position)) std::erase(buildButtonFingers, fid);
+  if (auto it = buttonFingers.find(fid); it != buttonFingers.end()) {
+    const auto* rect = RectOf(it->second);
+    if (!rect || !Contains(*rect, touch.position)) buttonFingers.erase(it);
+  }
   if (HasFreshRecord(fid)) LongPress(touch, fid, now, overUi);
 
   const bool owned = fid == fingerId_Build1 || fid == finderIdRotate;
@@ -252,30 +304,108 @@ void DualTouchController::Ended(const engine::Touch& touch, int fid, float now, 
   if (fid == finderIdRotate) finderIdRotate = -1;
 
   Travel(fid, touch.position);
-  const bool pressedBuild =
-      std::find(buildButtonFingers.begin(), buildButtonFingers.end(), fid) != buildButtonFingers.end();
-  if (Contains(buttonJumpRT, touch.position) && IsJumpVisible()) {
+  // Only a press of the button itself: a look drag or a long press that
+  // happens to end on a button does nothing there (it used to switch flying
+  // after a jump, or lay a block).
+  const bool onButton = (Contains(buttonJumpRT, touch.position) && IsJumpVisible()) ||
+                        (Contains(buttonFly, touch.position) && IsFlyVisible()) ||
+                        (Contains(buttonCrouchRT, touch.position) && Shown(buttonCrouchRT.Get())) ||
+                        (Contains(buttonInventoryRT, touch.position) && Shown(buttonInventoryRT.Get())) ||
+                        (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get()));
+  if (PressedOn(fid, InputButton::Jump) && IsJumpVisible()) {
     ReleaseJump(now);
-  } else if (Contains(buttonFly, touch.position) && IsFlyVisible()) {
+  } else if (PressedOn(fid, InputButton::Fly) && IsFlyVisible()) {
     ReleaseFly(now);
-  } else if (Contains(buttonCrouchRT, touch.position) && Shown(buttonCrouchRT.Get())) {
+    Click();
+  } else if (PressedOn(fid, InputButton::Crouch)) {
     PressUp(InputButton::Crouch);
-  } else if (Contains(buttonInventoryRT, touch.position) && Shown(buttonInventoryRT.Get())) {
+  } else if (PressedOn(fid, InputButton::Inventory)) {
     PressUp(InputButton::Inventory);
-  } else if (Contains(buttonBuildRT, touch.position) && Shown(buttonBuildRT.Get())) {
-    // Only a press of the button itself: a look drag or a long press that
-    // happens to end here lays nothing. A build at the crosshair: the tap's
-    // screen point is the view's centre.
-    if (pressedBuild) {
-      screenPos = glm::vec3(static_cast<float>(engine::Screen::width()) * 0.5f,
-                            static_cast<float>(engine::Screen::height()) * 0.5f, 0);
-      PressDown(InputButton::Build);
-    }
-  } else if (!overUi && HasFreshRecord(fid) && now - timePress[fid] < kTapSeconds) {
+  } else if (PressedOn(fid, InputButton::Build) && Shown(buttonBuildRT.Get())) {
+    // A build at the crosshair: the tap's screen point is the view's centre.
+    screenPos = glm::vec3(static_cast<float>(engine::Screen::width()) * 0.5f,
+                          static_cast<float>(engine::Screen::height()) * 0.5f, 0);
+    PressDown(InputButton::Build);
+    AnswerPress(InputButton::Build, now);
+  } else if (!onButton && !overUi && HasFreshRecord(fid) && now - timePress[fid] < kTapSeconds) {
     PressDown(InputButton::Build);
   }
   Forget(fid);
 }
+
+bool DualTouchController::PressedOn(int fid, InputButton b) const {
+  auto it = buttonFingers.find(fid);
+  return it != buttonFingers.end() && it->second == b;
+}
+
+const engine::Ref<engine::RectTransform>* DualTouchController::RectOf(InputButton b) const {
+  switch (b) {
+    case InputButton::Inventory:
+      return &buttonInventoryRT;
+    case InputButton::Jump:
+      return &buttonJumpRT;
+    case InputButton::Fly:
+      return &buttonFly;
+    case InputButton::Build:
+      return &buttonBuildRT;
+    case InputButton::Crouch:
+      return &buttonCrouchRT;
+    default:
+      return nullptr;
+  }
+}
+
+bool DualTouchController::Free(const engine::Ref<engine::RectTransform>& rect, glm::vec2 point) {
+  if (!rect || !Shown(rect.Get()) || !rect->ContainsScreenPoint(point)) return false;
+  const engine::GameObject* button = rect->gameObject();
+  for (const engine::GameObject* top = engine::RaycastTop(point); top;) {
+    if (top == button) return true;
+    const engine::Transform* parent = top->transform()->parent();
+    top = parent ? parent->gameObject() : nullptr;
+  }
+  return false;
+}
+
+void DualTouchController::Click() {
+  ++own_clicks_;
+  engine::Audio::Play(kClickSound);
+}
+
+void DualTouchController::AnswerPress(InputButton b, float now) {
+  if (b != InputButton::Jump && b != InputButton::Build) {
+    Click();
+    return;
+  }
+  // One press waits at a time; an earlier one is answered now.
+  if (pending_.button != InputButton::Count) SettleAnswer(pending_.until);
+  ListenToWorld();
+  // Build is answered within its frame (the character builds in Update);
+  // Jump by a physics step after the press.
+  pending_ = {b, b == InputButton::Jump ? now + kJumpAnswerSeconds : now, engine::Audio::PlayCount() - own_clicks_,
+              world_sounds_, jump_sounds_};
+}
+
+void DualTouchController::SettleAnswer(float now) {
+  if (pending_.button == InputButton::Count) return;
+  const bool jump = pending_.button == InputButton::Jump;
+  const bool answered =
+      jump ? jump_sounds_ > pending_.jumpsBefore
+           : world_sounds_ > pending_.worldBefore || engine::Audio::PlayCount() - own_clicks_ > pending_.playsBefore;
+  if (answered) {
+    pending_ = {};
+    return;
+  }
+  if (now < pending_.until) return;
+  pending_ = {};
+  // A jump that did not happen (in the air, flying) still clicks; a Build
+  // that laid nothing and said nothing is refused.
+  if (jump)
+    Click();
+  else
+    engine::Audio::Play(kRefusalSound);
+}
+
+void DualTouchController::LateUpdate() { SettleAnswer(engine::Time::time()); }
 
 void DualTouchController::Canceled(int fid) {
   StopLook(fid);
@@ -314,7 +444,7 @@ void DualTouchController::Forget(int fid) {
   timePress.erase(fid);
   isDragged.erase(fid);
   downPosition.erase(fid);
-  std::erase(buildButtonFingers, fid);
+  buttonFingers.erase(fid);
 }
 
 void DualTouchController::ReleaseJump(float now) {
@@ -353,8 +483,8 @@ void DualTouchController::SetShown(const engine::Ref<engine::RectTransform>& rec
 
 void DualTouchController::OnShowGeneralShop() {
   isShowGeneralShop = !isShowGeneralShop;
+  // Jump stays: it takes a touch where the shop leaves it free.
   SetShown(buttonInventoryRT, !isShowGeneralShop);
-  SetShown(buttonJumpRT, !isShowGeneralShop);
   StopFlyingForPanel(isShowGeneralShop);
 }
 

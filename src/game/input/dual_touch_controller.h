@@ -18,6 +18,18 @@
 // under the build-complete panel) take no touch. While the player crouches
 // the Crouch button wears kCrouchOnColor.
 //
+// The round buttons act only for a touch that began on one and never left
+// it (buttonFingers): Crouch, the Bag and Jump when it goes down, Build and
+// Land when it lifts there. A look drag or a long press released over a
+// button does nothing. Each press is heard once: Jump by the character's jump
+// sound, or a click when the character cannot jump then; Build by what the
+// build answered (the block's place sound, a miss, a refusal), or the refusal
+// "cancel" when it laid nothing and said nothing; the others by a click.
+//
+// While the shop is open every touch goes to the shop, except one that goes
+// down on Jump where the shop leaves Jump free (nothing drawn over it there):
+// the player may still hop while choosing a house. The Bag is hidden then.
+//
 // The input base clears the buttons at the start of each frame and then runs
 // UpdateInputState; the character controller reads the state after that.
 //
@@ -35,6 +47,7 @@
 // or the build-complete panel opens and once when it closes) are heard from
 // Initialize until the controller is gone; each raise toggles its flag.
 #include <map>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -81,7 +94,7 @@ class DualTouchController : public voxel::InputController {
   std::map<int, float> timePress;
   std::map<int, bool> isDragged;  // travelled more than dragThreshold since it went down
   std::map<int, glm::vec2> downPosition;
-  std::vector<int> buildButtonFingers;  // began on the Build button and have not left it
+  std::map<int, voxel::InputButton> buttonFingers;  // began on a round button and have not left it
   std::vector<int> fingerIdOverUi;
   int fingerId_Build1 = -1;
   int finderIdRotate = -1;
@@ -104,6 +117,8 @@ class DualTouchController : public voxel::InputController {
   void ReleaseFly(float now);
   bool IsJumpVisible() const;
   bool IsFlyVisible() const;
+  // A sound the world played (its OnSound): the answer a press may wait for.
+  void HearWorldSound(const std::string& name);
 
   static constexpr float kTapSeconds = 0.3f;
   static constexpr float kHoldSeconds = 0.5f;
@@ -113,9 +128,15 @@ class DualTouchController : public voxel::InputController {
   static constexpr glm::vec4 kCrouchOnColor{0.42f, 0.24f, 0.0f, 0.85f};
   static constexpr float kRepeatHoldSpeed = 2.0f;
   static constexpr float kFirstHoldSpeed = 1.5f;
+  // How long a Jump press waits for the jump sound before it clicks: the
+  // jump itself comes with a physics step after the press.
+  static constexpr float kJumpAnswerSeconds = 0.05f;
+  static constexpr const char* kClickSound = "click";
+  static constexpr const char* kRefusalSound = "cancel";
 
  protected:
   void UpdateInputState() override;
+  void LateUpdate() override;
   void OnDestroy() override { Unsubscribe(); }
 
  private:
@@ -124,6 +145,18 @@ class DualTouchController : public voxel::InputController {
   void Stationary(const engine::Touch& touch, int fid, float now, bool overUi);
   void Ended(const engine::Touch& touch, int fid, float now, bool overUi);
   void Canceled(int fid);
+  void ManageTouchUnderShop(const engine::Touch& touch, int fid, float now);
+  // The round button the touch began on, if it is still on it.
+  bool PressedOn(int fid, voxel::InputButton b) const;
+  const engine::Ref<engine::RectTransform>* RectOf(voxel::InputButton b) const;
+  // Whether a shown control lies at the point with nothing drawn over it.
+  static bool Free(const engine::Ref<engine::RectTransform>& rect, glm::vec2 point);
+  // The press's one sound: now (a click), or once its own answer came or
+  // failed to come (SettleAnswer).
+  void AnswerPress(voxel::InputButton b, float now);
+  void SettleAnswer(float now);
+  void Click();
+  void ListenToWorld();
   void LongPress(const engine::Touch& touch, int fid, float now, bool overUi);
   void StopLook(int fid);
   bool HasFreshRecord(int fid) const;  // recorded and not dragged
@@ -142,6 +175,22 @@ class DualTouchController : public voxel::InputController {
   bool shows_crouching_ = false;
   engine::ListenerId shop_listener_ = 0;
   engine::ListenerId complete_listener_ = 0;
+  engine::Ref<engine::Component> sound_world_;
+  engine::ListenerId sound_listener_ = 0;
+
+  // The press waiting for its answer: the sounds heard since it, and until
+  // when it waits before `fallback_` plays.
+  struct PendingAnswer {
+    voxel::InputButton button = voxel::InputButton::Count;
+    float until = 0;
+    long playsBefore = 0;  // engine sounds other than our own clicks
+    long worldBefore = 0;
+    long jumpsBefore = 0;
+  };
+  PendingAnswer pending_;
+  long own_clicks_ = 0;
+  long world_sounds_ = 0;
+  long jump_sounds_ = 0;
 };
 
 }  // namespace tombeck

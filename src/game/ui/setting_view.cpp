@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/player_prefs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -16,6 +17,8 @@ std::string SettingView::SensitivityText(float v) {
   const float percent = v * 100.0f;
   return std::to_string(std::lround(percent)) + "%";
 }
+
+bool SettingView::DynamicResolutionOn() { return engine::PlayerPrefs::GetInt(kDynamicResolutionKey, 1) != 0; }
 
 void SettingView::Awake() {
   if (DataAPIController* api = DataAPIController::Instance()) playerInfo = api->GetPlayerInfo();
@@ -33,10 +36,14 @@ void SettingView::Start() {
   if (_Toggle_DayNight) _Toggle_DayNight->onValueChanged.Add([this](bool v) { OnChange_DayNight(v); });
   if (_Toggle_Notification) _Toggle_Notification->onValueChanged.Add([this](bool v) { OnChange_Notification(v); });
   if (_Toggle_Sound) _Toggle_Sound->onValueChanged.Add([this](bool v) { OnChange_Sound(v); });
+  if (_Toggle_DynamicResolution)
+    _Toggle_DynamicResolution->onValueChanged.Add(
+        [](bool v) { engine::PlayerPrefs::SetInt(kDynamicResolutionKey, v ? 1 : 0); });
   if (_Slider_Sensitivity) _Slider_Sensitivity->onValueChanged.Add([this](float v) { OnChange_Sensitivity(v); });
 }
 
 void SettingView::On_Setup(std::shared_ptr<ParamView> /*param*/) {
+  if (_Toggle_DynamicResolution) _Toggle_DynamicResolution->SetIsOn(DynamicResolutionOn());
   if (!playerInfo) return;
   if (_Toggle_DayNight) _Toggle_DayNight->SetIsOn(playerInfo->daynight);
   if (_Toggle_Notification) _Toggle_Notification->SetIsOn(playerInfo->notification);

@@ -1,7 +1,9 @@
 #pragma once
 // SettingView: the settings screen of the start scene. Three switches and the
 // look-sensitivity slider edit the live settings record of the player
-// document; every change is written at once (there is no save button).
+// document; every change is written at once (there is no save button). The
+// dynamic resolution switch is a preference of this device rather than of
+// the player's document: kDynamicResolutionKey, 1 (on) unless turned off.
 //
 // Lifecycle: Awake (the first activation, before the first On_Setup) takes the
 // live record; On_Setup refreshes the widgets from it each time the view
@@ -30,6 +32,7 @@ class SettingView : public BaseView {
   engine::Toggle* _Toggle_Sound = nullptr;
   engine::Toggle* _Toggle_Notification = nullptr;
   engine::Toggle* _Toggle_DayNight = nullptr;
+  engine::Toggle* _Toggle_DynamicResolution = nullptr;
   engine::Slider* _Slider_Sensitivity = nullptr;
   engine::Button* btn_Close = nullptr;
   std::shared_ptr<PlayerInfo> playerInfo;
@@ -40,6 +43,9 @@ class SettingView : public BaseView {
   engine::Event<> onChanged;
 
   void On_Setup(std::shared_ptr<ParamView> param) override;
+
+  static constexpr const char* kDynamicResolutionKey = "DynamicResolution";
+  static bool DynamicResolutionOn();
 
   // v × 100, rounded half away from zero, followed by "%": 0.257 reads "26%".
   static std::string SensitivityText(float v);

@@ -41,7 +41,9 @@ int ChunkCache::Sync(const std::vector<SceneChunk>& chunks, QuadIndexBuffer& ind
     d.gpu->water.Upload(mesh.water, indices);
     d.gpu->cutout.Upload(mesh.cutout, indices);
     d.gpu->source = d.chunk->mesh;
-    bytes += mesh.quadCount() * 4 * sizeof(voxel::MeshVertex);
+    bytes += mesh.quadCount() * sizeof(voxel::PackedQuad);
+    // The GPU holds it now: nothing reads a chunk's quads on the CPU again.
+    mesh.ReleaseQuads();
     ++uploaded;
   }
   waiting_ = static_cast<int>(due.size()) - uploaded;
@@ -52,6 +54,16 @@ int ChunkCache::Sync(const std::vector<SceneChunk>& chunks, QuadIndexBuffer& ind
       it = chunks_.erase(it);
   }
   return uploaded;
+}
+
+ChunkCache::Footprint ChunkCache::footprint() const {
+  Footprint f;
+  for (const auto& [coord, chunk] : chunks_)
+    for (const GpuMesh* m : {&chunk->opaque, &chunk->transparent, &chunk->water, &chunk->cutout}) {
+      f.quads += m->quads();
+      f.bytes += m->bytes();
+    }
+  return f;
 }
 
 }  // namespace platform

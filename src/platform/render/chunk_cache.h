@@ -2,9 +2,10 @@
 // The GPU copies of the world's chunk meshes. Sync compares each chunk's
 // current mesh object with the one last uploaded and uploads only the chunks
 // whose mesh the voxel layer replaced, nearest the eye first and about
-// `byteBudget` of vertices a frame: a world that appears all at once (the
+// `byteBudget` of quads a frame: a world that appears all at once (the
 // start, a teleport) fills in over a few frames instead of stalling one.
-// A chunk waiting for its turn keeps showing the mesh it had. Chunks no
+// A chunk waiting for its turn keeps showing the mesh it had. An uploaded
+// mesh's quads are freed on the CPU (ChunkMesh::ReleaseQuads). Chunks no
 // longer listed, or without a mesh, are freed.
 #include <memory>
 #include <unordered_map>
@@ -37,6 +38,12 @@ class ChunkCache {
   // Chunks whose new mesh is still to upload, after the last Sync.
   int waiting() const { return waiting_; }
   void Clear() { chunks_.clear(); }
+  void Swap(ChunkCache& other) { std::swap(chunks_, other.chunks_); }
+  // The resident meshes' quads and the bytes their textures take.
+  struct Footprint {
+    std::size_t quads = 0, bytes = 0;
+  };
+  Footprint footprint() const;
 
   std::size_t size() const { return chunks_.size(); }
   template <class Fn>

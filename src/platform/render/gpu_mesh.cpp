@@ -1,12 +1,17 @@
 #include "platform/render/gpu_mesh.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "engine/debug_log.h"
 
 namespace platform {
 
 QuadIndexBuffer::~QuadIndexBuffer() {
   if (id_) glDeleteBuffers(1, &id_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
 void QuadIndexBuffer::Reserve(std::size_t quads) {
@@ -19,66 +24,73 @@ void QuadIndexBuffer::Reserve(std::size_t quads) {
     const std::uint32_t pattern[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
     for (int i = 0; i < 6; ++i) data[q * 6 + static_cast<std::size_t>(i)] = pattern[i];
   }
-  if (!id_) glGenBuffers(1, &id_);
-  // Bound outside any VAO so that no mesh's element binding changes here.
-  glBindVertexArray(0);
+  if (!id_) {
+    glGenBuffers(1, &id_);
+    glGenVertexArrays(1, &vao_);
+  }
+  glBindVertexArray(vao_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, id_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(std::uint32_t)), data.data(),
                GL_STATIC_DRAW);
+  glBindVertexArray(0);
   quads_ = want;
-  ++generation_;
 }
 
 GpuMesh::~GpuMesh() {
-  if (vbo_) glDeleteBuffers(1, &vbo_);
-  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (texture_) glDeleteTextures(1, &texture_);
 }
 
 void GpuMesh::Upload(const voxel::SubMesh& mesh, QuadIndexBuffer& indices) {
   quads_ = mesh.quadCount();
   if (quads_ == 0) return;
+  static const int max_rows = [] {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return std::max(1, static_cast<int>(size));
+  }();
+  const std::size_t fits = static_cast<std::size_t>(max_rows) * kQuadsPerRow;
+  if (quads_ > fits) {
+    engine::Debug::LogError("mesh of " + std::to_string(quads_) + " quads: only the first " + std::to_string(fits) +
+                            " fit the GPU's largest texture and are drawn");
+    quads_ = fits;
+  }
   indices.Reserve(quads_);
-  if (!vao_) {
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    constexpr GLsizei stride = sizeof(voxel::MeshVertex);
-    using V = voxel::MeshVertex;
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, nx)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, ao)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(V, color)));
-    glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, light)));
-    // tile, torch light, look bits: small whole numbers the shader reads as floats
-    glEnableVertexAttribArray(5);
-    glVertexAttribPointer(5, 3, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, tile)));
+  // A mesh of less than a row takes one row of its own length: the shader's
+  // fetch is the same for both.
+  const int width = static_cast<int>(std::min(quads_, static_cast<std::size_t>(kQuadsPerRow)));
+  const auto w = static_cast<std::size_t>(width);
+  const int rows = static_cast<int>((quads_ + w - 1) / w);
+  glActiveTexture(GL_TEXTURE0 + kQuadUnit);
+  if (!texture_) {
+    glGenTextures(1, &texture_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    // Integer texels are fetched whole; they cannot be filtered.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   } else {
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindTexture(GL_TEXTURE_2D, texture_);
   }
-  const std::size_t bytes = mesh.vertices.size() * sizeof(voxel::MeshVertex);
-  if (bytes > capacity_bytes_) {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), mesh.vertices.data(), GL_STATIC_DRAW);
-    capacity_bytes_ = bytes;
-  } else {
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), mesh.vertices.data());
+  if (width != width_ || rows > rows_) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32UI, width, rows, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, nullptr);
+    width_ = width;
+    rows_ = rows;
   }
-  glBindVertexArray(0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  const int full = static_cast<int>(quads_ / w), rest = static_cast<int>(quads_ % w);
+  const voxel::PackedQuad* data = mesh.quads.data();
+  if (full > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, full, GL_RGBA_INTEGER, GL_UNSIGNED_INT, data);
+  if (rest > 0)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, full, rest, 1, GL_RGBA_INTEGER, GL_UNSIGNED_INT,
+                    data + static_cast<std::size_t>(full) * w);
+  glActiveTexture(GL_TEXTURE0);
 }
 
-int GpuMesh::Draw(const QuadIndexBuffer& indices) {
+int GpuMesh::Draw() {
   if (quads_ == 0) return 0;
-  glBindVertexArray(vao_);
-  if (index_generation_ != indices.generation()) {
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.id());
-    index_generation_ = indices.generation();
-  }
+  glActiveTexture(GL_TEXTURE0 + kQuadUnit);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glActiveTexture(GL_TEXTURE0);
   glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads_ * 6), GL_UNSIGNED_INT, nullptr);
   return 1;
 }

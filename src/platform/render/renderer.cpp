@@ -15,6 +15,7 @@
 #include "platform/render/font_cache.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/png_writer.h"
+#include "platform/render/shaders.h"
 #include "platform/render/sprite_registry.h"
 #include "platform/render/ui_pass.h"
 #include "platform/render/warm_up_scene.h"
@@ -40,6 +41,9 @@ void SizeColorTexture(GLuint texture, glm::ivec2 size) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // Scaled up, the picture's edge pixels blend with nothing beyond them.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 // Of the bound framebuffer.
@@ -51,18 +55,25 @@ void CheckTargetComplete(const char* what, glm::ivec2 size) {
 
 }  // namespace
 
-Renderer::Renderer(RendererOptions options) {
+Renderer::Renderer(RendererOptions options) : window_depth_(options.windowHasDepth) {
   CheckContext();
   sprites_ = std::make_unique<SpriteRegistry>();
   fonts_ = std::make_unique<FontCache>(options.fontDir);
   fonts_->Get("DejaVuSans");  // a missing fallback font fails here, not mid-frame
   world_ = std::make_unique<WorldPass>();
   ui_ = std::make_unique<UiPass>(*sprites_, *fonts_);
+  scale_ = std::make_unique<GlProgram>("scale", shaders::kScaleVertex, shaders::kScaleFragment);
+  scale_->Use();
+  glUniform1i(scale_->Uniform("u_picture"), 0);
+  glUseProgram(0);
+  glGenVertexArrays(1, &scale_vao_);
 }
 
 Renderer::~Renderer() {
   ui_.reset();
   world_.reset();
+  scale_.reset();
+  if (scale_vao_) glDeleteVertexArrays(1, &scale_vao_);
   fonts_.reset();
   sprites_.reset();
   if (fbo_) glDeleteFramebuffers(1, &fbo_);
@@ -72,12 +83,16 @@ Renderer::~Renderer() {
   if (output_color_) glDeleteTextures(1, &output_color_);
 }
 
+void Renderer::DropOutputTarget() {
+  if (output_fbo_) glDeleteFramebuffers(1, &output_fbo_);
+  if (output_color_) glDeleteTextures(1, &output_color_);
+  output_fbo_ = output_color_ = 0;
+}
+
 void Renderer::EnsureOutputTarget(glm::ivec2 size) {
   if (size == frame_size_) {
     // The world's target serves: no second one.
-    if (output_fbo_) glDeleteFramebuffers(1, &output_fbo_);
-    if (output_color_) glDeleteTextures(1, &output_color_);
-    output_fbo_ = output_color_ = 0;
+    DropOutputTarget();
     output_size_ = size;
     return;
   }
@@ -95,9 +110,11 @@ void Renderer::EnsureOutputTarget(glm::ivec2 size) {
 
 void Renderer::PrepareTargets(glm::ivec2 world) {
   const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : world;
-  if (world == window_size_ && output == world && !keep_frames_) return;
+  if (world == window_size_ && output == world && !keep_frames_ && window_depth_) return;
   EnsureTarget(world);
-  EnsureOutputTarget(output);
+  // A kept frame needs a target for the interface too; otherwise the
+  // interface is drawn into the window.
+  if (keep_frames_) EnsureOutputTarget(output);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -133,16 +150,22 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
     current_.frameMs = last_.frameMs > 0 ? last_.frameMs + (ms - last_.frameMs) * kSmoothing : ms;
     current_.fps = current_.frameMs > 0 ? 1000.0 / current_.frameMs : 0;
   }
+  const double interval_ms =
+      has_last_frame_ ? std::chrono::duration<double, std::milli>(start - last_frame_).count() : 0;
   last_frame_ = start;
-  has_last_frame_ = true;
+  const bool had_frame = std::exchange(has_last_frame_, true);
 
   const glm::ivec2 size = glm::max(glm::ivec2(engine.app().screenWidth, engine.app().screenHeight), glm::ivec2(1));
   const glm::ivec2 output = output_request_.x > 0 && output_request_.y > 0 ? output_request_ : size;
-  // Straight into the window when the world, the interface and the window are
-  // one size: a software GL then rasterizes while the frame is recorded
-  // instead of all at once in a final copy.
-  const bool direct = !keep_frames_ && pending_shots_.empty() && size == window_size_ && output == size;
-  DrawFrame(size, output, direct, scene, engine::DrawList());
+  // The interface goes into the window whenever it is drawn at the window's
+  // pixels and the frame need not outlive the swap.
+  const bool direct = !keep_frames_ && pending_shots_.empty() && output == window_size_;
+  glm::ivec2 world = size;
+  if (dynamic_on_ && !keep_frames_) {
+    const float scale = had_frame ? dynamic_.Update(interval_ms) : dynamic_.scale();
+    world = glm::clamp(glm::ivec2(glm::round(glm::vec2(size) * scale)), glm::ivec2(1), size);
+  }
+  DrawFrame(size, world, output, direct, scene, engine::DrawList());
 
   current_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   last_ = current_;
@@ -153,14 +176,21 @@ void Renderer::Render(engine::Engine& engine, const RenderScene& scene) {
   current_.fps = last_.fps;
 }
 
-void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const RenderScene& scene,
+void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 world, glm::ivec2 output, bool direct, const RenderScene& scene,
                          std::vector<engine::UiDrawItem> items) {
   direct_ = direct;
+  // The world straight into the window when it has the window's size: a
+  // software GL then rasterizes while the frame is recorded instead of all
+  // at once in a final copy. Otherwise into the world's target (made at the
+  // screen's size; a world scaled down uses its lower left), scaled once
+  // into the window (or into the interface's target of a kept frame).
+  const bool world_in_window = direct_ && world == output && window_depth_;
   GLuint target = 0;
-  if (direct_) {
-    frame_size_ = size;
+  if (world_in_window) {
+    frame_size_ = world;
   } else {
     EnsureTarget(size);
+    frame_size_ = world;
     target = fbo_;
   }
   glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -172,26 +202,29 @@ void Renderer::DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (scene.world || !scene.meshes.empty()) world_->Draw(scene, current_);
 
-  // The interface at the output size: the world's picture stretched under it.
-  EnsureOutputTarget(direct_ ? size : output);
-  if (!direct_ && output_fbo_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, output_fbo_);
-    glBlitFramebuffer(0, 0, frame_size_.x, frame_size_.y, 0, 0, output_size_.x, output_size_.y, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+  // The interface at the output size over the world's picture, scaled there.
+  if (direct_) {
+    DropOutputTarget();
+    output_size_ = output;
+  } else {
+    EnsureOutputTarget(output);
   }
-  const glm::vec2 to_output = glm::vec2(output_size_) / glm::vec2(frame_size_);
+  const GLuint surface = direct_ ? 0 : OutputFbo();
+  if (!world_in_window && surface != fbo_) {
+    glBindFramebuffer(GL_FRAMEBUFFER, surface);
+    ScaleWorldInto(output_size_);
+  }
+  const glm::vec2 to_output = glm::vec2(output_size_) / glm::vec2(size);
   ScaleDrawItems(items, to_output);
   // Sprites are resolved before the pass starts: a resolver may render icons.
   for (const engine::UiDrawItem& item : items)
     if (item.kind == engine::UiDrawItem::Kind::Image) sprites_->Find(item.sprite);
-  glBindFramebuffer(GL_FRAMEBUFFER, direct_ ? 0 : OutputFbo());
+  glBindFramebuffer(GL_FRAMEBUFFER, surface);
   glViewport(0, 0, output_size_.x, output_size_.y);
   ui_->Begin(output_size_, &current_);
   ui_->DrawItems(items);
   if (scene.crosshair) DrawCrosshair();
-  const float ui_scale =
-      engine::Canvas::ScaleFactorFor(glm::vec2(frame_size_), glm::vec2(1280, 720), 0.5f) * to_output.y;
+  const float ui_scale = engine::Canvas::ScaleFactorFor(glm::vec2(size), glm::vec2(1280, 720), 0.5f) * to_output.y;
   if (overlay_) DrawOverlay(ui_scale, items);
   if (pending_shots_.empty()) {
     DrawNotice(ui_scale, items);
@@ -219,13 +252,20 @@ void Renderer::WarmUp() {
   std::vector<std::string> shots = std::exchange(pending_shots_, {});
   auto frame = [&](glm::ivec2 size, glm::ivec2 output, bool direct) {
     const glm::vec2 aspect = glm::vec2(size);
-    DrawFrame(size, output, direct, WarmUpScene(aspect.x / aspect.y), WarmUpItems(glm::vec2(output)));
+    DrawFrame(size, size, output, direct, WarmUpScene(aspect.x / aspect.y), WarmUpItems(glm::vec2(output)));
   };
-  // Into the window, then into the frame target with a larger interface
-  // target, scaled into the window as Present does: each path's formats and
-  // copies.
-  if (window_size_.x > 0 && window_size_.y > 0) frame(window_size_, window_size_, true);
+  const glm::ivec2 prepared = target_size_, prepared_output = output_fbo_ ? output_size_ : glm::ivec2(0);
+  // Chunks already uploaded are set aside: their CPU copies are gone.
+  ChunkCache uploaded;
+  uploaded.Swap(world_->chunks());
+  // Into the window; a small world scaled into the window under the
+  // interface; then into the frame target with a larger interface target,
+  // scaled into the window as Present does: each path's formats and copies.
   const glm::ivec2 small(30, 18);
+  if (window_size_.x > 0 && window_size_.y > 0) {
+    frame(window_size_, window_size_, true);
+    frame(small, window_size_, true);
+  }
   frame(small, small * 2, false);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, OutputFbo());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -237,12 +277,39 @@ void Renderer::WarmUp() {
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glFinish();
+  // The targets the host prepared stay as they were.
+  if (prepared.x > 0) EnsureTarget(prepared);
+  if (prepared_output.x > 0) {
+    EnsureOutputTarget(prepared_output);
+  } else {
+    DropOutputTarget();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
   world_->chunks().Clear();
+  world_->chunks().Swap(uploaded);
   world_->ForgetMeshes();
   direct_ = was_direct;
   current_ = figures;
   pending_shots_ = std::move(shots);
+}
+
+void Renderer::ScaleWorldInto(glm::ivec2 output) {
+  // A textured triangle rather than a scaled blit: software GLs run their
+  // shader code for it, where a blit takes a slower general path.
+  glViewport(0, 0, output.x, output.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  scale_->Use();
+  scale_->Set("u_extent", glm::vec2(frame_size_) / glm::vec2(target_size_));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, color_);
+  glBindVertexArray(scale_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
 }
 
 void Renderer::DrawCrosshair() {
@@ -356,7 +423,15 @@ std::string Renderer::NewScreenshotPath(const std::string& folder) const {
   return path;
 }
 
+void Renderer::SetDynamicResolution(bool on) {
+  if (on == dynamic_on_) return;
+  dynamic_on_ = on;
+  dynamic_.Reset();
+}
+
 void Renderer::SetChunkUploadBudget(std::size_t bytes) { world_->SetUploadBudget(bytes); }
+
+ChunkCache::Footprint Renderer::chunkMeshFootprint() const { return world_->chunks().footprint(); }
 
 void Renderer::RegisterSprite(const std::string& name, const SpriteImage& image) { sprites_->Register(name, image); }
 

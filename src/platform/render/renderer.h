@@ -2,14 +2,16 @@
 // The renderer: one frame is the world (RenderScene), then the engine's
 // interface widgets in draw order, then the crosshair and the F3 overlay. The
 // world is drawn at the engine's screen size (the boot's height cap keeps it
-// within a phone's budget); the interface is drawn over it at the output size
-// (the window's drawable pixels, SetOutputSize), so text stays sharp on a
-// high-density screen. When the world, the interface and the window are one
-// size, a frame is drawn straight into the window: a software GL then
+// within a phone's budget), or less under dynamic resolution; the interface
+// is drawn at the output size (the window's drawable pixels, SetOutputSize),
+// so text stays sharp on a high-density screen. One composite: the world goes
+// straight into the window when it has the window's size (a software GL then
 // rasterizes while the frame is recorded instead of all at once in a final
-// copy. Otherwise (the height cap, or SetKeepFrames) it goes into the
-// renderer's own frame targets, which Present scales into the window and
-// which stay readable at any time (screenshots from scripts).
+// copy), otherwise into the world's target, scaled once into the window,
+// and the interface is drawn over it there. Only a kept frame (SetKeepFrames,
+// or one a picture was asked of) goes into the renderer's own targets, which
+// Present scales into the window and which stay readable at any time
+// (screenshots from scripts).
 //
 // Needs a current OpenGL 3.3 core (or OpenGL ES 3.0) context for its whole
 // life; everything it draws stays within what GLES 3.0 offers.
@@ -22,6 +24,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/ui/ui_tree.h"
+#include "platform/render/chunk_cache.h"
+#include "platform/render/dynamic_resolution.h"
 #include "platform/render/render_scene.h"
 #include "platform/render/render_stats.h"
 #include "platform/render/sprite_images.h"
@@ -33,12 +37,18 @@ class Engine;
 namespace platform {
 
 class FontCache;
+class GlProgram;
 class SpriteRegistry;
 class UiPass;
 class WorldPass;
 
 struct RendererOptions {
   std::string fontDir = "/usr/share/fonts/truetype/dejavu";
+  // Whether the window's framebuffer has a depth buffer, so that a world of
+  // the window's size can be drawn straight into it. Without one the world
+  // always goes through its target (a page's canvas then needs no depth
+  // buffer of its own, cleared by the browser at every frame).
+  bool windowHasDepth = true;
 };
 
 // A frame read back: rows bottom to top, RGBA, origin bottom-left like touches.
@@ -69,8 +79,7 @@ class Renderer {
   // GL driver builds the code for each shader and state on first use (tens of
   // milliseconds each on a software GL), which the host pays here at start
   // instead of in the first frame of the world. Leaves no chunk, mesh or
-  // figure behind (chunks uploaded before are dropped too, so the host calls
-  // it at start, once the window's size is known).
+  // figure of its own behind; chunks uploaded before stay as they were.
   void WarmUp();
   // Copies the last frame into the window's framebuffer, scaled to fill it
   // (nothing to do when it was drawn there).
@@ -92,6 +101,14 @@ class Renderer {
   void SetKeepFrames(bool keep) { keep_frames_ = keep; }
   // Whether the last frame went straight into the window.
   bool drewIntoWindow() const { return direct_; }
+  // Dynamic resolution (dynamic_resolution.h): the world drawn at fewer
+  // pixels while frames miss 60 a second. Off by default; never for kept
+  // frames, whose pictures a script compares.
+  void SetDynamicResolution(bool on);
+  bool isDynamicResolution() const { return dynamic_on_; }
+  DynamicResolution& dynamicResolution() { return dynamic_; }
+  // The size the last frame's world was drawn at.
+  glm::ivec2 worldSize() const { return frame_size_; }
 
   // The last frame as PNG; empty on success, else the error (naming the file).
   // A frame drawn into the window is readable only until the window swaps.
@@ -112,6 +129,8 @@ class Renderer {
   bool isOverlayVisible() const { return overlay_; }
   // The last completed frame's figures.
   const RenderStats& stats() const { return last_; }
+  // The chunk meshes held on the GPU: their quads and the bytes they take.
+  ChunkCache::Footprint chunkMeshFootprint() const;
 
   // Sprites by name for the interface's images: registered ones, the
   // built-in shapes (sprite_images.h), then the resolver, asked once per
@@ -127,11 +146,16 @@ class Renderer {
                       int pixels = 128);
 
  private:
-  void DrawFrame(glm::ivec2 size, glm::ivec2 output, bool direct, const RenderScene& scene,
+  // `size` is the screen's (the interface's units), `world` what the world is
+  // drawn at (at most `size`), `output` the interface's pixels.
+  void DrawFrame(glm::ivec2 size, glm::ivec2 world, glm::ivec2 output, bool direct, const RenderScene& scene,
                  std::vector<engine::UiDrawItem> items);
   void EnsureTarget(glm::ivec2 size);
   void EnsureOutputTarget(glm::ivec2 size);
+  void DropOutputTarget();
   std::string NewScreenshotPath(const std::string& folder) const;
+  // Scales the world's picture over the bound framebuffer's `output` pixels.
+  void ScaleWorldInto(glm::ivec2 output);
   void DrawCrosshair();
   void DrawOverlay(float ui_scale, const std::vector<engine::UiDrawItem>& items);
   void DrawNotice(float ui_scale, const std::vector<engine::UiDrawItem>& items);
@@ -141,6 +165,8 @@ class Renderer {
   std::unique_ptr<FontCache> fonts_;
   std::unique_ptr<WorldPass> world_;
   std::unique_ptr<UiPass> ui_;
+  std::unique_ptr<GlProgram> scale_;  // the world's picture into the window
+  unsigned scale_vao_ = 0;
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;
   glm::ivec2 frame_size_{0};   // this frame's world picture
   glm::ivec2 target_size_{0};  // the world's frame target, when there is one
@@ -153,6 +179,9 @@ class Renderer {
   glm::ivec2 window_size_{0};
   bool keep_frames_ = false;
   bool direct_ = false;
+  bool dynamic_on_ = false;
+  DynamicResolution dynamic_;
+  bool window_depth_ = true;
   std::vector<std::string> pending_shots_;  // written at the end of the next Render
   bool overlay_ = false;
   RenderStats current_, last_;

@@ -8,13 +8,13 @@ namespace platform::shaders {
 // itself), and fog by distance. A face's tile coordinates are its position
 // across the face, one tile per cell, so merged faces repeat the tile; plants
 // and torches name their tile corners instead (MeshVertexLook).
+//
+// There are no vertex attributes: vertex 4q + i is corner i of packed quad q
+// (voxel/mesh.h), fetched from the mesh's texture (kQuadsPerRow a row) and
+// expanded here as voxel::ExpandQuad does on the CPU.
 const char* const kWorldVertex = R"(
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in float a_ao;
-layout(location = 3) in vec4 a_color;
-layout(location = 4) in float a_light;
-layout(location = 5) in vec3 a_tile;
+precision highp usampler2D;
+uniform usampler2D u_quads;
 uniform mat4 u_viewProj;
 uniform mat4 u_model;
 uniform vec3 u_eye;
@@ -26,17 +26,58 @@ uniform vec4 u_mul;
 out vec4 v_color;
 out vec3 v_uv;
 out float v_dist;
+vec3 Axis(int a) { return vec3(a == 0 ? 1.0 : 0.0, a == 1 ? 1.0 : 0.0, a == 2 ? 1.0 : 0.0); }
 void main() {
+  int id = gl_VertexID;
+  uvec4 q = texelFetch(u_quads, ivec2((id >> 2) & 255, id >> 10), 0);
+  int i = id & 3;
+  vec3 cell = vec3(float(q.x & 1023u), float((q.x >> 10) & 1023u), float((q.x >> 20) & 1023u));
+  float w = float(q.y & 1023u), h = float((q.y >> 10) & 1023u);
+  int face = int((q.y >> 20) & 7u), form = int((q.y >> 23) & 3u), aux = int((q.y >> 25) & 7u);
+  int a = face / 2;
+  float sign = (face & 1) == 0 ? 1.0 : -1.0;
+  vec3 A = Axis(a), U = Axis((a + 1) % 3), V = Axis((a + 2) % 3);
+  // The corner along (u, v): negative faces wind the other way.
+  int k = form != 1 && sign < 0.0 ? (4 - i) & 3 : i;
+  float cu = k == 1 || k == 2 ? 1.0 : 0.0, cv = k >= 2 ? 1.0 : 0.0;
+  vec3 a_pos;
+  vec3 a_normal = A * sign;
+  float look = 0.0;
+  if (form == 0) {
+    a_pos = A * (dot(cell, A) + 0.5 * sign) + U * (dot(cell, U) - 0.5 + cu * w) + V * (dot(cell, V) - 0.5 + cv * h);
+  } else if (form == 1) {
+    // A plant's card: a low tuft across the cell's diagonal.
+    float r = 0.3;
+    vec3 e0 = (face & 1) == 0 ? vec3(-r, 0.0, -r) : vec3(-r, 0.0, r);
+    vec3 e1 = (face & 1) == 0 ? vec3(r, 0.0, r) : vec3(r, 0.0, -r);
+    a_pos = (cell + (cu > 0.5 ? e1 : e0)) + vec3(0.0, cv > 0.5 ? -0.5 + 0.55 : -0.5, 0.0);
+    a_normal = vec3(0.0, 1.0, 0.0);
+    look = 2.0 + 4.0 * cu + 8.0 * cv;
+  } else {
+    // A face of a torch's post, which stands against the face it is on.
+    vec3 n = Axis(aux / 2) * ((aux & 1) == 0 ? 1.0 : -1.0);
+    bool wall = n.y == 0.0;
+    vec3 c = cell - n * (wall ? 0.38 : 0.0);
+    vec3 lo = c + vec3(-0.06, -0.5 + (wall ? 0.2 : 0.0), -0.06);
+    vec3 hi = vec3(c.x + 0.06, lo.y + 0.55, c.z + 0.06);
+    a_pos = A * dot(sign > 0.0 ? hi : lo, A) + U * dot(cu > 0.5 ? hi : lo, U) + V * dot(cv > 0.5 ? hi : lo, V);
+    // Side faces keep the tile upright.
+    int t = (a + 2) % 3 == 1 || a == 1 ? k : (k == 1 ? 3 : k == 3 ? 1 : k);
+    look = 3.0 + 4.0 * (t == 1 || t == 2 ? 1.0 : 0.0) + 8.0 * (t >= 2 ? 1.0 : 0.0);
+  }
+  vec4 a_color = vec4(float(q.z & 255u), float((q.z >> 8) & 255u), float((q.z >> 16) & 255u), float(q.z >> 24)) / 255.0;
+  float a_light = float(q.w & 255u);
+  vec3 a_tile = vec3(float((q.w >> 8) & 255u), float((q.w >> 16) & 255u), look);
+  float a_ao = float((q.w >> (24u + 2u * uint(k))) & 3u);
   vec4 world = u_model * vec4(a_pos, 1.0);
   gl_Position = u_viewProj * world;
-  vec3 n = normalize(mat3(u_model) * a_normal);
-  float sun = max(dot(n, u_sunDir), 0.0) * u_daylight;
-  float shade = 0.52 + 0.12 * n.y + 0.42 * sun;
+  vec3 nw = normalize(mat3(u_model) * a_normal);
+  float sun = max(dot(nw, u_sunDir), 0.0) * u_daylight;
+  float shade = 0.52 + 0.12 * nw.y + 0.42 * sun;
   float ao = mix(0.48, 1.0, a_ao / 3.0);
   float sky = (0.22 + 0.78 * a_light / 15.0) * (0.3 + 0.7 * u_daylight);
   float t = a_tile.y / 15.0;
   vec3 light = max(vec3(sky), vec3(1.0, 0.8, 0.55) * (t * t * 1.1));
-  float look = a_tile.z;
   if (mod(look, 2.0) > 0.5) {
     shade = 1.0;
     ao = 1.0;
@@ -138,6 +179,25 @@ const char* const kFlatFragment = R"(
 uniform vec4 u_color;
 out vec4 o_color;
 void main() { o_color = u_color; }
+)";
+
+// The world's picture scaled over the whole output: one triangle, the
+// picture's lower-left `u_extent` of its texture filtered linearly.
+const char* const kScaleVertex = R"(
+uniform vec2 u_extent;
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p * u_extent;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kScaleFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() { o_color = texture(u_picture, v_uv); }
 )";
 
 // Interface quads in screen pixels (origin bottom-left). a_local runs 0..1

@@ -8,6 +8,8 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kFlatVertex;
 extern const char* const kFlatFragment;
+extern const char* const kScaleVertex;
+extern const char* const kScaleFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 

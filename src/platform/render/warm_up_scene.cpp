@@ -7,37 +7,14 @@
 namespace platform {
 namespace {
 
-// A unit cube's six faces, wound counter-clockwise seen from outside.
-voxel::SubMesh Cube(voxel::Color32 color, std::uint8_t look = 0) {
-  struct Face {
-    glm::ivec3 normal;
-    glm::vec3 corners[4];
-  };
-  static const Face kFaces[] = {
-      {{1, 0, 0}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}},
-      {{-1, 0, 0}, {{0, 0, 1}, {0, 1, 1}, {0, 1, 0}, {0, 0, 0}}},
-      {{0, 1, 0}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}}},
-      {{0, -1, 0}, {{0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {1, 0, 1}}},
-      {{0, 0, 1}, {{1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0, 0, 1}}},
-      {{0, 0, -1}, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}},
-  };
+// The six faces of the cell at the origin in quads of `form` (a plant's
+// two cards for Plant).
+voxel::SubMesh Cube(voxel::Color32 color, voxel::QuadForm form = voxel::QuadForm::Face) {
   voxel::SubMesh mesh;
-  for (const Face& face : kFaces)
-    for (const glm::vec3& p : face.corners) {
-      voxel::MeshVertex v{};
-      v.x = p.x;
-      v.y = p.y;
-      v.z = p.z;
-      v.nx = static_cast<std::int8_t>(face.normal.x);
-      v.ny = static_cast<std::int8_t>(face.normal.y);
-      v.nz = static_cast<std::int8_t>(face.normal.z);
-      v.ao = 3;
-      v.color = color;
-      v.light = 15;
-      v.torchLight = 8;
-      v.look = look;
-      mesh.vertices.push_back(v);
-    }
+  const int faces = form == voxel::QuadForm::Plant ? 2 : 6;
+  for (int face = 0; face < faces; ++face)
+    mesh.quads.push_back({voxel::PackPlace(0, 0, 0), voxel::PackShape(1, 1, face, form, 2), color.Packed(),
+                          voxel::PackLit(15, 0, 8, voxel::kOpenShades)});
   return mesh;
 }
 
@@ -46,7 +23,9 @@ voxel::SubMesh Cube(voxel::Color32 color, std::uint8_t look = 0) {
 RenderScene WarmUpScene(float aspect) {
   auto chunk = std::make_shared<voxel::ChunkMesh>();
   chunk->opaque = Cube({200, 180, 160});
-  chunk->cutout = Cube({90, 160, 60}, voxel::MeshVertexLook::kOwnCorner);
+  for (const voxel::PackedQuad& q : Cube({255, 204, 96}, voxel::QuadForm::Torch).quads)
+    chunk->opaque.quads.push_back(q);
+  chunk->cutout = Cube({90, 160, 60}, voxel::QuadForm::Plant);
   chunk->transparent = Cube({220, 240, 255, 120});
   chunk->water = Cube({60, 110, 200, 160});
   auto block = std::make_shared<voxel::ChunkMesh>();

@@ -36,6 +36,7 @@ WorldPass::WorldPass()
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
   glBindVertexArray(0);
+  indices_.Reserve(1);
   UploadTiles();
 }
 
@@ -59,6 +60,7 @@ void WorldPass::UploadTiles() {
   glActiveTexture(GL_TEXTURE0);
   world_.Use();
   glUniform1i(world_.Uniform("u_tiles"), kTileUnit);
+  glUniform1i(world_.Uniform("u_quads"), kQuadUnit);
   glUseProgram(0);
 }
 
@@ -93,6 +95,7 @@ void WorldPass::DrawSky(const Frame& f, RenderStats& stats) {
 
 void WorldPass::UseWorldProgram(const Frame& f) {
   world_.Use();
+  glBindVertexArray(indices_.vao());
   glActiveTexture(GL_TEXTURE0 + kTileUnit);
   glBindTexture(GL_TEXTURE_2D_ARRAY, tiles_);
   glActiveTexture(GL_TEXTURE0);
@@ -142,9 +145,10 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
       if (!frustum.Intersects(c.boxMin, c.boxMax)) return;
       visible.push_back(&c);
     });
-  } else {
-    chunks_.Clear();
   }
+  // Without a world the chunks stay uploaded: their CPU copies are gone, and
+  // a world that shows again (a frame without a camera) is drawn from them.
+  // Those a world no longer lists are freed at its next frame.
   stats.chunksResident = static_cast<int>(chunks_.size());
   stats.chunksDrawn = static_cast<int>(visible.size());
 
@@ -152,7 +156,7 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
   auto draw = [&](GpuChunk& c, GpuMesh& m) {
     if (m.empty()) return;
     world_.Set("u_model", glm::translate(glm::mat4(1), c.origin));
-    stats.drawCalls += m.Draw(indices_);
+    stats.drawCalls += m.Draw();
     stats.quadsDrawn += static_cast<long>(m.quads());
   };
   // Near to far, so that the depth test rejects hidden faces early.
@@ -177,6 +181,7 @@ void WorldPass::Draw(const RenderScene& scene, RenderStats& stats) {
   DrawOutline(scene, f, stats);
 
   world_.Use();
+  glBindVertexArray(indices_.vao());
   glDepthMask(GL_FALSE);
   for (auto it = visible.rbegin(); it != visible.rend(); ++it) {
     if (!(*it)->transparent.empty()) {
@@ -241,6 +246,7 @@ void WorldPass::SyncMeshes(const RenderScene& scene, RenderStats& stats) {
 
 void WorldPass::DrawMeshes(const RenderScene& scene, bool translucent, RenderStats& stats) {
   world_.Use();
+  glBindVertexArray(indices_.vao());
   for (std::size_t i = 0; i < scene.meshes.size(); ++i) {
     const SceneMesh& m = scene.meshes[i];
     if (m.translucent != translucent || !m.mesh) continue;
@@ -249,7 +255,7 @@ void WorldPass::DrawMeshes(const RenderScene& scene, bool translucent, RenderSta
     if (!translucent) {
       world_.Set("u_mul", m.color);
       for (GpuMesh& part : e.parts) {
-        stats.drawCalls += part.Draw(indices_);
+        stats.drawCalls += part.Draw();
         stats.quadsDrawn += static_cast<long>(part.quads());
       }
       continue;
@@ -265,12 +271,12 @@ void WorldPass::DrawMeshes(const RenderScene& scene, bool translucent, RenderSta
     glPolygonOffset(1.0f, 4.0f);
     glDepthMask(GL_TRUE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    for (GpuMesh& part : e.parts) stats.drawCalls += part.Draw(indices_);
+    for (GpuMesh& part : e.parts) stats.drawCalls += part.Draw();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_LEQUAL);
     for (GpuMesh& part : e.parts) {
-      stats.drawCalls += part.Draw(indices_);
+      stats.drawCalls += part.Draw();
       stats.quadsDrawn += static_cast<long>(part.quads());
     }
     glDepthFunc(GL_LESS);
@@ -303,10 +309,9 @@ void WorldPass::DrawIcon(const voxel::ChunkMesh& mesh, glm::vec3 box_min, glm::v
   UseWorldProgram(f);
   GpuMesh parts[4];
   const voxel::SubMesh* src[4] = {&mesh.opaque, &mesh.cutout, &mesh.transparent, &mesh.water};
-  for (int i = 0; i < 4; ++i) {
-    parts[i].Upload(*src[i], indices_);
-    stats.drawCalls += parts[i].Draw(indices_);
-  }
+  for (int i = 0; i < 4; ++i) parts[i].Upload(*src[i], indices_);
+  glBindVertexArray(indices_.vao());
+  for (int i = 0; i < 4; ++i) stats.drawCalls += parts[i].Draw();
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
 }

@@ -29,6 +29,7 @@ class WorldPass {
   static constexpr float kPreviewTileMix = 0.45f;
 
   ChunkCache& chunks() { return chunks_; }
+  const ChunkCache& chunks() const { return chunks_; }
   // Frees the uploaded scene meshes (they are uploaded again when shown).
   void ForgetMeshes() { meshes_.clear(); }
   // Vertex bytes of chunk meshes uploaded a frame, about (ChunkCache::Sync).

@@ -214,6 +214,21 @@ void SdlHost::Present() {
   SDL_GL_SwapWindow(window_);
 }
 
+bool SdlHost::ResizeWindow(glm::ivec2 points) {
+  SDL_SetWindowSize(window_, points.x, points.y);
+  for (int i = 0; i < 200; ++i) {
+    PollEvents();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (glm::ivec2(w, h) == points) {
+      UpdateSizes();
+      return true;
+    }
+    SDL_Delay(5);
+  }
+  return false;
+}
+
 void SdlHost::Run() {
   while (Frame()) {
   }

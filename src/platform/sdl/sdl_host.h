@@ -61,6 +61,10 @@ class SdlHost {
   void Run();
   // Shows the renderer's last frame in the window (Frame does this itself).
   void Present();
+  // Resizes the window to `points` and waits (a second at most) for it to
+  // take the size, handling the window's events meanwhile; false if it did
+  // not. For benchmarks that compare sizes in one run.
+  bool ResizeWindow(glm::ivec2 points);
 
   Renderer& renderer() { return *renderer_; }
   glm::ivec2 renderSize() const { return render_size_; }

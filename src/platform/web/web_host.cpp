@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include "platform/render/gl.h"
@@ -82,6 +83,9 @@ const char* OnBeforeUnload(int, const void*, void* self) {
   return nullptr;
 }
 
+// The live host, for the page's figures (tombeck_world_size).
+WebHost* g_live_host = nullptr;
+
 }  // namespace
 
 WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engine), options_(std::move(options)) {
@@ -91,12 +95,16 @@ WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engin
   attributes.minorVersion = 0;
   attributes.alpha = EM_FALSE;
   attributes.antialias = EM_FALSE;
-  attributes.depth = EM_TRUE;
+  // The world is drawn into a target of its own with its depth buffer, then
+  // scaled into the canvas under the interface: the canvas needs none.
+  attributes.depth = EM_FALSE;
   attributes.preserveDrawingBuffer = EM_FALSE;
   context_ = static_cast<int>(emscripten_webgl_create_context(options_.canvas.c_str(), &attributes));
   if (context_ <= 0) throw RenderError("this browser offers no WebGL 2 context on " + options_.canvas);
   emscripten_webgl_make_context_current(context_);
+  options_.renderer.windowHasDepth = false;
   renderer_ = std::make_unique<Renderer>(options_.renderer);
+  g_live_host = this;
 
   engine::ApplicationState& app = engine_.app();
   app.setResolutionHook = [this](int, int height, bool) {
@@ -124,6 +132,7 @@ WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engin
 }
 
 WebHost::~WebHost() {
+  if (g_live_host == this) g_live_host = nullptr;
   emscripten_html5_remove_all_event_listeners();
   renderer_.reset();
   if (context_ > 0) emscripten_webgl_destroy_context(context_);
@@ -260,3 +269,15 @@ bool WebHost::Frame() {
 }
 
 }  // namespace platform
+
+// The size the last frame's world was drawn at, "WxH" (dynamic resolution
+// lowers it): bench/web/figures.js reports it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tombeck_world_size() {
+  static char answer[32];
+  answer[0] = 0;
+  if (platform::g_live_host) {
+    const glm::ivec2 size = platform::g_live_host->renderer().worldSize();
+    std::snprintf(answer, sizeof answer, "%dx%d", size.x, size.y);
+  }
+  return answer;
+}

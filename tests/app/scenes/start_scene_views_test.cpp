@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_frame.h"
 #include "app/scenes/start_scene_views.h"
 #include "engine/analytics/analytics_delivery.h"
 #include "engine/application.h"
@@ -132,6 +133,24 @@ TEST_F(StartSceneTest, TheAnalyticsSwitchIsKeptInItsOwnKeyAndShownAfterARestart)
   EXPECT_FALSE(engine::FindActiveWidget("_Toggle_Analytics")->GetComponent<engine::Toggle>()->isOn());
   Tap("_Toggle_Analytics");
   EXPECT_TRUE(AnalyticsDelivery::IsSendingOn());
+}
+
+// On unless turned off; a preference of the device, read by the host each
+// frame, not a field of the player's document.
+TEST_F(StartSceneTest, DynamicResolutionIsOnUntilTurnedOffAndStaysOffAcrossARestart) {
+  Build();
+  OpenSettings();
+  EXPECT_TRUE(setting->_Toggle_DynamicResolution->isOn());
+  EXPECT_TRUE(app::ReadGameFrame(*engine).dynamicResolution);
+  Tap("_Toggle_DynamicResolution");
+  EXPECT_FALSE(app::ReadGameFrame(*engine).dynamicResolution);
+  Restart();
+  EXPECT_FALSE(app::ReadGameFrame(*engine).dynamicResolution);
+  Build();
+  OpenSettings();
+  EXPECT_FALSE(setting->_Toggle_DynamicResolution->isOn());
+  Tap("_Toggle_DynamicResolution");
+  EXPECT_TRUE(app::ReadGameFrame(*engine).dynamicResolution);
 }
 
 TEST_F(StartSceneTest, SettingsSwitchesBeforeItsEventAndRateReportsBeforeOpeningTheStore) {

@@ -88,11 +88,13 @@ struct Nesting {
   const char* stored;
 };
 
-TEST_P(StorageContract, OnlyTheOutermostTransactionDecides) {
+// An inner level that rolls back (its part of a save failed) spoils the outer
+// one: committing the rest would store a save without the part that failed.
+TEST_P(StorageContract, OnlyTheOutermostTransactionCommitsAndAnInnerRollbackSpoilsIt) {
   const Nesting cases[] = {
       {"both commit", true, true, "new"},
       {"inner commits, outer rolls back", true, false, "old"},
-      {"inner rolls back, outer commits", false, true, "new"},
+      {"inner rolls back, outer commits", false, true, "old"},
       {"both roll back", false, false, "old"},
   };
   for (const Nesting& c : cases) {
@@ -108,7 +110,10 @@ TEST_P(StorageContract, OnlyTheOutermostTransactionDecides) {
         if (c.innerCommits) inner.Commit();
       }
       EXPECT_TRUE(store->InTransaction());
-      if (c.outerCommits) outer.Commit();
+      if (c.outerCommits && c.innerCommits) outer.Commit();
+      if (c.outerCommits && !c.innerCommits) {
+        EXPECT_THROW(outer.Commit(), StorageError);
+      }
     }
     EXPECT_FALSE(store->InTransaction());
     EXPECT_EQ(TextOf("k"), c.stored);

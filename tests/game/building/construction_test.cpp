@@ -186,8 +186,9 @@ bool IsDrawn(engine::Engine& engine, voxel::VoxelWorld& world, glm::vec3 cell) {
     if (!chunk.mesh) return;
     const glm::vec3 origin = chunk.origin();
     for (const voxel::SubMesh* sub : {&chunk.mesh->opaque, &chunk.mesh->transparent, &chunk.mesh->cutout}) {
+      const std::vector<voxel::MeshVertex> vertices = voxel::Vertices(*sub);
       for (std::size_t q = 0; q < sub->quadCount(); ++q) {
-        const voxel::MeshVertex* v = &sub->vertices[q * 4];
+        const voxel::MeshVertex* v = &vertices[q * 4];
         const glm::vec3 n(v[0].nx, v[0].ny, v[0].nz);
         glm::vec3 lo(1e9f), hi(-1e9f);
         for (int i = 0; i < 4; ++i) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "controls_fixture.h"
+#include "engine/application.h"
 #include "engine/debug_log.h"
+#include "engine/engine.h"
 #include "game/data/data_api_controller.h"
 #include "game/data/data_base_model.h"
 
@@ -253,12 +258,14 @@ TEST_F(DualTouchTest, FlyUpAndDownArePressedWhileAFingerRestsOnThem) {
   EXPECT_TRUE(Is(InputButton::Down, ButtonState::Idle));
 }
 
-TEST_F(DualTouchTest, WhileTheShopIsOpenTouchesDoNothing) {
+// Jump used to vanish with the shop open, although the shop leaves it free
+// on a wide screen: it stays and takes a touch, where nothing lies over it.
+TEST_F(DualTouchTest, WhileTheShopIsOpenOnlyJumpWhereTheShopLeavesItFreeTakesATouch) {
   Run({D(0, kOpen), M(0, {40, 0})});
   ASSERT_NE(ctl_->mouseX, 0);
   ShopOpensOrCloses();
   EXPECT_FALSE(inventory_->gameObject()->activeSelf());
-  EXPECT_FALSE(jump_->gameObject()->activeSelf());
+  EXPECT_TRUE(jump_->gameObject()->activeSelf());
   const Outcome out = Run({M(0, {40, 0}), U(0), D(1, kOpen), U(1), D(2, kOpen), H(120), U(2), D(3, kInventory), U(3)});
   EXPECT_EQ(out.builds, 0);
   EXPECT_EQ(out.fires, 0);
@@ -269,10 +276,126 @@ TEST_F(DualTouchTest, WhileTheShopIsOpenTouchesDoNothing) {
   EXPECT_FLOAT_EQ(ctl_->horizontalAxis, 0.5f);
   Run({U(4)});
 
+  // A free Jump jumps; where a panel of the shop lies over it, it does not.
+  Down(5, kJump + glm::vec2(30, 30));
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Jump, ButtonState::Down));
+  Up(5, kJump + glm::vec2(30, 30));
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Jump, ButtonState::Up));
+  Frames(30);
+  Panel("ShopCard", {1000, 50}, {150, 150});  // drawn over the lower left of Jump
+  Down(6, kJump - glm::vec2(30, 30));
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Jump, ButtonState::Idle)) << "a touch on the shop over Jump";
+  Up(6, kJump - glm::vec2(30, 30));
+  Frame();
+  EXPECT_TRUE(Is(InputButton::Jump, ButtonState::Idle));
+
   ShopOpensOrCloses();  // closed
   EXPECT_TRUE(inventory_->gameObject()->activeSelf());
   EXPECT_TRUE(jump_->gameObject()->activeSelf());
-  EXPECT_EQ(Run({D(5, kOpen), U(5)}).builds, 1);
+  EXPECT_EQ(Run({D(7, kOpen), U(7)}).builds, 1);
+}
+
+// A look drag released over Jump used to count as a Jump release, so right
+// after a real jump tap it switched flying; over Crouch or the Bag it
+// released them. A round button acts only for a touch that began on it.
+TEST_F(DualTouchTest, ARoundButtonActsOnlyForATouchThatBeganOnItAndStayed) {
+  struct Case {
+    const char* what;
+    glm::vec2 at;
+    InputButton button;
+  };
+  const Case cases[] = {
+      {"jump", kJump, InputButton::Jump},
+      {"crouch", kCrouch, InputButton::Crouch},
+      {"inventory", kInventory, InputButton::Inventory},
+  };
+  for (const Case& c : cases) {
+    Run({D(0, c.at), U(0)});  // a real tap, then within the double-tap time:
+    const glm::vec2 step = (c.at - kOpen) / 10.0f;
+    Down(0, kOpen);
+    Frame();
+    for (int i = 0; i < 10; ++i) {
+      MoveTo(0, kOpen + step * static_cast<float>(i + 1));
+      Frame();
+    }
+    Up(0, c.at);
+    Frame();
+    EXPECT_TRUE(Is(c.button, ButtonState::Idle)) << c.what << ": a look drag released over it";
+    EXPECT_TRUE(Is(InputButton::Fly, ButtonState::Idle)) << c.what;
+    EXPECT_FALSE(ctl_->IsFlyVisible()) << c.what;
+    // A press that slid off and came back releases nothing either.
+    Frames(30);
+    Run({D(0, c.at), M(0, {0, 60}), M(0, {0, -60})});
+    Up(0, c.at);
+    Frame();
+    EXPECT_TRUE(Is(c.button, ButtonState::Idle)) << c.what << ": a press that left it";
+    EXPECT_TRUE(ctl_->buttonFingers.empty()) << c.what;
+    Frames(30);
+  }
+  // The fly button (Land) alike: a drag ending there after a tap lands nobody.
+  ctl_->FlyObject_->gameObject()->SetActive(true);
+  jump_->gameObject()->SetActive(false);
+  Run({D(0, kJump), U(0)});
+  Run({D(0, kOpen), M(0, (kJump - kOpen) / 10.0f, 10), U(0)});
+  EXPECT_TRUE(Is(InputButton::Fly, ButtonState::Idle));
+  EXPECT_TRUE(ctl_->IsFlyVisible());
+}
+
+// Stands for the character: it answers a build or a jump in its Update, the
+// way the world plays a placed block's sound or the body its jump.
+class AnsweringCharacter : public engine::Component {
+ public:
+  tombeck::DualTouchController* input = nullptr;
+  std::string buildSound, jumpSound;
+
+ protected:
+  void Update() override {
+    input->BeginFrameIfNeeded();
+    if (input->GetButtonDown(InputButton::Build) && !buildSound.empty()) input->HearWorldSound(buildSound);
+    if (input->GetButtonDown(InputButton::Jump) && !jumpSound.empty()) input->HearWorldSound(jumpSound);
+  }
+};
+
+// The round buttons used to play nothing at all. Each press is heard once:
+// its own answer where it has one, else the click (a refused Build: the
+// refusal).
+TEST_F(DualTouchTest, EachRoundButtonPressIsHeardOnce) {
+  auto* character = engine->CreateGameObject("Character")->AddComponent<AnsweringCharacter>();
+  character->input = ctl_;
+  const glm::vec2 build(1030, 150);
+  struct Case {
+    const char* what;
+    glm::vec2 at;
+    std::string buildSound, jumpSound;  // what the character answers
+    bool flying;
+    std::vector<std::string> heard;  // engine sounds
+  };
+  const Case cases[] = {
+      {"crouch", kCrouch, "", "", false, {"click"}},
+      {"the bag", kInventory, "", "", false, {"click"}},
+      {"a jump that jumps: its own sound only", kJump, "", "jump", false, {}},
+      {"a jump in the air", kJump, "", "", false, {"click"}},
+      {"a build that laid a block: its place sound only", build, "place_dirt", "", false, {}},
+      {"a build that laid nothing", build, "", "", false, {"cancel"}},
+      {"land", kJump, "", "", true, {"click"}},
+      {"fly up", kFlyUp, "", "", true, {"click"}},
+  };
+  for (const Case& c : cases) {
+    character->buildSound = c.buildSound;
+    character->jumpSound = c.jumpSound;
+    ctl_->FlyObject_->gameObject()->SetActive(c.flying);
+    jump_->gameObject()->SetActive(!c.flying);
+    const long before = engine::Audio::PlayCount();
+    Run({D(0, c.at), H(3), U(0), H(10)});
+    const long count = engine::Audio::PlayCount() - before;
+    const auto& played = engine::Audio::Played();
+    ASSERT_LE(count, static_cast<long>(played.size())) << c.what;
+    EXPECT_EQ(std::vector<std::string>(played.end() - count, played.end()), c.heard) << c.what;
+    Frames(30);
+  }
 }
 
 TEST_F(DualTouchTest, AFingerThatLiftedWhileTheShopWasOpenTapsAgainAfterwards) {
@@ -368,7 +491,7 @@ TEST_F(DualTouchTest, TheBuildButtonBuildsAtTheCrosshair) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.steps).builds, 0) << c.what;
-    EXPECT_TRUE(ctl_->buildButtonFingers.empty()) << c.what;
+    EXPECT_TRUE(ctl_->buttonFingers.empty()) << c.what;
     Frames(30);
   }
 }
