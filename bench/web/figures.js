@@ -1,10 +1,15 @@
 // The browser build's figures, in Debian's headless Chromium (SwiftShader):
 //   node bench/web/figures.js SITE_DIR [SCRIPT]
-// download size (raw and gzipped), load to the start screen, frame time at
-// 844x390 on the start screen's orbiting camera, frame time walking in the
-// world at DPR 3 (2532x1170), and, with SCRIPT, the
-// scripted run's wall time and its last lines (compare with the desktop's
-// `tombeck --headless --script SCRIPT`).
+// the download (raw, gzipped and brotli, as scripts/web_server.py sends it),
+// then at 844x390 for each device pixel ratio (1 and 3) and CPU (as it is,
+// and slowed 4x, about a mid-range phone's): the load to the start screen,
+// the frame time on the start screen's orbiting camera and in the world
+// after Play. With SCRIPT, the scripted run's wall time and its last lines
+// (compare with the desktop's `tombeck --headless --script SCRIPT`). Last, the
+// frame time walking in the world at DPR 3 (2532x1170), with the size dynamic
+// resolution drew the world at.
+// The CPU is slowed through Chromium's DevTools protocol
+// (Emulation.setCPUThrottlingRate): this bench is Chromium's only.
 "use strict";
 const fs = require("node:fs");
 const http = require("node:http");
@@ -16,6 +21,7 @@ const puppeteer = require(path.join(__dirname, "../../tests/web/node_modules/pup
 const site = path.resolve(process.argv[2] || "build-web/site");
 const script = process.argv[3];
 const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".script": "text/plain"};
+const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 
 // rAF gaps over `count` frames: mean, median and 95th percentile.
 async function frameGaps(page, count) {
@@ -68,17 +74,74 @@ async function walkingFrameTimes(browser, base) {
   await page.close();
 }
 
-(async () => {
-  let raw = 0, gz = 0;
+function downloadSizes() {
+  let raw = 0, gz = 0, br = 0;
   for (const f of ["tombeck.wasm", "tombeck.js", "tombeck.data"]) {
     const b = fs.readFileSync(path.join(site, f));
     const z = zlib.gzipSync(b, {level: 9}).length;
+    const r = fs.existsSync(path.join(site, f + ".br")) ? fs.statSync(path.join(site, f + ".br")).size
+                                                         : zlib.brotliCompressSync(b).length;
     raw += b.length;
     gz += z;
-    console.log(`${f}: ${(b.length / 1024).toFixed(0)} KiB, gzipped ${(z / 1024).toFixed(0)} KiB`);
+    br += r;
+    console.log(`${f}: ${kib(b.length)}, gzipped ${kib(z)}, brotli ${kib(r)}`);
   }
-  console.log(`download: ${(raw / 1024).toFixed(0)} KiB, gzipped ${(gz / 1024).toFixed(0)} KiB`);
+  console.log(`download: ${kib(raw)}, gzipped ${kib(gz)}, brotli ${kib(br)}`);
+}
 
+// Gaps between 300 animation frames: mean, median, 95th.
+async function frameTimes(page) {
+  const frames = await page.evaluate(() => new Promise((resolve) => {
+    const times = [];
+    const tick = (t) => {
+      times.push(t);
+      if (times.length < 301) requestAnimationFrame(tick);
+      else resolve(times);
+    };
+    requestAnimationFrame(tick);
+  }));
+  const gaps = frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
+  const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
+  return `mean ${mean.toFixed(1)} ms, median ${gaps[150].toFixed(1)} ms, 95th ${gaps[285].toFixed(1)} ms`;
+}
+
+async function measure(browser, base, dpr, slowdown) {
+  const page = await browser.newPage();
+  try {
+    await page.setViewport({width: 844, height: 390, deviceScaleFactor: dpr, isMobile: true, hasTouch: true});
+    const cdp = await page.createCDPSession();
+    await cdp.send("Emulation.setCPUThrottlingRate", {rate: slowdown});
+    const t0 = Date.now();
+    await page.goto(`${base}/index.html?nosw`, {waitUntil: "load"});
+    await page.waitForFunction(() => window.tombeck.widget && window.tombeck.widget("btnStart") && !window.tombeck.widget("LoadingScreen"),
+                               {polling: 20, timeout: 180000});
+    const load = Date.now() - t0;
+    await new Promise((r) => setTimeout(r, 1000));
+    const start = await frameTimes(page);
+    // Play, with a touch, until the world shows.
+    const t1 = Date.now();
+    for (let k = 0; k < 20 && !(await page.evaluate(() => window.tombeck.widget("btn_HouseShop"))); ++k) {
+      const at = await page.evaluate(() => window.tombeck.widget("btnStart"));
+      if (at) {
+        await page.touchscreen.touchStart(at.x, at.y);
+        await new Promise((r) => setTimeout(r, 80));
+        await page.touchscreen.touchEnd();
+      }
+      await page.waitForFunction(() => window.tombeck.widget("btn_HouseShop") && !window.tombeck.widget("LoadingScreen"),
+                                 {polling: 50, timeout: 5000 * slowdown}).catch(() => {});
+    }
+    const play = Date.now() - t1;
+    await new Promise((r) => setTimeout(r, 1000));
+    const world = await frameTimes(page);
+    console.log(`DPR ${dpr}, CPU ${slowdown === 1 ? "as it is" : `${slowdown}x slower`}: load to the start screen ${load} ms; ` +
+                `start screen ${start}; Play to the world drawn ${play} ms; in the world ${world}`);
+  } finally {
+    await page.close();
+  }
+}
+
+(async () => {
+  downloadSizes();
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname).slice(1) || "index.html";
     const file = name.startsWith("script/") ? path.resolve(name.slice(7)) : path.join(site, name);
@@ -95,27 +158,7 @@ async function walkingFrameTimes(browser, base) {
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({executablePath: "/usr/bin/chromium", headless: "new", args});
   try {
-    const page = await browser.newPage();
-    await page.setViewport({width: 844, height: 390, isMobile: true, hasTouch: true});
-    const t0 = Date.now();
-    await page.goto(`${base}/index.html?nosw`, {waitUntil: "load"});
-    await page.waitForFunction(() => window.tombeck.widget && window.tombeck.widget("btnStart"), {polling: 20, timeout: 60000});
-    console.log(`load to the start screen: ${Date.now() - t0} ms`);
-    await new Promise((r) => setTimeout(r, 3000));  // past the loading screen's fill
-    const frames = await page.evaluate(() => new Promise((resolve) => {
-      const times = [];
-      const tick = (t) => {
-        times.push(t);
-        if (times.length < 301) requestAnimationFrame(tick);
-        else resolve(times);
-      };
-      requestAnimationFrame(tick);
-    }));
-    const gaps = frames.slice(1).map((t, i) => t - frames[i]).sort((a, b) => a - b);
-    const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
-    console.log(`frame time at 844x390 (300 frames): mean ${mean.toFixed(1)} ms, median ${gaps[150].toFixed(1)} ms, ` +
-                `95th ${gaps[285].toFixed(1)} ms`);
-    await page.close();
+    for (const dpr of [1, 3]) for (const slowdown of [1, 4]) await measure(browser, base, dpr, slowdown);
     await walkingFrameTimes(browser, base);
     if (script) {
       const run = await browser.newPage();

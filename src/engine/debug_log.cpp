@@ -16,13 +16,17 @@ bool& Echo() {
   static bool echo = false;
   return echo;
 }
+LogLevel& EchoLeast() {
+  static LogLevel least = LogLevel::Info;
+  return least;
+}
 }  // namespace
 
 void Debug::Write(LogLevel level, std::string_view text) {
   auto& lines = Store();
   if (lines.size() >= kMaxLines) lines.erase(lines.begin(), lines.begin() + kMaxLines / 2);
   lines.push_back({level, std::string(text)});
-  if (Echo()) {
+  if (Echo() && level >= EchoLeast()) {
     const char* tag = level == LogLevel::Error ? "error" : level == LogLevel::Warning ? "warning" : "info";
     std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
   }
@@ -33,7 +37,10 @@ void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); 
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 const std::vector<LogLine>& Debug::Lines() { return Store(); }
 void Debug::Clear() { Store().clear(); }
-void Debug::SetEcho(bool echo) { Echo() = echo; }
+void Debug::SetEcho(bool echo, LogLevel least) {
+  Echo() = echo;
+  EchoLeast() = least;
+}
 
 bool Debug::Contains(std::string_view text) { return Count(text) > 0; }
 

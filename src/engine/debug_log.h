@@ -24,7 +24,9 @@ class Debug {
   static bool Contains(std::string_view text);
   static int Count(std::string_view text);
   static void Clear();
-  static void SetEcho(bool echo);
+  // Echoes the lines of `least` and worse (a browser's console takes the
+  // warnings and errors only; the rest stays in Lines()).
+  static void SetEcho(bool echo, LogLevel least = LogLevel::Info);
 
  private:
   static void Write(LogLevel level, std::string_view text);

@@ -64,4 +64,34 @@ TEST_F(DesktopAdViewTest, CoversTheScreenCountsDownAndClosesFromItsButton) {
   EXPECT_FALSE(view->cover->activeSelf());
 }
 
+// The stand-in plays in a browser too: its words name no desktop, and its
+// close button is a thumb wide (48 CSS px) on landscape phones, whatever the
+// pixel ratio (render pixels are CSS px times the ratio).
+class StandInAdOnAPhoneTest : public testsupport::EngineTest {
+ protected:
+  StandInAdOnAPhoneTest() : EngineTest(640, 360) {}
+};
+
+TEST_F(StandInAdOnAPhoneTest, SaysNothingOfADesktopAndClosesUnderAThumb) {
+  app::DesktopAdView* view = app::CreateDesktopAdView(nullptr);
+  int texts = 0;
+  for (engine::GameObject* object : engine->Objects())
+    if (const auto* text = object->GetComponent<engine::Text>()) {
+      ++texts;
+      EXPECT_EQ(text->text.find("desktop"), std::string::npos) << text->text;
+    }
+  EXPECT_GE(texts, 3) << "the caption, the note and the close button's label";
+  // [CSS size, device pixel ratio]
+  for (const auto& [css, ratio] : {std::pair{glm::vec2(640, 360), 1.0f},
+                                   {glm::vec2(844, 390), 1.0f},
+                                   {glm::vec2(844, 390), 3.0f},
+                                   {glm::vec2(915, 412), 2.625f}}) {
+    engine->app().screenWidth = static_cast<int>(css.x * ratio);
+    engine->app().screenHeight = static_cast<int>(css.y * ratio);
+    const auto rect = view->closeButton->GetComponent<engine::RectTransform>()->ScreenRect();
+    EXPECT_GE(rect.width() / ratio, 48) << css.x << "x" << css.y << " at " << ratio;
+    EXPECT_GE(rect.height() / ratio, 48) << css.x << "x" << css.y << " at " << ratio;
+  }
+}
+
 }  // namespace

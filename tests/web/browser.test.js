@@ -19,7 +19,8 @@ const {site, serveSite, recorded} = require("./support/site_server");
 const {sleep} = require("./support/tab");
 
 const viewports = [
-  {name: "portrait 390x844", width: 390, height: 844},
+  // A portrait phone is asked to turn sideways (phone.test.js); a portrait tablet plays.
+  {name: "portrait 768x1024", width: 768, height: 1024},
   {name: "landscape 844x390", width: 844, height: 390},
 ];
 const booted = (tab) => tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});

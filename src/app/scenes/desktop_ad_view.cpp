@@ -71,14 +71,15 @@ DesktopAdView* CreateDesktopAdView(engine::Transform* parent) {
                                      "Advertisement", 48);
   view->caption->color = {0.96f, 0.97f, 1, 1};
   auto* note = engine::CreateText("AdNote", cover->transform(), UiLayout::At({0.5f, 0.5f}, {0, -90}, {700, 60}),
-                                  "A stand-in for the ad network on the desktop", 26);
+                                  "A stand-in for the ad network", 26);
   note->color = {0.8f, 0.82f, 0.88f, 1};
   note->GetComponent<engine::RectTransform>()->fitMargin = 10;
-  // Where the ad network puts its close button: the top-right corner.
+  // Where the ad network puts its close button: the top-right corner, a
+  // thumb's width (48 CSS px and more on a landscape phone).
   const auto rect = engine::ads::DesktopAdsBackend::CloseButtonRect();
   auto* close = engine::CreateButton(
       "btn_AdClose", cover->transform(),
-      UiLayout::At({rect.x + rect.width / 2, 1 - rect.y - rect.height / 2}, {0, 0}, {90, 90}), "X");
+      UiLayout::At({rect.x + rect.width / 2, 1 - rect.y - rect.height / 2}, {0, 0}, {128, 128}), "X");
   close->onClick.Add([] {
     if (auto* backend = DesktopBackend()) backend->PressClose();
   });

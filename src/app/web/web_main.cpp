@@ -32,12 +32,15 @@
 #include "engine/ui/ui_tree.h"
 #include "game/building/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
+#include "game/frame/loading_scene_mgr.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
 #include "platform/render/sprite_images.h"
 #include "platform/web/page_analytics.h"
 #include "platform/web/web_host.h"
+#include "voxel/chunk.h"
 #include "voxel/first_person_controller.h"
+#include "voxel/grid.h"
 #include "voxel/voxel_world.h"
 
 // clang-format off
@@ -61,12 +64,29 @@ EM_ASYNC_JS(void, tombeck_wait_frame, (), {
 });
 // clang-format on
 
+namespace {
+int UndrawnAroundPlayer(engine::Engine& engine) {
+  auto* world = engine.FindObjectOfType<voxel::VoxelWorld>();
+  engine::Transform* anchor = world ? world->anchor() : nullptr;
+  if (!anchor) return -1;
+  const glm::vec3 at = anchor->position();
+  int undrawn = 0;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dz = -1; dz <= 1; ++dz) {
+        const voxel::Chunk* chunk = world->GetChunk(at + glm::vec3(dx, dy, dz) * static_cast<float>(voxel::kChunkSize));
+        if (!chunk || !chunk->isRendered()) ++undrawn;
+      }
+  return undrawn;
+}
+}  // namespace
+
 // What the page's tests read and do beside real touches (window.tombeck.widget,
-// .text, .lookAtNext, .view): where an active widget is, in the page's CSS
-// pixels from the canvas's top-left, as "x y" ("" when it is not showing); a
-// text widget's text; the view turned onto the next cell to build (the script
-// command look_at_next), "" or why not; the player's view as "yaw pitch" in
-// degrees ("" before the world).
+// .text, .lookAtNext, .view, .log): where an active widget is, in the page's CSS
+// pixels from the canvas's top-left, as "x y width height" of its centre and
+// size ("" when it is not showing); a text widget's text; the view turned onto
+// the next cell to build (the script command look_at_next), "" or why not; the
+// player's view as "yaw pitch" in degrees ("" before the world).
 extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* tombeck_widget(const char* name) {
   static std::string answer;
@@ -75,13 +95,28 @@ EMSCRIPTEN_KEEPALIVE const char* tombeck_widget(const char* name) {
   engine::GameObject* widget = engine::FindActiveWidget(name);
   auto* rect = widget ? widget->GetComponent<engine::RectTransform>() : nullptr;
   if (!rect) return answer.c_str();
-  const glm::vec2 c = rect->ScreenRect().center();
+  const auto box = rect->ScreenRect();
+  const glm::vec2 c = box.center();
   const auto& app = engine::Engine::Instance().app();
   double w = 0, h = 0;
   emscripten_get_element_css_size("#canvas", &w, &h);
-  const double x = c.x * w / std::max(1, app.screenWidth);
-  const double y = h - c.y * h / std::max(1, app.screenHeight);
-  answer = std::to_string(x) + " " + std::to_string(y);
+  const double sx = w / std::max(1, app.screenWidth), sy = h / std::max(1, app.screenHeight);
+  answer = std::to_string(c.x * sx) + " " + std::to_string(h - c.y * sy) + " " + std::to_string(box.width() * sx) +
+           " " + std::to_string(box.height() * sy);
+  return answer.c_str();
+}
+
+// The game's log, a line each: "[info] …", "[warning] …", "[error] …".
+EMSCRIPTEN_KEEPALIVE const char* tombeck_log(const char*) {
+  static std::string answer;
+  answer.clear();
+  for (const engine::LogLine& line : engine::Debug::Lines()) {
+    answer += line.level == engine::LogLevel::Error     ? "[error] "
+              : line.level == engine::LogLevel::Warning ? "[warning] "
+                                                        : "[info] ";
+    answer += line.text;
+    answer += '\n';
+  }
   return answer.c_str();
 }
 
@@ -101,6 +136,13 @@ EMSCRIPTEN_KEEPALIVE const char* tombeck_view() {
   if (const auto* player = voxel::FirstPersonController::Instance())
     answer = std::to_string(player->yaw) + " " + std::to_string(player->pitch);
   return answer.c_str();
+}
+
+// Of the chunks around the player (its own and those beside, above and
+// below it), how many are not drawn yet; -1 without a world.
+EMSCRIPTEN_KEEPALIVE int tombeck_undrawn_around() {
+  if (!engine::Engine::HasCurrent()) return -1;
+  return UndrawnAroundPlayer(engine::Engine::Instance());
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tombeck_look_at_next() {
@@ -176,7 +218,8 @@ int Run() {
   platform::PageAnalytics analytics;
   engine::EngineOptions engine_options = engine::EngineOptions::With("/data", "/assets");
   engine::Engine engine(engine_options);
-  engine::Debug::SetEcho(true);  // the console is the page's log
+  // The console shows what went wrong; the whole log is window.tombeck.log().
+  engine::Debug::SetEcho(true, engine::LogLevel::Warning);
   app::Options options;
   options.remoteConfigHost = PageConfigHost();
   app::SetUpGame(engine, options, false);
@@ -193,6 +236,10 @@ int Run() {
   PageFrame frame(engine, host);
   engine.SetRenderHook([&] { frame.Render(); });
   engine.LoadScene(0);
+  // A page draws the first chunks a good second after the fill (meshing in
+  // one thread, uploads): the loading screen stays until they show.
+  if (auto* loader = engine.FindObjectOfType<tombeck::LoadingSceneMgr>())
+    loader->showWhen = [&engine] { return UndrawnAroundPlayer(engine) <= 0; };
   tombeck_started();
 
   PageLines lines;

@@ -4,6 +4,7 @@
 
 #include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "engine/time.h"
 #include "engine/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -35,6 +36,12 @@ void LoadingSceneMgr::ShowProgress(float amout) {
   if (loadingProgressImage) loadingProgressImage->SetFillAmount(amout);
 }
 
+engine::Routine LoadingSceneMgr::HideWhenShown() {
+  const float until = engine::Time::unscaledTime() + kMaxWaitSeconds;
+  co_await engine::Until([&] { return !showWhen || showWhen() || engine::Time::unscaledTime() > until; });
+  if (uiObject) uiObject->SetActive(false);
+}
+
 engine::Routine LoadingSceneMgr::LoadProgress(StartLoad start, engine::Callback callBack, bool by_index) {
   if (uiObject) uiObject->SetActive(true);
   const std::shared_ptr<engine::AsyncOperation> operation = start();
@@ -47,7 +54,10 @@ engine::Routine LoadingSceneMgr::LoadProgress(StartLoad start, engine::Callback 
         ->OnComplete([this, callBack, by_index] {
           engine::Call(callBack);
           if (by_index) engine::Debug::Log("Loading Scene Complete!");
-          if (uiObject) uiObject->SetActive(false);
+          if (showWhen && !showWhen())
+            StartCoroutine(HideWhenShown());
+          else if (uiObject)
+            uiObject->SetActive(false);
         });
   } else if (uiObject) {
     // The engine has already said which scene is missing; do not leave the screen up forever.

@@ -27,6 +27,11 @@ class LoadingSceneMgr : public Varnholt::Base::DesignPattern::SceneSingleton<Loa
   engine::Image* loadingProgressImage = nullptr;
   engine::Text* progressLB = nullptr;
   engine::Text* tipLB = nullptr;
+  // When set, the screen stays up after the fill until this answers true
+  // (the new scene has drawn what the player looks at), kMaxWaitSeconds of
+  // real time at most; the callback still runs when the fill ends.
+  std::function<bool()> showWhen;
+  static constexpr float kMaxWaitSeconds = 10.0f;
 
   void LoadSceneByIndex(int indexScene, engine::Callback callBack = {});
   void LoadSceneByName(const std::string& nameScene, engine::Callback callBack = {});
@@ -40,6 +45,7 @@ class LoadingSceneMgr : public Varnholt::Base::DesignPattern::SceneSingleton<Loa
   // The load routine both variants share; only the index variant logs its completion.
   engine::Routine LoadProgress(StartLoad start, engine::Callback callBack, bool by_index);
   void ShowProgress(float amout);
+  engine::Routine HideWhenShown();
 };
 
 }  // namespace tombeck

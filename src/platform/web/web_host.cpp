@@ -83,10 +83,37 @@ const char* OnBeforeUnload(int, const void*, void* self) {
   return nullptr;
 }
 
-// The live host, for the page's figures (tombeck_world_size).
-WebHost* g_live_host = nullptr;
+WebHost* current_host = nullptr;
+
+// clang-format off
+EM_JS(int, tombeck_page_stopped, (), { return window.tombeck && window.tombeck.stopBeforeStart ? 1 : 0; });
+EM_JS(void, tombeck_sound_pause, (int paused), {
+  const audio = Module.tombeckAudio;
+  if (!audio || audio.context.state === "closed") return;
+  if (paused) audio.context.suspend().catch(() => {});
+  else audio.context.resume().catch(() => {});  // refused until a touch where the browser asks for one
+});
+// A page frozen or put away in the background says so with freeze and
+// pagehide, not always with visibilitychange (phones); and a cover over the
+// game (the portrait sign) pauses it too.
+EM_JS(void, tombeck_watch_page, (), {
+  const hidden = (on) => Module._tombeck_page_hidden(on ? 1 : 0);
+  document.addEventListener("freeze", () => hidden(true));
+  document.addEventListener("resume", () => hidden(document.hidden));
+  window.addEventListener("pagehide", () => hidden(true));
+  window.addEventListener("pageshow", () => hidden(document.hidden));
+  const portrait = matchMedia("(orientation: portrait) and (max-width: 700px)");
+  const cover = () => Module._tombeck_set_covered(portrait.matches ? 1 : 0);
+  if (portrait.addEventListener) portrait.addEventListener("change", cover);
+  else portrait.addListener(cover);
+  cover();
+  if (document.hidden) hidden(true);  // opened in the background: no change event comes
+});
+// clang-format on
 
 }  // namespace
+
+WebHost* WebHost::Current() { return current_host; }
 
 WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engine), options_(std::move(options)) {
   EmscriptenWebGLContextAttributes attributes;
@@ -104,7 +131,6 @@ WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engin
   emscripten_webgl_make_context_current(context_);
   options_.renderer.windowHasDepth = false;
   renderer_ = std::make_unique<Renderer>(options_.renderer);
-  g_live_host = this;
 
   engine::ApplicationState& app = engine_.app();
   app.setResolutionHook = [this](int, int height, bool) {
@@ -129,10 +155,12 @@ WebHost::WebHost(engine::Engine& engine, WebHostOptions options) : engine_(engin
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnBlur);
   emscripten_set_beforeunload_callback(this, OnBeforeUnload);
   last_ms_ = emscripten_get_now();
+  current_host = this;
+  tombeck_watch_page();
 }
 
 WebHost::~WebHost() {
-  if (g_live_host == this) g_live_host = nullptr;
+  if (current_host == this) current_host = nullptr;
   emscripten_html5_remove_all_event_listeners();
   renderer_.reset();
   if (context_ > 0) emscripten_webgl_destroy_context(context_);
@@ -236,20 +264,38 @@ void WebHost::ReleaseAll() {
 }
 
 void WebHost::SetHidden(bool hidden) {
-  if (!hidden) {
-    if (!paused_) return;
-    paused_ = false;
+  hidden_ = hidden;
+  UpdatePause();
+}
+
+void WebHost::SetCovered(bool covered) {
+  covered_ = covered;
+  UpdatePause();
+}
+
+void WebHost::UpdatePause() {
+  const bool pause = hidden_ || covered_ || quit_;
+  if (pause == paused_) return;
+  paused_ = pause;
+  tombeck_sound_pause(pause ? 1 : 0);
+  if (!pause) {
     engine_.SendApplicationPause(false);
     last_ms_ = emscripten_get_now();  // the time away is no frame time
     return;
   }
-  if (paused_) return;
-  paused_ = true;
   ReleaseAll();
   engine_.SendApplicationPause(true);
 }
 
+void WebHost::Stop() {
+  if (quit_) return;
+  hidden_ = true;
+  UpdatePause();  // saves, as a hidden tab does
+  quit_ = true;
+}
+
 bool WebHost::Frame() {
+  if (!quit_ && tombeck_page_stopped()) Stop();
   if (quit_) return false;
   if (engine_.app().quitRequested) {
     quit_ = true;
@@ -275,9 +321,31 @@ bool WebHost::Frame() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* tombeck_world_size() {
   static char answer[32];
   answer[0] = 0;
-  if (platform::g_live_host) {
-    const glm::ivec2 size = platform::g_live_host->renderer().worldSize();
+  if (auto* host = platform::WebHost::Current()) {
+    const glm::ivec2 size = host->renderer().worldSize();
     std::snprintf(answer, sizeof answer, "%dx%d", size.x, size.y);
   }
   return answer;
+}
+
+// The page's calls into the running game's host (web/tombeck_pre.js, the
+// page's tests).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void tombeck_page_hidden(int hidden) {
+  if (auto* host = platform::WebHost::Current()) host->SetHidden(hidden != 0);
+}
+EMSCRIPTEN_KEEPALIVE void tombeck_set_covered(int covered) {
+  if (auto* host = platform::WebHost::Current()) host->SetCovered(covered != 0);
+}
+EMSCRIPTEN_KEEPALIVE void tombeck_stop() {
+  if (auto* host = platform::WebHost::Current()) host->Stop();
+}
+EMSCRIPTEN_KEEPALIVE int tombeck_paused() {
+  auto* host = platform::WebHost::Current();
+  return host && host->isPaused() ? 1 : 0;
+}
+EMSCRIPTEN_KEEPALIVE double tombeck_frames() {
+  auto* host = platform::WebHost::Current();
+  return host ? static_cast<double>(host->frames()) : 0;
+}
 }

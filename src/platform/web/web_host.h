@@ -9,9 +9,13 @@
 //     consumed, so the page neither scrolls nor zooms under a finger.
 //   - The render size is the canvas's CSS size times the device pixel ratio,
 //     capped in height when the game asks for a lower resolution.
-//   - A hidden tab, or the page being left, sends OnApplicationPause(true)
-//     (the game saves) and stops the steps; shown again, the game resumes
-//     without a jump in time.
+//   - A hidden tab, a page being left, frozen or put away (pagehide, freeze:
+//     a phone's browser in the background) and a cover over the game (the
+//     portrait "turn your phone" sign) send OnApplicationPause(true): the
+//     game saves, the steps and the sound stop; once all are gone the game
+//     resumes without a jump in time.
+//   - Stop() (another tab takes the game over) saves as a pause does and
+//     ends the frames for good.
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +54,10 @@ class WebHost {
   void Key(const std::string& code, bool down);
   void Wheel(float steps);
   void SetHidden(bool hidden);
+  void SetCovered(bool covered);
+  void Stop();
+  // The host of the page's game, for the page's calls (nullptr before it).
+  static WebHost* Current();
   // Lifts every held key, finger and button (the page lost focus).
   void ReleaseAll();
 
@@ -71,6 +79,10 @@ class WebHost {
   bool mouse_down_ = false;
   glm::vec2 mouse_{0};
   std::map<std::string, engine::Key> held_;  // by key code
+  void UpdatePause();
+
+  bool hidden_ = false;
+  bool covered_ = false;
   bool paused_ = false;
   bool quit_ = false;
   long frames_ = 0;

@@ -14,7 +14,7 @@
 EM_JS(int, tombeck_audio_open, (), {
   const Context = window.AudioContext || window.webkitAudioContext;
   if (!Context) return 0;
-  const audio = Module.tombeckAudio = {context: new Context(), buffers: {}, playing: 0};
+  const audio = Module.tombeckAudio = {context: new Context(), buffers: {}, playing: 0, played: 0};
   const resume = () => { if (audio.context.state !== "running") audio.context.resume(); };
   for (const name of ["pointerdown", "touchend", "keydown"]) window.addEventListener(name, resume, {capture: true});
   return audio.context.sampleRate | 0;
@@ -34,6 +34,7 @@ EM_JS(int, tombeck_audio_play, (const char* name, float volume), {
   gain.gain.value = volume;
   source.connect(gain).connect(audio.context.destination);
   audio.playing++;
+  audio.played++;
   source.onended = () => audio.playing--;
   source.start();
   return 1;

@@ -64,6 +64,32 @@ TEST_F(LoadingSceneMgrTest, ByIndexShowsTenPercentThenFillsOverTwoSecondsThenCal
   EXPECT_GT(seen.size(), 60u) << "the label passes through the percents as the frames allow";
 }
 
+TEST_F(LoadingSceneMgrTest, StaysUpAfterTheFillUntilTheSceneIsShownOrTheWaitRunsOut) {
+  for (const bool shows : {true, false}) {
+    SCOPED_TRACE(shows ? "the scene shows after a second" : "the scene never shows");
+    bool ready = false;
+    loader->showWhen = [&] { return ready; };
+    int called = 0;
+    loader->LoadSceneByIndex(1, [&] { ++called; });
+    int frames = 0;
+    while (called == 0 && frames < 400) Frame(), ++frames;
+    ASSERT_EQ(called, 1) << "the callback comes at the end of the fill, as without the wait";
+    EXPECT_TRUE(loader->uiObject->activeSelf()) << "still up: nothing drawn yet";
+    for (int k = 0; k < 60; ++k) Frame();
+    EXPECT_TRUE(loader->uiObject->activeSelf());
+    if (shows) {
+      ready = true;
+      Frame();
+      EXPECT_FALSE(loader->uiObject->activeSelf());
+    } else {
+      const int most = static_cast<int>(LoadingSceneMgr::kMaxWaitSeconds * 60) + 5;
+      int waited = 60;
+      while (loader->uiObject->activeSelf() && waited < 2 * most) Frame(), ++waited;
+      EXPECT_NEAR(waited, most, 8) << "never stuck past the longest wait";
+    }
+  }
+}
+
 TEST_F(LoadingSceneMgrTest, ByNameLogsNothingAndNoCallbackStillHides) {
   loader->LoadSceneByName("Start");
   for (int i = 0; i < 200; ++i) Frame();

@@ -58,7 +58,8 @@ EM_JS(void, tombeck_commit_keep_aside, (const char* save, int x, int y, int z, d
   Module.tombeckOps.push({op: "aside", save: UTF8ToString(save), x: x, y: y, z: z, revision: revision,
                           data: HEAPU8.slice(data, data + size), reason: UTF8ToString(reason)});
 });
-// Starts the IndexedDB transaction; 0 when it could not be started.
+// Hands the commit to the page's writer (tombeck_pre.js), which writes it in
+// order and again until it lands; 0 once this tab has handed the game over.
 EM_JS(int, tombeck_commit_end, (), { return Module.tombeckCommit(Module.tombeckOps); });
 // clang-format on
 
@@ -135,7 +136,7 @@ void IndexedDbStorage::OnCommit(const std::vector<Change>& changes) {
     }
   }
   if (!tombeck_commit_end())
-    throw StorageError(Describe() + ": the browser refused the transaction (storage full or switched off)");
+    throw StorageError(Describe() + ": this tab no longer saves (the game went on in another tab)");
 }
 
 std::unique_ptr<Storage> OpenPlatformStorage(const std::string&) { return std::make_unique<IndexedDbStorage>(); }

@@ -7,7 +7,10 @@
 // IndexedDB commits later than Commit returns. A commit here is therefore
 // "handed over"; the page reports each one as saved only once the browser
 // says the transaction completed (window.tombeck.saved), so a closed tab can
-// lose the last taps but never one that was reported saved.
+// lose the last taps but never one that was reported saved. A transaction
+// that fails is written again by the page, with the commits after it, until
+// it lands (and the whole store after the database had to be reopened), so
+// the database never holds a commit without the ones before it.
 #include "engine/storage/memory_storage.h"
 
 namespace engine {

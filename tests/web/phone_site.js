@@ -1,0 +1,141 @@
+// What the phone tests share: the site served with a test's changes, and the
+// game played through the page's answers (window.tombeck.widget, lookAtNext,
+// saved, savedDocument) with real touches.
+"use strict";
+const fs = require("node:fs");
+const http = require("node:http");
+const path = require("node:path");
+const {sleep} = require("./phone_tab");
+
+const site = process.env.TOMBECK_WEB_SITE;
+const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
+               ".png": "image/png", ".webmanifest": "application/manifest+json", ".script": "text/plain"};
+
+// Serves the site. `inject` is put before the page's first script (what a
+// test changes of the browser: a missing API, a stub); `slow` maps a file name
+// to bytes a second it is sent at; `extra` maps other paths to [type, body].
+function serve({inject = "", slow = {}, extra = {}} = {}) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
+    if (extra[name]) {
+      res.writeHead(200, {"content-type": extra[name][0], "access-control-allow-origin": "*"});
+      return res.end(extra[name][1]);
+    }
+    const file = path.join(site, path.normalize(name));
+    if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    const type = types[path.extname(file)] || "application/octet-stream";
+    let body = fs.readFileSync(file);
+    if (name === "index.html" && inject) body = Buffer.from(body.toString("utf8").replace("<script>", `${inject}<script>`));
+    res.writeHead(200, {"content-type": type, "content-length": body.length, "cache-control": "no-store"});
+    const rate = slow[name];
+    if (!rate) return res.end(body);
+    // A slow network: a slice every 50 ms.
+    const slice = Math.max(1, Math.round(rate / 20));
+    let at = 0;
+    const timer = setInterval(() => {
+      if (res.destroyed) return clearInterval(timer);
+      res.write(body.subarray(at, at + slice));
+      at += slice;
+      if (at >= body.length) {
+        clearInterval(timer);
+        res.end();
+      }
+    }, 50);
+  });
+  server.keepAliveTimeout = 1000;
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+const baseOf = (server) => `http://127.0.0.1:${server.address().port}`;
+
+async function openGame(tab, base, query = "?nosw") {
+  await tab.goto(`${base}/index.html${query}`);
+  await tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+}
+
+async function widget(tab, name, timeout = 20000) {
+  return tab.waitFor((n) => window.tombeck.widget && window.tombeck.widget(n), {timeout, polling: 100}, name);
+}
+
+// Taps `name` until `next` (a widget name, or a page function) shows: a
+// widget can show before it takes taps (under the loading screen, or while
+// its view slides in).
+async function tapUntil(tab, name, next) {
+  const shows = typeof next === "string" ? (n) => window.tombeck.widget(n) : next;
+  for (let k = 0; k < 10; ++k) {
+    const at = await widget(tab, name);
+    await tab.tap(at.x, at.y);
+    try {
+      await tab.waitFor(shows, {timeout: 2000, polling: 100}, typeof next === "string" ? next : undefined);
+      return;
+    } catch (e) {
+      // not yet: tap again
+    }
+  }
+  throw new Error(`tapping ${name} never brought ${typeof next === "string" ? next : "what it should"}`);
+}
+
+const enterWorld = (tab) => tapUntil(tab, "btnStart", "btn_HouseShop");
+
+async function enterWorldAndReserveHut(tab) {
+  await enterWorld(tab);
+  await tapUntil(tab, "btn_HouseShop", "HouseItem_0");
+  await tapUntil(tab, "HouseItem_0", "btn_BuildPreview");
+  await tapUntil(tab, "btn_BuildPreview", "btnBuild");
+  await tapUntil(tab, "btnBuild", () => !window.tombeck.lookAtNext());
+}
+
+async function storedDocument(tab) {
+  const text = await tab.evaluate(() => window.tombeck.savedDocument);
+  return text ? JSON.parse(text) : null;
+}
+
+// Cells still to build of the house under construction.
+const left = (doc) => doc.playerBuilder.posBuilder.length;
+
+async function documentWhere(tab, test, timeout = 20000) {
+  await tab.waitFor(`(${test.toString()})(JSON.parse(window.tombeck.savedDocument || "null"))`, {timeout, polling: 100});
+  return storedDocument(tab);
+}
+
+const centre = (tab) => tab.evaluate(() => {
+  const r = document.getElementById("canvas").getBoundingClientRect();
+  return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+});
+
+// Taps the next cell `cells` times; with `saved` each tap is waited for in
+// the database. Returns "" or why no cell was waiting.
+async function buildCells(tab, cells, {saved = true} = {}) {
+  const at = await centre(tab);
+  for (let k = 0; k < cells; ++k) {
+    let done = false;
+    for (let attempt = 0; attempt < 8 && !done; ++attempt) {
+      const why = await tab.evaluate(() => window.tombeck.lookAtNext());
+      if (why) return why;
+      const before = await tab.evaluate(() => [window.tombeck.saved, window.tombeck.text("_txt_NumberVoxel") || ""]);
+      await tab.tap(at.x, at.y);
+      const test = saved ? (n) => window.tombeck.saved > n[0] : (n) => (window.tombeck.text("_txt_NumberVoxel") || "") !== n[1];
+      done = await tab.waitFor(test, {timeout: 1500, polling: 50}, before).then(() => true, () => false);
+    }
+    if (!done) throw new Error(`tap ${k + 1} was never ${saved ? "saved" : "counted"}`);
+  }
+  return "";
+}
+
+// A test's own browser, closed whatever happens.
+async function withTab(harness, engine, options, body) {
+  const tab = await harness.launch(engine, options);
+  try {
+    return await body(tab);
+  } finally {
+    await tab.close().catch(() => {});
+  }
+}
+
+const testLimit = {timeout: 6 * 60 * 1000};
+
+module.exports = {site, serve, baseOf, openGame, widget, tapUntil, enterWorld, enterWorldAndReserveHut, storedDocument, left,
+                  documentWhere, centre, buildCells, withTab, testLimit, sleep};
