@@ -47,6 +47,8 @@
 //   on("console" | "pageerror", fn)  fn(text) per console line / uncaught
 //                              error (in WebKit only for pages serveSite served)
 //   openTab()                  a second tab of the same browser (same storage)
+//                              (WebKit: a second window, shown as a player's
+//                              new tab is)
 //   killPage()                 the page's process killed outright (a phone
 //                              killing the tab: no unload, no save on leaving;
 //                              Firefox and WebKit: every page process of that

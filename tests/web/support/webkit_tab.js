@@ -255,10 +255,12 @@ class WebKitTab extends Tab {
     return this.fitWindow();
   }
 
+  // A window of its own: a new MiniBrowser tab stays behind the first one,
+  // hidden (a page that starts paused there), whichever WebDriver switches to.
   async openTab() {
     const tab = new WebKitTab(this.engine, this.session, this.options, false);
     tab.handle = await this.run(async (web) => {
-      await web.switchTo().newWindow("tab");
+      await web.switchTo().newWindow("window");
       this.session.current = await web.getWindowHandle();
       return this.session.current;
     });
