@@ -1,43 +1,19 @@
 // The browser build's delivery of analytics events to a capture server of
 // the tests' own on loopback (PostHog's capture v1, as the desktop tests'
-// server speaks it), in Debian's headless Chromium: the page's remote
-// configuration points the game at it. scripts/test runs this with
-// TOMBECK_WEB_SITE, as it runs browser.test.js.
+// server speaks it), in the three engines phones use (support/browsers.js):
+// the page's remote configuration points the game at it. scripts/test runs
+// this with TOMBECK_WEB_SITE, as it runs browser.test.js.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const fs = require("node:fs");
 const http = require("node:http");
-const os = require("node:os");
-const path = require("node:path");
 const zlib = require("node:zlib");
-const puppeteer = require("puppeteer-core");
+const {eachEngine, launch} = require("./support/browsers");
+const {site, serveSite} = require("./support/site_server");
+const {sleep} = require("./support/tab");
 
-const site = process.env.TOMBECK_WEB_SITE;
-const chromium = process.env.TOMBECK_CHROMIUM || "/usr/bin/chromium";
 const viewport = {width: 844, height: 390};
-const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
-               ".png": "image/png", ".webmanifest": "application/manifest+json"};
 const key = "phc_browser_test";
-
-// The site, and the remote configuration naming `capture` as the analytics endpoint.
-function serveSite(capture) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
-    if (name === "Adc/tombeck_android.json") {
-      res.writeHead(200, {"content-type": "application/json"});
-      return res.end(JSON.stringify({version_code: "0", analytics: {host: capture.base, key}}));
-    }
-    const file = path.join(site, path.normalize(name));
-    if (!file.startsWith(site) || !fs.existsSync(file)) {
-      res.writeHead(404);
-      return res.end();
-    }
-    res.writeHead(200, {"content-type": types[path.extname(file)] || "application/octet-stream"});
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
 
 // The capture server: answers by `mode` ("results", a status number, "slow",
 // "garbage", "oversized", "hangup"); events kept by uuid in first-arrival order.
@@ -100,42 +76,21 @@ async function captureServer() {
   return state;
 }
 
-async function launch(profile) {
-  const args = ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-                `--user-data-dir=${profile}`];
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  return puppeteer.launch({executablePath: chromium, headless: "new", args});
-}
-
-async function openGame(browser, base, logs) {
-  const page = await browser.newPage();
-  await page.setViewport({...viewport, isMobile: true, hasTouch: true});
-  page.on("console", (m) => logs && logs.push(m.text()));
-  page.on("pageerror", (e) => console.log("page error:", e.message));
-  await page.goto(`${base}/index.html?nosw`, {waitUntil: "load"});
-  await page.waitForFunction(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
-  return page;
-}
+// The site, with the remote configuration naming `capture` as the analytics endpoint.
+const serveGame = (capture) =>
+  serveSite(new Map([["Adc/tombeck_android.json", JSON.stringify({version_code: "0", analytics: {host: capture.base, key}})]]));
+const booted = (tab) => tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
 
 const testLimit = {timeout: 6 * 60 * 1000};
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function widget(page, name, timeout = 20000) {
-  const handle = await page.waitForFunction((n) => window.tombeck.widget(n), {timeout, polling: 100}, name);
-  return handle.jsonValue();
-}
-async function touchAt(page, at) {
-  await page.touchscreen.touchStart(at.x, at.y);
-  await sleep(80);
-  await page.touchscreen.touchEnd();
-  await sleep(80);
-}
+const widget = (tab, name, timeout = 20000) => tab.waitFor((n) => window.tombeck.widget(n), {timeout, polling: 100}, name);
+// A finger down, held for a few frames, and up: what a quick tap is.
+const touchAt = (tab, at) => tab.tap(at.x, at.y);
 // Taps `name` until `next` (a widget name) shows.
 async function tapUntil(page, name, next) {
   for (let k = 0; k < 10; ++k) {
     await touchAt(page, await widget(page, name));
-    const shown = await page.waitForFunction((n) => window.tombeck.widget(n), {timeout: 2000, polling: 100}, next)
+    const shown = await page.waitFor((n) => window.tombeck.widget(n), {timeout: 2000, polling: 100}, next)
                       .then(() => true, () => false);
     if (shown) return;
   }
@@ -157,7 +112,7 @@ async function buildCells(page, cells) {
     if (why) return why;
     const before = await page.evaluate(() => window.tombeck.saved);
     await touchAt(page, at);
-    await page.waitForFunction((n) => window.tombeck.saved > n, {timeout: 1500, polling: 50}, before).catch(() => {});
+    await page.waitFor((n) => window.tombeck.saved > n, {timeout: 1500, polling: 50}, before).catch(() => {});
   }
   return "";
 }
@@ -197,38 +152,36 @@ async function until(what, test, ms = 30000) {
 const asLine = (e) => JSON.stringify(Object.keys(e.properties).length ? {name: e.event, parameters: e.properties, time: e.timestamp}
                                                                       : {name: e.event, time: e.timestamp});
 
-function withBrowser(body) {
+// A capture server, the site pointing at it, and a new browser of `engine`
+// with the game loaded: body({capture, base, page}).
+function withGame(engine, body) {
   return async () => {
     const capture = await captureServer();
-    const server = await serveSite(capture);
+    const server = await serveGame(capture);
     const base = `http://127.0.0.1:${server.address().port}`;
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-chromium-"));
-    const browsers = [];
-    const start = async () => {
-      const b = await launch(profile);
-      browsers.push(b);
-      return b;
-    };
+    let page;
     try {
-      await body({capture, base, start});
+      page = await launch(engine, viewport);
+      page.on("pageerror", (e) => console.log(`${engine} page error:`, e));
+      await page.goto(`${base}/index.html?nosw`);
+      await booted(page);
+      await body({capture, base, page});
     } finally {
-      for (const b of browsers) await b.close().catch(() => {});
+      if (page) await page.close().catch(() => {});
       server.close();
       await capture.stop().catch(() => {});
-      fs.rmSync(profile, {recursive: true, force: true});
     }
   };
 }
 
-test.describe("the browser build's analytics delivery", {skip: !site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)"}, () => {
-  test("a new player's events arrive once each, as the page recorded them", testLimit, withBrowser(async ({capture, base, start}) => {
-    const page = await openGame(await start(), base);
+eachEngine("the browser build's analytics delivery", {skip: !site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)"}, (engine) => {
+  test("a new player's events arrive once each, as the page recorded them", testLimit, withGame(engine, async ({capture, page}) => {
     await tapUntil(page, "btnStart", "btn_HouseShop");
     await tapUntil(page, "btn_HouseShop", "HouseItem_0");
     await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
     await tapUntil(page, "btn_BuildPreview", "btnBuild");
     await touchAt(page, await widget(page, "btnBuild"));
-    await page.waitForFunction(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
+    await page.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
     assert.match(await buildCells(page, 200), /no cell is waiting/, "the house was built to its end");
     await tapUntil(page, "btn_TapToContinue", "btn_HouseShop");
     await browseShop(page);
@@ -244,8 +197,7 @@ test.describe("the browser build's analytics delivery", {skip: !site && "TOMBECK
   }));
 
   test("failing answers, a server gone and a tab killed lose nothing and double nothing", testLimit,
-       withBrowser(async ({capture, base, start}) => {
-    let page = await openGame(await start(), base);
+       withGame(engine, async ({capture, page}) => {
     await tapUntil(page, "btnStart", "btn_HouseShop");
     for (const mode of [401, 403, 413, 429, 500, 503, "garbage", "oversized", "slow", "hangup"]) {
       capture.mode = mode;
@@ -263,16 +215,15 @@ test.describe("the browser build's analytics delivery", {skip: !site && "TOMBECK
     await sleep(500);
     const recorded = await analyticsLines(page);
     assert.ok(await outboxRows(page) >= 2, "waiting in the page's database");
-    const crashed = new Promise((resolve) => page.once("error", resolve));
-    (await page.target().createCDPSession()).send("Page.crash").catch(() => {});
-    await crashed;
-    await page.browser().close();
+    await page.killPage();
 
     // The server back on its port, the game started again: what waited goes out.
     capture.mode = "results";
     await capture.resume();
     const logs = [];
-    page = await openGame(await start(), base, logs);
+    page.on("console", (text) => logs.push(text));
+    await page.relaunch();
+    await booted(page);
     await until("the waiting events at the server", async () => (await outboxRows(page)) === 0, 60000);
     assert.deepEqual(await analyticsLines(page), recorded, "no event since the restart");
     assert.deepEqual(capture.events.map(asLine), recorded, "each recorded event once, in order");
@@ -292,8 +243,7 @@ test.describe("the browser build's analytics delivery", {skip: !site && "TOMBECK
   }));
 
   test("with the switch off nothing leaves the page, and the switch is kept", testLimit,
-       withBrowser(async ({capture, base, start}) => {
-    let page = await openGame(await start(), base);
+       withGame(engine, async ({capture, page}) => {
     await tapUntil(page, "btnSetting", "_Toggle_Analytics");
     // The settings button's own event was recorded with the switch on: it goes.
     await until("the settings button's event at the server", () => capture.events.length === 1);
@@ -313,8 +263,8 @@ test.describe("the browser build's analytics delivery", {skip: !site && "TOMBECK
     assert.equal(capture.requests + capture.preflights, before, "no request at all");
     assert.equal(await outboxRows(page), 0);
 
-    await page.reload({waitUntil: "load"});
-    await page.waitForFunction(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+    await page.reload();
+    await booted(page);
     await tapUntil(page, "btnStart", "btn_HouseShop");
     await browseShop(page);
     await hideAndShow(page);

@@ -1,11 +1,14 @@
 // What the phone tests share: the site served with a test's changes, and the
 // game played through the page's answers (window.tombeck.widget, lookAtNext,
-// saved, savedDocument) with real touches.
+// saved, savedDocument) with real touches, in any of the engines of
+// support/browsers.js.
 "use strict";
 const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
-const {sleep} = require("./phone_tab");
+const {launch} = require("./support/browsers");
+const {recorded} = require("./support/site_server");
+const {sleep} = require("./support/tab");
 
 const site = process.env.TOMBECK_WEB_SITE;
 const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
@@ -13,12 +16,15 @@ const types = {".html": "text/html", ".js": "text/javascript", ".wasm": "applica
 
 // Serves the site. `inject` is put before the page's first script (what a
 // test changes of the browser: a missing API, a stub); `slow` maps a file name
-// to bytes a second it is sent at; `extra` maps other paths to [type, body].
+// to bytes a second it is sent at; `extra` maps other paths to [type, body,
+// headers].
+// The page's console recorder (support/site_server.js) comes before all that:
+// a WebKit tab reads the console and the page's errors through it.
 function serve({inject = "", slow = {}, extra = {}} = {}) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
     if (extra[name]) {
-      res.writeHead(200, {"content-type": extra[name][0], "access-control-allow-origin": "*"});
+      res.writeHead(200, {"content-type": extra[name][0], "access-control-allow-origin": "*", ...extra[name][2]});
       return res.end(extra[name][1]);
     }
     const file = path.join(site, path.normalize(name));
@@ -28,7 +34,11 @@ function serve({inject = "", slow = {}, extra = {}} = {}) {
     }
     const type = types[path.extname(file)] || "application/octet-stream";
     let body = fs.readFileSync(file);
-    if (name === "index.html" && inject) body = Buffer.from(body.toString("utf8").replace("<script>", `${inject}<script>`));
+    if (path.extname(file) === ".html") {
+      let text = body.toString("utf8");
+      if (name === "index.html" && inject) text = text.replace("<script>", `${inject}<script>`);
+      body = Buffer.from(recorded(text));
+    }
     res.writeHead(200, {"content-type": type, "content-length": body.length, "cache-control": "no-store"});
     const rate = slow[name];
     if (!rate) return res.end(body);
@@ -126,8 +136,8 @@ async function buildCells(tab, cells, {saved = true} = {}) {
 }
 
 // A test's own browser, closed whatever happens.
-async function withTab(harness, engine, options, body) {
-  const tab = await harness.launch(engine, options);
+async function withTab(engine, options, body) {
+  const tab = await launch(engine, options);
   try {
     return await body(tab);
   } finally {

@@ -7,10 +7,9 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert/strict");
-const {harness} = require("./phone_tab");
+const {eachEngine} = require("./support/browsers");
 const s = require("./phone_site");
 
-const {engines, launch} = harness();
 const landscape = {width: 844, height: 390};
 
 // Puts into the "prefs" store throw what a full storage throws, while
@@ -44,115 +43,114 @@ const cases = [
   }, true, /closed the game's database/],
 ];
 
-test.describe("saves when the browser database fails", {skip: !s.site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)"}, () => {
+eachEngine("saves when the browser database fails", {skip: !s.site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)"}, (engine) => {
   let server, base;
   test.before(async () => {
-    server = await s.serve({inject: faults});
+    server = await s.serve({inject: faults, extra: {"clear-site-data": ["text/plain", "", {"clear-site-data": '"storage"'}]}});
     base = s.baseOf(server);
   });
   test.after(() => server && server.close());
 
-  for (const engine of engines) {
-    for (const [name, fault, recovers, told] of cases) {
-      test(`${engine}: ${name}`, s.testLimit, async () => {
-        await s.withTab({launch}, engine, landscape, async (tab) => {
-          await s.openGame(tab, base);
-          await s.enterWorldAndReserveHut(tab);
-          await s.documentWhere(tab, (d) => d && d.playerBuilder.posBuilder.length > 0);
-          assert.equal(await s.buildCells(tab, 2), "");
-          const reported = await s.storedDocument(tab);
-          assert.equal(await notice(tab), "", "no notice while saves land");
+  for (const [name, fault, recovers, told] of cases) {
+    test(name, s.testLimit, async () => {
+      await s.withTab(engine, landscape, async (tab) => {
+        await s.openGame(tab, base);
+        await s.enterWorldAndReserveHut(tab);
+        await s.documentWhere(tab, (d) => d && d.playerBuilder.posBuilder.length > 0);
+        assert.equal(await s.buildCells(tab, 2), "");
+        const reported = await s.storedDocument(tab);
+        assert.equal(await notice(tab), "", "no notice while saves land");
 
-          await tab.evaluate(fault);
-          // Three taps the HUD counts while the database refuses or is gone.
-          assert.equal(await s.buildCells(tab, 3, {saved: false}), "");
-          const stopped = await tab.waitFor((t) => window.tombeck.notices.find((n) => new RegExp(t).test(n)),
-                                            {timeout: 10000}, told.source);
-          assert.match(stopped, /^Progress cannot be saved: /);
-          if (recovers) {
-            await tab.waitFor((n) => JSON.parse(window.tombeck.savedDocument).playerBuilder.posBuilder.length === n,
-                              {timeout: 30000}, s.left(reported) - 3);
-            await tab.waitFor(() => /saved again/.test(document.getElementById("notice").textContent), {timeout: 5000});
-          } else {
-            assert.equal(await notice(tab), stopped, "the notice is up while saving fails");
-            await s.sleep(3000);
-            assert.equal(s.left(await s.storedDocument(tab)), s.left(reported), "nothing beyond the last save is reported");
-          }
-          const expected = recovers ? s.left(reported) - 3 : s.left(reported);
-
-          await tab.evaluate(() => (window.tombeckFault.failPuts = 0));
-          await tab.reload();
-          await tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
-          const back = await s.storedDocument(tab);
-          assert.ok(back, "a saved document came back, not a new game");
-          assert.equal(s.left(back), expected);
-          assert.equal(back.inventory.potion, reported.inventory.potion, "the gold came back");
-          assert.equal(back.inventory.level, reported.inventory.level, "the level came back");
-          // The world agrees: the next cell the document lists is the one to build, and it builds.
-          await s.enterWorld(tab);
-          await tab.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
-          assert.equal(await s.buildCells(tab, 1), "");
-          assert.equal(s.left(await s.storedDocument(tab)), expected - 1);
-        });
-      });
-    }
-
-    // The real thing where a driver can do it: the browser itself clears the
-    // site's data (the player in the browser's settings), closing the
-    // connection under the game.
-    if (engine === "chromium")
-      test("chromium only (DevTools' Storage.clearDataForOrigin): the site's data cleared while playing", s.testLimit, async () => {
-        await s.withTab({launch}, engine, landscape, async (tab) => {
-          await s.openGame(tab, base);
-          await s.enterWorldAndReserveHut(tab);
-          await s.documentWhere(tab, (d) => d && d.playerBuilder.posBuilder.length > 0);
-          assert.equal(await s.buildCells(tab, 2), "");
-          const reported = await s.storedDocument(tab);
-          const cdp = await tab.page.createCDPSession();
-          await cdp.send("Storage.clearDataForOrigin", {origin: base, storageTypes: "indexeddb"});
-          assert.equal(await s.buildCells(tab, 1, {saved: false}), "");
+        await tab.evaluate(fault);
+        // Three taps the HUD counts while the database refuses or is gone.
+        assert.equal(await s.buildCells(tab, 3, {saved: false}), "");
+        const stopped = await tab.waitFor((t) => window.tombeck.notices.find((n) => new RegExp(t).test(n)),
+                                          {timeout: 10000}, told.source);
+        assert.match(stopped, /^Progress cannot be saved: /);
+        if (recovers) {
           await tab.waitFor((n) => JSON.parse(window.tombeck.savedDocument).playerBuilder.posBuilder.length === n,
-                            {timeout: 30000}, s.left(reported) - 1);
-          await tab.reload();
-          await tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
-          const back = await s.storedDocument(tab);
-          assert.ok(back, "a saved document came back, not a new game");
-          assert.equal(s.left(back), s.left(reported) - 1);
-          assert.equal(back.inventory.level, reported.inventory.level);
-          await s.enterWorld(tab);
-          await tab.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
-          assert.equal(await s.buildCells(tab, 1), "", "the world agrees with the document");
-        });
-      });
-
-    // [name, the browser's storage manager, page.persisted, the notice]
-    // A storage manager whose persist() answers with `answer` (a promise's text).
-    const manager = (answer) => `Object.defineProperty(Navigator.prototype, "storage", {configurable: true, get: () => ({
-      persisted: () => Promise.resolve(false), persist: () => ${answer}})});`;
-    const keeps = [
-      ["refuses to keep the storage", manager("Promise.resolve(false)"), false, /did not agree to keep/],
-      ["never answers (a prompt nobody sees)", manager("new Promise(() => {})"), "unanswered", null],
-      ["has no storage manager (older iPhones)", `delete Navigator.prototype.storage;`, "unsupported", null],
-      ["keeps the storage", manager("Promise.resolve(true)"), true, null],
-    ];
-    for (const [name, stub, persisted, told] of keeps) {
-      test(`${engine}: a browser that ${name}`, s.testLimit, async () => {
-        const own = await s.serve({inject: `<script>${stub}</script>`});
-        try {
-          await s.withTab({launch}, engine, landscape, async (tab) => {
-            await s.openGame(tab, s.baseOf(own));
-            const answer = await tab.waitFor(() => window.tombeck.persisted !== undefined && [window.tombeck.persisted],
-                                             {timeout: 15000});
-            assert.deepEqual(answer, [persisted]);
-            const text = await notice(tab);
-            if (told) assert.match(text, told);
-            else assert.equal(text, "");
-            await s.widget(tab, "btnStart");
-          });
-        } finally {
-          own.close();
+                            {timeout: 30000}, s.left(reported) - 3);
+          await tab.waitFor(() => /saved again/.test(document.getElementById("notice").textContent), {timeout: 5000});
+        } else {
+          assert.equal(await notice(tab), stopped, "the notice is up while saving fails");
+          await s.sleep(3000);
+          assert.equal(s.left(await s.storedDocument(tab)), s.left(reported), "nothing beyond the last save is reported");
         }
+        const expected = recovers ? s.left(reported) - 3 : s.left(reported);
+
+        await tab.evaluate(() => (window.tombeckFault.failPuts = 0));
+        await tab.reload();
+        await tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+        const back = await s.storedDocument(tab);
+        assert.ok(back, "a saved document came back, not a new game");
+        assert.equal(s.left(back), expected);
+        assert.equal(back.inventory.potion, reported.inventory.potion, "the gold came back");
+        assert.equal(back.inventory.level, reported.inventory.level, "the level came back");
+        // The world agrees: the next cell the document lists is the one to build, and it builds.
+        await s.enterWorld(tab);
+        await tab.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
+        assert.equal(await s.buildCells(tab, 1), "");
+        assert.equal(s.left(await s.storedDocument(tab)), expected - 1);
       });
-    }
+    });
+  }
+
+  // The real thing: the browser itself clears the site's data (as from its
+  // settings; here a response with Clear-Site-Data, which every engine
+  // honours), closing the connection under the game.
+  test("the browser clears the site's data while playing", s.testLimit, async () => {
+    await s.withTab(engine, landscape, async (tab) => {
+      await s.openGame(tab, base);
+      await s.enterWorldAndReserveHut(tab);
+      await s.documentWhere(tab, (d) => d && d.playerBuilder.posBuilder.length > 0);
+      assert.equal(await s.buildCells(tab, 2), "");
+      const reported = await s.storedDocument(tab);
+      // A mark of the test's own in the site's storage tells that the browser did clear it.
+      await tab.evaluate(() => localStorage.setItem("tombeck-test-mark", "1"));
+      assert.equal(await tab.evaluate(() => fetch("clear-site-data").then((r) => r.status)), 200);
+      await tab.waitFor(() => localStorage.getItem("tombeck-test-mark") === null, {timeout: 10000});
+      assert.equal(await s.buildCells(tab, 1, {saved: false}), "");
+      await tab.waitFor((n) => JSON.parse(window.tombeck.savedDocument).playerBuilder.posBuilder.length === n,
+                        {timeout: 30000}, s.left(reported) - 1);
+      await tab.reload();
+      await tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
+      const back = await s.storedDocument(tab);
+      assert.ok(back, "a saved document came back, not a new game");
+      assert.equal(s.left(back), s.left(reported) - 1);
+      assert.equal(back.inventory.level, reported.inventory.level);
+      await s.enterWorld(tab);
+      await tab.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
+      assert.equal(await s.buildCells(tab, 1), "", "the world agrees with the document");
+    });
+  });
+
+  // [name, the browser's storage manager, page.persisted, the notice]
+  // A storage manager whose persist() answers with `answer` (a promise's text).
+  const manager = (answer) => `Object.defineProperty(Navigator.prototype, "storage", {configurable: true, get: () => ({
+    persisted: () => Promise.resolve(false), persist: () => ${answer}})});`;
+  const keeps = [
+    ["refuses to keep the storage", manager("Promise.resolve(false)"), false, /did not agree to keep/],
+    ["never answers (a prompt nobody sees)", manager("new Promise(() => {})"), "unanswered", null],
+    ["has no storage manager (older iPhones)", `delete Navigator.prototype.storage;`, "unsupported", null],
+    ["keeps the storage", manager("Promise.resolve(true)"), true, null],
+  ];
+  for (const [name, stub, persisted, told] of keeps) {
+    test(`a browser that ${name}`, s.testLimit, async () => {
+      const own = await s.serve({inject: `<script>${stub}</script>`});
+      try {
+        await s.withTab(engine, landscape, async (tab) => {
+          await s.openGame(tab, s.baseOf(own));
+          const answer = await tab.waitFor(() => window.tombeck.persisted !== undefined && [window.tombeck.persisted],
+                                           {timeout: 15000});
+          assert.deepEqual(answer, [persisted]);
+          const text = await notice(tab);
+          if (told) assert.match(text, told);
+          else assert.equal(text, "");
+          await s.widget(tab, "btnStart");
+        });
+      } finally {
+        own.close();
+      }
+    });
   }
 });

@@ -11,10 +11,9 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const {spawn, spawnSync} = require("node:child_process");
-const {harness} = require("./phone_tab");
+const {eachEngine} = require("./support/browsers");
 const s = require("./phone_site");
 
-const {engines, launch} = harness();
 const root = path.resolve(__dirname, "../..");
 const landscape = {width: 844, height: 390};
 const noSite = !s.site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)";
@@ -44,64 +43,77 @@ function startServer(site) {
   });
 }
 
-test.describe("the site", () => {
-  for (const engine of engines) {
-    test(`${engine}: a script runs only from the page's own origin`, {...s.testLimit, skip: noSite}, async () => {
-      const other = await s.serve({extra: {"take.script": ["text/plain", "wait 1\ndump stolen\n"]}});
-      const own = await s.serve({extra: {"mine.script": ["text/plain", "wait 1\ndump mine\n"]}});
-      try {
-        await s.withTab({launch}, engine, landscape, async (tab) => {
-          const foreign = `${s.baseOf(other)}/take.script`;
-          await tab.goto(`${s.baseOf(own)}/index.html?nosw&script=${encodeURIComponent(foreign)}`);
-          await tab.waitFor(() => window.tombeck.done, {timeout: 20000});
-          const refused = await tab.evaluate(() => window.tombeck.output);
-          assert.match(refused.join("\n"), /not on this page's site/);
-          assert.ok(!refused.some((l) => l.startsWith("dump stolen")), "the other site's script never ran");
-          assert.equal(await tab.evaluate(() => !!window.tombeck.started), false, "the game did not start with it");
-          // One of the page's own is run.
-          await tab.goto(`${s.baseOf(own)}/index.html?nosw&script=mine.script`);
-          await tab.waitFor(() => window.tombeck.done, {timeout: 60000});
-          assert.ok((await tab.evaluate(() => window.tombeck.output)).some((l) => l.startsWith("dump mine: {")));
-        });
-      } finally {
-        other.close();
-        own.close();
-      }
-    });
+eachEngine("the site in a browser", {}, (engine) => {
+  test("a script runs only from the page's own origin", {...s.testLimit, skip: noSite}, async () => {
+    const other = await s.serve({extra: {"take.script": ["text/plain", "wait 1\ndump stolen\n"]}});
+    const own = await s.serve({extra: {"mine.script": ["text/plain", "wait 1\ndump mine\n"]}});
+    try {
+      await s.withTab(engine, landscape, async (tab) => {
+        const foreign = `${s.baseOf(other)}/take.script`;
+        await tab.goto(`${s.baseOf(own)}/index.html?nosw&script=${encodeURIComponent(foreign)}`);
+        await tab.waitFor(() => window.tombeck.done, {timeout: 20000});
+        const refused = await tab.evaluate(() => window.tombeck.output);
+        assert.match(refused.join("\n"), /not on this page's site/);
+        assert.ok(!refused.some((l) => l.startsWith("dump stolen")), "the other site's script never ran");
+        assert.equal(await tab.evaluate(() => !!window.tombeck.started), false, "the game did not start with it");
+        // One of the page's own is run.
+        await tab.goto(`${s.baseOf(own)}/index.html?nosw&script=mine.script`);
+        await tab.waitFor(() => window.tombeck.done, {timeout: 60000});
+        assert.ok((await tab.evaluate(() => window.tombeck.output)).some((l) => l.startsWith("dump mine: {")));
+      });
+    } finally {
+      other.close();
+      own.close();
+    }
+  });
 
-    test(`${engine}: on a slow network the first load shows a bar of the bytes and the size left`, {...s.testLimit, skip: noSite},
-         async () => {
-      const wasm = fs.statSync(path.join(s.site, "tombeck.wasm")).size;
-      const slow = await s.serve({slow: {"tombeck.wasm": Math.ceil(wasm / 4)}});  // four seconds
-      try {
-        await s.withTab({launch}, engine, landscape, async (tab) => {
-          await tab.goto(`${s.baseOf(slow)}/index.html?nosw`);
-          const seen = [];
-          for (let k = 0; k < 40 && !(await tab.evaluate(() => !!window.tombeck.started)); ++k) {
-            seen.push(await tab.evaluate(() => ({read: window.tombeck.loading.read, total: window.tombeck.loading.total,
-                                                 bar: document.getElementById("fill").style.width,
-                                                 left: document.getElementById("left").textContent,
-                                                 shown: getComputedStyle(document.getElementById("status")).display !== "none"})));
-            await s.sleep(150);
-          }
-          await tab.waitFor(() => window.tombeck.started, {timeout: 60000});
-          const during = seen.filter((v) => v.shown && v.read > 0 && v.read < v.total);
-          assert.ok(during.length >= 3, `the bar was seen part way ${during.length} times: ${JSON.stringify(seen.slice(0, 5))}`);
-          for (let k = 1; k < during.length; ++k) assert.ok(during[k].read >= during[k - 1].read, "the count only grows");
-          const total = ["tombeck.js", "tombeck.wasm", "tombeck.data"].reduce((a, f) => a + fs.statSync(path.join(s.site, f)).size, 0);
-          assert.equal(during[0].total, total, "counted against the program's whole size");
-          for (const v of during) {
-            assert.match(v.left, /^\d+(\.\d)? [MK]B left$/);
-            const width = parseFloat(v.bar);
-            assert.ok(width > 0 && width <= 100 && Math.abs(width - (100 * v.read) / v.total) < 0.2, JSON.stringify(v));
-          }
-        });
-      } finally {
-        slow.close();
-      }
-    });
-  }
+  test("on a slow network the first load shows a bar of the bytes and the size left", {...s.testLimit, skip: noSite},
+       async () => {
+    const wasm = fs.statSync(path.join(s.site, "tombeck.wasm")).size;
+    const slow = await s.serve({slow: {"tombeck.wasm": Math.ceil(wasm / 4)}});  // four seconds
+    try {
+      await s.withTab(engine, landscape, async (tab) => {
+        await tab.goto(`${s.baseOf(slow)}/index.html?nosw`);
+        const seen = [];
+        for (let k = 0; k < 40 && !(await tab.evaluate(() => !!window.tombeck.started)); ++k) {
+          seen.push(await tab.evaluate(() => ({read: window.tombeck.loading.read, total: window.tombeck.loading.total,
+                                               bar: document.getElementById("fill").style.width,
+                                               left: document.getElementById("left").textContent,
+                                               shown: getComputedStyle(document.getElementById("status")).display !== "none"})));
+          await s.sleep(150);
+        }
+        await tab.waitFor(() => window.tombeck.started, {timeout: 60000});
+        const during = seen.filter((v) => v.shown && v.read > 0 && v.read < v.total);
+        assert.ok(during.length >= 3, `the bar was seen part way ${during.length} times: ${JSON.stringify(seen.slice(0, 5))}`);
+        for (let k = 1; k < during.length; ++k) assert.ok(during[k].read >= during[k - 1].read, "the count only grows");
+        const total = ["tombeck.js", "tombeck.wasm", "tombeck.data"].reduce((a, f) => a + fs.statSync(path.join(s.site, f)).size, 0);
+        assert.equal(during[0].total, total, "counted against the program's whole size");
+        for (const v of during) {
+          assert.match(v.left, /^\d+(\.\d)? [MK]B left$/);
+          const width = parseFloat(v.bar);
+          assert.ok(width > 0 && width <= 100 && Math.abs(width - (100 * v.read) / v.total) < 0.2, JSON.stringify(v));
+        }
+      });
+    } finally {
+      slow.close();
+    }
+  });
 
+  test("the game loads and plays from scripts/web_server.py", {...s.testLimit, skip: noSite}, async () => {
+    const {server, base} = await startServer(s.site);
+    try {
+      await s.withTab(engine, landscape, async (tab) => {
+        await s.openGame(tab, base);
+        assert.equal(await tab.evaluate(() => window.tombeck.loading.read), await tab.evaluate(() => window.tombeck.loading.total));
+        await s.enterWorld(tab);
+      });
+    } finally {
+      server.kill();
+    }
+  });
+});
+
+test.describe("the site's server and build", () => {
   test("scripts/web_server.py sends the precompressed copies with their encoding, type and caching", {skip: noSite}, async () => {
     const {server, base} = await startServer(s.site);
     try {
@@ -138,20 +150,6 @@ test.describe("the site", () => {
     }
   });
 
-  for (const engine of engines) {
-    test(`${engine}: the game loads and plays from scripts/web_server.py`, {...s.testLimit, skip: noSite}, async () => {
-      const {server, base} = await startServer(s.site);
-      try {
-        await s.withTab({launch}, engine, landscape, async (tab) => {
-          await s.openGame(tab, base);
-          assert.equal(await tab.evaluate(() => window.tombeck.loading.read), await tab.evaluate(() => window.tombeck.loading.total));
-          await s.enterWorld(tab);
-        });
-      } finally {
-        server.kill();
-      }
-    });
-  }
 
   test("a checkout in a folder named web or tools builds every layer", {timeout: 120000}, () => {
     const parent = fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-paths-"));

@@ -42,9 +42,13 @@
 //   tap(x, y, {hold}), hold(x, y, ms), drag(from, to, {steps, ms}),
 //   touchStart(x, y) -> {move(x, y), end()}: real touch events, CSS px
 //   screenshot(file)           a PNG of the viewport
+//   resize(width, height)      the viewport made that size, CSS px (a phone
+//                              turned round)
 //   on("console" | "pageerror", fn)  fn(text) per console line / uncaught
 //                              error (in WebKit only for pages serveSite served)
 //   openTab()                  a second tab of the same browser (same storage)
+//                              (WebKit: a second window, shown as a player's
+//                              new tab is)
 //   killPage()                 the page's process killed outright (a phone
 //                              killing the tab: no unload, no save on leaving;
 //                              Firefox and WebKit: every page process of that

@@ -64,6 +64,13 @@ class PuppeteerTab extends Tab {
     await page.setViewport({width, height, deviceScaleFactor: dpr, isMobile: true, hasTouch: true});
   }
 
+  // The viewport made `width` x `height` CSS px (a phone turned round).
+  async resize(width, height) {
+    this.options = {...this.options, width, height};
+    const {dpr = 1} = this.options;
+    await this.page.setViewport({width, height, deviceScaleFactor: dpr, isMobile: true, hasTouch: true});
+  }
+
   async openTab() {
     const tab = new PuppeteerTab(this.engine, this.browser, this.options, false);
     await tab.attach(await this.browser.newPage());

@@ -248,10 +248,19 @@ class WebKitTab extends Tab {
     });
   }
 
+  // The window resized until the page is `width` x `height` CSS px (a phone
+  // turned round).
+  resize(width, height) {
+    this.options = {...this.options, width, height};
+    return this.fitWindow();
+  }
+
+  // A window of its own: a new MiniBrowser tab stays behind the first one,
+  // hidden (a page that starts paused there), whichever WebDriver switches to.
   async openTab() {
     const tab = new WebKitTab(this.engine, this.session, this.options, false);
     tab.handle = await this.run(async (web) => {
-      await web.switchTo().newWindow("tab");
+      await web.switchTo().newWindow("window");
       this.session.current = await web.getWindowHandle();
       return this.session.current;
     });
