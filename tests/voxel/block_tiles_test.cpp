@@ -79,11 +79,13 @@ TEST(BlockTiles, ATypeAModelDeclaresIsDrawnPlainEvenWithABuiltInTypesName) {
 }
 
 TEST(BlockTiles, TilesAreDistinctAndKeepTheTypesColourOnAverage) {
-  std::set<std::vector<std::uint8_t>> seen;
+  // Texels as text: GCC's Release build misreads a set of byte vectors' compares as an overread.
+  std::set<std::string> seen;
   for (int i = 0; i < kTileCount; ++i) {
     const Tile tile = static_cast<Tile>(i);
     SCOPED_TRACE(i);
-    EXPECT_TRUE(seen.insert(TileImage(tile)).second) << "two tiles look the same";
+    const std::vector<std::uint8_t> image = TileImage(tile);
+    EXPECT_TRUE(seen.insert(std::string(image.begin(), image.end())).second) << "two tiles look the same";
     EXPECT_EQ(TileImage(tile), TileImage(tile)) << "tiles are made the same way every time";
     // 128 is the face's own colour: a tile may shade it, not repaint it.
     // The grass side's green rim and the torch's stick are second colours
