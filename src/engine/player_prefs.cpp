@@ -16,7 +16,7 @@ void KeyValueStore::Write(const std::string& key, PrefValue value) {
 
 std::vector<std::string> KeyValueStore::UnsavedKeys() const {
   std::vector<std::string> keys;
-  if (!changed_) return keys;
+  if (!changed_ || !changed_->HasListeners()) return keys;
   keys.reserve(unsaved_.size());
   for (const auto& [key, value] : unsaved_) keys.push_back(key);
   return keys;
