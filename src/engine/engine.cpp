@@ -362,17 +362,19 @@ void Engine::OpenStore(const std::string& dataDir) {
   // Both or neither: a store whose table could not be made must not leave an
   // open store behind it, or the next use would find no store to use.
   auto storage = OpenPlatformStorage(dataDir);
-  auto prefs = std::make_unique<KeyValueStore>(*storage);
+  auto prefs = std::make_unique<KeyValueStore>(*storage, &prefs_changed_);
   storage_ = std::move(storage);
   prefs_ = std::move(prefs);
+  prefs_changed_.Invoke("");
 }
 
 void Engine::UseStorage(std::unique_ptr<Storage> storage) {
   prefs_.reset();
   storage_.reset();
-  auto prefs = std::make_unique<KeyValueStore>(*storage);
+  auto prefs = std::make_unique<KeyValueStore>(*storage, &prefs_changed_);
   storage_ = std::move(storage);
   prefs_ = std::move(prefs);
+  prefs_changed_.Invoke("");
 }
 
 std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
@@ -393,6 +395,7 @@ std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
 void Engine::CloseStore() {
   prefs_.reset();
   storage_.reset();
+  prefs_changed_.Invoke("");
 }
 
 Storage& Engine::storage() {

@@ -18,6 +18,7 @@
 
 #include "engine/application.h"
 #include "engine/async_operation.h"
+#include "engine/event.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/resources.h"
@@ -134,6 +135,10 @@ class Engine {
   // be, and is kept in app().storageNotice. Empty when saves work.
   std::string OpenStoreForGame(double busyWaitSeconds = 5.0);
   void CloseStore();
+  // Raised with a preference's key when a value was written (see
+  // KeyValueStore), and with an empty key when a store was opened, installed
+  // or closed (any value may differ): for readers that keep a value until it changes.
+  Event<const std::string&>& prefsChanged() { return prefs_changed_; }
 
   std::size_t ComponentCount() const { return components_.size(); }
 
@@ -168,6 +173,7 @@ class Engine {
   DelayedCalls delayed_;
   TweenRunner tweens_;
   ResourceRegistry resources_;
+  Event<const std::string&> prefs_changed_;  // before the store: it outlives it
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<KeyValueStore> prefs_;
 

@@ -7,14 +7,40 @@
 
 namespace engine {
 
-KeyValueStore::KeyValueStore(Storage& storage) : db_(storage) {}
+KeyValueStore::KeyValueStore(Storage& storage, ChangeEvent* changed) : db_(storage), changed_(changed) {}
 
 void KeyValueStore::Write(const std::string& key, PrefValue value) {
   unsaved_[key] = std::move(value);
   Flush();
 }
 
+std::vector<std::string> KeyValueStore::UnsavedKeys() const {
+  std::vector<std::string> keys;
+  if (!changed_ || !changed_->HasListeners()) return keys;
+  keys.reserve(unsaved_.size());
+  for (const auto& [key, value] : unsaved_) keys.push_back(key);
+  return keys;
+}
+
+void KeyValueStore::Announce(const std::vector<std::string>& keys) const {
+  if (!changed_) return;
+  for (const std::string& key : keys) changed_->Invoke(key);
+}
+
 void KeyValueStore::Flush() {
+  // Told whether the write held or not: after a failed one the store holds
+  // the old value, and a reader that kept the new one must read again.
+  const std::vector<std::string> keys = UnsavedKeys();
+  try {
+    FlushUnsaved();
+  } catch (...) {
+    Announce(keys);
+    throw;
+  }
+  Announce(keys);
+}
+
+void KeyValueStore::FlushUnsaved() {
   const bool outer = !db_.InTransaction();
   StorageTransaction tx(db_);
   for (const auto& [key, value] : unsaved_) db_.PutPref(key, value);
@@ -27,8 +53,10 @@ void KeyValueStore::Flush() {
 }
 
 void KeyValueStore::EndOuterTransaction(bool committed) {
+  const bool takenBack = carried_ && !committed;
   if (committed && carried_) unsaved_.clear();
   carried_ = false;
+  if (takenBack) Announce(UnsavedKeys());
 }
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
@@ -58,14 +86,20 @@ float KeyValueStore::GetFloat(const std::string& key, float fallback) const {
 
 bool KeyValueStore::HasKey(const std::string& key) const { return db_.GetPref(key).has_value(); }
 
-void KeyValueStore::DeleteKey(const std::string& key) { db_.DeletePref(key); }
+void KeyValueStore::DeleteKey(const std::string& key) {
+  db_.DeletePref(key);
+  Announce({key});
+}
 
 std::string KeyValueStore::KindOf(const std::string& key) const { return db_.PrefKindOf(key); }
 
 void KeyValueStore::CopyRow(const std::string& from, const std::string& to) {
-  StorageTransaction tx(db_);
-  db_.CopyPref(from, to);
-  tx.Commit();
+  {
+    StorageTransaction tx(db_);
+    db_.CopyPref(from, to);
+    tx.Commit();
+  }
+  Announce({to});
 }
 
 std::vector<std::string> KeyValueStore::Keys() const { return db_.PrefKeys(); }

@@ -11,19 +11,29 @@
 // whose transaction failed (or whose outer transaction never committed) is
 // written again with every later Set and with Flush, so the store only ever
 // holds the values and the companions' writes of one moment together.
+//
+// Readers that keep a value (the host's frame keeps the dynamic resolution
+// switch and the stored time of day) learn of a change through the event the
+// store was made with: it is raised with the key of every value a Set or a
+// Flush wrote, whether the write held or not (the reader then reads what the
+// store holds), of every value an outer transaction took back, and after a
+// DeleteKey or a CopyRow.
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/event.h"
 #include "engine/storage/storage.h"
 
 namespace engine {
 
 class KeyValueStore {
  public:
-  explicit KeyValueStore(Storage& storage);
+  using ChangeEvent = Event<const std::string&>;
+  // `changed`, when given, hears of every key written (see above).
+  explicit KeyValueStore(Storage& storage, ChangeEvent* changed = nullptr);
 
   void SetString(const std::string& key, const std::string& value);
   void SetInt(const std::string& key, int value);
@@ -62,8 +72,12 @@ class KeyValueStore {
 
  private:
   void Write(const std::string& key, PrefValue value);
+  void FlushUnsaved();
+  void Announce(const std::vector<std::string>& keys) const;
+  std::vector<std::string> UnsavedKeys() const;
 
   Storage& db_;
+  ChangeEvent* changed_;
   std::map<std::string, PrefValue> unsaved_;
   bool carried_ = false;  // an open outer transaction holds every unsaved value
   std::vector<std::pair<int, CompanionWriter>> companions_;

@@ -54,9 +54,9 @@ class DesktopTouchStreamTest : public ::testing::Test {
     std::string why;
     host_ = platformtest::OpenHiddenHost(*engine_, why, kWidth, kHeight);
     if (!host_) GTEST_SKIP() << "no window: " << why;
+    frame_ = std::make_unique<app::GameFrameReader>(*engine_);
     engine_->SetRenderHook([this] {
-      if (drawing_)
-        host_->renderer().Render(*engine_, app::SceneFromWorld(*engine_, app::ReadGameFrame(*engine_).sources));
+      if (drawing_) host_->renderer().Render(*engine_, app::SceneFromWorld(*engine_, frame_->Read().sources));
     });
     host_->renderer().SetKeepFrames(true);
     engine_->LoadScene(0);
@@ -76,6 +76,7 @@ class DesktopTouchStreamTest : public ::testing::Test {
     ASSERT_TRUE(control_ && world_ && api_);
   }
   void TearDown() override {
+    frame_.reset();
     host_.reset();
     engine_.reset();
     engine::ads::MobileAds::SetBackend(nullptr);
@@ -164,6 +165,7 @@ class DesktopTouchStreamTest : public ::testing::Test {
   testsupport::TempDir dir_;
   std::unique_ptr<engine::Engine> engine_;
   std::unique_ptr<platform::SdlHost> host_;
+  std::unique_ptr<app::GameFrameReader> frame_;
   bool drawing_ = false;
   tombeck::BuildCharacterControl* control_ = nullptr;
   voxel::VoxelWorld* world_ = nullptr;

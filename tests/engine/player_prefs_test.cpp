@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "engine/storage/memory_storage.h"
@@ -73,4 +77,34 @@ TEST(PlayerPrefsTest, AHostsStoreRollsBackAFailedCompanionToo) {
   EXPECT_THROW(engine::PlayerPrefs::SetString("k", "second"), engine::StorageError);
   EXPECT_EQ(engine::PlayerPrefs::GetString("k"), "first");
   EXPECT_EQ(engine.storage().ChunkRevision("w", {0, 0, 0}), 1u);
+}
+
+// Readers that keep a value hear of every key written, also when the write
+// failed or an outer transaction took it back (the store then holds the old
+// value), and of a new or closed store with an empty key.
+TEST(PlayerPrefsTest, EveryWriteIsAnnouncedWithItsKey) {
+  engine::Engine engine;
+  std::vector<std::string> heard;
+  engine.prefsChanged().Add([&](const std::string& key) { heard.push_back(key); });
+  engine.UseStorage(std::make_unique<engine::MemoryStorage>());
+  auto& store = engine::PlayerPrefs::Store();
+  bool fail = false;
+  store.AddCompanionWriter([&](engine::Storage&) {
+    if (fail) throw engine::StorageError("disk full");
+  });
+  store.SetInt("a", 1);
+  fail = true;
+  EXPECT_THROW(store.SetFloat("b", 2), engine::StorageError);
+  fail = false;
+  store.Flush();  // the value kept since is written now
+  store.DeleteKey("a");
+  store.CopyRow("b", "c");
+  {
+    engine::StorageTransaction outer(store.storage());
+    store.SetString("d", "x");
+  }
+  store.EndOuterTransaction(false);
+  EXPECT_FALSE(store.HasKey("d"));
+  engine.CloseStore();
+  EXPECT_EQ(heard, (std::vector<std::string>{"", "a", "b", "b", "a", "c", "d", "d", ""}));
 }

@@ -2,7 +2,7 @@
 // The tests' own capture server on 127.0.0.1: the analytics capture API the
 // game speaks (POST /i/v1/analytics/events, PostHog's capture v1), enough of
 // it to check what arrives. It reads each request whole (a gzip body
-// inflated), checks the bearer token, and answers by its mode: results per
+// inflated; support/http_request_reader.h), checks the bearer token, and answers by its mode: results per
 // event (ok, or drop for the event names in dropNames), a status of the
 // test's choosing, a slow answer, garbage, an answer too big to read, or no
 // answer at all (the connection closed at once).
@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -26,6 +27,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "support/http_request_reader.h"
 
 namespace testsupport {
 
@@ -142,50 +145,6 @@ class CaptureServer {
     return r == Z_STREAM_END ? out : std::string();
   }
 
-  bool Read(int c, std::string& head, std::string& body) {
-    std::string data;
-    char buf[8192];
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::size_t need = std::string::npos;
-    while (!stopping_ && std::chrono::steady_clock::now() < end) {
-      if (need == std::string::npos) {
-        if (const auto at = data.find("\r\n\r\n"); at != std::string::npos) {
-          head = data.substr(0, at);
-          std::size_t length = 0;
-          for (const auto& [k, v] : Headers(head))
-            if (k == "content-length") length = std::stoul(v);
-          need = at + 4 + length;
-        }
-      }
-      if (need != std::string::npos && data.size() >= need) {
-        body = data.substr(head.size() + 4, need - head.size() - 4);
-        return true;
-      }
-      pollfd p{c, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-      if (n <= 0) return false;
-      data.append(buf, static_cast<std::size_t>(n));
-    }
-    return false;
-  }
-
-  static std::map<std::string, std::string> Headers(const std::string& head) {
-    std::map<std::string, std::string> out;
-    std::size_t at = head.find("\r\n");
-    while (at != std::string::npos) {
-      const std::size_t next = head.find("\r\n", at + 2);
-      const std::string line = head.substr(at + 2, next == std::string::npos ? std::string::npos : next - at - 2);
-      if (const auto colon = line.find(':'); colon != std::string::npos) {
-        std::string name = line.substr(0, colon);
-        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        out[name] = line.substr(line.find_first_not_of(' ', colon + 1));
-      }
-      at = next;
-    }
-    return out;
-  }
-
   void Send(int c, int status, const std::string& body) {
     const std::string out = "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\n" +
                             "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -198,10 +157,23 @@ class CaptureServer {
   }
 
   void Serve(int c) {
-    std::string head, body;
-    if (!Read(c, head, body)) return;
+    const auto received = ReadRequest(
+        c,
+        [c](char* data, std::size_t size, short& wait) -> long {
+          const ssize_t n = ::recv(c, data, size, MSG_DONTWAIT);
+          if (n > 0) return static_cast<long>(n);
+          if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            wait = POLLIN;
+            return 0;
+          }
+          return -1;
+        },
+        std::chrono::seconds(10), [this] { return stopping_.load(); });
+    if (!received) return;
+    const std::string& head = received->head;
+    std::string body = received->body;
+    auto headers = received->headers;
     ++requests_;
-    auto headers = Headers(head);
     Mode mode;
     int status;
     std::set<std::string> drops;

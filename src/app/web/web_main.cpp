@@ -16,9 +16,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/game_frame.h"
 #include "app/game_setup.h"
-#include "app/scene_from_world.h"
+#include "app/host_frame.h"
 #include "app/script/game_hooks.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
@@ -30,12 +29,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
-#include "game/building/voxel_build_mode.h"
-#include "game/data/data_api_controller.h"
 #include "game/frame/loading_scene_mgr.h"
-#include "game/ui/house_icon.h"
-#include "platform/audio/sound_player.h"
-#include "platform/render/sprite_images.h"
 #include "platform/web/page_analytics.h"
 #include "platform/web/web_host.h"
 #include "voxel/chunk.h"
@@ -177,31 +171,6 @@ class PageLines : public std::streambuf {
   std::string line_;
 };
 
-// Each frame: the settings' sound, day-night and dynamic resolution switches, the running world's
-// sounds, and the frame drawn.
-class PageFrame {
- public:
-  PageFrame(engine::Engine& engine, platform::WebHost& host) : engine_(engine), host_(host) {}
-
-  void Render() {
-    const app::GameFrame frame = app::ReadGameFrame(engine_);
-    sound_.SetMuted(!frame.soundOn);
-    host_.renderer().SetDynamicResolution(frame.dynamicResolution);
-    auto* world = engine_.FindObjectOfType<voxel::VoxelWorld>();
-    if (world != bound_.Get()) {
-      bound_ = world;
-      if (world) world->OnSound.Add([this](const std::string& name, glm::vec3) { sound_.Play(name); });
-    }
-    host_.renderer().Render(engine_, app::SceneFromWorld(engine_, frame.sources));
-  }
-
- private:
-  engine::Engine& engine_;
-  platform::WebHost& host_;
-  platform::SoundPlayer sound_;
-  engine::Ref<voxel::VoxelWorld> bound_;
-};
-
 // The site that serves the game serves its remote configuration too
 // (/Adc/…), under the desktop's address rules: a page on plain http away from
 // loopback (a phone on the home network) fetches none and plays on the defaults.
@@ -227,14 +196,7 @@ int Run() {
   platform::WebHostOptions host_options;
   host_options.renderer.fontDir = "/fonts";
   platform::WebHost host(engine, host_options);
-  host.renderer().SetSpriteResolver([&engine, &host](const std::string& name) {
-    auto* world = engine.FindObjectOfType<voxel::VoxelWorld>();
-    if (!world) return;
-    if (auto icon = tombeck::HouseIcons::Render(name, world->models))
-      host.renderer().RegisterSprite(name, platform::SpriteImage{icon->width, icon->height, icon->rgba, 0});
-  });
-  PageFrame frame(engine, host);
-  engine.SetRenderHook([&] { frame.Render(); });
+  app::HostFrame frame(engine, host.renderer());
   engine.LoadScene(0);
   // A page draws the first chunks a good second after the fill (meshing in
   // one thread, uploads): the loading screen stays until they show.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,22 +136,25 @@ TEST_F(StartSceneTest, TheAnalyticsSwitchIsKeptInItsOwnKeyAndShownAfterARestart)
   EXPECT_TRUE(AnalyticsDelivery::IsSendingOn());
 }
 
-// On unless turned off; a preference of the device, read by the host each
-// frame, not a field of the player's document.
+// On unless turned off; a preference of the device, which the host's frame
+// follows, not a field of the player's document.
 TEST_F(StartSceneTest, DynamicResolutionIsOnUntilTurnedOffAndStaysOffAcrossARestart) {
   Build();
+  auto frame = std::make_unique<app::GameFrameReader>(*engine);
   OpenSettings();
   EXPECT_TRUE(setting->_Toggle_DynamicResolution->isOn());
-  EXPECT_TRUE(app::ReadGameFrame(*engine).dynamicResolution);
+  EXPECT_TRUE(frame->Read().dynamicResolution);
   Tap("_Toggle_DynamicResolution");
-  EXPECT_FALSE(app::ReadGameFrame(*engine).dynamicResolution);
+  EXPECT_FALSE(frame->Read().dynamicResolution);
+  frame.reset();
   Restart();
-  EXPECT_FALSE(app::ReadGameFrame(*engine).dynamicResolution);
+  frame = std::make_unique<app::GameFrameReader>(*engine);
+  EXPECT_FALSE(frame->Read().dynamicResolution);
   Build();
   OpenSettings();
   EXPECT_FALSE(setting->_Toggle_DynamicResolution->isOn());
   Tap("_Toggle_DynamicResolution");
-  EXPECT_TRUE(app::ReadGameFrame(*engine).dynamicResolution);
+  EXPECT_TRUE(frame->Read().dynamicResolution);
 }
 
 TEST_F(StartSceneTest, SettingsSwitchesBeforeItsEventAndRateReportsBeforeOpeningTheStore) {

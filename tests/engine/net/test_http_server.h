@@ -8,7 +8,8 @@
 // The bytes of a connection go through a Stream: the socket itself here, a
 // TLS session on it in test_tls_server.h, so the same routes serve both.
 //
-// Header-only so that both engine_tests and game_tests can use it.
+// Requests are read by support/http_request_reader.h, as the capture server
+// reads them. Header-only so that both engine_tests and game_tests can use it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -28,6 +29,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "support/http_request_reader.h"
 
 namespace test_http {
 
@@ -205,33 +208,23 @@ class TestHttpServer {
 
   void Handle(int fd) {
     std::unique_ptr<Stream> stream = streams_ ? streams_(fd) : std::make_unique<PlainStream>(fd);
-    std::string request;
-    char buf[2048];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (request.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-           !IsStopping()) {
-      short wait = 0;
-      const long n = stream->TryRead(buf, sizeof buf, wait);
-      if (n < 0) break;
-      if (n == 0) {
-        pollfd p{fd, wait, 0};
-        ::poll(&p, 1, 20);
-        continue;
-      }
-      request.append(buf, static_cast<std::size_t>(n));
+    const auto request = testsupport::ReadRequest(
+        fd, [&stream](char* data, std::size_t size, short& wait) { return stream->TryRead(data, size, wait); },
+        std::chrono::seconds(5), [this] { return IsStopping(); });
+    if (!request) {
+      stream.reset();
+      ::shutdown(fd, SHUT_RDWR);
+      ::close(fd);
+      return;
     }
-    std::string path;
-    if (auto sp1 = request.find(' '); sp1 != std::string::npos) {
-      auto sp2 = request.find(' ', sp1 + 1);
-      path = request.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
-    }
+    const std::string path = request->Path();
     Handler handler;
     {
       std::lock_guard lock(mutex_);
       ++hits_[path];
       if (auto it = routes_.find(path); it != routes_.end()) handler = it->second;
     }
-    Connection connection(fd, *stream, *this, path, request.substr(0, request.find("\r\n\r\n")));
+    Connection connection(fd, *stream, *this, path, request->head);
     if (handler) {
       handler(connection);
     } else {
