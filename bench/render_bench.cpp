@@ -247,7 +247,7 @@ void BM_RenderRatio(benchmark::State& state) {
   state.counters["copy_ms"] = frame_ms[1] - frame_ms[2];
   state.SetLabel("2400x1080 window (world capped at 1600x720) and 1600x720 against 1280x720, interleaved");
 }
-BENCHMARK(BM_RenderRatio)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RenderRatio)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_RenderCameraPath)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
 
