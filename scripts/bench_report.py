@@ -152,15 +152,17 @@ TOPICS = [
      "already has 1.25 times the pixels: what is left for the copy is a quarter of the part of the frame "
      "that does not grow with pixels (about 4 ms here), 0.85 to 1.0 ms, where writing the window's "
      "2.6 million pixels once (a clear) costs 0.6 to 0.75 ms and the bilinear sampling about 1 ms more. "
-     "Under load the copy grows faster than the world (3 to 7 ms at a load of 19 to 30, 0.5 ms of it the "
+     "Under load the copy grows faster than the world (3 to 7 ms at a load of 11 to 34, 0.5 ms of it the "
      "wait before llvmpipe samples a picture it is still drawing), so the ratio falls as the load rises. "
      "In the browser (`bench/web/figures.js`, SwiftShader, a 2532x1170 canvas at DPR 3, walking): before "
      "31 to 66 ms a frame on average, 50 to 133 ms at the 95th percentile (e1ca40b, load 13 to 40); at "
-     "98228f0 17 to 37 ms, 16.8 to 67 ms. Now (load 12 to 25): 21 to 39 ms, 33.4 ms at the 95th "
-     "percentile (16.8 ms on a quiet machine), the world at 779x360: dynamic resolution engages and sits "
+     "98228f0 17 to 37 ms, 16.8 to 67 ms (16.8 at a load of 13). Now 21 to 39 ms, 33.4 ms at the 95th "
+     "percentile at a load of 12 to 25; 32.5 ms, 66.6 ms at a load of 40. The world at 779x360: dynamic "
+     "resolution engages and sits "
      "at its floor, half the capped 1558x720. The game's code (the page's main thread) takes 2.2 to 3.8 "
-     "ms a frame; the GPU work a frame leaves, read back after it, 13 ms at the median and 21 ms at the "
-     "95th percentile. In a bare WebGL 2 page at that load one bilinear copy onto a 2532x1170 canvas "
+     "ms a frame (3.6 ms at a load of 40); at DPR 1 (844x390) the world holds 16.7 ms at the 95th "
+     "percentile at that load. The GPU work a frame leaves, read back after it, 13 ms at the median and 21 ms at the "
+     "95th percentile (load 23). In a bare WebGL 2 page (load 12 to 29) one bilinear copy onto a 2532x1170 canvas "
      "alone costs SwiftShader 10 to 17 ms (a flat colour pass 5 to 9 ms, a clear 0.5 ms, a blit no "
      "cheaper, an explicit level of detail no cheaper), and the browser's own composite of the canvas is "
      "one more pass of that size.",
@@ -197,9 +199,9 @@ GOALS = [
     ("browser, DPR 3 (2532x1170 canvas), SwiftShader, walking: 95th percentile frame",
      "48-65 ms a frame, the game's code 3-4 ms of it", "<= 16.7 ms",
      None, None,
-     "33.4 ms at a load of 12 to 25 (16.8 ms on a quiet machine), the world at 779x360 (dynamic resolution at "
-     "its floor); the game's code 2.2-3.8 ms a frame, its GPU work 13 ms (p50) to 21 ms (p95): see the "
-     "rendering topic"),
+     "33.4 ms at a load of 12 to 25, 66.6 ms at 40 (16.8 ms at a load of 13 at 98228f0), the world at "
+     "779x360 (dynamic resolution at its floor); the game's code 2.2-3.8 ms a frame, its GPU work 13 ms "
+     "(p50) to 21 ms (p95): see the rendering topic"),
     ("vertex bytes per quad", "96", "<= 16",
      "render_bench", r"^BM_RenderCameraPath/0/", _counter("vertex_bytes_per_quad")),
     ("mesh vertices kept in CPU memory after upload (MB, end of the camera path)", "all (8.49)", "none",
