@@ -165,7 +165,14 @@ TOPICS = [
      "95th percentile (load 23). In a bare WebGL 2 page (load 12 to 29) one bilinear copy onto a 2532x1170 canvas "
      "alone costs SwiftShader 10 to 17 ms (a flat colour pass 5 to 9 ms, a clear 0.5 ms, a blit no "
      "cheaper, an explicit level of detail no cheaper), and the browser's own composite of the canvas is "
-     "one more pass of that size.",
+     "one more pass of that size. What would hold the frame there, measured in that bare page (load 16 "
+     "to 22) with the same world work (20 and 40 passes over 779x360): the world in a canvas of its own "
+     "at its size, stretched by the page, and the interface in a transparent canvas at the device's "
+     "pixels over it, so that the browser's compositor scales the world as it composites: 16.7 to 17.8 "
+     "ms on average, 16.8 ms at the 95th percentile (33.3 once at 40 passes), against 17.8 to 25.8 ms "
+     "and 33.3 to 50 ms for one canvas with the copy; the page's own GPU work 8.8 to 11.7 ms against 15 "
+     "to 16 ms. The game does not draw that way yet (two WebGL contexts: the world's and the "
+     "interface's).",
      "render_bench", r"^BM_RenderRatio", ["fps_1280x720", "fps_1600x720", "fps_2400x1080", "fps_ratio",
                                           "world_alone_ratio", "copy_ms"]),
     ("Rendering along a camera path (view distance 8)",
