@@ -9,11 +9,15 @@
 // world at 1280x720, scaled into the window's pixels, where the interface is
 // drawn. Argument 2: a phone's 2400x1080 window, the world capped at 1600x720;
 // argument 3 the same through two targets (world, then interface) and a copy.
+// BM_RenderRatio interleaves the window sizes on one path, for their ratios.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "app/scene_from_world.h"
 #include "engine/application.h"
@@ -31,88 +35,113 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void BM_RenderCameraPath(benchmark::State& state) {
-  constexpr int kFrames = 600;
-  platform::VirtualDisplay display;
-  if (!display.Start()) {
-    state.SkipWithError(display.error().c_str());
-    return;
-  }
-  engine::Engine engine;
-  std::unique_ptr<platform::SdlHost> host;
-  try {
-    platform::SdlHostOptions options;
+// What both benchmarks draw: a world of view distance 8 seen from a camera
+// on a fixed path, in a hidden window of its own. Render is timed frame by
+// frame (lastRenderMs).
+class CameraPathRig {
+ public:
+  // Empty when the window opened, else why not.
+  std::string Open(platform::SdlHostOptions options) {
+    if (!display_.Start(2560, 1440)) return display_.error();
     options.hidden = true;
     options.vsync = false;
-    if (state.range(0) == 1) {
-      options.width = 2560;
-      options.height = 1440;
-    } else if (state.range(0) >= 2) {
-      options.width = 2400;
-      options.height = 1080;
+    try {
+      host_ = std::make_unique<platform::SdlHost>(engine_, options);
+    } catch (const std::exception& e) {
+      return e.what();
     }
-    host = std::make_unique<platform::SdlHost>(engine, options);
-    if (state.range(0) > 0) engine::Screen::SetResolution(options.width * 720 / options.height, 720, false);
-    // Kept frames go through the renderer's two targets, world and interface,
-    // and are then copied into the window: the frame's path before the one
-    // composite.
-    if (state.range(0) == 3) host->renderer().SetKeepFrames(true);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
+    engine_.BeginBatch();
+    world_ = engine_.CreateGameObject("World")->AddComponent<voxel::VoxelWorld>();
+    world_->settings.viewDistance = 8;
+    world_->settings.viewDistanceVertical = 2;
+    world_->settings.saveFileName = "";
+    world_->settings.modelList = "";
+    world_->settings.terrain.seed = 11;
+    eye_ = engine_.CreateGameObject("Camera");
+    eye_->AddComponent<voxel::VoxelCamera>();
+    engine_.EndBatch();
+    world_->SetAnchor(eye_->transform());
+    Pose(0);
+    world_->GenerateAroundAnchorNow();
+    engine_.SetRenderHook([this] {
+      const auto r0 = Clock::now();
+      host_->renderer().Render(engine_, app::SceneFromWorld(engine_));
+      lastRenderMs = Ms(Clock::now() - r0);
+    });
+    return {};
+  }
+  // The camera where the path has it `frame` frames in (60 a second).
+  void Pose(int frame) {
+    const float t = static_cast<float>(frame) / 60.0f;
+    eye_->transform()->SetPosition(glm::vec3(t * 5.0f, 26.0f, t * 1.5f));
+    eye_->transform()->SetEulerAngles(glm::vec3(18.0f, 60.0f + t * 9.0f, 0));
+  }
+  // One frame at a fixed step (the same path and streaming on every run);
+  // returns the time of the tick, render included, and of the present.
+  std::pair<double, double> Frame(int frame) {
+    Pose(frame);
+    const auto f0 = Clock::now();
+    engine_.Tick(1.0 / 60);
+    const auto f1 = Clock::now();
+    host_->Present();
+    return {Ms(f1 - f0), Ms(Clock::now() - f1)};
+  }
+  engine::Engine& engine() { return engine_; }
+  platform::SdlHost& host() { return *host_; }
+  voxel::VoxelWorld& world() { return *world_; }
+
+  double lastRenderMs = 0;
+
+ private:
+  platform::VirtualDisplay display_;
+  engine::Engine engine_;
+  std::unique_ptr<platform::SdlHost> host_;
+  voxel::VoxelWorld* world_ = nullptr;
+  engine::GameObject* eye_ = nullptr;
+};
+
+void BM_RenderCameraPath(benchmark::State& state) {
+  constexpr int kFrames = 600;
+  platform::SdlHostOptions options;
+  if (state.range(0) == 1) {
+    options.width = 2560;
+    options.height = 1440;
+  } else if (state.range(0) >= 2) {
+    options.width = 2400;
+    options.height = 1080;
+  }
+  CameraPathRig rig;
+  if (const std::string error = rig.Open(options); !error.empty()) {
+    state.SkipWithError(error.c_str());
     return;
   }
-
-  engine.BeginBatch();
-  auto* world = engine.CreateGameObject("World")->AddComponent<voxel::VoxelWorld>();
-  world->settings.viewDistance = 8;
-  world->settings.viewDistanceVertical = 2;
-  world->settings.saveFileName = "";
-  world->settings.modelList = "";
-  world->settings.terrain.seed = 11;
-  engine::GameObject* eye = engine.CreateGameObject("Camera");
-  eye->AddComponent<voxel::VoxelCamera>();
-  engine.EndBatch();
-  world->SetAnchor(eye->transform());
-
-  auto pose = [&](int frame) {
-    const float t = static_cast<float>(frame) / 60.0f;
-    eye->transform()->SetPosition(glm::vec3(t * 5.0f, 26.0f, t * 1.5f));
-    eye->transform()->SetEulerAngles(glm::vec3(18.0f, 60.0f + t * 9.0f, 0));
-  };
-  pose(0);
-  world->GenerateAroundAnchorNow();
+  if (state.range(0) > 0) engine::Screen::SetResolution(options.width * 720 / options.height, 720, false);
+  // Kept frames go through the renderer's two targets, world and interface,
+  // and are then copied into the window: the frame's path before the one
+  // composite.
+  if (state.range(0) == 3) rig.host().renderer().SetKeepFrames(true);
 
   double render_ms = 0, tick_ms = 0, present_ms = 0, frame_ms = 0, longest_ms = 0;
   double longest_after_first_ms = 0;
   int longest_at = 0;
   long slow_frames = 0;
   long draw_calls = 0, chunks_drawn = 0, chunks_meshed = 0, uniform_calls = 0;
-  double render_this = 0;
-  engine.SetRenderHook([&] {
-    const auto r0 = Clock::now();
-    host->renderer().Render(engine, app::SceneFromWorld(engine));
-    render_this = Ms(Clock::now() - r0);
-  });
   for (auto _ : state) {
     for (int frame = 0; frame < kFrames; ++frame) {
-      pose(frame);
-      const auto f0 = Clock::now();
-      engine.Tick(1.0 / 60);  // a fixed step: the same path and streaming on every run
-      const auto f1 = Clock::now();
-      host->Present();
-      const auto f2 = Clock::now();
-      frame_ms += Ms(f2 - f0);
-      if (Ms(f2 - f0) > longest_ms) {
-        longest_ms = Ms(f2 - f0);
+      const auto [tick, present] = rig.Frame(frame);
+      const double whole = tick + present;
+      frame_ms += whole;
+      if (whole > longest_ms) {
+        longest_ms = whole;
         longest_at = frame;
       }
-      slow_frames += Ms(f2 - f0) > 33.0;
+      slow_frames += whole > 33.0;
       // The host warms the driver up when it opens; the first frame should be no outlier.
-      if (frame > 0) longest_after_first_ms = std::max(longest_after_first_ms, Ms(f2 - f0));
-      present_ms += Ms(f2 - f1);
-      render_ms += render_this;
-      tick_ms += Ms(f1 - f0) - render_this;
-      const platform::RenderStats& s = host->renderer().stats();
+      if (frame > 0) longest_after_first_ms = std::max(longest_after_first_ms, whole);
+      present_ms += present;
+      render_ms += rig.lastRenderMs;
+      tick_ms += tick - rig.lastRenderMs;
+      const platform::RenderStats& s = rig.host().renderer().stats();
       draw_calls += s.drawCalls;
       uniform_calls += s.uniformWrites;
       chunks_drawn += s.chunksDrawn;
@@ -122,16 +151,16 @@ void BM_RenderCameraPath(benchmark::State& state) {
   // TOMBECK_BENCH_SHOT=file.png keeps one more frame, to look at: read
   // before the window swaps, as the frame may be drawn straight into it.
   if (const char* shot = std::getenv("TOMBECK_BENCH_SHOT")) {
-    engine.Tick(1.0 / 60);
-    host->renderer().SaveScreenshot(shot);
+    rig.engine().Tick(1.0 / 60);
+    rig.host().renderer().SaveScreenshot(shot);
   }
   // What the world's meshes hold at the end of the path: on the CPU (the
   // quads left after upload) and on the GPU (the packed quads' textures).
   std::size_t cpu_mesh_bytes = 0;
-  world->map().ForEach([&](voxel::Chunk& chunk) {
+  rig.world().map().ForEach([&](voxel::Chunk& chunk) {
     if (chunk.mesh) cpu_mesh_bytes += chunk.mesh->quadBytes();
   });
-  const platform::ChunkCache::Footprint gpu = host->renderer().chunkMeshFootprint();
+  const platform::ChunkCache::Footprint gpu = rig.host().renderer().chunkMeshFootprint();
   const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
   state.counters["fps"] = 1000.0 * frames / frame_ms;
   state.counters["frame_ms"] = frame_ms / frames;
@@ -162,79 +191,63 @@ void BM_RenderCameraPath(benchmark::State& state) {
                                         "2400x1080 window, world capped, through two targets"};
   state.SetLabel(kLabels[state.range(0)]);
 }
-// The same camera path, the window switched between 1280x720 and a phone's
-// 2400x1080 (the world capped at 1600x720) every 60 frames: both sizes meet
-// the machine in the same state, so their ratio holds when its load swings
-// between the rows above. The frames around a switch are not counted.
+
+// The same camera path, the window switched every 60 frames between
+// 1280x720, a phone's 2400x1080 (the world capped at 1600x720, scaled into
+// the window) and 1600x720 (that world straight into a window of its size:
+// the world alone, without the scaled copy): all three meet the machine in
+// the same state, so their ratios hold when its load swings between the rows
+// above. The frames around a switch are not counted.
 void BM_RenderRatio(benchmark::State& state) {
-  constexpr int kSegment = 60, kSegments = 20;
-  platform::VirtualDisplay display;
-  if (!display.Start(2560, 1440)) {
-    state.SkipWithError(display.error().c_str());
-    return;
-  }
-  engine::Engine engine;
-  std::unique_ptr<platform::SdlHost> host;
-  try {
-    platform::SdlHostOptions options;
-    options.hidden = true;
-    options.vsync = false;
-    host = std::make_unique<platform::SdlHost>(engine, options);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  engine.BeginBatch();
-  auto* world = engine.CreateGameObject("World")->AddComponent<voxel::VoxelWorld>();
-  world->settings.viewDistance = 8;
-  world->settings.viewDistanceVertical = 2;
-  world->settings.saveFileName = "";
-  world->settings.modelList = "";
-  world->settings.terrain.seed = 11;
-  engine::GameObject* eye = engine.CreateGameObject("Camera");
-  eye->AddComponent<voxel::VoxelCamera>();
-  engine.EndBatch();
-  world->SetAnchor(eye->transform());
-  int frame = 0;
-  auto pose = [&] {
-    const float t = static_cast<float>(frame) / 60.0f;
-    eye->transform()->SetPosition(glm::vec3(t * 5.0f, 26.0f, t * 1.5f));
-    eye->transform()->SetEulerAngles(glm::vec3(18.0f, 60.0f + t * 9.0f, 0));
+  constexpr int kSegment = 60, kRounds = 10;
+  struct Size {
+    glm::ivec2 window;
+    int heightCap;
   };
-  pose();
-  world->GenerateAroundAnchorNow();
-  engine.SetRenderHook([&] { host->renderer().Render(engine, app::SceneFromWorld(engine)); });
-  const glm::ivec2 sizes[2] = {{1280, 720}, {2400, 1080}};
-  double ms[2] = {0, 0};
-  long counted[2] = {0, 0};
+  constexpr Size kSizes[] = {{{1280, 720}, 0}, {{2400, 1080}, 720}, {{1600, 720}, 0}};
+  constexpr int kCount = 3;
+  CameraPathRig rig;
+  if (const std::string error = rig.Open({}); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double ms[kCount] = {};
+  long counted[kCount] = {};
   bool resized = true;
+  int frame = 0;
   for (auto _ : state) {
-    for (int segment = 0; segment < kSegments; ++segment) {
-      const int which = segment % 2;
-      engine::Screen::SetResolution(0, which ? 720 : 0, false);
-      resized &= host->ResizeWindow(sizes[which]);
+    for (int segment = 0; segment < kRounds * kCount; ++segment) {
+      const int which = segment % kCount;
+      engine::Screen::SetResolution(0, kSizes[which].heightCap, false);
+      resized &= rig.host().ResizeWindow(kSizes[which].window);
       for (int i = 0; i < kSegment; ++i, ++frame) {
-        pose();
-        const auto f0 = Clock::now();
-        engine.Tick(1.0 / 60);
-        host->Present();
+        const auto [tick, present] = rig.Frame(frame);
         if (i >= 2) {
-          ms[which] += Ms(Clock::now() - f0);
+          ms[which] += tick + present;
           ++counted[which];
         }
       }
     }
   }
   if (!resized) state.SkipWithError("the window did not take its new size");
-  const double fps_small = 1000.0 * static_cast<double>(counted[0]) / ms[0];
-  const double fps_phone = 1000.0 * static_cast<double>(counted[1]) / ms[1];
-  state.counters["fps_1280x720"] = fps_small;
-  state.counters["fps_2400x1080"] = fps_phone;
+  double fps[kCount], frame_ms[kCount];
+  for (int i = 0; i < kCount; ++i) {
+    frame_ms[i] = ms[i] / static_cast<double>(counted[i]);
+    fps[i] = 1000.0 / frame_ms[i];
+  }
+  state.counters["fps_1280x720"] = fps[0];
+  state.counters["fps_2400x1080"] = fps[1];
+  state.counters["fps_1600x720"] = fps[2];
   // The goal: at least 0.8.
-  state.counters["fps_ratio"] = fps_phone / fps_small;
-  state.SetLabel("2400x1080 window (world capped at 1600x720) against 1280x720, interleaved");
+  state.counters["fps_ratio"] = fps[1] / fps[0];
+  // The world alone at the phone's capped size.
+  state.counters["world_alone_ratio"] = fps[2] / fps[0];
+  // What the phone's window adds to a frame of that world: the scaled copy
+  // and the interface at the window's pixels.
+  state.counters["copy_ms"] = frame_ms[1] - frame_ms[2];
+  state.SetLabel("2400x1080 window (world capped at 1600x720) and 1600x720 against 1280x720, interleaved");
 }
-BENCHMARK(BM_RenderRatio)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RenderRatio)->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_RenderCameraPath)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kSecond);
 

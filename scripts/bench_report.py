@@ -134,17 +134,47 @@ TOPICS = [
      "world_bench", r"^BM_ResidentMemory", ["view_distance", "chunks_loaded", "resident_MB", "cells_MB",
                                              "whole_voxels_MB", "ratio"]),
     ("Rendering: a phone's window against 1280x720, interleaved",
-     "The camera path below with the window switched between 1280x720 and 2400x1080 (the world capped at "
-     "1600x720, scaled once into the window under the interface) every 60 frames, so that both meet the "
-     "machine's load alike; `fps_ratio` is the one over the other (the goal: at least 0.8). Before the one "
-     "composite the 2400x1080 window went through two targets; measured that way beside 1280x720 (e1ca40b, "
-     "separate runs in the same hour) it came to 0.42 to 0.48. Drawn at 1600x720 straight into a window "
-     "of that size the world alone comes to about 0.85; the scaled copy takes the rest. In the browser "
-     "(`bench/web/figures.js`, SwiftShader, a 2532x1170 canvas at DPR 3, walking), measured beside e1ca40b "
-     "at a load of 13 to 40: before 31 to 66 ms a frame on average, 50 to 133 ms at the 95th percentile; "
-     "after 17 to 37 ms, 16.8 to 67 ms (16.8 ms, every frame at 60 Hz, at a load of 13), the world "
-     "drawn at 779x360 to 935x432 by dynamic resolution.",
-     "render_bench", r"^BM_RenderRatio", ["fps_1280x720", "fps_2400x1080", "fps_ratio"]),
+     "The camera path below with the window switched every 60 frames between 1280x720, 2400x1080 (the "
+     "world capped at 1600x720, scaled once into the window under the interface) and 1600x720 (that world "
+     "straight into a window of its size: the world alone), ten segments each, so that all three meet the "
+     "machine's load alike; three repetitions, their medians. `fps_ratio` is 2400x1080 over 1280x720 (the "
+     "goal: at least 0.8), `world_alone_ratio` 1600x720 over 1280x720, `copy_ms` what the phone's window "
+     "adds to a frame of that world (the scaled copy and the interface). Before the one composite the "
+     "2400x1080 window went through two targets: 0.42 to 0.48 (e1ca40b); at 98228f0 0.685 (load 9.5). "
+     "Where the time goes (a throwaway build that left out or replaced the copy, the window sizes "
+     "interleaved, load 4 to 9): 1280x720 6.8 to 7.8 ms a frame; the world at 1600x720 straight into a "
+     "window 7.7 to 8.7 ms (0.86 to 0.89: 1.25 times the pixels and, wider, 11% more chunks drawn); the "
+     "same world into the target without the copy the same; with the window cleared instead of the copy "
+     "+0.7 ms, a nearest copy +1.6 ms, the bilinear copy +1.7 to 1.9 ms. The target's depth format (24 "
+     "bits with or without stencil, 16), a quad for the triangle, a blit, a window without depth, texture "
+     "formats: no difference; the copy is one pass straight into the window, no clear, no reallocation, "
+     "no readback. The goal holds the 2400x1080 frame to 1.25 times the 1280x720 one, and the world alone "
+     "already has 1.25 times the pixels: what is left for the copy is a quarter of the part of the frame "
+     "that does not grow with pixels (about 4 ms here), 0.85 to 1.0 ms, where writing the window's "
+     "2.6 million pixels once (a clear) costs 0.6 to 0.75 ms and the bilinear sampling about 1 ms more. "
+     "Under load the copy grows faster than the world (3 to 7 ms at a load of 11 to 34, 0.5 ms of it the "
+     "wait before llvmpipe samples a picture it is still drawing), so the ratio falls as the load rises. "
+     "In the browser (`bench/web/figures.js`, SwiftShader, a 2532x1170 canvas at DPR 3, walking): before "
+     "31 to 66 ms a frame on average, 50 to 133 ms at the 95th percentile (e1ca40b, load 13 to 40); at "
+     "98228f0 17 to 37 ms, 16.8 to 67 ms (16.8 at a load of 13). Now 21 to 39 ms, 33.4 ms at the 95th "
+     "percentile at a load of 12 to 25; 32.5 ms, 66.6 ms at a load of 40. The world at 779x360: dynamic "
+     "resolution engages and sits "
+     "at its floor, half the capped 1558x720. The game's code (the page's main thread) takes 2.2 to 3.8 "
+     "ms a frame (3.6 ms at a load of 40); at DPR 1 (844x390) the world holds 16.7 ms at the 95th "
+     "percentile at that load. The GPU work a frame leaves, read back after it, 13 ms at the median and 21 ms at the "
+     "95th percentile (load 23). In a bare WebGL 2 page (load 12 to 29) one bilinear copy onto a 2532x1170 canvas "
+     "alone costs SwiftShader 10 to 17 ms (a flat colour pass 5 to 9 ms, a clear 0.5 ms, a blit no "
+     "cheaper, an explicit level of detail no cheaper), and the browser's own composite of the canvas is "
+     "one more pass of that size. What would hold the frame there, measured in that bare page (load 16 "
+     "to 22) with the same world work (20 and 40 passes over 779x360): the world in a canvas of its own "
+     "at its size, stretched by the page, and the interface in a transparent canvas at the device's "
+     "pixels over it, so that the browser's compositor scales the world as it composites: 16.7 to 17.8 "
+     "ms on average, 16.8 ms at the 95th percentile (33.3 once at 40 passes), against 17.8 to 25.8 ms "
+     "and 33.3 to 50 ms for one canvas with the copy; the page's own GPU work 8.8 to 11.7 ms against 15 "
+     "to 16 ms. The game does not draw that way yet (two WebGL contexts: the world's and the "
+     "interface's).",
+     "render_bench", r"^BM_RenderRatio", ["fps_1280x720", "fps_1600x720", "fps_2400x1080", "fps_ratio",
+                                          "world_alone_ratio", "copy_ms"]),
     ("Rendering along a camera path (view distance 8)",
      "A hidden window (a private Xvfb when there is no display, Mesa's software GL there). `fps_ratio` is "
      "against the 1280x720 window in the same run; `/3` is the 2400x1080 window through two targets "
@@ -157,6 +187,60 @@ TOPICS = [
      "bytes a quad, 8.49 MB of chunk mesh vertices on the CPU after upload.",
      "render_bench", r"^BM_RenderCameraPath", None, (r"^(BM_RenderCameraPath)/\d+/", r"\1/0/", ["fps"], "time_ratio")),
 ]
+
+
+# The phone's figures, each row's before (the main before this work, as
+# measured then) and goal beside this run's figure: (figure, before, goal,
+# program, benchmark name pattern, the row's figure as text). A row whose
+# figure comes from elsewhere (the browser's) gives the text itself.
+def _counter(name, digits=3):
+    return lambda b: f"{b[name]:.{digits}g}" if isinstance(b.get(name), (int, float)) else ""
+
+
+GOALS = [
+    ("llvmpipe, 2400x1080 window, world capped at 720 lines, walking: fps against 1280x720 in the same run",
+     "24-35 fps, 0.42-0.48 of 1280x720 (0.685 at 98228f0)", ">= 0.8",
+     "render_bench", r"^BM_RenderRatio",
+     lambda b: f"{b['fps_ratio']:.3f} ({b['fps_2400x1080']:.0f} against {b['fps_1280x720']:.0f} fps; the world "
+               f"alone at 1600x720 {b['world_alone_ratio']:.3f}, the scaled copy {b['copy_ms']:.2f} ms)"),
+    ("browser, DPR 3 (2532x1170 canvas), SwiftShader, walking: 95th percentile frame",
+     "48-65 ms a frame, the game's code 3-4 ms of it", "<= 16.7 ms",
+     None, None,
+     "33.4 ms at a load of 12 to 25, 66.6 ms at 40 (16.8 ms at a load of 13 at 98228f0), the world at "
+     "779x360 (dynamic resolution at its floor); the game's code 2.2-3.8 ms a frame, its GPU work 13 ms "
+     "(p50) to 21 ms (p95): see the rendering topic"),
+    ("vertex bytes per quad", "96", "<= 16",
+     "render_bench", r"^BM_RenderCameraPath/0/", _counter("vertex_bytes_per_quad")),
+    ("mesh vertices kept in CPU memory after upload (MB, end of the camera path)", "all (8.49)", "none",
+     "render_bench", r"^BM_RenderCameraPath/0/", _counter("cpu_mesh_MB")),
+    ("a solid chunk buried in solid neighbours (us)", "5.5-7.6", "< 0.1",
+     "voxel_bench", r"^MeshBuried/", _counter("greedy_us", 2)),
+    ("mesher gather on game-lit chunks: the border (rim) against the output floor", "16.2x, from 26 lookups and ~1,750 cells (gather 23x)", "<= 2x",
+     "voxel_bench", r"^MeshGather/",
+     lambda b: f"{b['rim_to_floor']:.2f}x (gather {b['gather_to_floor']:.1f}x)"),
+    ("world start per chunk, view distance 16 against 4", "26 -> 45 us", "flat (+-15%)",
+     "voxel_bench", r"^WorldStartPerChunk",
+     lambda b: f"{b['vd4_us']:.1f} -> {b['vd16_us']:.1f} us ({b['ratio_16_to_4']:.2f})"),
+    ("an idle frame at view distance 16 against 4", "2.9 -> 52 us", "independent of the view distance",
+     "voxel_bench", r"^IdleFrame",
+     lambda b: f"{b['vd4_us']:.3f} -> {b['vd16_us']:.3f} us ({b['ratio_16_to_4']:.2f})"),
+]
+
+
+def goals_table(runs):
+    out = ["| figure | before | goal | this run |", "|---|---|---|---|"]
+    for figure, before, goal, program, pattern, after in GOALS:
+        text = after if isinstance(after, str) else "_not measured in this run_"
+        if program and program in runs:
+            for _, b in reported(runs[program]):
+                if re.search(pattern, b["name"]) and not b.get("error_occurred"):
+                    try:
+                        text = after(b)
+                    except (KeyError, TypeError, ValueError):
+                        pass
+                    break
+        out.append(f"| {figure} | {before} | {goal} | {text} |")
+    return "\n".join(out)
 
 
 def load(results_dir):
@@ -280,8 +364,15 @@ def main():
         f"- run: {datetime.date.today().isoformat()}" + (f", commit {commit}" if commit else ""),
         f"- machine: {ctx.get('num_cpus', '?')} CPUs at {ctx.get('mhz_per_cpu', '?')} MHz, "
         f"load average {', '.join(fmt(x) for x in ctx.get('load_avg', []))}",
+        # The machine may be shared: each program's load (one minute) as it started.
+        "- load at each program's start: " + ", ".join(
+            f"{prog} {fmt(data.get('context', {}).get('load_avg', ['?'])[0])}" for prog, data in runs.items()),
         "",
     ]
+    lines += ["## The phone's figures: before and goal", "",
+              "Each figure the phone work set out to meet: before it (the main of commit e1ca40b, as measured "
+              "then), the goal, and this run. The browser's row is measured apart (`bench/web/figures.js`).", "",
+              goals_table(runs), ""]
     for title, text, program, pattern, columns, *baselines in TOPICS:
         rows = []
         for prog, data in runs.items():

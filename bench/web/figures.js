@@ -7,7 +7,7 @@
 // after Play. With SCRIPT, the scripted run's wall time and its last lines
 // (compare with the desktop's `tombeck --headless --script SCRIPT`). Last, the
 // frame time walking in the world at DPR 3 (2532x1170), with the size dynamic
-// resolution drew the world at.
+// resolution drew the world at and the page's main thread time a frame.
 // The CPU is slowed through Chromium's DevTools protocol
 // (Emulation.setCPUThrottlingRate): this bench is Chromium's only.
 "use strict";
@@ -67,10 +67,18 @@ async function walkingFrameTimes(browser, base) {
   });
   await page.keyboard.down("KeyW");
   await frameGaps(page, 60);  // the scale settles
+  // The page's main thread busy a frame: the game's own code (the drawing
+  // itself is the GPU process's).
+  const cdp = await page.createCDPSession();
+  await cdp.send("Performance.enable");
+  const busy = async () => (await cdp.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+  const busy0 = await busy();
   const walking = await frameGaps(page, 300);
+  const code = ((await busy()) - busy0) * 1000 / 300;
   await page.keyboard.up("KeyW");
   const world = await page.evaluate(() => Module.UTF8ToString(Module._tombeck_world_size()));
-  console.log(`frame time walking at DPR 3 (${canvas} canvas, 300 frames): ${walking}; world drawn at ${world}`);
+  console.log(`frame time walking at DPR 3 (${canvas} canvas, 300 frames): ${walking}; world drawn at ${world}; ` +
+              `the game's code ${code.toFixed(1)} ms a frame`);
   await page.close();
 }
 
