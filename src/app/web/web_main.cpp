@@ -32,7 +32,7 @@
 #include "engine/ui/ui_tree.h"
 #include "game/building/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
-#include "game/frame/loading_scene_mgr.h"
+#include "game/frame/boot/loading_scene_mgr.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
 #include "platform/render/sprite_images.h"

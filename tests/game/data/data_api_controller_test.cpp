@@ -15,10 +15,13 @@ using datatest::Recorder;
 using tombeck::DataPath;
 using tombeck::DataTrigger;
 
-// Stands in for VoxelBuildMode: records the display calls in order, and what
-// the stored builder held when each came.
-class FakeBuildMode : public engine::Component, public tombeck::BuildProgress {
+// Stands in for the build-mode controller, named like it since the missing
+// one's log line carries the class name: records the display calls in order.
+class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<VoxelBuildMode>,
+                       public tombeck::BuildProgress {
  public:
+  VoxelBuildMode() { ServedBy<VoxelBuildMode>(); }
+  using SceneSingleton<VoxelBuildMode>::Instance;
   std::vector<std::string> calls;
   void OnCompletePosition(glm::vec3 p, bool isComplete) override {
     std::ostringstream s;
@@ -36,7 +39,7 @@ class DataAPIControllerTest : public DataFixture {
   void SetUp() override {
     DataFixture::SetUp();
     Create();
-    build = engine->CreateGameObject("BuildMode")->AddComponent<FakeBuildMode>();
+    build = engine->CreateGameObject("BuildMode")->AddComponent<VoxelBuildMode>();
     DataTrigger::RegisterValueChange(DataPath::PlayerBuilder, builder_listener.Delegate());
   }
   void Points(std::vector<glm::vec3> points) {
@@ -45,7 +48,7 @@ class DataAPIControllerTest : public DataFixture {
     saves = 0;
   }
 
-  FakeBuildMode* build = nullptr;
+  VoxelBuildMode* build = nullptr;
   std::vector<std::string> log;
   Recorder builder_listener{"playerBuilder", &log};
 };
