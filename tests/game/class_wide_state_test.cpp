@@ -1,12 +1,13 @@
 // What the game's classes keep for all their instances (the plain singletons,
 // the object pool, the data triggers, the HUD's class-wide events, the build
-// mode) belongs to the engine that runs: a second engine in the same process
+// mode, the endpoints a game is set up with) belongs to the engine that runs: a second engine in the same process
 // starts with none of the first one's, as a new process would, with no reset.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "engine/analytics/analytics_delivery.h"
 #include "engine/engine.h"
 #include "game/building/build_hud.h"
 #include "game/building/voxel_build_mode.h"
@@ -15,6 +16,7 @@
 #include "game/frame/base/observer.h"
 #include "game/frame/base/pooling_object.h"
 #include "game/frame/base/singleton.h"
+#include "game/services/remote_controller.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -93,6 +95,18 @@ TEST_F(ClassWideStateTest, ASecondEngineSharesNothingWithTheFirst) {
        [] {
          if (tombeck::VoxelBuildMode::IsBuildMode()) return "still in build mode";
          return tombeck::BuildProgress::Instance() ? "the first engine's controller" : "";
+       }},
+      {"set-up endpoints",
+       [] {
+         ASSERT_EQ(tombeck::RemoteController::SetEndpoint("https://config.example.org"), "");
+         ASSERT_EQ(engine::analytics::AnalyticsDelivery::SetConfiguredEndpoint({"https://capture.example.org", "k"}),
+                   "");
+       },
+       [] {
+         if (!tombeck::RemoteController::Endpoint().empty()) return "the first engine's configuration endpoint";
+         return engine::analytics::AnalyticsDelivery::ConfiguredEndpoint().host.empty()
+                    ? ""
+                    : "the first engine's capture endpoint";
        }},
   };
   for (const Case& c : cases) {
