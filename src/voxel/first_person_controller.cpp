@@ -11,10 +11,10 @@ namespace voxel {
 namespace {
 
 // The one the accessor answers with: the running engine's.
-struct Found {
+struct FirstPersonFound {
   engine::Ref<FirstPersonController> controller;
 };
-engine::Ref<FirstPersonController>& Slot() { return engine::ClassWide<Found>().controller; }
+engine::Ref<FirstPersonController>& Slot() { return engine::ClassWide<FirstPersonFound>().controller; }
 
 // Quarter turns that make a block face the player: 1 looking along +x,
 // 3 along -x, 2 along -z, 0 along +z.

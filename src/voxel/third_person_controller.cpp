@@ -10,10 +10,10 @@ namespace voxel {
 namespace {
 
 // The one the accessor answers with: the running engine's.
-struct Found {
+struct ThirdPersonFound {
   engine::Ref<ThirdPersonController> controller;
 };
-engine::Ref<ThirdPersonController>& Slot() { return engine::ClassWide<Found>().controller; }
+engine::Ref<ThirdPersonController>& Slot() { return engine::ClassWide<ThirdPersonFound>().controller; }
 
 }  // namespace
 

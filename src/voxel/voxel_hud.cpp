@@ -9,10 +9,10 @@ namespace voxel {
 namespace {
 
 // The one the accessor answers with: the running engine's.
-struct Found {
+struct HudFound {
   engine::Ref<VoxelHud> hud;
 };
-engine::Ref<VoxelHud>& Slot() { return engine::ClassWide<Found>().hud; }
+engine::Ref<VoxelHud>& Slot() { return engine::ClassWide<HudFound>().hud; }
 
 }  // namespace
 

@@ -9,10 +9,10 @@ namespace voxel {
 namespace {
 
 // The one the accessor answers with: the running engine's.
-struct Found {
+struct PlayerFound {
   engine::Ref<VoxelPlayer> player;
 };
-engine::Ref<VoxelPlayer>& Slot() { return engine::ClassWide<Found>().player; }
+engine::Ref<VoxelPlayer>& Slot() { return engine::ClassWide<PlayerFound>().player; }
 
 }  // namespace
 

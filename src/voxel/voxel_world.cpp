@@ -16,10 +16,10 @@ namespace voxel {
 namespace {
 
 // The one the accessor answers with: the running engine's.
-struct Found {
+struct WorldFound {
   engine::Ref<VoxelWorld> world;
 };
-engine::Ref<VoxelWorld>& Slot() { return engine::ClassWide<Found>().world; }
+engine::Ref<VoxelWorld>& Slot() { return engine::ClassWide<WorldFound>().world; }
 
 }  // namespace
 

@@ -11,14 +11,14 @@ namespace {
 
 std::vector<std::string> torn_down;
 
-struct Counter {
+struct KeptValue {
   int value = 0;
 };
-struct First {
-  ~First() { torn_down.push_back("First"); }
+struct MadeFirst {
+  ~MadeFirst() { torn_down.push_back("First"); }
 };
-struct Second {
-  ~Second() { torn_down.push_back("Second"); }
+struct MadeSecond {
+  ~MadeSecond() { torn_down.push_back("Second"); }
 };
 
 // Leaves class-wide state from its destructor, as a controller that drops its
@@ -26,7 +26,7 @@ struct Second {
 class ReadsOnTeardown : public engine::Component {
  public:
   ~ReadsOnTeardown() override {
-    torn_down.push_back("component saw " + std::to_string(engine::ClassWide<Counter>().value));
+    torn_down.push_back("component saw " + std::to_string(engine::ClassWide<KeptValue>().value));
   }
 };
 
@@ -34,17 +34,17 @@ TEST(ClassWideTest, EachEngineHasItsOwnAndTearsItDownAfterItsObjects) {
   torn_down.clear();
   {
     engine::Engine first;
-    engine::ClassWide<Counter>().value = 7;
-    EXPECT_EQ(&engine::ClassWide<Counter>(), &engine::ClassWide<Counter>()) << "one of each kind";
-    engine::ClassWide<First>();
-    engine::ClassWide<Second>();
+    engine::ClassWide<KeptValue>().value = 7;
+    EXPECT_EQ(&engine::ClassWide<KeptValue>(), &engine::ClassWide<KeptValue>()) << "one of each kind";
+    engine::ClassWide<MadeFirst>();
+    engine::ClassWide<MadeSecond>();
     first.CreateGameObject("reader")->AddComponent<ReadsOnTeardown>();
   }
   EXPECT_EQ(torn_down, (std::vector<std::string>{"component saw 7", "Second", "First"}))
       << "objects first, then the kinds, the last made first";
 
   engine::Engine second;
-  EXPECT_EQ(engine::ClassWide<Counter>().value, 0) << "a new engine starts with none of the last one's";
+  EXPECT_EQ(engine::ClassWide<KeptValue>().value, 0) << "a new engine starts with none of the last one's";
 }
 
 }  // namespace

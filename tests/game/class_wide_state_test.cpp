@@ -28,7 +28,7 @@ using Varnholt::Base::DesignPattern::Singleton;
 struct Tally {
   int value = 0;
 };
-class Bullet : public engine::Component {};
+class Pellet : public engine::Component {};
 
 struct Heard {
   int calls = 0;
@@ -59,9 +59,9 @@ TEST_F(ClassWideStateTest, ASecondEngineSharesNothingWithTheFirst) {
          return heard.calls == 0 ? "" : "the first engine's callback was called";
        }},
       {"object pool",
-       [&] { PoolingObject::Instance()->CreatePooling(engine->CreateGameObject("key")->AddComponent<Bullet>()); },
+       [&] { PoolingObject::Instance()->CreatePooling(engine->CreateGameObject("key")->AddComponent<Pellet>()); },
        [&] {
-         engine::Ref<Bullet> released(engine->CreateGameObject("bullet")->AddComponent<Bullet>());
+         engine::Ref<Pellet> released(engine->CreateGameObject("bullet")->AddComponent<Pellet>());
          PoolingObject::DestroyPooling(released.Get());
          Tick();
          return released ? "the first engine's list kept the object" : "";

@@ -18,14 +18,14 @@ void EventCallBack::Invoke(const DataValue& data) const {
 
 namespace {
 
-struct Registry {
+struct TriggerRegistry {
   std::map<std::string, EventCallBack> dicOnvalueChange;
 };
 
 }  // namespace
 
 std::map<std::string, EventCallBack>& DataTrigger::dicOnvalueChange() {
-  return engine::ClassWide<Registry>().dicOnvalueChange;
+  return engine::ClassWide<TriggerRegistry>().dicOnvalueChange;
 }
 
 void DataTrigger::RegisterValueChange(const std::string& path, DelegateValueChange delegateValueChange) {

@@ -13,10 +13,10 @@ namespace tombeck {
 namespace {
 
 // The endpoint the running engine's game was set up with.
-struct Setting {
+struct ConfigEndpointSetting {
   std::string endpoint;
 };
-std::string& EndpointSetting() { return engine::ClassWide<Setting>().endpoint; }
+std::string& EndpointSetting() { return engine::ClassWide<ConfigEndpointSetting>().endpoint; }
 
 std::string UrlFor(const std::string& path) {
   const std::string& base = EndpointSetting();
