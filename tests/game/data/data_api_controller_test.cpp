@@ -189,6 +189,19 @@ TEST_F(DataAPIControllerTest, RemovePointBuilderWithNothingNearChangesNothing) {
   EXPECT_EQ(saves, 0);
 }
 
+// The data API drives the controller every other caller reaches, the one the
+// accessor found and keeps until it is destroyed, not one a search of its own
+// would find (it used to skip the kept one once it was deactivated).
+TEST_F(DataAPIControllerTest, RemovePointBuilderDrivesTheControllerTheAccessorHolds) {
+  Points({{1, 0, 0}, {2, 0, 0}});
+  ASSERT_EQ(VoxelBuildMode::Instance(), build);
+  auto* other = engine->CreateGameObject("OtherBuildMode")->AddComponent<VoxelBuildMode>();
+  build->gameObject()->SetActive(false);
+  EXPECT_FALSE(api->RemovePointBuilder({2, 0, 0}));
+  EXPECT_EQ(build->calls, (std::vector<std::string>{"progress 1/2", "outline 1,0,0 show"}));
+  EXPECT_TRUE(other->calls.empty());
+}
+
 TEST_F(DataAPIControllerTest, RemovePointBuilderWithoutABuildModeControllerFailsBeforeChangingTheRecord) {
   Points({{1, 0, 0}, {2, 0, 0}});
   engine->Destroy(build->gameObject());
