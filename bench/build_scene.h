@@ -74,7 +74,6 @@ struct BuildScene {
   }
   ~BuildScene() {
     engine.reset();
-    tombeck::DataTrigger::ClearForTests();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

@@ -22,8 +22,6 @@
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "engine/ui/rect_transform.h"
-#include "game/building/build_hud.h"
-#include "game/data/data_trigger.h"
 #include "platform/headless/headless_host.h"
 
 namespace {
@@ -33,7 +31,6 @@ using Clock = std::chrono::steady_clock;
 class Game {
  public:
   explicit Game(const std::string& dir) {
-    tombeck::DataTrigger::ClearForTests();
     engine::Debug::Clear();
     engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir, app::AssetsDir()));
     app::Options options;
@@ -47,11 +44,6 @@ class Game {
     host.reset();
     engine.reset();
     engine::ads::MobileAds::SetBackend(nullptr);
-    tombeck::DataTrigger::ClearForTests();
-    // The engine's teardown runs no OnDestroy, so the game scene's listeners
-    // on these class-wide events would outlive it into the next Game.
-    tombeck::BuildHud::E_OnShow_GeneralShop.Clear();
-    tombeck::BuildHud::E_OnShow_CompleteBuild.Clear();
   }
   bool UntilStartScreen() {
     return host->RunUntil([] { return engine::Debug::Contains("Loading Scene Complete!"); }, 30);

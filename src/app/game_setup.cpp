@@ -64,7 +64,7 @@ void SetUpGame(engine::Engine& engine, const Options& options, bool headless) {
 
   tombeck::RegisterConfigTables(engine.resources());
   tombeck::RegisterDialogTemplates(engine.resources());
-  if (options.seed) SetWorldSeed(*options.seed);
+  SetWorldSeed(options.seed.value_or(kDefaultWorldSeed));
   engine.RegisterScene(0, "Boot", CreateBootScene);
   engine.RegisterScene(1, "Start", CreateStartScene);
   engine.RegisterScene(2, "Game", CreateGameScene);

@@ -37,8 +37,9 @@ Engine::~Engine() {
   // Tear down in a known order: routines and tweens first (their frames may hold
   // references into objects), then the objects, then the store. No hooks run
   // here: the program is ending, and whoever made the engine may already have
-  // let go of what the hooks would touch. Class-wide registries that outlive an
-  // engine (tests that restart in-process) are cleared by their owners.
+  // let go of what the hooks would touch. What classes kept for all their
+  // instances goes after the objects (a component's destructor may still leave
+  // a class-wide event), so the next engine starts with none of it.
   routines_.Clear();
   tweens_.Clear();
   delayed_.Clear();
@@ -46,6 +47,7 @@ Engine::~Engine() {
     for (const auto& c : (*it)->components_) c->destroyed_ = true;
   components_.clear();
   objects_.clear();
+  class_wide_.Clear();
   prefs_.reset();
   storage_.reset();
   if (current_engine == this) current_engine = nullptr;

@@ -18,6 +18,7 @@
 
 #include "engine/application.h"
 #include "engine/async_operation.h"
+#include "engine/class_wide.h"
 #include "engine/event.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
@@ -117,6 +118,8 @@ class Engine {
   DelayedCalls& delayedCalls() { return delayed_; }
   TweenRunner& tweens() { return tweens_; }
   ResourceRegistry& resources() { return resources_; }
+  // What classes keep for all their instances while this engine runs.
+  ClassWideState& classWide() { return class_wide_; }
 
   // The preference store in the platform's store for dataDir (the desktop's
   // dataDir/tombeck.db), opened on first use.
@@ -173,6 +176,7 @@ class Engine {
   DelayedCalls delayed_;
   TweenRunner tweens_;
   ResourceRegistry resources_;
+  ClassWideState class_wide_;
   Event<const std::string&> prefs_changed_;  // before the store: it outlives it
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<KeyValueStore> prefs_;
@@ -210,6 +214,11 @@ void DontDestroyOnLoad(GameObject* object);
 template <class T>
 T* FindObjectOfType() {
   return Engine::Instance().FindObjectOfType<T>();
+}
+// The running engine's class-wide state of kind T (see class_wide.h).
+template <class T>
+T& ClassWide() {
+  return Engine::Instance().classWide().Get<T>();
 }
 
 class SceneManager {

@@ -64,12 +64,15 @@ bool Input::GetKeyUp(Key k) { return Engine::Instance().input().GetKeyUp(k); }
 float Input::mouseWheel() { return Engine::Instance().input().wheel(); }
 
 namespace {
-std::function<bool(int)>& PointerQuery() {
-  static std::function<bool(int)> query;
-  return query;
-}
+// Set by the running engine's event system when it is enabled.
+struct PointerOver {
+  std::function<bool(int)> query;
+};
+std::function<bool(int)>& PointerQuery() { return ClassWide<PointerOver>().query; }
 }  // namespace
-bool EventSystem::IsPointerOverGameObject(int finger_id) { return PointerQuery() && PointerQuery()(finger_id); }
+bool EventSystem::IsPointerOverGameObject(int finger_id) {
+  return Engine::HasCurrent() && PointerQuery() && PointerQuery()(finger_id);
+}
 void EventSystem::SetPointerOverQuery(std::function<bool(int)> query) { PointerQuery() = std::move(query); }
 
 GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {

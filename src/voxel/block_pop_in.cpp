@@ -98,11 +98,4 @@ void BlockPopIn::LateUpdate() {
   }
 }
 
-float BlockPopIn::ScaleAt(Cell cell) const {
-  for (const Pop& p : pops_)
-    if (p.cell == cell)
-      if (const engine::GameObject* go = p.object.Get()) return go->transform()->localScale().x;
-  return 0;
-}
-
 }  // namespace voxel

@@ -23,11 +23,6 @@ class BlockPopIn : public engine::Component {
   static constexpr float kSeconds = 0.16f;
   static constexpr float kStartScale = 1.22f;
 
-  // The copies still popping, for tests.
-  int popping() const { return static_cast<int>(pops_.size()); }
-  // The scale of the copy over `cell`, or 0 when none pops there.
-  float ScaleAt(Cell cell) const;
-
  protected:
   void Awake() override;
   void LateUpdate() override;

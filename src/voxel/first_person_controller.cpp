@@ -10,10 +10,11 @@
 namespace voxel {
 namespace {
 
-engine::Ref<FirstPersonController>& Slot() {
-  static engine::Ref<FirstPersonController> controller;
-  return controller;
-}
+// The one the accessor answers with: the running engine's.
+struct FirstPersonFound {
+  engine::Ref<FirstPersonController> controller;
+};
+engine::Ref<FirstPersonController>& Slot() { return engine::ClassWide<FirstPersonFound>().controller; }
 
 // Quarter turns that make a block face the player: 1 looking along +x,
 // 3 along -x, 2 along -z, 0 along +z.

@@ -9,10 +9,11 @@
 namespace voxel {
 namespace {
 
-engine::Ref<ThirdPersonController>& Slot() {
-  static engine::Ref<ThirdPersonController> controller;
-  return controller;
-}
+// The one the accessor answers with: the running engine's.
+struct ThirdPersonFound {
+  engine::Ref<ThirdPersonController> controller;
+};
+engine::Ref<ThirdPersonController>& Slot() { return engine::ClassWide<ThirdPersonFound>().controller; }
 
 }  // namespace
 

@@ -8,10 +8,11 @@
 namespace voxel {
 namespace {
 
-engine::Ref<VoxelHud>& Slot() {
-  static engine::Ref<VoxelHud> hud;
-  return hud;
-}
+// The one the accessor answers with: the running engine's.
+struct HudFound {
+  engine::Ref<VoxelHud> hud;
+};
+engine::Ref<VoxelHud>& Slot() { return engine::ClassWide<HudFound>().hud; }
 
 }  // namespace
 

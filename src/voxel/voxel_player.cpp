@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
 #include "voxel/voxel_world.h"
 
 namespace voxel {
 namespace {
 
-engine::Ref<VoxelPlayer>& Slot() {
-  static engine::Ref<VoxelPlayer> player;
-  return player;
-}
+// The one the accessor answers with: the running engine's.
+struct PlayerFound {
+  engine::Ref<VoxelPlayer> player;
+};
+engine::Ref<VoxelPlayer>& Slot() { return engine::ClassWide<PlayerFound>().player; }
 
 }  // namespace
 

@@ -15,10 +15,11 @@
 namespace voxel {
 namespace {
 
-engine::Ref<VoxelWorld>& Slot() {
-  static engine::Ref<VoxelWorld> world;
-  return world;
-}
+// The one the accessor answers with: the running engine's.
+struct WorldFound {
+  engine::Ref<VoxelWorld> world;
+};
+engine::Ref<VoxelWorld>& Slot() { return engine::ClassWide<WorldFound>().world; }
 
 }  // namespace
 

@@ -23,10 +23,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_tree.h"
 #include "game/building/build_character_control.h"
-#include "game/building/build_hud.h"
-#include "game/building/voxel_build_mode.h"
 #include "game/data/data_api_controller.h"
-#include "game/data/data_trigger.h"
 #include "game/input/dual_touch_controller.h"
 #include "platform/gl_session.h"
 #include "support/temp_dir.h"
@@ -38,15 +35,7 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 class DesktopTouchStreamTest : public ::testing::Test {
  protected:
-  // The class-wide state a new process starts with.
-  static void ClearStatics() {
-    tombeck::DataTrigger::ClearForTests();
-    tombeck::VoxelBuildMode::ResetToNormalMode();
-    tombeck::BuildHud::E_OnShow_GeneralShop.Clear();
-    tombeck::BuildHud::E_OnShow_CompleteBuild.Clear();
-  }
   void SetUp() override {
-    ClearStatics();
     engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir_.str(), app::AssetsDir()));
     app::Options options;
     options.dataDir = dir_.str();
@@ -80,7 +69,6 @@ class DesktopTouchStreamTest : public ::testing::Test {
     host_.reset();
     engine_.reset();
     engine::ads::MobileAds::SetBackend(nullptr);
-    ClearStatics();
   }
 
   // Frames on the real clock.

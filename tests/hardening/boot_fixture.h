@@ -30,7 +30,6 @@ class BootFixture : public ::testing::Test {
     FaultVfs::Get().Clear();
     engine_.reset();
     engine::ads::MobileAds::SetBackend(nullptr);
-    tombeck::DataTrigger::ClearForTests();
   }
 
   // A copy of the shipped assets that a case may damage.
@@ -46,7 +45,6 @@ class BootFixture : public ::testing::Test {
   // is the game's own either way), which keeps document cases quick.
   bool Launch(bool withWorld = true, int maxFrames = 900) {
     engine_.reset();
-    tombeck::DataTrigger::ClearForTests();
     engine::Debug::Clear();
     engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(data_->str(), assets_));
     app::Options options;

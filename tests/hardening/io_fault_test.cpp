@@ -140,7 +140,7 @@ class IoFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FaultVfs::Get().Clear();
-    buildtest::BuildScene::ResetClassWideState();
+    engine::Debug::Clear();
     house_ = scene_.AddModel(kShed);
   }
   void TearDown() override {
@@ -233,7 +233,7 @@ class IoFaultTest : public ::testing::Test {
           SCOPED_TRACE(std::string(what) + ": " + mode.name + " at " + FaultOpName(op) + " " + std::to_string(n));
           scene_.Stop();
           WriteFolder(Folder(), base);
-          buildtest::BuildScene::ResetClassWideState();
+          engine::Debug::Clear();
           const int noticeBefore = engine::CurrentSaveFailureNotice().serial;
           const int errorsBefore = static_cast<int>(testsupport::LogErrors().size());
           if (throughTheStart) Arm(op, mode, n);

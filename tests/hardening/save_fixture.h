@@ -37,12 +37,10 @@ class SaveFixture : public ::testing::Test {
   void SetUp() override {
     FaultVfs::Get().Clear();
     engine::Debug::Clear();
-    tombeck::DataTrigger::ClearForTests();
   }
   void TearDown() override {
     FaultVfs::Get().Clear();
     engine_.reset();
-    tombeck::DataTrigger::ClearForTests();
   }
 
   // A new, empty data folder for the next Restart (the first run of a new player).

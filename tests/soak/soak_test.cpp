@@ -35,7 +35,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
-#include "game/data/data_trigger.h"
 #include "platform/headless/headless_host.h"
 #include "soak/saved_game.h"
 #include "support/heap_bytes.h"
@@ -274,7 +273,6 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
   const long frames = longMode ? 1000000 : 20000;
   constexpr long kBaselineFrame = 10000;
   testsupport::TempDir dir;
-  tombeck::DataTrigger::ClearForTests();
   engine::Debug::Clear();
   DocumentWatch watch(soaktest::ReadLevelThresholds(TOMBECK_ASSETS_DIR));
   {
@@ -356,7 +354,6 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
     engine.SendApplicationQuit();
   }
   engine::ads::MobileAds::SetBackend(nullptr);
-  tombeck::DataTrigger::ClearForTests();
 }
 
 }  // namespace

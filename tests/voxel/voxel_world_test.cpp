@@ -133,10 +133,16 @@ PoppingCopy CopyOver(engine::Engine& engine, Cell cell) {
       return {r->mesh && !r->mesh->empty(), r->transform()->localScale().x};
   return {};
 }
+// The copies' objects the engine still holds, drawn or not.
+int CopiesLeft(engine::Engine& engine) {
+  int n = 0;
+  for (const engine::GameObject* o : engine.Objects()) n += o->name() == "BlockPopIn";
+  return n;
+}
 
 TEST_F(WorldTest, APlacedBlockPopsInAndAStruckOneLeavesAtOnce) {
   MakeWorld();
-  auto* pop = world->gameObject()->AddComponent<BlockPopIn>();
+  world->gameObject()->AddComponent<BlockPopIn>();
   const VoxelDefinition* stone = world->GetVoxelDefinition("Stone");
   const Cell a(3, 5, 3), b(6, 5, 3), quiet(9, 5, 3);
   ASSERT_TRUE(world->VoxelPlace(glm::vec3(a), stone, true, stone->tintColor));
@@ -155,7 +161,7 @@ TEST_F(WorldTest, APlacedBlockPopsInAndAStruckOneLeavesAtOnce) {
   EXPECT_GT(later.scale, 1.0f);
   TickSeconds(BlockPopIn::kSeconds + 0.05);
   EXPECT_FALSE(CopyOver(*engine, a).drawn) << "the copy goes when it has settled";
-  EXPECT_EQ(pop->popping(), 0);
+  EXPECT_EQ(CopiesLeft(*engine), 0);
 
   // Struck while it pops: no copy is drawn in the very frame the block went.
   ASSERT_TRUE(world->VoxelPlace(glm::vec3(b), stone, true, stone->tintColor));
@@ -176,7 +182,7 @@ TEST_F(WorldTest, APlacedBlockPopsInAndAStruckOneLeavesAtOnce) {
   striker->strike = [&] { world->VoxelDestroy(glm::vec3(b)); };
   Tick();
   EXPECT_TRUE(At(b)->IsEmpty());
-  EXPECT_EQ(pop->popping(), 0);
+  EXPECT_EQ(CopiesLeft(*engine), 0);
   engine->SetRenderHook(nullptr);
 }
 

@@ -2,7 +2,7 @@
 
 namespace app {
 namespace {
-unsigned world_seed = 20261223;
+unsigned world_seed = kDefaultWorldSeed;
 }
 
 void SetWorldSeed(unsigned seed) { world_seed = seed; }

@@ -4,7 +4,9 @@
 
 namespace app {
 
-// The seed of a new world; --seed sets it before the first scene loads.
+// The seed of a new world: SetUpGame sets it for each game it sets up (--seed,
+// else the default), so a game never takes the seed of one set up before it.
+inline constexpr unsigned kDefaultWorldSeed = 20261223;
 void SetWorldSeed(unsigned seed);
 voxel::WorldSettings GameWorldSettings();
 

@@ -29,7 +29,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
-#include "game/frame/loading_scene_mgr.h"
+#include "game/frame/boot/loading_scene_mgr.h"
 #include "platform/web/page_analytics.h"
 #include "platform/web/web_host.h"
 #include "voxel/chunk.h"

@@ -14,19 +14,17 @@
 namespace engine::analytics {
 namespace {
 
-std::deque<AnalyticsEvent>& Recent() {
-  static std::deque<AnalyticsEvent> events;
-  return events;
-}
+// The running engine's memory of recent events and its delivery's hook.
+struct EngineAnalytics {
+  std::deque<AnalyticsEvent> recent;
+  Analytics::CaptureHook hook;
+};
+EngineAnalytics& Current() { return ClassWide<EngineAnalytics>(); }
 
+// The host's: the browser sets it once for the page.
 Analytics::LineSink& Sink() {
   static Analytics::LineSink sink;
   return sink;
-}
-
-Analytics::CaptureHook& Hook() {
-  static Analytics::CaptureHook hook;
-  return hook;
 }
 
 void Append(const std::string& path, const std::string& line) {
@@ -46,14 +44,16 @@ void Append(const std::string& path, const std::string& line) {
 AnalyticsResult Record(AnalyticsEvent event) {
   if (event.name.empty()) return AnalyticsResult::InvalidData;
   // The outbox first: a kill between the two leaves no line without its event.
-  if (const Analytics::CaptureHook& hook = Hook()) hook(event);
+  EngineAnalytics* current = Engine::HasCurrent() ? &Current() : nullptr;
+  if (current && current->hook) current->hook(event);
   if (const Analytics::LineSink& sink = Sink())
     sink(ToJsonLine(event));
   else if (const std::string path = Analytics::FilePath(); !path.empty())
     Append(path, ToJsonLine(event));
-  auto& recent = Recent();
-  recent.push_back(std::move(event));
-  while (recent.size() > Analytics::kMaxRecent) recent.pop_front();
+  if (current) {
+    current->recent.push_back(std::move(event));
+    while (current->recent.size() > Analytics::kMaxRecent) current->recent.pop_front();
+  }
   return AnalyticsResult::Ok;
 }
 
@@ -65,10 +65,9 @@ AnalyticsResult Analytics::CustomEvent(const std::string& name, AnalyticsParamet
   return Record({name, std::move(parameters), UtcNow()});
 }
 
-const std::deque<AnalyticsEvent>& Analytics::RecentEvents() { return Recent(); }
-void Analytics::ClearRecent() { Recent().clear(); }
+const std::deque<AnalyticsEvent>& Analytics::RecentEvents() { return Current().recent; }
 void Analytics::SetLineSink(LineSink sink) { Sink() = std::move(sink); }
-void Analytics::SetCaptureHook(CaptureHook hook) { Hook() = std::move(hook); }
+void Analytics::SetCaptureHook(CaptureHook hook) { Current().hook = std::move(hook); }
 
 std::string Analytics::FilePath() {
   if (!Engine::HasCurrent()) return {};

@@ -5,9 +5,10 @@
 // Each event is appended as one JSON line to "analytics.jsonl" in the data
 // folder ({"name":…,"parameters":{…},"time":…}; parameters in the order they
 // were given, the member left out for an event sent without a map) and kept
-// in memory, the most recent kMaxRecent, for tests and scripts. Without a
-// data folder events are kept in memory only. A file that cannot be written
-// is reported once in the log; the event is still kept in memory.
+// in the running engine's memory, the most recent kMaxRecent, for tests and
+// scripts (a new engine starts with none). Without a data folder events are
+// kept in memory only. A file that cannot be written is reported once in the
+// log; the event is still kept in memory.
 //
 // A host without a lasting data folder (the browser) hands the lines to a
 // sink of its own instead of the file (SetLineSink): the same text, one call
@@ -58,8 +59,8 @@ class Analytics {
   static AnalyticsResult CustomEvent(const std::string& name);
   static AnalyticsResult CustomEvent(const std::string& name, AnalyticsParameters parameters);
 
+  // The running engine's.
   static const std::deque<AnalyticsEvent>& RecentEvents();
-  static void ClearRecent();
   // The file of the current data folder; empty when there is none.
   static std::string FilePath();
 
@@ -70,7 +71,8 @@ class Analytics {
   static void SetLineSink(LineSink sink);
 
   // Each recorded event also goes to `hook` (the delivery to a capture
-  // server, analytics_delivery.h), before its line is written. An empty hook removes it.
+  // server, analytics_delivery.h), before its line is written. The hook is
+  // the running engine's and goes with it; an empty one removes it.
   using CaptureHook = std::function<void(const AnalyticsEvent& event)>;
   static void SetCaptureHook(CaptureHook hook);
 };

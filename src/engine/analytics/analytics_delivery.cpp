@@ -17,15 +17,13 @@
 namespace engine::analytics {
 namespace {
 
-AnalyticsDelivery*& ActiveSlot() {
-  static AnalyticsDelivery* active = nullptr;
-  return active;
-}
-
-CaptureEndpoint& ConfiguredSlot() {
-  static CaptureEndpoint endpoint;
-  return endpoint;
-}
+// The running engine's live delivery and the endpoint its game was set up with.
+struct EngineDelivery {
+  AnalyticsDelivery* active = nullptr;
+  CaptureEndpoint configured;
+};
+AnalyticsDelivery*& ActiveSlot() { return ClassWide<EngineDelivery>().active; }
+CaptureEndpoint& ConfiguredSlot() { return ClassWide<EngineDelivery>().configured; }
 
 void Warn(const std::string& what) { Debug::LogWarning("analytics: " + what); }
 

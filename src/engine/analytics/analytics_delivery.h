@@ -73,7 +73,8 @@ class AnalyticsDelivery : public Component {
   static constexpr const char* kDroppedEventName = "AnalyticsEventsDropped";
 
   // The game's own endpoint (the build setting, or the settings file), for
-  // deliveries that wake afterwards. Returns why it is refused, or "".
+  // deliveries that wake afterwards in the running engine. Returns why it is
+  // refused, or "".
   static std::string SetConfiguredEndpoint(const CaptureEndpoint& endpoint);
   static const CaptureEndpoint& ConfiguredEndpoint();
 
@@ -81,7 +82,7 @@ class AnalyticsDelivery : public Component {
   static bool IsSendingOn();
   static void SetSendingOn(bool on);
 
-  // The live delivery, or null.
+  // The running engine's live delivery, or null.
   static AnalyticsDelivery* Active();
 
   // The endpoint of the downloaded configuration: stored, and used from now

@@ -74,7 +74,7 @@ void BuildCharacterControl::EndConstructionView() {
   fillFor_ = -1;
   // Nothing is left to build: the marker goes, whatever moved it meanwhile.
   if (VoxelBuildMode* mode = VoxelBuildMode::Instance()) mode->OnCompletePosition(glm::vec3(0), true);
-  if (BuildHud* hud = BuildHud::Find()) hud->ShowBuildComplete(PreviewWorldPosition());
+  if (BuildHud* hud = BuildHud::Instance()) hud->ShowBuildComplete(PreviewWorldPosition());
   modelBuildPreview = false;
   if (auto* preview = modelBuildPreviewGO.Get()) preview->SetActive(false);
   modelBuildInProgress = false;
@@ -137,7 +137,7 @@ void BuildCharacterControl::TapPlacement(glm::vec3 camPos, glm::vec3 forward, co
       if (found.anyCandidate) canPlace = true;
       target = found.target;
       if (!target)
-        if (BuildHud* hud = BuildHud::Find()) hud->ShowTapFoundNoCell();
+        if (BuildHud* hud = BuildHud::Instance()) hud->ShowTapFoundNoCell();
     }
   }
   // A tap at the site that found no cell to fill still answers.

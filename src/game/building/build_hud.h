@@ -1,19 +1,23 @@
 #pragma once
 // What the build code needs of the in-game HUD (VoxelUISetting): the
 // finish-now price it charges, and the build-complete panel. The HUD
-// implements this beside its singleton base; the build code finds the first
-// active component that does, as it would find the singleton, and logs
-// "VoxelUISetting == null." when there is none.
+// implements this beside its singleton base and is reached through
+// BuildHud::Instance(), which is VoxelUISetting::Instance() (the same lookup,
+// cache and "VoxelUISetting == null." line) without naming the HUD's class.
 #include <glm/vec3.hpp>
 
+#include "engine/class_wide_event.h"
 #include "engine/event.h"
+#include "game/frame/base/singleton.h"
 
 namespace tombeck {
 
 using OnShow_GeneralShop = engine::Event<>;
 
-class BuildHud {
+class BuildHud : public Varnholt::Base::DesignPattern::SingletonInterface<BuildHud> {
  public:
+  static constexpr const char* kServedBy = "VoxelUISetting";
+
   virtual ~BuildHud() = default;
 
   // Shows the build-complete panel at the finished house (world position).
@@ -30,14 +34,13 @@ class BuildHud {
   // E_OnShow_CompleteBuild; listeners follow it instead of counting raises.
   bool buildCompleteOpen = false;
 
-  // Class-wide: raised once when the house shop opens and once when it
-  // closes; once when the build-complete panel opens and once when it closes.
-  static inline OnShow_GeneralShop E_OnShow_GeneralShop;
-  static inline OnShow_GeneralShop E_OnShow_CompleteBuild;
+  // Class-wide (their listeners are the running engine's): raised once when
+  // the house shop opens and once when it closes; once when the
+  // build-complete panel opens and once when it closes.
+  static inline engine::ClassWideEvent<struct GeneralShopShown, OnShow_GeneralShop> E_OnShow_GeneralShop;
+  static inline engine::ClassWideEvent<struct CompleteBuildShown, OnShow_GeneralShop> E_OnShow_CompleteBuild;
 
-  // The scene's HUD, or nullptr (logged).
-  static BuildHud* Find();
-  // The scene's HUD, or nullptr, quietly.
+  // The scene's HUD, or nullptr, quietly (Instance() logs a missing one).
   static BuildHud* FindQuietly();
 };
 

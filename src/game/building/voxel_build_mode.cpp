@@ -57,12 +57,12 @@ bool VoxelBuildMode::IsCanBuildThisPosition() {
 }
 
 void VoxelBuildMode::OnChange_BuildMode() {
-  isBuildMode = true;
+  isBuildMode() = true;
   CopyPose(Trans_BuildMode, Trans_Camera);
 }
 
 void VoxelBuildMode::OnChange_NormalMode() {
-  isBuildMode = false;
+  isBuildMode() = false;
   CopyPose(Trans_NormalMode, Trans_Camera);
 }
 
@@ -86,7 +86,7 @@ void VoxelBuildMode::SetupBuildOption(int numberTotal, int numberBuiled) {
     count->text = std::to_string(numberBuiled) + "/" + std::to_string(numberTotal);
   finishPrice_ = static_cast<int>(static_cast<float>(numberTotal - numberBuiled) * kFinishPricePerCell);
   if (auto* price = _txt_Complete.Get()) price->text = "Finish " + std::to_string(finishPrice_) + "$";
-  if (BuildHud* hud = BuildHud::Find()) hud->numberPosionBuildComplete = finishPrice_;
+  if (BuildHud* hud = BuildHud::Instance()) hud->numberPosionBuildComplete = finishPrice_;
 }
 
 void VoxelBuildMode::HideBuildOption() {

@@ -28,7 +28,7 @@
 #include "game/data/build_progress.h"
 #include "game/data/data_value.h"
 #include "game/data/player_records.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 #include "voxel/model_definition.h"
 
 namespace engine {
@@ -46,10 +46,14 @@ using OnBuildModeUpdate = engine::Event<>;
 
 class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<VoxelBuildMode>, public BuildProgress {
  public:
+  // The controller the data API reaches through BuildProgress::Instance().
+  VoxelBuildMode() { ServedBy<VoxelBuildMode>(); }
+  using SceneSingleton<VoxelBuildMode>::Instance;
+
   // 1.5 gold per pending cell, truncated.
   static constexpr float kFinishPricePerCell = 1.5f;
 
-  static bool IsBuildMode() { return isBuildMode; }
+  static bool IsBuildMode() { return isBuildMode(); }
   bool IsCanBuild() const { return isCanBuild; }
 
   // Scene-set.
@@ -93,9 +97,9 @@ class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
   // The finish-now price the last SetupBuildOption computed.
   int finishPrice() const { return finishPrice_; }
 
-  // The mode is shared by every instance and outlives the scene: each visit
-  // to the game scene (and each test's fixture) starts in normal mode.
-  static void ResetToNormalMode() { isBuildMode = false; }
+  // The mode is shared by every instance and outlives the scene (it is the
+  // running engine's): each visit to the game scene starts in normal mode.
+  static void ResetToNormalMode() { isBuildMode() = false; }
 
  protected:
   void Start() override;
@@ -104,7 +108,10 @@ class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<Voxe
  private:
   void RestoreConstruction(const PlayerBuilder& builder);
 
-  static inline bool isBuildMode = false;
+  struct ModeSlot {
+    bool isBuildMode = false;
+  };
+  static bool& isBuildMode() { return engine::ClassWide<ModeSlot>().isBuildMode; }
   bool isCanBuild = true;
   std::vector<std::shared_ptr<ModelBuilder>> modelBounds_;
   engine::Ref<engine::Transform> _tr;

@@ -8,7 +8,7 @@
 #include "engine/routine.h"
 #include "game/config/config_house.h"
 #include "game/config/config_level.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 namespace tombeck {
 

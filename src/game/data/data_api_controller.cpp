@@ -8,7 +8,6 @@
 #include <glm/geometric.hpp>
 
 #include "engine/debug_log.h"
-#include "engine/engine.h"
 #include "game/data/build_progress.h"
 #include "game/data/data_path.h"
 
@@ -21,12 +20,10 @@ R& Require(const std::shared_ptr<R>& record, const char* what) {
   return *record;
 }
 
-BuildProgress& FindBuildProgress() {
-  auto* progress = engine::FindObjectOfType<BuildProgress>();
-  if (!progress) {
-    engine::Debug::LogError("VoxelBuildMode == null.");
-    throw DataError("DataAPIController: no build-mode controller in the loaded scenes");
-  }
+// The build-mode controller through its accessor, which logs a missing one.
+BuildProgress& NeedBuildProgress() {
+  BuildProgress* progress = BuildProgress::Instance();
+  if (!progress) throw DataError("DataAPIController: no build-mode controller in the loaded scenes");
   return *progress;
 }
 
@@ -124,7 +121,7 @@ bool DataAPIController::RemovePointBuilder(glm::vec3 pos) {
       std::any_of(pending.begin(), pending.end(), [&](const glm::vec3& p) { return glm::distance(p, pos) < 0.5f; });
   if (!near) return false;
   // Found before anything changes, so a missing controller leaves the record as it was.
-  BuildProgress& progress = FindBuildProgress();
+  BuildProgress& progress = NeedBuildProgress();
 
   if (auto same = std::find(pending.begin(), pending.end(), pos); same != pending.end()) pending.erase(same);
   builder.posComplete.push_back(pos);

@@ -15,7 +15,7 @@
 #include "engine/object.h"
 #include "game/data/data_base_model.h"
 #include "game/data/player_records.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 namespace tombeck {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
+
 namespace tombeck {
 
 void EventCallBack::Remove(const DelegateValueChange& listener) {
@@ -14,9 +16,16 @@ void EventCallBack::Invoke(const DataValue& data) const {
   for (const auto& listener : snapshot) listener(data);
 }
 
+namespace {
+
+struct TriggerRegistry {
+  std::map<std::string, EventCallBack> dicOnvalueChange;
+};
+
+}  // namespace
+
 std::map<std::string, EventCallBack>& DataTrigger::dicOnvalueChange() {
-  static std::map<std::string, EventCallBack> map;
-  return map;
+  return engine::ClassWide<TriggerRegistry>().dicOnvalueChange;
 }
 
 void DataTrigger::RegisterValueChange(const std::string& path, DelegateValueChange delegateValueChange) {
@@ -42,7 +51,5 @@ std::size_t DataTrigger::ListenerCount(const std::string& path) {
   auto it = map.find(path);
   return it == map.end() ? 0 : it->second.Count();
 }
-
-void DataTrigger::ClearForTests() { dicOnvalueChange().clear(); }
 
 }  // namespace tombeck

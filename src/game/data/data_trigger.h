@@ -3,8 +3,9 @@
 // store announces every prefix of an updated path; the listeners of exactly
 // that path (whole-string, case-sensitive match) are called with the value.
 //
-// The registry lives for the whole run, across scene loads, so a scene object
-// must remove its listeners when it is destroyed.
+// The registry lives as long as the running engine, across scene loads, so a
+// scene object must remove its listeners when it is destroyed; the next engine
+// starts with an empty one.
 #include <map>
 #include <string>
 #include <vector>
@@ -42,10 +43,10 @@ class DataTrigger {
   // Note the order: the value first, the path second.
   static void TriggerEventData(const DataValue& data, const std::string& path);
 
+  // Whether the path has an entry (made by its first registration, kept when
+  // its last listener goes), and how many listeners it holds.
   static bool HasPath(const std::string& path);
   static std::size_t ListenerCount(const std::string& path);
-  // Tests start from an empty registry.
-  static void ClearForTests();
 
  private:
   static std::map<std::string, EventCallBack>& dicOnvalueChange();

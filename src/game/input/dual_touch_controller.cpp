@@ -37,8 +37,8 @@ bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHi
 DualTouchController::~DualTouchController() { Unsubscribe(); }
 
 void DualTouchController::Unsubscribe() {
-  // The events are class-wide and outlive every scene, so a controller torn
-  // down with its engine (no OnDestroy then) must leave them too.
+  // The events are class-wide and outlive every scene (they last as long as
+  // the engine), so a controller leaves them when it goes.
   if (shop_listener_) BuildHud::E_OnShow_GeneralShop.Remove(shop_listener_);
   if (complete_listener_) BuildHud::E_OnShow_CompleteBuild.Remove(complete_listener_);
   shop_listener_ = complete_listener_ = 0;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/callback.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 #include "game/services/i_ads.h"
 
 namespace tombeck {

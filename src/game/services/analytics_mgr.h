@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 #include "game/services/analytics_type.h"
 #include "game/services/i_analytics.h"
 

@@ -1,6 +1,7 @@
 #include "game/services/remote_controller.h"
 
 #include "engine/debug_log.h"
+#include "engine/engine.h"
 #include "engine/net/http_client.h"
 #include "engine/net/url_policy.h"
 #include "engine/time.h"
@@ -11,10 +12,11 @@
 namespace tombeck {
 namespace {
 
-std::string& EndpointSetting() {
-  static std::string endpoint;
-  return endpoint;
-}
+// The endpoint the running engine's game was set up with.
+struct ConfigEndpointSetting {
+  std::string endpoint;
+};
+std::string& EndpointSetting() { return engine::ClassWide<ConfigEndpointSetting>().endpoint; }
 
 std::string UrlFor(const std::string& path) {
   const std::string& base = EndpointSetting();

@@ -10,15 +10,16 @@
 
 #include "engine/callback.h"
 #include "engine/routine.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 namespace tombeck {
 
 class RemoteController : public Varnholt::Base::DesignPattern::SceneSingleton<RemoteController> {
  public:
-  // Sets the endpoint for controllers created afterwards. Returns an empty
-  // string when accepted, otherwise what is wrong with it (the old endpoint
-  // stays). An empty `base` clears it.
+  // Sets the endpoint for controllers created afterwards in the running
+  // engine (a new engine has none). Returns an empty string when accepted,
+  // otherwise what is wrong with it (the old endpoint stays). An empty `base`
+  // clears it.
   static std::string SetEndpoint(const std::string& base);
   static const std::string& Endpoint();
 

@@ -12,7 +12,7 @@
 
 #include "engine/object.h"
 #include "engine/transform.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 #include "game/ui/base_dialog.h"
 #include "game/ui/dialog_index.h"
 #include "game/ui/dialog_param.h"

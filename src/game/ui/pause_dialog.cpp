@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/time.h"
 #include "engine/ui/button.h"
-#include "game/frame/loading_scene_mgr.h"
+#include "game/frame/boot/loading_scene_mgr.h"
 #include "game/ui/dialog_manager.h"
 
 namespace tombeck {

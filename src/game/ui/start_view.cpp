@@ -4,7 +4,7 @@
 
 #include "engine/application.h"
 #include "engine/ui/button.h"
-#include "game/frame/loading_scene_mgr.h"
+#include "game/frame/boot/loading_scene_mgr.h"
 #include "game/services/analytics_mgr.h"
 #include "game/services/utilities_script.h"
 #include "game/ui/view_mgr.h"

@@ -16,7 +16,7 @@
 
 #include "engine/object.h"
 #include "engine/transform.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 #include "game/ui/base_view.h"
 #include "game/ui/param_view.h"
 #include "game/ui/view_callbacks.h"

@@ -20,7 +20,7 @@
 
 #include "game/building/build_hud.h"
 #include "game/data/data_value.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 namespace engine {
 class Button;
@@ -33,6 +33,10 @@ namespace tombeck {
 
 class VoxelUISetting : public Varnholt::Base::DesignPattern::SceneSingleton<VoxelUISetting>, public BuildHud {
  public:
+  // The HUD the build code reaches through BuildHud::Instance().
+  VoxelUISetting() { ServedBy<VoxelUISetting>(); }
+  using SceneSingleton<VoxelUISetting>::Instance;
+
   static constexpr int kRewardGold = 300;
   static constexpr float kShopFadeSeconds = 0.25f;
   static constexpr float kPulseScale = 1.35f;

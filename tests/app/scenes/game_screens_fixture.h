@@ -42,19 +42,11 @@ class GameScreensFixture : public ScreensFixture {
  protected:
   void SetUp() override {
     ScreensFixture::SetUp();
-    ClearStatics();
     backend = std::make_shared<engine::ads::HeadlessAdsBackend>();
     backend->SetFill(true);
     engine::ads::MobileAds::SetBackend(backend);
   }
-  void ClearStatics() override {
-    ScreensFixture::ClearStatics();
-    tombeck::BuildHud::E_OnShow_GeneralShop.Clear();
-    tombeck::BuildHud::E_OnShow_CompleteBuild.Clear();
-    tombeck::VoxelBuildMode::ResetToNormalMode();
-  }
   void TearDown() override {
-    ClearStatics();
     engine::ads::MobileAds::SetBackend(nullptr);
     ScreensFixture::TearDown();
   }

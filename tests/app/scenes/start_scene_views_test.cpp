@@ -14,7 +14,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_tree.h"
-#include "game/frame/loading_scene_mgr.h"
+#include "game/frame/boot/loading_scene_mgr.h"
 #include "game/ui/screens_fixture.h"
 #include "game/ui/setting_view.h"
 #include "game/ui/start_view.h"

@@ -48,12 +48,6 @@ nlohmann::json AsLine(const nlohmann::json& event) {
 
 class DeliveryTest : public testsupport::EngineTest {
  protected:
-  DeliveryTest() { Analytics::ClearRecent(); }
-  ~DeliveryTest() override {
-    AnalyticsDelivery::SetConfiguredEndpoint({});
-    Analytics::ClearRecent();
-  }
-
   // A delivery to `host` with short waits, as the boot object carries one.
   AnalyticsDelivery* Deliver(const std::string& host) {
     AnalyticsDelivery::SetConfiguredEndpoint({host, CaptureServer::kKey});

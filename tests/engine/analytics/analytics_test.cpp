@@ -26,14 +26,8 @@ std::vector<std::string> Lines(const std::string& path) {
 
 class AnalyticsTest : public ::testing::Test {
  protected:
-  AnalyticsTest() {
-    Analytics::ClearRecent();
-    engine::Debug::Clear();
-  }
-  ~AnalyticsTest() override {
-    Analytics::SetLineSink({});
-    Analytics::ClearRecent();
-  }
+  AnalyticsTest() { engine::Debug::Clear(); }
+  ~AnalyticsTest() override { Analytics::SetLineSink({}); }
   testsupport::TempDir dir;
 };
 
@@ -91,7 +85,7 @@ TEST_F(AnalyticsTest, WithoutAWritableFolderEventsStayInMemory) {
   engine::Engine engine(engine::EngineOptions::With((dir.path() / "blocker" / "data").string()));
   Analytics::CustomEvent("A");
   Analytics::CustomEvent("B");
-  EXPECT_EQ(Analytics::RecentEvents().size(), 3u);
+  EXPECT_EQ(Analytics::RecentEvents().size(), 2u) << "this engine's; the first one's memory went with it";
   int warnings = 0;
   for (const auto& line : engine::Debug::Lines())
     if (line.level == engine::LogLevel::Warning && line.text.find("analytics") != std::string::npos) ++warnings;

@@ -69,8 +69,10 @@ class RecordingAnalytics : public tombeck::IAnalytics {
 };
 
 // The HUD's part in construction: the build-complete panel, by position.
-class FakeHud : public engine::Component, public tombeck::BuildHud {
+class FakeHud : public Varnholt::Base::DesignPattern::SceneSingleton<FakeHud>, public tombeck::BuildHud {
  public:
+  FakeHud() { ServedBy<FakeHud>(); }
+  using SceneSingleton<FakeHud>::Instance;
   std::vector<glm::vec3> shownAt;
   int tapsFoundNoCell = 0;
   void ShowBuildComplete(glm::vec3 position) override { shownAt.push_back(position); }
@@ -97,19 +99,7 @@ class BuildScene {
   BuildScene& operator=(const BuildScene&) = delete;
   virtual ~BuildScene() { Stop(); }
 
-  // Fresh class-wide state, as a new process has it.
-  static void ResetClassWideState() {
-    engine::Debug::Clear();
-    tombeck::DataTrigger::ClearForTests();
-    tombeck::VoxelBuildMode::ResetToNormalMode();
-    tombeck::BuildHud::E_OnShow_GeneralShop.Clear();
-    tombeck::BuildHud::E_OnShow_CompleteBuild.Clear();
-  }
-  void Stop() {
-    engine_.reset();
-    tombeck::DataTrigger::ClearForTests();
-    tombeck::VoxelBuildMode::ResetToNormalMode();
-  }
+  void Stop() { engine_.reset(); }
 
   // Models added before the scene wakes (AddModel) are appended to the
   // world's model list on every (re)start: after the shipped houses when
@@ -256,7 +246,7 @@ class BuildScene {
 
 class BuildFixture : public ::testing::Test, public BuildScene {
  protected:
-  void SetUp() override { ResetClassWideState(); }
+  void SetUp() override { engine::Debug::Clear(); }
   void TearDown() override { Stop(); }
 };
 

@@ -46,7 +46,7 @@ glm::vec3 SiteAnchor(std::size_t placed) { return {30.0f * static_cast<float>(pl
   signal(SIGPIPE, SIG_IGN);
   auto step = [progress] { [[maybe_unused]] auto n = write(progress, "s", 1); };
   try {
-    BuildScene::ResetClassWideState();
+    engine::Debug::Clear();
     FolderScene scene(dir);
     scene.keepShippedModels = true;
     scene.Start();
@@ -89,7 +89,7 @@ struct Outcome {
 // Runs in the parent after a kill: the next start of the game on the folder.
 Outcome CheckConsistency(const std::string& dir) {
   Outcome out;
-  BuildScene::ResetClassWideState();
+  engine::Debug::Clear();
   FolderScene scene(dir);
   scene.keepShippedModels = true;
   scene.Start();

@@ -15,10 +15,13 @@ using datatest::Recorder;
 using tombeck::DataPath;
 using tombeck::DataTrigger;
 
-// Stands in for VoxelBuildMode: records the display calls in order, and what
-// the stored builder held when each came.
-class FakeBuildMode : public engine::Component, public tombeck::BuildProgress {
+// Stands in for the build-mode controller, named like it since the missing
+// one's log line carries the class name: records the display calls in order.
+class VoxelBuildMode : public Varnholt::Base::DesignPattern::SceneSingleton<VoxelBuildMode>,
+                       public tombeck::BuildProgress {
  public:
+  VoxelBuildMode() { ServedBy<VoxelBuildMode>(); }
+  using SceneSingleton<VoxelBuildMode>::Instance;
   std::vector<std::string> calls;
   void OnCompletePosition(glm::vec3 p, bool isComplete) override {
     std::ostringstream s;
@@ -36,7 +39,7 @@ class DataAPIControllerTest : public DataFixture {
   void SetUp() override {
     DataFixture::SetUp();
     Create();
-    build = engine->CreateGameObject("BuildMode")->AddComponent<FakeBuildMode>();
+    build = engine->CreateGameObject("BuildMode")->AddComponent<VoxelBuildMode>();
     DataTrigger::RegisterValueChange(DataPath::PlayerBuilder, builder_listener.Delegate());
   }
   void Points(std::vector<glm::vec3> points) {
@@ -45,7 +48,7 @@ class DataAPIControllerTest : public DataFixture {
     saves = 0;
   }
 
-  FakeBuildMode* build = nullptr;
+  VoxelBuildMode* build = nullptr;
   std::vector<std::string> log;
   Recorder builder_listener{"playerBuilder", &log};
 };
@@ -184,6 +187,19 @@ TEST_F(DataAPIControllerTest, RemovePointBuilderWithNothingNearChangesNothing) {
   EXPECT_TRUE(build->calls.empty());
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(saves, 0);
+}
+
+// The data API drives the controller every other caller reaches, the one the
+// accessor found and keeps until it is destroyed, not one a search of its own
+// would find (it used to skip the kept one once it was deactivated).
+TEST_F(DataAPIControllerTest, RemovePointBuilderDrivesTheControllerTheAccessorHolds) {
+  Points({{1, 0, 0}, {2, 0, 0}});
+  ASSERT_EQ(VoxelBuildMode::Instance(), build);
+  auto* other = engine->CreateGameObject("OtherBuildMode")->AddComponent<VoxelBuildMode>();
+  build->gameObject()->SetActive(false);
+  EXPECT_FALSE(api->RemovePointBuilder({2, 0, 0}));
+  EXPECT_EQ(build->calls, (std::vector<std::string>{"progress 1/2", "outline 1,0,0 show"}));
+  EXPECT_TRUE(other->calls.empty());
 }
 
 TEST_F(DataAPIControllerTest, RemovePointBuilderWithoutABuildModeControllerFailsBeforeChangingTheRecord) {

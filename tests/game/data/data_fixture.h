@@ -34,11 +34,7 @@ struct Recorder {
 
 class DataFixture : public testsupport::EngineTest {
  protected:
-  void SetUp() override {
-    tombeck::DataTrigger::ClearForTests();
-    AddDataObjects();
-  }
-  void TearDown() override { tombeck::DataTrigger::ClearForTests(); }
+  void SetUp() override { AddDataObjects(); }
 
   // A fresh engine on the same data folder: a restart of the game.
   void Start() {

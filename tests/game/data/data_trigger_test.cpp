@@ -9,10 +9,8 @@ namespace {
 using datatest::Recorder;
 using tombeck::DataTrigger;
 
-class DataTriggerTest : public ::testing::Test {
+class DataTriggerTest : public testsupport::EngineTest {
  protected:
-  void SetUp() override { DataTrigger::ClearForTests(); }
-  void TearDown() override { DataTrigger::ClearForTests(); }
   std::vector<std::string> log;
   Recorder a{"a", &log}, b{"b", &log};
 };

@@ -46,11 +46,7 @@ struct CountingProvider : tombeck::IAnalytics {
 
 class AnalyticsMgrTest : public testsupport::EngineTest {
  protected:
-  AnalyticsMgrTest() {
-    Analytics::ClearRecent();
-    mgr = engine->CreateGameObject("AnalyticsMgr")->AddComponent<AnalyticsMgr>();
-  }
-  ~AnalyticsMgrTest() override { Analytics::ClearRecent(); }
+  AnalyticsMgrTest() { mgr = engine->CreateGameObject("AnalyticsMgr")->AddComponent<AnalyticsMgr>(); }
 
   void SendOneOfEach() {
     mgr->Analytics_SendEvent_SelectContent("HUD", "Shop_House");

@@ -28,11 +28,6 @@ class RemoteAnalyticsTest : public servicestest::ServicesFixture {
     ASSERT_EQ(AnalyticsDelivery::SetConfiguredEndpoint({"https://built-in.example.org", "phc_built_in"}), "");
     delivery = engine->CreateGameObject("Delivery")->AddComponent<AnalyticsDelivery>();
   }
-  void TearDown() override {
-    RemoteController::SetEndpoint("");
-    AnalyticsDelivery::SetConfiguredEndpoint({});
-    ServicesFixture::TearDown();
-  }
   bool Fetch(const std::string& body) {
     server.Serve(kPath, 200, body);
     auto* controller = engine->CreateGameObject("RemoteController")->AddComponent<RemoteController>();

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/debug_log.h"
+#include "engine/engine.h"
 #include "engine/net/http_client.h"
 #include "engine/net/test_http_server.h"
 #include "engine/net/test_tls_server.h"
@@ -38,7 +39,6 @@ class RemoteControllerTest : public servicestest::ServicesFixture {
   }
   void TearDown() override {
     engine::net::HttpClient::Default().SetDefaultOptions(saved_options_);
-    RemoteController::SetEndpoint("");
     ServicesFixture::TearDown();
   }
 
@@ -180,6 +180,7 @@ TEST_F(RemoteControllerTest, UrlsFollowTheEndpoint) {
 }
 
 TEST(RemoteEndpointSetting, AcceptsBaseAddressesOnly) {
+  engine::Engine engine;  // the setting is the running engine's
   struct Case {
     const char* base;
     const char* stored;  // nullptr: refused

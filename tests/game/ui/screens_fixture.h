@@ -68,16 +68,13 @@ class ScreensFixture : public datatest::DataFixture {
     AddServices();
   }
 
-  // A restart of the game on the same data folder. The engine's teardown runs
-  // no OnDestroy, so the class-wide registries are emptied as a new process has them.
+  // A restart of the game on the same data folder: a new engine, which starts
+  // with empty class-wide registries as a new process does.
   void Restart() {
-    ClearStatics();
     Start();
     Create();
     AddServices();
   }
-
-  virtual void ClearStatics() { tombeck::DataTrigger::ClearForTests(); }
 
   void AddServices() {
     engine::DontDestroyOnLoad(store->gameObject());

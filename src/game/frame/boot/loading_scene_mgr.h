@@ -10,7 +10,7 @@
 
 #include "engine/callback.h"
 #include "engine/routine.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 namespace engine {
 class AsyncOperation;

@@ -15,7 +15,7 @@
 // again) removes itself and never starts a chain.
 #include <glm/vec2.hpp>
 
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 namespace tombeck {
 

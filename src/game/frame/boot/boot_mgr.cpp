@@ -1,4 +1,4 @@
-#include "game/frame/boot_mgr.h"
+#include "game/frame/boot/boot_mgr.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -6,7 +6,7 @@
 #include "engine/application.h"
 #include "game/config/config_mgr.h"
 #include "game/data/data_api_controller.h"
-#include "game/frame/loading_scene_mgr.h"
+#include "game/frame/boot/loading_scene_mgr.h"
 #include "game/services/ads_control.h"
 #include "game/services/remote_controller.h"
 
@@ -38,7 +38,7 @@ void BootMgr::SetResolution() {
 }
 
 void BootMgr::Start() {
-  if (instance.Get() != this) return;  // a copy on its way out
+  if (instance().Get() != this) return;  // a copy on its way out
   SetResolution();
   engine::Application::SetTargetFrameRate(kFrameRate);
   Need<DataAPIController>("DataAPIController").InitData([this] {

@@ -1,4 +1,4 @@
-#include "game/frame/boot_mgr.h"
+#include "game/frame/boot/boot_mgr.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "game/data/data_api_controller.h"
 #include "game/data/data_path.h"
 #include "game/data/data_trigger.h"
-#include "game/frame/loading_scene_mgr.h"
+#include "game/frame/boot/loading_scene_mgr.h"
 #include "game/services/ads_control.h"
 #include "game/services/remote_controller.h"
 #include "support/engine_fixture.h"
@@ -62,7 +62,6 @@ class BootChainTest : public testsupport::EngineTest {
   void TearDown() override {
     engine.reset();
     engine::ads::MobileAds::SetBackend(nullptr);
-    DataTrigger::ClearForTests();
     g_events = nullptr;
   }
 

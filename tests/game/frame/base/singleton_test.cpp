@@ -1,4 +1,4 @@
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +64,10 @@ TEST_F(SingletonTest, SecondPersistentCopyRemovesItsWholeObject) {
   EXPECT_EQ(children, 1) << "the newcomer's children go with it";
 }
 
-TEST(PlainSingletonTest, MadeOnceOnFirstAccess) {
-  Singleton<Counter>::ResetForTests();
-  Singleton<Counter>::Instance()->value = 5;
+TEST_F(SingletonTest, PlainSingletonIsMadeOnceOnFirstAccess) {
+  Counter* first = Singleton<Counter>::Instance();
+  first->value = 5;
+  EXPECT_EQ(Singleton<Counter>::Instance(), first);
   EXPECT_EQ(Singleton<Counter>::Instance()->value, 5);
 }
 

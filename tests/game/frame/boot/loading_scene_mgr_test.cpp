@@ -1,4 +1,4 @@
-#include "game/frame/loading_scene_mgr.h"
+#include "game/frame/boot/loading_scene_mgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/frame/observer.h"
+#include "game/frame/base/observer.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,14 +1,15 @@
 #pragma once
 // A pool of deactivated scene components, first in first out per class name.
 // Objects of a class are kept only once CreatePooling has been asked for that
-// class; before that, DestroyPooling destroys them.
+// class; before that, DestroyPooling destroys them. The pool is the running
+// engine's: a new engine starts with none.
 #include <deque>
 #include <map>
 #include <string>
 #include <typeinfo>
 
 #include "engine/engine.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 namespace Varnholt::Base::DesignPattern {
 
@@ -46,10 +47,13 @@ class PoolingObject : public Singleton<PoolingObject> {
     it->second.push_back(engine::Ref<engine::Component>(_Object));
   }
 
-  static std::map<std::string, std::deque<engine::Ref<engine::Component>>>& Pool() {
-    static std::map<std::string, std::deque<engine::Ref<engine::Component>>> dic_PoolingObjet;
-    return dic_PoolingObjet;
-  }
+ private:
+  using PoolMap = std::map<std::string, std::deque<engine::Ref<engine::Component>>>;
+  // One map for the class, shared by every instance: the running engine's.
+  struct Slot {
+    PoolMap dic_PoolingObjet;
+  };
+  static PoolMap& Pool() { return engine::ClassWide<Slot>().dic_PoolingObjet; }
 };
 
 }  // namespace Varnholt::Base::DesignPattern

@@ -1,4 +1,4 @@
-#include "game/frame/pooling_object.h"
+#include "game/frame/base/pooling_object.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@ class Shell : public engine::Component {};
 
 class PoolingObjectTest : public testsupport::EngineTest {
  protected:
-  void SetUp() override { PoolingObject::Pool().clear(); }
   Bullet* MakeBullet() { return engine->CreateGameObject("bullet")->AddComponent<Bullet>(); }
   PoolingObject& pool = *PoolingObject::Instance();
 };

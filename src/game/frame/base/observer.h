@@ -12,7 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/delegate.h"
-#include "game/frame/singleton.h"
+#include "game/frame/base/singleton.h"
 
 namespace Varnholt::Base::DesignPattern {
 

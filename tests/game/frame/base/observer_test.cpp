@@ -1,8 +1,10 @@
-#include "game/frame/observer.h"
+#include "game/frame/base/observer.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "support/engine_fixture.h"
 
 namespace {
 using namespace Varnholt::Base::DesignPattern;
@@ -18,13 +20,9 @@ struct Listener {
   void AddAnother(engine::Component*) { observer->AddObserver("t", CallBackObsever::Bind(this, &Listener::OnEvent)); }
 };
 
-class ObserverTest : public ::testing::Test {
+class ObserverTest : public testsupport::EngineTest {
  protected:
-  Observer& observer = Fresh();
-  static Observer& Fresh() {
-    Singleton<Observer>::ResetForTests();
-    return *Observer::Instance();
-  }
+  Observer& observer = *Observer::Instance();
 };
 
 TEST_F(ObserverTest, NotifyOnAnUnknownTopicLeavesAnEmptySet) {
