@@ -24,6 +24,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/building/build_hud.h"
 #include "game/data/data_trigger.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/headless/headless_host.h"
 
 namespace {
@@ -35,7 +36,7 @@ class Game {
   explicit Game(const std::string& dir) {
     tombeck::DataTrigger::ClearForTests();
     engine::Debug::Clear();
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir, app::AssetsDir()));
+    engine = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(dir, app::AssetsDir()));
     app::Options options;
     options.headless = true;
     app::SetUpGame(*engine, options, true);

@@ -15,8 +15,8 @@
 #include "game/data/data_api_controller.h"
 #include "game/ui/house_icon.h"
 #include "platform/audio/sound_player.h"
+#include "platform/desktop/sdl_host.h"
 #include "platform/render/sprite_images.h"
-#include "platform/sdl/sdl_host.h"
 #include "voxel/voxel_world.h"
 
 namespace app {

@@ -28,6 +28,7 @@
 #include "game/data/data_api_controller.h"
 #include "game/data/data_trigger.h"
 #include "game/input/dual_touch_controller.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/gl_session.h"
 #include "support/temp_dir.h"
 #include "voxel/voxel_world.h"
@@ -47,7 +48,7 @@ class DesktopTouchStreamTest : public ::testing::Test {
   }
   void SetUp() override {
     ClearStatics();
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir_.str(), app::AssetsDir()));
+    engine_ = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(dir_.str(), app::AssetsDir()));
     app::Options options;
     options.dataDir = dir_.str();
     app::SetUpGame(*engine_, options, true);  // the scripted ads: no ad ever waits on a timer

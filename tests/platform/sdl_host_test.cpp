@@ -12,6 +12,7 @@
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/gl_session.h"
 #include "support/temp_dir.h"
 
@@ -45,7 +46,7 @@ void PushKey(SDL_Scancode code) {
 class SdlHostTest : public ::testing::Test {
  protected:
   testsupport::TempDir dir;
-  engine::Engine engine{engine::EngineOptions::With(dir.str())};
+  engine::Engine engine{platform::DesktopEngineOptions(dir.str())};
   Recorder* recorder = engine.CreateGameObject("Recorder")->AddComponent<Recorder>();
 };
 

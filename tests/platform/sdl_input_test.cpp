@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "platform/sdl/sdl_input.h"
+#include "platform/desktop/sdl_input.h"
 #include "support/engine_fixture.h"
 
 namespace {
