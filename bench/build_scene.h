@@ -18,6 +18,7 @@
 #include "game/data/data_api_controller.h"
 #include "game/data/data_base_model.h"
 #include "game/data/data_trigger.h"
+#include "platform/desktop/desktop_backends.h"
 #include "voxel/input_controller.h"
 #include "voxel/model_loader.h"
 #include "voxel/voxel_camera.h"
@@ -47,7 +48,7 @@ struct BuildScene {
     dir = std::filesystem::temp_directory_path() / ("tombeck-" + name + "-" + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     if (prepare) prepare(dir);
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir.string(), TOMBECK_ASSETS_DIR));
+    engine = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(dir.string(), TOMBECK_ASSETS_DIR));
     auto* data = engine->CreateGameObject("Data");
     store = data->AddComponent<tombeck::DataBaseModel>();
     api = data->AddComponent<tombeck::DataAPIController>();

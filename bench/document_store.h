@@ -8,9 +8,10 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/storage/sqlite_storage.h"
 #include "game/data/data_base_model.h"
 #include "game/data/data_path.h"
+#include "platform/desktop/desktop_backends.h"
+#include "platform/desktop/sqlite_storage.h"
 
 namespace bench {
 
@@ -19,7 +20,7 @@ struct DocumentStore {
   explicit DocumentStore(const std::function<void(engine::Database&)>& tune = {}) {
     std::random_device rd;
     dir = std::filesystem::temp_directory_path() / ("tombeck-bench-" + std::to_string(rd()));
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir.string()));
+    engine = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(dir.string()));
     if (tune) tune(engine::SqliteDatabaseOf(engine->storage()));
     model = engine->CreateGameObject("Data")->AddComponent<tombeck::DataBaseModel>();
     model->CreateData({});

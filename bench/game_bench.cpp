@@ -22,6 +22,7 @@
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "engine/ui/rect_transform.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/headless/headless_host.h"
 
 namespace {
@@ -32,7 +33,7 @@ class Game {
  public:
   explicit Game(const std::string& dir) {
     engine::Debug::Clear();
-    engine = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir, app::AssetsDir()));
+    engine = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(dir, app::AssetsDir()));
     app::Options options;
     options.headless = true;
     app::SetUpGame(*engine, options, true);

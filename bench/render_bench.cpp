@@ -24,8 +24,8 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
-#include "platform/sdl/sdl_host.h"
-#include "platform/sdl/virtual_display.h"
+#include "platform/desktop/sdl_host.h"
+#include "platform/desktop/virtual_display.h"
 #include "voxel/voxel_camera.h"
 #include "voxel/voxel_world.h"
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document_store.h"
+#include "platform/desktop/desktop_backends.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void BM_StoreStart(benchmark::State& state) {
   std::random_device rd;
   const auto dir = std::filesystem::temp_directory_path() / ("tombeck-bench-" + std::to_string(rd()));
   {
-    engine::Engine engine(engine::EngineOptions::With(dir.string()));
+    engine::Engine engine(platform::DesktopEngineOptions(dir.string()));
     engine::Database& db = engine::SqliteDatabaseOf(engine.storage());
     db.Exec("CREATE TABLE filler (data BLOB)");
     engine::Database::Transaction tx(db);
@@ -89,7 +90,7 @@ void BM_StoreStart(benchmark::State& state) {
     tx.Commit();
   }
   for (auto _ : state) {
-    engine::Engine engine(engine::EngineOptions::With(dir.string()));
+    engine::Engine engine(platform::DesktopEngineOptions(dir.string()));
     if (checked)
       benchmark::DoNotOptimize(engine.OpenStoreForGame());
     else

@@ -21,8 +21,8 @@
 
 #include "build_scene.h"
 #include "counting_vfs.h"
-#include "engine/database.h"
-#include "engine/storage/sqlite_storage.h"
+#include "platform/desktop/database.h"
+#include "platform/desktop/sqlite_storage.h"
 
 namespace {
 

@@ -20,23 +20,20 @@ function(tombeck_target_settings target)
   endif()
 endfunction()
 
-# A layer library: every .cpp below DIR, public include root src/. Files in
-# a web/ folder are the browser build's only; DESKTOP_ONLY names a regular
-# expression of the sources the browser build leaves out. Both are matched
-# against the path below DIR, with a leading "/" ("/storage/web/x.cpp"), so
-# the folders above the checkout do not count.
+# A layer library: every .cpp below DIR, public include root src/. FOLDERS
+# names the folders below DIR to take instead of all of it (the platform
+# layer: the code every host shares and the folder of the host built).
 function(tombeck_layer target dir)
-  cmake_parse_arguments(PARSE_ARGV 2 layer "" "DESKTOP_ONLY" "")
-  file(GLOB_RECURSE sources RELATIVE ${dir} CONFIGURE_DEPENDS ${dir}/*.cpp)
-  list(TRANSFORM sources PREPEND /)
-  if(EMSCRIPTEN)
-    if(layer_DESKTOP_ONLY)
-      list(FILTER sources EXCLUDE REGEX "${layer_DESKTOP_ONLY}")
-    endif()
+  cmake_parse_arguments(PARSE_ARGV 2 layer "" "" "FOLDERS")
+  if(layer_FOLDERS)
+    set(sources)
+    foreach(folder ${layer_FOLDERS})
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/${folder}/*.cpp)
+      list(APPEND sources ${found})
+    endforeach()
   else()
-    list(FILTER sources EXCLUDE REGEX "/web/")
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   endif()
-  list(TRANSFORM sources PREPEND ${dir})
   if(NOT sources)
     # A layer with no code yet still links, so that its dependents configure.
     set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)

@@ -14,6 +14,7 @@
 #include "game/data/app_infor.h"
 #include "game/data/data_base_model.h"
 #include "game/data/player_records.h"
+#include "platform/desktop/desktop_backends.h"
 #include "voxel/chunk_codec.h"
 #include "voxel/model_loader.h"
 
@@ -102,7 +103,7 @@ void WriteDocuments(const fs::path& dir, const fs::path& remoteDir) {
   const fs::path data = fs::temp_directory_path() / "tombeck-fuzz-seeds";
   fs::remove_all(data);
   {
-    engine::Engine engine(engine::EngineOptions::With(data.string()));
+    engine::Engine engine(platform::DesktopEngineOptions(data.string()));
     auto* store = engine.CreateGameObject("Data")->AddComponent<tombeck::DataBaseModel>();
     store->CreateData({});
     WriteText(dir / "default.json", store->DocumentText());

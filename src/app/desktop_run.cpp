@@ -10,7 +10,7 @@
 #include "app/script/script_runner.h"
 #include "app/summary.h"
 #include "engine/engine.h"
-#include "platform/sdl/sdl_host.h"
+#include "platform/desktop/sdl_host.h"
 
 namespace app {
 

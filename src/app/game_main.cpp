@@ -17,7 +17,8 @@
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/storage/storage.h"
-#include "platform/paths.h"
+#include "platform/desktop/desktop_backends.h"
+#include "platform/desktop/paths.h"
 
 namespace app {
 namespace {
@@ -76,7 +77,7 @@ int GameMain(int argc, char** argv) {
   try {
     // Before anything in the folder is opened: a second game touches nothing.
     const DataFolderLock lock(dataDir);
-    engine::EngineOptions engine_options = engine::EngineOptions::With(dataDir, AssetsDir());
+    engine::EngineOptions engine_options = platform::DesktopEngineOptions(dataDir, AssetsDir());
     engine_options.screenWidth = options.width;
     engine_options.screenHeight = options.height;
     engine::Engine engine(engine_options);

@@ -8,7 +8,6 @@
 #include "app/scenes/start_scene.h"
 #include "app/scenes/world_settings.h"
 #include "app/settings_file.h"
-#include "engine/ads/desktop_ads_backend.h"
 #include "engine/ads/headless_ads_backend.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/analytics/analytics_delivery.h"
@@ -17,6 +16,7 @@
 #include "game/config/config_tables.h"
 #include "game/services/remote_controller.h"
 #include "game/ui/dialog_templates.h"
+#include "platform/ads/desktop_ads_backend.h"
 
 namespace app {
 

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "engine/debug_log.h"
+#include "engine/host_backends.h"
+#include "engine/net/http_client.h"
+#include "engine/platform_bridge/platform_bridge.h"
 #include "engine/player_prefs.h"
 #include "engine/storage/refusing_storage.h"
 #include "engine/storage/storage.h"
@@ -50,6 +53,7 @@ Engine::~Engine() {
   class_wide_.Clear();
   prefs_.reset();
   storage_.reset();
+  http_.reset();  // requests still held elsewhere end as failures
   if (current_engine == this) current_engine = nullptr;
 }
 
@@ -354,6 +358,26 @@ void Engine::SendApplicationQuit() {
     if (!c->destroyed_ && c->awoken_) Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
 }
 
+// ---------------------------------------------------------------- the host
+
+HostBackends& Engine::backends() {
+  if (!options_.backends) throw StorageError("the engine was given no host back-ends (EngineOptions::backends)");
+  return *options_.backends;
+}
+
+net::HttpClient& Engine::http() {
+  if (!http_) http_ = backends().CreateHttpClient();
+  return *http_;
+}
+
+std::shared_ptr<platform_bridge::Activity> Engine::activity() {
+  if (!activity_made_) {
+    activity_ = options_.backends ? options_.backends->CreateActivity() : nullptr;
+    activity_made_ = true;
+  }
+  return activity_;
+}
+
 // ---------------------------------------------------------------- the store
 
 void Engine::OpenStore(const std::string& dataDir) {
@@ -363,7 +387,7 @@ void Engine::OpenStore(const std::string& dataDir) {
   app_.dataDir = dataDir;
   // Both or neither: a store whose table could not be made must not leave an
   // open store behind it, or the next use would find no store to use.
-  auto storage = OpenPlatformStorage(dataDir);
+  auto storage = backends().OpenStorage(dataDir);
   auto prefs = std::make_unique<KeyValueStore>(*storage, &prefs_changed_);
   storage_ = std::move(storage);
   prefs_ = std::move(prefs);
@@ -382,7 +406,7 @@ void Engine::UseStorage(std::unique_ptr<Storage> storage) {
 std::string Engine::OpenStoreForGame(double busyWaitSeconds) {
   CloseStore();
   app_.storageNotice.clear();
-  GameStorage store = OpenPlatformStorageForGame(app_.dataDir, busyWaitSeconds);
+  GameStorage store = backends().OpenStorageForGame(app_.dataDir, busyWaitSeconds);
   if (!app_.storageRefused.empty() && store.notice.empty()) {
     store.storage = std::make_unique<RefusingStorage>(std::move(store.storage),
                                                       "progress cannot be saved this run (see the storage notice)");

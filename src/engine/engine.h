@@ -31,12 +31,22 @@ namespace engine {
 
 class Storage;
 class KeyValueStore;
+class HostBackends;
+namespace net {
+class HttpClient;
+}
+namespace platform_bridge {
+class Activity;
+}
 
 struct EngineOptions {
   std::string dataDir;    // empty: no preference store until OpenStore
   std::string assetsDir;  // shipped data
   int screenWidth = 1280;
   int screenHeight = 720;
+  // The host's store, outbox, HTTP and activity (host_backends.h), handed in
+  // by whoever assembles the game; none: the engine opens no store.
+  std::shared_ptr<HostBackends> backends;
 
   static EngineOptions With(std::string dataDir, std::string assetsDir = {}) {
     EngineOptions o;
@@ -121,7 +131,14 @@ class Engine {
   // What classes keep for all their instances while this engine runs.
   ClassWideState& classWide() { return class_wide_; }
 
-  // The preference store in the platform's store for dataDir (the desktop's
+  // The host's back-ends (EngineOptions::backends); throws when there are none.
+  HostBackends& backends();
+  // The HTTP client the game's requests use, made by the back-ends on first use.
+  net::HttpClient& http();
+  // The phone platform's activity (platform_bridge::CurrentActivity), likewise; may be null.
+  std::shared_ptr<platform_bridge::Activity> activity();
+
+  // The preference store in the host's store for dataDir (the desktop's
   // dataDir/tombeck.db), opened on first use.
   KeyValueStore& prefs();
   Storage& storage();
@@ -129,8 +146,8 @@ class Engine {
   void OpenStore(const std::string& dataDir);
   // Installs a store the host opened itself (the browser's); replaces any open one.
   void UseStorage(std::unique_ptr<Storage> storage);
-  // The game's start: opens the platform's store for the data folder whatever
-  // state it is in (OpenPlatformStorageForGame: on the desktop a damaged file
+  // The game's start: opens the host's store for the data folder whatever
+  // state it is in (HostBackends::OpenStorageForGame: on the desktop a damaged file
   // is moved aside and a fresh one made, a busy one is retried with back-off
   // for `busyWaitSeconds`). Where nothing can be saved (read-only folder or
   // file, full disk, a lock that stays) the store reads what it can and
@@ -178,6 +195,9 @@ class Engine {
   ResourceRegistry resources_;
   ClassWideState class_wide_;
   Event<const std::string&> prefs_changed_;  // before the store: it outlives it
+  std::unique_ptr<net::HttpClient> http_;
+  std::shared_ptr<platform_bridge::Activity> activity_;
+  bool activity_made_ = false;
   std::unique_ptr<Storage> storage_;
   std::unique_ptr<KeyValueStore> prefs_;
 

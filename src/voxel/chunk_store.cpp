@@ -2,15 +2,16 @@
 
 namespace voxel {
 namespace {
-engine::ChunkKey KeyOf(ChunkCoord c) { return {c.x, c.y, c.z}; }
+ChunkKey KeyOf(ChunkCoord c) { return {c.x, c.y, c.z}; }
 }  // namespace
 
-ChunkStore::ChunkStore(engine::Storage& storage, std::string saveName) : db_(storage), save_(std::move(saveName)) {
-  db_.PrepareChunks();
+ChunkStore::ChunkStore(engine::Storage& storage, std::string saveName)
+    : db_(storage), rows_(ChunkRowsOf(storage)), save_(std::move(saveName)) {
+  rows_.PrepareChunks();
 }
 
 bool ChunkStore::RowHasRevision(ChunkCoord c, std::uint64_t revision) const {
-  return db_.ChunkRevision(save_, KeyOf(c)) == revision;
+  return rows_.ChunkRevision(save_, KeyOf(c)) == revision;
 }
 
 int ChunkStore::Save(const std::vector<Chunk*>& chunks, const VoxelDefinitions& types) {
@@ -29,7 +30,7 @@ int ChunkStore::Save(const std::vector<Chunk*>& chunks, const VoxelDefinitions& 
         if (own) chunk->SetSavedRevision(chunk->revision());
         continue;
       }
-      WriteRaw(chunk->coord(), EncodeChunk(*chunk, types), chunk->revision());
+      rows_.PutChunk(save_, {KeyOf(chunk->coord()), chunk->revision(), EncodeChunk(*chunk, types)});
       chunk->writtenRevision = chunk->revision();
       written.push_back(chunk);
     }
@@ -41,15 +42,17 @@ int ChunkStore::Save(const std::vector<Chunk*>& chunks, const VoxelDefinitions& 
 }
 
 void ChunkStore::WriteRaw(ChunkCoord c, const std::vector<std::uint8_t>& blob, std::uint64_t revision) {
-  db_.PutChunk(save_, {KeyOf(c), revision, blob});
+  engine::StorageTransaction txn(db_);  // joins an open one
+  rows_.PutChunk(save_, {KeyOf(c), revision, blob});
+  txn.Commit();
 }
 
 ChunkStore::LoadResult ChunkStore::Load(
     const VoxelDefinitions& types,
     const std::function<void(ChunkCoord, const DecodedChunk&, std::uint64_t revision)>& apply) {
   LoadResult result;
-  std::vector<engine::ChunkRow> unreadable;  // kept aside once the read is over
-  db_.ForEachChunk(save_, [&](engine::ChunkRow& row) {
+  std::vector<ChunkRow> unreadable;  // kept aside once the read is over
+  rows_.ForEachChunk(save_, [&](ChunkRow& row) {
     const ChunkCoord c(row.at.x, row.at.y, row.at.z);
     try {
       DecodedChunk decoded = DecodeChunk(row.data.data(), row.data.size(), types);
@@ -60,24 +63,33 @@ ChunkStore::LoadResult ChunkStore::Load(
       unreadable.push_back(std::move(row));
     }
   });
-  for (std::size_t i = 0; i < unreadable.size(); ++i) db_.KeepChunkAside(save_, unreadable[i], result.bad[i].reason);
+  if (!unreadable.empty()) {
+    engine::StorageTransaction txn(db_);
+    for (std::size_t i = 0; i < unreadable.size(); ++i)
+      rows_.KeepChunkAside(save_, unreadable[i], result.bad[i].reason);
+    txn.Commit();
+  }
   return result;
 }
 
-std::uint64_t ChunkStore::MaxRevision() const { return db_.MaxChunkRevision(); }
+std::uint64_t ChunkStore::MaxRevision() const { return rows_.MaxChunkRevision(); }
 
 int ChunkStore::RowCount() const {
   int n = 0;
-  db_.ForEachChunk(save_, [&](engine::ChunkRow&) { ++n; });
+  rows_.ForEachChunk(save_, [&](ChunkRow&) { ++n; });
   return n;
 }
 
 std::vector<ChunkCoord> ChunkStore::Coords() const {
   std::vector<ChunkCoord> out;
-  db_.ForEachChunk(save_, [&](engine::ChunkRow& row) { out.emplace_back(row.at.x, row.at.y, row.at.z); });
+  rows_.ForEachChunk(save_, [&](ChunkRow& row) { out.emplace_back(row.at.x, row.at.y, row.at.z); });
   return out;
 }
 
-void ChunkStore::DeleteAll() { db_.DeleteChunks(save_); }
+void ChunkStore::DeleteAll() {
+  engine::StorageTransaction txn(db_);
+  rows_.DeleteChunks(save_);
+  txn.Commit();
+}
 
 }  // namespace voxel

@@ -1,6 +1,7 @@
 #pragma once
 // The world's save of modified chunks: one row per chunk in the game's store
-// (the preference store's), keyed by save name and chunk coordinate.
+// (the preference store's), keyed by save name and chunk coordinate, through
+// the store's chunk rows (chunk_rows.h).
 //
 // A chunk is written when it is modified and changed since it was last saved.
 // Every row carries the chunk's revision; a save made inside someone else's
@@ -15,6 +16,7 @@
 #include "engine/storage/storage.h"
 #include "voxel/chunk.h"
 #include "voxel/chunk_codec.h"
+#include "voxel/chunk_rows.h"
 #include "voxel/voxel_definition.h"
 
 namespace voxel {
@@ -57,6 +59,7 @@ class ChunkStore {
   bool RowHasRevision(ChunkCoord coord, std::uint64_t revision) const;
 
   engine::Storage& db_;
+  ChunkRows& rows_;
   std::string save_;
 };
 

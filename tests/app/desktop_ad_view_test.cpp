@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ads/desktop_ads_backend.h"
 #include "engine/ads/interstitial_ad.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/engine.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_factory.h"
+#include "platform/ads/desktop_ads_backend.h"
 #include "platform/headless/headless_host.h"
 #include "support/engine_fixture.h"
 

@@ -25,6 +25,7 @@
 #include "game/building/build_character_control.h"
 #include "game/data/data_api_controller.h"
 #include "game/input/dual_touch_controller.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/gl_session.h"
 #include "support/temp_dir.h"
 #include "voxel/voxel_world.h"
@@ -36,7 +37,7 @@ constexpr int kWidth = 1280, kHeight = 720;
 class DesktopTouchStreamTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir_.str(), app::AssetsDir()));
+    engine_ = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(dir_.str(), app::AssetsDir()));
     app::Options options;
     options.dataDir = dir_.str();
     app::SetUpGame(*engine_, options, true);  // the scripted ads: no ad ever waits on a timer

@@ -22,6 +22,7 @@
 #include "engine/ui/toggle.h"
 #include "engine/ui/ui_tree.h"
 #include "game/world/world_clock.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/headless/headless_host.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
@@ -57,7 +58,7 @@ struct DrawnFrame {
 class FrameGame {
  public:
   explicit FrameGame(std::optional<float> hour = std::nullopt)
-      : engine_(engine::EngineOptions::With(dir_.str(), app::AssetsDir())), host_(engine_) {
+      : engine_(platform::DesktopEngineOptions(dir_.str(), app::AssetsDir())), host_(engine_) {
     app::Options options;
     options.dataDir = dir_.str();
     app::SetUpGame(engine_, options, true);

@@ -13,6 +13,7 @@
 #include "app/script/script_runner.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/engine.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/gl_session.h"
 #include "support/temp_dir.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 TEST(HostFrameTest, TheSoundSwitchMutesTheHostsPlayer) {
   testsupport::TempDir dir;
-  engine::Engine engine(engine::EngineOptions::With(dir.str(), app::AssetsDir()));
+  engine::Engine engine(platform::DesktopEngineOptions(dir.str(), app::AssetsDir()));
   app::Options options;
   options.dataDir = dir.str();
   app::SetUpGame(engine, options, true);

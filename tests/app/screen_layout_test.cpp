@@ -27,7 +27,6 @@
 #include "app/script/game_hooks.h"
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
-#include "engine/ads/desktop_ads_backend.h"
 #include "engine/ads/interstitial_ad.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/engine.h"
@@ -45,6 +44,8 @@
 #include "game/data/data_api_controller.h"
 #include "game/input/dual_touch_controller.h"
 #include "game/input/on_screen_joystick.h"
+#include "platform/ads/desktop_ads_backend.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/headless/headless_host.h"
 #include "platform/render/clear_spot.h"
 #include "support/temp_dir.h"
@@ -482,7 +483,7 @@ std::string BuildEveryCell(int cells) {
 
 TEST(ScreenLayoutTest, EveryScreenFitsEverySizeWithoutOverlapsAndReadsClearly) {
   testsupport::TempDir dir;
-  engine::EngineOptions engine_options = engine::EngineOptions::With(dir.str(), app::AssetsDir());
+  engine::EngineOptions engine_options = platform::DesktopEngineOptions(dir.str(), app::AssetsDir());
   engine::Engine engine(engine_options);
   app::Options options;
   options.dataDir = dir.str();
@@ -589,7 +590,7 @@ namespace {
 // A dark, see-through control vanishes into a night sky: the stick and every
 // round button carry a light rim.
 TEST(ScreenLayoutTest, TheStickAndTheRoundButtonsCarryALightRimForTheNight) {
-  engine::Engine engine(engine::EngineOptions{"", "", 1280, 720});
+  engine::Engine engine(engine::EngineOptions{"", "", 1280, 720, {}});
   engine::Canvas* canvas = engine::CreateCanvas("Canvas");
   engine.BeginBatch();
   app::CreateTouchControls(canvas->transform());
@@ -613,7 +614,7 @@ TEST(ScreenLayoutTest, TheStickAndTheRoundButtonsCarryALightRimForTheNight) {
 TEST(ScreenLayoutTest, TheLongPressRingIsCentredUnderTheFinger) {
   for (const Size& s : kSizes) {
     const glm::ivec2 screen = Capped(s);
-    engine::Engine engine(engine::EngineOptions{"", "", screen.x, screen.y});
+    engine::Engine engine(engine::EngineOptions{"", "", screen.x, screen.y, {}});
     platform::HeadlessHost host(engine);
     engine::CreateEventSystem();
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");

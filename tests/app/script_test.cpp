@@ -18,6 +18,7 @@
 #include "engine/ui/scroll_list.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_factory.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_dir.h"
 
@@ -209,7 +210,7 @@ TEST(ScriptFileTest, OnlyARegularFileOfSensibleSizeIsReadAsAScript) {
 
 TEST(ScriptRunTest, AWriteThatFailsIsAnErrorNamingTheFile) {
   testsupport::TempDir data;
-  engine::Engine engine(engine::EngineOptions::With(data.str()));
+  engine::Engine engine(platform::DesktopEngineOptions(data.str()));
   platform::HeadlessHost host(engine);
   engine::PlayerPrefs::SetString("DataPlayer", "{}");
   engine::Debug::Log("a line to write");

@@ -7,7 +7,8 @@
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
 #include "engine/storage/memory_storage.h"
-#include "engine/storage/sqlite_storage.h"
+#include "platform/desktop/desktop_backends.h"
+#include "platform/desktop/sqlite_storage.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -15,14 +16,14 @@ namespace {
 TEST(PlayerPrefsTest, ValuesByKindSurviveAReopen) {
   testsupport::TempDir dir;
   {
-    engine::Engine engine(engine::EngineOptions::With(dir.str()));
+    engine::Engine engine(platform::DesktopEngineOptions(dir.str()));
     engine::PlayerPrefs::SetString("s", "héllo \"quoted\"");
     engine::PlayerPrefs::SetInt("i", -42);
     engine::PlayerPrefs::SetFloat("f", 0.1f);
     engine::PlayerPrefs::SetString("gone", "x");
     engine::PlayerPrefs::DeleteKey("gone");
   }
-  engine::Engine engine(engine::EngineOptions::With(dir.str()));
+  engine::Engine engine(platform::DesktopEngineOptions(dir.str()));
   EXPECT_EQ(engine::PlayerPrefs::GetString("s"), "héllo \"quoted\"");
   EXPECT_EQ(engine::PlayerPrefs::GetInt("i"), -42);
   EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat("f"), 0.1f);
@@ -33,7 +34,7 @@ TEST(PlayerPrefsTest, ValuesByKindSurviveAReopen) {
 
 TEST(PlayerPrefsTest, CompanionWriterSharesTheTransaction) {
   testsupport::TempDir dir;
-  engine::Engine engine(engine::EngineOptions::With(dir.str()));
+  engine::Engine engine(platform::DesktopEngineOptions(dir.str()));
   auto& store = engine::PlayerPrefs::Store();
   engine::SqliteDatabaseOf(store.storage()).Exec("CREATE TABLE side (v INTEGER)");
   bool fail = false;
@@ -69,14 +70,14 @@ TEST(PlayerPrefsTest, AHostsStoreRollsBackAFailedCompanionToo) {
   auto& store = engine::PlayerPrefs::Store();
   bool fail = false;
   store.AddCompanionWriter([&](engine::Storage& storage) {
-    storage.PutChunk("w", {{0, 0, 0}, fail ? 2u : 1u, {1}});
+    storage.PutPref("companion", {engine::PrefKind::Int, fail ? 2 : 1, 0, {}});
     if (fail) throw engine::StorageError("disk full");
   });
   engine::PlayerPrefs::SetString("k", "first");
   fail = true;
   EXPECT_THROW(engine::PlayerPrefs::SetString("k", "second"), engine::StorageError);
   EXPECT_EQ(engine::PlayerPrefs::GetString("k"), "first");
-  EXPECT_EQ(engine.storage().ChunkRevision("w", {0, 0, 0}), 1u);
+  EXPECT_EQ(engine.storage().GetPref("companion")->i, 1);
 }
 
 // Readers that keep a value hear of every key written, also when the write

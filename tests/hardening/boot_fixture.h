@@ -15,9 +15,10 @@
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
-#include "engine/storage/sqlite_storage.h"
 #include "game/data/data_trigger.h"
 #include "hardening/fault_vfs.h"
+#include "platform/desktop/desktop_backends.h"
+#include "platform/desktop/sqlite_storage.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +47,7 @@ class BootFixture : public ::testing::Test {
   bool Launch(bool withWorld = true, int maxFrames = 900) {
     engine_.reset();
     engine::Debug::Clear();
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(data_->str(), assets_));
+    engine_ = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(data_->str(), assets_));
     app::Options options;
     options.headless = true;
     if (beforeSetUp) beforeSetUp(*engine_);

@@ -20,6 +20,7 @@
 #include "game/data/data_base_model.h"
 #include "game/data/data_path.h"
 #include "hardening/boot_fixture.h"
+#include "platform/desktop/desktop_backends.h"
 
 namespace hardening {
 namespace {
@@ -139,7 +140,7 @@ class ExclusiveHolder {
 TEST_F(DamagedStoreTest, ABusyStoreIsWaitedForAndOneThatStaysBusyStartsWithoutSaving) {
   StoreRaw(tombeck::DataPath::DataKey, R"({"inventory":{"potion":70,"level":2}})");
   {
-    engine::Engine engine(engine::EngineOptions::With(data_->str()));
+    engine::Engine engine(platform::DesktopEngineOptions(data_->str()));
     ExclusiveHolder holder(Db());
     std::thread release([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -151,7 +152,7 @@ TEST_F(DamagedStoreTest, ABusyStoreIsWaitedForAndOneThatStaysBusyStartsWithoutSa
     EXPECT_NO_THROW(engine.prefs().SetInt("after", 1));
   }
   {
-    engine::Engine engine(engine::EngineOptions::With(data_->str()));
+    engine::Engine engine(platform::DesktopEngineOptions(data_->str()));
     ExclusiveHolder holder(Db());
     engine::Debug::Clear();
     const std::string notice = engine.OpenStoreForGame(0.2);

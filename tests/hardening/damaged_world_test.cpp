@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/sqlite_storage.h"
 #include "hardening/boot_fixture.h"
 #include "hardening/save_fixture.h"
+#include "platform/desktop/sqlite_storage.h"
 #include "voxel/chunk_codec.h"
 #include "voxel/chunk_store.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/sqlite_storage.h"
 #include "game/building/world_model_placement.h"
 #include "hardening/power_cut.h"
 #include "hardening/save_fixture.h"
+#include "platform/desktop/sqlite_storage.h"
 #include "voxel/model_loader.h"
 
 namespace hardening {

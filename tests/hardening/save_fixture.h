@@ -19,6 +19,7 @@
 #include "game/data/data_base_model.h"
 #include "game/data/data_trigger.h"
 #include "hardening/fault_vfs.h"
+#include "platform/desktop/desktop_backends.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "voxel/voxel_world.h"
@@ -53,7 +54,7 @@ class SaveFixture : public ::testing::Test {
   // document, loaded or created.
   void Restart() {
     engine_.reset();
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dir_->str(), TOMBECK_ASSETS_DIR));
+    engine_ = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(dir_->str(), TOMBECK_ASSETS_DIR));
     engine_->BeginBatch();
     auto* data = engine_->CreateGameObject("Data");
     store = data->AddComponent<tombeck::DataBaseModel>();

@@ -9,6 +9,7 @@
 #include "game/data/data_api_controller.h"
 #include "game/data/data_path.h"
 #include "hardening/boot_fixture.h"
+#include "platform/desktop/desktop_backends.h"
 
 namespace hardening {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(StartupFaultTest, AStoreThatFailedToOpenIsOpenedAfreshOnItsNextUse) {
   for (int n = 1; n < 20; ++n) {
     SCOPED_TRACE("write error at operation " + std::to_string(n));
     NewFolder();
-    engine::Engine engine(engine::EngineOptions::With(data_->str()));
+    engine::Engine engine(platform::DesktopEngineOptions(data_->str()));
     FaultVfs::Get().FailNth(FaultOp::Write, n, SQLITE_IOERR_WRITE);
     try {
       engine.prefs().SetInt("k", 1);

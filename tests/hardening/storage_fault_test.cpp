@@ -6,8 +6,9 @@
 
 #include <string>
 
-#include "engine/storage/sqlite_storage.h"
 #include "hardening/save_fixture.h"
+#include "platform/desktop/desktop_backends.h"
+#include "platform/desktop/sqlite_storage.h"
 
 namespace hardening {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(StorageFaultTest, TheWorldsOwnSaveReportsEachFailureAndTheChunksStayDue) 
 TEST_F(StorageFaultTest, WhileTheWorldCannotSaveTheDocumentIsNotSavedWithoutIt) {
   {
     // A saved game from before the world kept chunks: no chunk table yet.
-    engine::Engine earlier(engine::EngineOptions::With(dir_->str()));
+    engine::Engine earlier(platform::DesktopEngineOptions(dir_->str()));
     auto* data = earlier.CreateGameObject("Data")->AddComponent<tombeck::DataBaseModel>();
     data->CreateData({});
     data->UpdateData("inventory/potion", 250);

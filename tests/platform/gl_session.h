@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/sdl/sdl_host.h"
-#include "platform/sdl/virtual_display.h"
+#include "platform/desktop/sdl_host.h"
+#include "platform/desktop/virtual_display.h"
 
 namespace platformtest {
 

@@ -3,10 +3,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/desktop/desktop_url.h"
 #include "platform/render/font.h"
 #include "platform/render/text_layout.h"
 #include "platform/render/view_math.h"
-#include "platform/sdl/desktop_url.h"
 
 namespace {
 

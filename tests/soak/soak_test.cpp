@@ -27,7 +27,6 @@
 #include "app/script/script.h"
 #include "engine/ads/ads_script.h"
 #include "engine/ads/mobile_ads.h"
-#include "engine/database.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/player_prefs.h"
@@ -35,6 +34,8 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
+#include "platform/desktop/database.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/headless/headless_host.h"
 #include "soak/saved_game.h"
 #include "support/heap_bytes.h"
@@ -276,7 +277,7 @@ TEST(SoakTest, RandomPlayKeepsTheGameSoundAndItsMemoryFlat) {
   engine::Debug::Clear();
   DocumentWatch watch(soaktest::ReadLevelThresholds(TOMBECK_ASSETS_DIR));
   {
-    engine::Engine engine(engine::EngineOptions::With(dir.str(), app::AssetsDir()));
+    engine::Engine engine(platform::DesktopEngineOptions(dir.str(), app::AssetsDir()));
     app::Options options;
     options.headless = true;
     app::SetUpGame(engine, options, true);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/desktop/desktop_backends.h"
 #include "support/temp_dir.h"
 
 namespace testsupport {
@@ -45,7 +46,7 @@ class EngineTest : public ::testing::Test {
   TempDir dataDir;
   // What StartEngine starts, but for the data folder (always dataDir): a case
   // may change the screen or the assets folder before a start.
-  engine::EngineOptions engineOptions = engine::EngineOptions::With({}, TOMBECK_ASSETS_DIR);
+  engine::EngineOptions engineOptions = platform::DesktopEngineOptions({}, TOMBECK_ASSETS_DIR);
   std::unique_ptr<engine::Engine> engine;
 };
 

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/storage/sqlite_storage.h"
+#include "engine/storage/refusing_storage.h"
+#include "platform/desktop/sqlite_storage.h"
 #include "support/temp_dir.h"
 #include "voxel/terrain_generator.h"
 
@@ -237,6 +238,26 @@ TEST_F(Store, CorruptRowIsReportedByPositionAndTheRestLoads) {
   EXPECT_EQ(result.bad[0].coord, ChunkCoord(-3, -1, 2));
   EXPECT_EQ(applied, std::vector<ChunkCoord>{ChunkCoord(1, 0, 1)});
   EXPECT_EQ(store.RowCount(), 2);  // the damaged row is kept, not overwritten
+}
+
+// A store that refuses its saves (a data folder another game holds) shows the
+// saved rows and writes none, not even an unreadable row kept aside.
+TEST_F(Store, ARefusingStoreShowsTheSavedRowsAndWritesNone) {
+  auto a = Generated({0, 0, 0});
+  Modify(*a, 1, types.FindIndex("Brick"), 3);
+  ChunkStore(*db, "world").Save({a.get()}, types);
+  ChunkStore(*db, "world").WriteRaw({1, 0, 0}, {'T', 'V', 'C', 'K', 9}, 4);
+  engine::RefusingStorage refusing(std::move(db), "another game holds the folder");
+  ChunkStore store(refusing, "world");
+  EXPECT_EQ(store.RowCount(), 2);
+  EXPECT_THROW(store.Load(types, [](ChunkCoord, const DecodedChunk&, std::uint64_t) {}), engine::StorageError);
+  Modify(*a, 2, types.FindIndex("Glass"), 5);
+  EXPECT_THROW(store.Save({a.get()}, types), engine::StorageError);
+  EXPECT_THROW(store.WriteRaw({2, 0, 0}, {1}, 6), engine::StorageError);
+  EXPECT_THROW(store.DeleteAll(), engine::StorageError);
+  EXPECT_EQ(store.Coords(), (std::vector<ChunkCoord>{ChunkCoord(0, 0, 0), ChunkCoord(1, 0, 0)}));
+  EXPECT_EQ(store.MaxRevision(), 4u);
+  EXPECT_TRUE(ChunkRowsOf(refusing).ChunksKeptAside("world", {1, 0, 0}).empty());
 }
 
 TEST_F(Store, SaveInsideARolledBackTransactionIsWrittenAgainLater) {

@@ -163,7 +163,7 @@ test.describe("the site's server and build", () => {
       assert.equal(configure.status, 0, configure.stdout + configure.stderr);
       const targets = spawnSync("ninja", ["-C", build, "-t", "targets", "all"], {encoding: "utf8"}).stdout;
       for (const object of ["src/app/CMakeFiles/app.dir/scenes/boot_scene.cpp.o", "src/engine/CMakeFiles/engine.dir/engine.cpp.o",
-                            "src/platform/CMakeFiles/platform.dir/sdl/", "src/app/CMakeFiles/tombeck_web_icons.dir/tools/web_icons.cpp.o"])
+                            "src/platform/CMakeFiles/platform.dir/desktop/", "src/app/CMakeFiles/tombeck_web_icons.dir/tools/web_icons.cpp.o"])
         assert.ok(targets.includes(object), `${object} is built`);
       for (const left of ["web_main.cpp.o", "web_host.cpp.o", "indexed_db_storage.cpp.o", "app.dir/tools/"])
         assert.ok(!targets.includes(left), `${left} is the browser's or a tool's only`);

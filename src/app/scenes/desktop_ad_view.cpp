@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ads/desktop_ads_backend.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/engine.h"
 #include "engine/ui/button.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_factory.h"
+#include "platform/ads/desktop_ads_backend.h"
 
 namespace app {
 namespace {

@@ -22,7 +22,6 @@
 #include "app/script/script.h"
 #include "app/script/script_runner.h"
 #include "app/summary.h"
-#include "engine/compat/js_string.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
 #include "engine/net/url_policy.h"
@@ -30,7 +29,9 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tree.h"
 #include "game/frame/boot/loading_scene_mgr.h"
+#include "platform/web/js_string.h"
 #include "platform/web/page_analytics.h"
+#include "platform/web/web_backends.h"
 #include "platform/web/web_host.h"
 #include "voxel/chunk.h"
 #include "voxel/first_person_controller.h"
@@ -186,6 +187,7 @@ std::string PageConfigHost() {
 int Run() {
   platform::PageAnalytics analytics;
   engine::EngineOptions engine_options = engine::EngineOptions::With("/data", "/assets");
+  engine_options.backends = platform::MakeWebBackends();
   engine::Engine engine(engine_options);
   // The console shows what went wrong; the whole log is window.tombeck.log().
   engine::Debug::SetEcho(true, engine::LogLevel::Warning);

@@ -9,6 +9,7 @@
 #include "engine/analytics/capture_format.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "engine/host_backends.h"
 #include "engine/net/http_client.h"
 #include "engine/net/url_policy.h"
 #include "engine/player_prefs.h"
@@ -140,7 +141,7 @@ void AnalyticsDelivery::Awake() {
   endpoint_ = remote ? *remote : ConfiguredEndpoint();
   try {
     if (Engine::Instance().HasStorage() || !Engine::Instance().app().dataDir.empty())
-      outbox_ = OpenPlatformOutbox(Engine::Instance().storage());
+      outbox_ = Engine::Instance().backends().OpenOutbox(Engine::Instance().storage());
   } catch (const StorageError& e) {
     Warn(std::string("the outbox cannot be kept in the store (") + e.what() + "); events wait in memory this run");
   }
@@ -216,7 +217,7 @@ void AnalyticsDelivery::OnApplicationQuit() { Flush(); }
 
 void AnalyticsDelivery::Update() {
   if (request_) {
-    net::HttpClient::Default().PollOncePerFrame(Time::frameCount());
+    Engine::Instance().http().PollOncePerFrame(Time::frameCount());
     if (!net::IsPending(request_->state())) OnAnswer();
     return;
   }
@@ -266,8 +267,8 @@ void AnalyticsDelivery::SendBatch(bool keepalive) {
       {"PostHog-Attempt", std::to_string(attempt_)},
       {"PostHog-Request-Timestamp", UtcNowText()},
   };
-  request_ = net::HttpClient::Default().Post(endpoint_.host + kCapturePath, CaptureBatchJson(texts, UtcNowText()),
-                                             headers, request);
+  request_ = Engine::Instance().http().Post(endpoint_.host + kCapturePath, CaptureBatchJson(texts, UtcNowText()),
+                                            headers, request);
   request_->Send();
   waiting_since_.reset();
 }

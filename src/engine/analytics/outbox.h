@@ -1,8 +1,9 @@
 #pragma once
 // Where analytics events wait until the capture server has acknowledged
-// them: a table of the game's store on the desktop (storage/sqlite_outbox),
-// the page's "analytics" store in the browser (web/page_outbox), memory
-// where neither can be had. Oldest first; an event is its uuid and its
+// them: a table of the game's store on the desktop
+// (platform/desktop/sqlite_outbox), the page's "analytics" store in the
+// browser (platform/web/page_outbox), memory where neither can be had; the
+// host's back-ends open it (HostBackends::OpenOutbox). Oldest first; an event is its uuid and its
 // capture text (capture_format.h).
 //
 // The outbox also keeps how many events its cap threw away (the oldest go
@@ -13,10 +14,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace engine {
-class Storage;
-}
 
 namespace engine::analytics {
 
@@ -53,9 +50,5 @@ class MemoryOutbox : public Outbox {
   std::deque<OutboxEntry> entries_;
   std::int64_t dropped_ = 0;
 };
-
-// The platform's outbox in `storage` (the desktop's SQLite file, the page's
-// database); a memory one for any other store. Defined by the back-end linked in.
-std::unique_ptr<Outbox> OpenPlatformOutbox(Storage& storage);
 
 }  // namespace engine::analytics

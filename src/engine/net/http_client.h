@@ -1,28 +1,31 @@
 #pragma once
-// The game's HTTP client: libcurl's multi interface, advanced by Poll without
-// blocking. The frame loop (or whoever waits on a request) polls it once a
-// frame; PollOncePerFrame makes several waiters in one frame cost one poll.
+// The game's HTTP client: transfers advanced by Poll without blocking. The
+// frame loop (or whoever waits on a request) polls it once a frame;
+// PollOncePerFrame makes several waiters in one frame cost one poll. Each host
+// brings its transport (platform/desktop/curl_http: libcurl's multi
+// interface; platform/web/fetch_http: the page's fetch); the game's client is
+// the running engine's (Engine::http(), made by the host's back-ends).
 //
 // Everything runs on the main thread. A client must outlive its requests'
 // use; requests still running when it is destroyed end as TransferError.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/net/http_request.h"
-
-typedef void CURLM;
+#include "engine/net/url_policy.h"
 
 namespace engine::net {
 
 class HttpClient {
  public:
-  HttpClient();
-  ~HttpClient();
+  HttpClient() = default;
+  virtual ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
-  // The process-wide client the game's requests use.
+  // The running engine's client (Engine::http()).
   static HttpClient& Default();
 
   // A request with this client's default limits, or with its own.
@@ -35,19 +38,30 @@ class HttpClient {
   void SetDefaultOptions(RequestOptions options) { defaults_ = options; }
 
   // Moves every running transfer on as far as it can go without waiting.
-  void Poll();
+  virtual void Poll() = 0;
   // Poll, unless it already ran for this frame number.
   void PollOncePerFrame(long frame);
 
+  // Splits an absolute URL as this transport reads it (the address rules
+  // judge exactly what it would fetch); nullopt when it is not one.
+  virtual std::optional<UrlParts> SplitUrl(const std::string& url) const = 0;
+
   std::size_t ActiveCount() const { return active_.size(); }
 
- private:
+ protected:
   friend class HttpRequest;
-  bool Add(HttpRequest* request);
-  void Remove(HttpRequest* request);
+  // A request of this transport, not sent yet.
+  virtual std::shared_ptr<HttpRequest> CreateRequest(std::string url, RequestOptions options) = 0;
+  // The client runs the request's transfer from now on / no longer.
+  virtual bool Add(HttpRequest* request);
+  virtual void Remove(HttpRequest* request);
+  // Ends every request still running as a TransferError: for a transport's
+  // destructor, once it has stopped their transfers.
+  void AbandonAll();
 
-  CURLM* multi_ = nullptr;
   std::vector<HttpRequest*> active_;
+
+ private:
   long last_frame_ = -1;
   RequestOptions defaults_;
 };

@@ -2,7 +2,8 @@
 // One HTTP request on the shared non-blocking client (HttpClient): a GET, or a
 // POST with a body and headers of its own. Build it with HttpClient::Get or
 // Post, Send it once, then read state() once a frame until it has left
-// Initial/Processing. Nothing here blocks.
+// Initial/Processing. Nothing here blocks. The transfer itself is the host's
+// (platform/desktop/curl_http, platform/web/fetch_http).
 //
 // Limits a request always carries: TLS peer and host verification, a connect
 // and a total time-out, a body cap counted on the decoded bytes (so a small
@@ -16,8 +17,6 @@
 #include <vector>
 
 #include "engine/net/request_state.h"
-
-typedef void CURL;
 
 namespace engine::net {
 
@@ -45,7 +44,7 @@ class HttpClient;
 
 class HttpRequest {
  public:
-  ~HttpRequest();
+  virtual ~HttpRequest();
   HttpRequest(const HttpRequest&) = delete;
   HttpRequest& operator=(const HttpRequest&) = delete;
 
@@ -65,17 +64,17 @@ class HttpRequest {
   const std::string& finalUrl() const { return current_url_; }
   int redirects() const { return redirects_; }
 
- private:
+ protected:
   friend class HttpClient;
   HttpRequest(HttpClient* client, std::string url, RequestOptions options);
-  // The body and headers of a POST; `method_` says which request this is.
-  void SetPost(std::string body, HttpHeaders headers);
+  // The body and headers of a POST; `post_` says which request this is.
+  virtual void SetPost(std::string body, HttpHeaders headers) = 0;
+  // Starts the transfer of `url` with `timeout_ms` left and hands the request
+  // to its client (HttpClient::Add); false when it could not start.
+  virtual bool Start(const std::string& url, long timeout_ms) = 0;
   const char* method() const { return post_ ? "POST" : "GET"; }
-
-  static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
-  bool Configure(const std::string& url, long timeout_ms);
-  // The transfer on the easy handle is over; either ends the request or starts the next hop.
-  void OnTransferDone(int curl_code);
+  // Empty when `url` may be fetched, as this request's transport reads it.
+  std::string Check(const std::string& url) const;
   void Fail(RequestState state, const std::string& why);
   void Detach();
 
@@ -84,19 +83,15 @@ class HttpRequest {
   std::string current_url_;
   RequestOptions options_;
   bool post_ = false;
-  std::string post_body_;  // as sent: compressed when options_.gzipBody
+  std::string post_body_;  // as sent: compressed when the transport compresses it
   HttpHeaders post_headers_;
-  void* header_list_ = nullptr;  // curl's copy of the headers (curl_slist)
-  CURL* easy_ = nullptr;
-  bool active_ = false;  // the easy handle is in the client's multi handle
+  bool active_ = false;  // the client is running the transfer
   RequestState state_ = RequestState::Initial;
   long status_ = 0;
   std::string body_;
   std::string error_;
-  bool over_cap_ = false;
   int redirects_ = 0;
   std::chrono::steady_clock::time_point started_;
-  char curl_error_[256] = {};
 };
 
 }  // namespace engine::net

@@ -16,13 +16,18 @@ struct UrlParts {
   std::string query;   // without "?"
 };
 
-// Splits an absolute URL; nullopt when it is not one.
+class HttpClient;
+
+// Splits an absolute URL as the running engine's client reads it
+// (HttpClient::SplitUrl); nullopt when it is not one.
 std::optional<UrlParts> SplitUrl(const std::string& url);
 
 // 127.0.0.0/8, [::1] and "localhost".
 bool IsLoopbackHost(const std::string& host);
 
-// Empty when `url` may be fetched, otherwise why not.
+// Empty when `url` may be fetched, otherwise why not: as `client` reads the
+// address, or the running engine's client.
+std::string CheckFetchUrl(const std::string& url, const HttpClient& client);
 std::string CheckFetchUrl(const std::string& url);
 
 }  // namespace engine::net

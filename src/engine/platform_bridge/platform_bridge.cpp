@@ -1,6 +1,6 @@
 #include "engine/platform_bridge/platform_bridge.h"
 
-#include "engine/platform_bridge/desktop_activity.h"
+#include "engine/engine.h"
 
 namespace engine::platform_bridge {
 namespace {
@@ -11,8 +11,8 @@ std::shared_ptr<Activity>& Current() {
 }  // namespace
 
 std::shared_ptr<Activity> CurrentActivity() {
-  if (!Current()) Current() = std::make_shared<DesktopActivity>();
-  return Current();
+  if (Current()) return Current();
+  return Engine::HasCurrent() ? Engine::Instance().activity() : nullptr;
 }
 
 void SetCurrentActivity(std::shared_ptr<Activity> activity) { Current() = std::move(activity); }

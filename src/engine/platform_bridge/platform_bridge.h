@@ -43,7 +43,9 @@ class Activity {
   virtual void StartActivity(const Intent& intent) = 0;
 };
 
-// The running game's activity. A desktop activity over the PATH until a host sets another.
+// The running game's activity: the one set here, else the running engine's
+// (made by its host's back-ends: programs on the PATH on the desktop); null
+// where there is neither.
 std::shared_ptr<Activity> CurrentActivity();
 void SetCurrentActivity(std::shared_ptr<Activity> activity);
 

@@ -66,45 +66,13 @@ void MemoryStorage::Apply(const Change& c) {
         prefs_.erase(c.key);
       break;
     }
-    case Change::What::PutChunk: {
-      const ChunkIndex index = IndexOf(c.key, c.chunk.at);
-      auto it = chunks_.find(index);
-      std::optional<ChunkRow> before;
-      if (it != chunks_.end()) before = it->second;
-      undo_.push_back([this, index, before] {
-        if (before)
-          chunks_[index] = *before;
-        else
-          chunks_.erase(index);
-      });
-      chunks_[index] = c.chunk;
-      break;
-    }
-    case Change::What::DeleteChunks: {
-      auto first = chunks_.lower_bound({c.key, INT32_MIN, INT32_MIN, INT32_MIN});
-      auto last = first;
-      while (last != chunks_.end() && std::get<0>(last->first) == c.key) ++last;
-      std::map<ChunkIndex, ChunkRow> removed(first, last);
-      chunks_.erase(first, last);
-      undo_.push_back([this, removed = std::move(removed)] { chunks_.insert(removed.begin(), removed.end()); });
-      break;
-    }
-    case Change::What::KeepAside: {
-      const bool known = std::any_of(aside_.begin(), aside_.end(), [&](const auto& kept) {
-        const ChunkRow& row = std::get<1>(kept);
-        return std::get<0>(kept) == c.key && row.at == c.chunk.at && row.revision == c.chunk.revision &&
-               row.data == c.chunk.data;
-      });
-      if (known) break;
-      aside_.emplace_back(c.key, c.chunk, c.reason);
-      undo_.push_back([this] { aside_.pop_back(); });
-      break;
-    }
+    case Change::What::Part:
+      break;  // applied by the part (WritePart)
   }
 }
 
 void MemoryStorage::PutPref(const std::string& key, const PrefValue& value) {
-  Write({Change::What::PutPref, key, value, {}, {}});
+  Write({Change::What::PutPref, key, value, {}});
 }
 
 std::optional<PrefValue> MemoryStorage::GetPref(const std::string& key) const {
@@ -113,7 +81,7 @@ std::optional<PrefValue> MemoryStorage::GetPref(const std::string& key) const {
   return it->second;
 }
 
-void MemoryStorage::DeletePref(const std::string& key) { Write({Change::What::DeletePref, key, {}, {}, {}}); }
+void MemoryStorage::DeletePref(const std::string& key) { Write({Change::What::DeletePref, key, {}, {}}); }
 
 std::vector<std::string> MemoryStorage::PrefKeys() const {
   std::vector<std::string> keys;
@@ -143,43 +111,19 @@ void MemoryStorage::CopyPref(const std::string& from, const std::string& to) {
   PutPref(to, PrefValue(it->second));
 }
 
-void MemoryStorage::PutChunk(const std::string& save, const ChunkRow& row) {
-  Write({Change::What::PutChunk, save, {}, row, {}});
-}
-
-std::optional<std::uint64_t> MemoryStorage::ChunkRevision(const std::string& save, ChunkKey at) const {
-  auto it = chunks_.find(IndexOf(save, at));
-  if (it == chunks_.end()) return std::nullopt;
-  return it->second.revision;
-}
-
-void MemoryStorage::ForEachChunk(const std::string& save, const std::function<void(ChunkRow&)>& visit) const {
-  // Copies first: a visitor may write to the store (keeping a row aside).
-  std::vector<ChunkRow> rows;
-  for (auto it = chunks_.lower_bound({save, INT32_MIN, INT32_MIN, INT32_MIN});
-       it != chunks_.end() && std::get<0>(it->first) == save; ++it)
-    rows.push_back(it->second);
-  for (ChunkRow& row : rows) visit(row);
-}
-
-std::uint64_t MemoryStorage::MaxChunkRevision() const {
-  std::uint64_t best = 0;
-  for (const auto& [index, row] : chunks_) best = std::max(best, row.revision);
-  return best;
-}
-
-void MemoryStorage::DeleteChunks(const std::string& save) { Write({Change::What::DeleteChunks, save, {}, {}, {}}); }
-
-void MemoryStorage::KeepChunkAside(const std::string& save, const ChunkRow& row, const std::string& reason) {
-  Write({Change::What::KeepAside, save, {}, row, reason});
-}
-
-std::vector<std::pair<ChunkRow, std::string>> MemoryStorage::ChunksKeptAside(const std::string& save,
-                                                                             ChunkKey at) const {
-  std::vector<std::pair<ChunkRow, std::string>> out;
-  for (const auto& [name, row, reason] : aside_)
-    if (name == save && row.at == at) out.emplace_back(row, reason);
+std::vector<StoragePart*> MemoryStorage::Parts() {
+  std::vector<StoragePart*> out;
+  for (const auto& part : parts_) out.push_back(part.get());
   return out;
+}
+
+void MemoryStorage::WritePart(std::shared_ptr<const PartChange> change, const std::function<void()>& apply,
+                              std::function<void()> undo) {
+  StorageTransaction tx(*this);
+  apply();
+  undo_.push_back(std::move(undo));
+  pending_.push_back({Change::What::Part, {}, {}, std::move(change)});
+  tx.Commit();
 }
 
 }  // namespace engine

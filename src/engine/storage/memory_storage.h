@@ -1,10 +1,13 @@
 #pragma once
 // A store held in memory, with the transaction rules of every back-end: the
 // outermost commit publishes the transaction's changes at once, a rollback
-// drops them. The browser's store is this plus a journal of each committed
-// transaction that the page writes into its database.
+// drops them. Parts kept beside the preferences (voxel/memory_chunk_rows.h)
+// write through WritePart and so share the transactions. The browser's store
+// is this plus a journal of each committed transaction that the page writes
+// into its database.
+#include <functional>
 #include <map>
-#include <tuple>
+#include <memory>
 
 #include "engine/storage/storage.h"
 
@@ -27,23 +30,27 @@ class MemoryStorage : public Storage {
   std::string PrefKindOf(const std::string& key) const override;
   void CopyPref(const std::string& from, const std::string& to) override;
 
-  void PrepareChunks() override {}
-  void PutChunk(const std::string& save, const ChunkRow& row) override;
-  std::optional<std::uint64_t> ChunkRevision(const std::string& save, ChunkKey at) const override;
-  void ForEachChunk(const std::string& save, const std::function<void(ChunkRow&)>& visit) const override;
-  std::uint64_t MaxChunkRevision() const override;
-  void DeleteChunks(const std::string& save) override;
-  void KeepChunkAside(const std::string& save, const ChunkRow& row, const std::string& reason) override;
-  std::vector<std::pair<ChunkRow, std::string>> ChunksKeptAside(const std::string& save, ChunkKey at) const override;
-
+  // A change a part kept in memory made (WritePart), handed to OnCommit in
+  // its place among the transaction's changes.
+  struct PartChange {
+    virtual ~PartChange() = default;
+  };
   // One change of a committed transaction, in the order it was made.
   struct Change {
-    enum class What : std::uint8_t { PutPref, DeletePref, PutChunk, DeleteChunks, KeepAside } what;
-    std::string key;  // pref key or save name
+    enum class What : std::uint8_t { PutPref, DeletePref, Part } what;
+    std::string key;  // pref key
     PrefValue pref;
-    ChunkRow chunk;
-    std::string reason;
+    std::shared_ptr<const PartChange> part;
   };
+
+  // Keeps `part` with this store (Part<T>() finds it).
+  void AddPart(std::unique_ptr<StoragePart> part) { parts_.push_back(std::move(part)); }
+  std::vector<StoragePart*> Parts() override;
+  // For a part kept in memory: `apply` makes the change at once, inside the
+  // open transaction or as a transaction of its own; `undo` takes it back if
+  // that transaction rolls back; `change` reaches OnCommit in its place.
+  void WritePart(std::shared_ptr<const PartChange> change, const std::function<void()>& apply,
+                 std::function<void()> undo);
 
  protected:
   // Called at the outermost commit with the transaction's changes, before
@@ -55,17 +62,13 @@ class MemoryStorage : public Storage {
   void Preload(const Change& change);
 
  private:
-  // Chunk rows sorted by save, then y, z, x (the order loads read).
-  using ChunkIndex = std::tuple<std::string, int, int, int>;
-  static ChunkIndex IndexOf(const std::string& save, ChunkKey at) { return {save, at.y, at.z, at.x}; }
   // Runs one change: inside the open transaction, or as a transaction of its own.
   void Write(Change change);
   void Apply(const Change& change);
 
   std::string name_;
   std::map<std::string, PrefValue> prefs_;
-  std::map<ChunkIndex, ChunkRow> chunks_;
-  std::vector<std::tuple<std::string, ChunkRow, std::string>> aside_;
+  std::vector<std::unique_ptr<StoragePart>> parts_;
   int depth_ = 0;
   bool spoiled_ = false;  // an inner level rolled back: the outer cannot commit
   // The open transaction: its changes (applied already, so reads see them)

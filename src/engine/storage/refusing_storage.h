@@ -27,21 +27,11 @@ class RefusingStorage : public Storage {
   std::string PrefKindOf(const std::string& key) const override { return inner_->PrefKindOf(key); }
   void CopyPref(const std::string&, const std::string&) override { Refuse(); }
 
-  // Makes the chunk table only where a save from before the world kept chunks has none.
-  void PrepareChunks() override { inner_->PrepareChunks(); }
-  void PutChunk(const std::string&, const ChunkRow&) override { Refuse(); }
-  std::optional<std::uint64_t> ChunkRevision(const std::string& save, ChunkKey at) const override {
-    return inner_->ChunkRevision(save, at);
-  }
-  void ForEachChunk(const std::string& save, const std::function<void(ChunkRow&)>& visit) const override {
-    inner_->ForEachChunk(save, visit);
-  }
-  std::uint64_t MaxChunkRevision() const override { return inner_->MaxChunkRevision(); }
-  void DeleteChunks(const std::string&) override { Refuse(); }
-  void KeepChunkAside(const std::string&, const ChunkRow&, const std::string&) override { Refuse(); }
-  std::vector<std::pair<ChunkRow, std::string>> ChunksKeptAside(const std::string& save, ChunkKey at) const override {
-    return inner_->ChunksKeptAside(save, at);
-  }
+  // The inner store's parts: their reads show the saved game, and their
+  // writes, made inside a transaction, are refused with it. A part's own
+  // preparation (the chunk table where a save from before the world kept
+  // chunks has none) still reaches the inner store.
+  std::vector<StoragePart*> Parts() override { return inner_->Parts(); }
 
   Storage& inner() { return *inner_; }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where the game keeps what it saves: the preference values (the player
-// document among them) and the world's chunk rows. One interface, two homes:
-// the SQLite file on the desktop and the browser's database in the web build.
+// document among them), and beside them the parts layers above keep in the
+// same transactions (the world's chunk rows). One interface, a home per host
+// (its back-ends: the SQLite file on the desktop, the browser's database).
 //
 // Contract every back-end keeps:
 // - Writes outside a transaction are each one transaction of their own.
@@ -46,15 +47,13 @@ struct PrefValue {
   std::string text;  // the value of a String; Int and Float as their text
 };
 
-struct ChunkKey {
-  int x = 0, y = 0, z = 0;
-  bool operator==(const ChunkKey&) const = default;
-};
-
-struct ChunkRow {
-  ChunkKey at;
-  std::uint64_t revision = 0;
-  std::vector<std::uint8_t> data;
+// A part of the store that a layer above the engine defines and the back-end
+// keeps beside the preferences, in the same transactions (the voxel world's
+// chunk rows). A part's writes are made inside a transaction of the store, so
+// a store that refuses its transactions refuses them too.
+class StoragePart {
+ public:
+  virtual ~StoragePart() = default;
 };
 
 class Storage {
@@ -81,18 +80,15 @@ class Storage {
   // mark and value bytes); throws StorageError when there is no such row.
   virtual void CopyPref(const std::string& from, const std::string& to) = 0;
 
-  // Makes the chunk rows ready to use (the desktop creates its table here, so
-  // a world that cannot save fails on its own, not the preference store).
-  virtual void PrepareChunks() = 0;
-  virtual void PutChunk(const std::string& save, const ChunkRow& row) = 0;
-  virtual std::optional<std::uint64_t> ChunkRevision(const std::string& save, ChunkKey at) const = 0;
-  // Rows of one save ordered by y, then z, then x.
-  virtual void ForEachChunk(const std::string& save, const std::function<void(ChunkRow&)>& visit) const = 0;
-  virtual std::uint64_t MaxChunkRevision() const = 0;  // over every save
-  virtual void DeleteChunks(const std::string& save) = 0;
-  // Keeps an unreadable row (once per row and content) with the reason.
-  virtual void KeepChunkAside(const std::string& save, const ChunkRow& row, const std::string& reason) = 0;
-  virtual std::vector<std::pair<ChunkRow, std::string>> ChunksKeptAside(const std::string& save, ChunkKey at) const = 0;
+  // The back-end's part of type T (see StoragePart), or null where it keeps none.
+  template <class T>
+  T* Part() {
+    for (StoragePart* part : Parts())
+      if (auto* found = dynamic_cast<T*>(part)) return found;
+    return nullptr;
+  }
+  // Every part this back-end keeps.
+  virtual std::vector<StoragePart*> Parts() { return {}; }
 };
 
 // A transaction by scope: rolled back unless committed.
@@ -142,20 +138,11 @@ const SaveFailureNotice& CurrentSaveFailureNotice();
 // read, so this run saves nothing); it stays until a save works.
 void ShowSaveFailureNotice(const std::string& text);
 
-// The platform's store for a data folder: SQLite on the desktop, the
-// browser's database in the web build. Defined by the back-end linked in.
-std::unique_ptr<Storage> OpenPlatformStorage(const std::string& dataDir);
-
-// The store for the game's start, whatever state the data folder is in: a
-// store always comes back. Where nothing can be saved, `notice` says so for
-// the player and the store reads what it can and refuses every transaction.
+// The store for the game's start (HostBackends::OpenStorageForGame): a store
+// always comes back; `notice` says for the player when nothing can be saved.
 struct GameStorage {
   std::unique_ptr<Storage> storage;
   std::string notice;  // empty when saves work
 };
-// The desktop moves a damaged file aside (one log line names both paths) and
-// starts a fresh one, and retries a busy one with back-off for
-// `busyWaitSeconds`. Defined by the back-end linked in.
-GameStorage OpenPlatformStorageForGame(const std::string& dataDir, double busyWaitSeconds);
 
 }  // namespace engine

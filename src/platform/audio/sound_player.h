@@ -1,5 +1,7 @@
 #pragma once
-// Sound on the desktop: the default SDL audio device fed by a SoundMixer.
+// Sound on the desktop: the default SDL audio device fed by a SoundMixer
+// (desktop/sound_player.cpp); the browser defines the same class over Web
+// Audio (web/web_sound_player.cpp).
 // Where no device opens (a server, CI) the player logs that once and stays
 // silent, but keeps its mute state, so the game behaves the same.
 //

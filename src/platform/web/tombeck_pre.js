@@ -26,7 +26,7 @@
 // them, oldest first.
 //
 // The same store is the outbox of the delivery to a capture server
-// (engine/analytics/web/page_outbox.cpp): an event waiting for the server is
+// (platform/web/page_outbox.cpp): an event waiting for the server is
 // the row {uuid, event} under the key "outbox:<uuid>" (its UUIDv7 sorts in the
 // order recorded, and text keys sort after the lines' numbers, so the lines'
 // limit never takes one), removed once the server answered for it; the count

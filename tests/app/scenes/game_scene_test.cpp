@@ -23,6 +23,7 @@
 #include "game/ui/pause_dialog.h"
 #include "game/world/player_place.h"
 #include "game/world/world_clock.h"
+#include "platform/desktop/desktop_backends.h"
 #include "platform/headless/headless_host.h"
 #include "support/temp_dir.h"
 #include "voxel/voxel_player.h"
@@ -33,7 +34,8 @@ namespace {
 // One start of the game on a data folder: boot, start screen, play.
 class Game {
  public:
-  explicit Game(const std::string& dir) : engine_(engine::EngineOptions::With(dir, app::AssetsDir())), host_(engine_) {
+  explicit Game(const std::string& dir)
+      : engine_(platform::DesktopEngineOptions(dir, app::AssetsDir())), host_(engine_) {
     app::Options options;
     options.dataDir = dir;
     app::SetUpGame(engine_, options, true);

@@ -6,6 +6,7 @@
 
 #include "app/game_setup.h"
 #include "engine/engine.h"
+#include "platform/desktop/desktop_backends.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEST(WorldSettingsTest, EachSetUpTakesItsOwnSeed) {
   const std::optional<unsigned> seeds[] = {7u, std::nullopt, 9u, 9u, std::nullopt};
   for (const std::optional<unsigned>& seed : seeds) {
     testsupport::TempDir dir;
-    engine::Engine engine(engine::EngineOptions::With(dir.str(), app::AssetsDir()));
+    engine::Engine engine(platform::DesktopEngineOptions(dir.str(), app::AssetsDir()));
     app::Options options;
     options.dataDir = dir.str();
     options.seed = seed;

@@ -6,11 +6,11 @@
 
 #include "engine/ads/ads_script.h"
 #include "engine/ads/banner_view.h"
-#include "engine/ads/desktop_ads_backend.h"
 #include "engine/ads/headless_ads_backend.h"
 #include "engine/ads/interstitial_ad.h"
 #include "engine/ads/mobile_ads.h"
 #include "engine/ads/rewarded_ad.h"
+#include "platform/ads/desktop_ads_backend.h"
 
 using namespace engine::ads;
 

@@ -17,9 +17,9 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/player_prefs.h"
-#include "engine/storage/sqlite_storage.h"
 #include "engine/storage/storage.h"
-#include "engine/store_recovery.h"
+#include "platform/desktop/sqlite_storage.h"
+#include "platform/desktop/store_recovery.h"
 #include "support/capture_server.h"
 #include "support/engine_fixture.h"
 

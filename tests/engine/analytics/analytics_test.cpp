@@ -10,6 +10,7 @@
 #include "engine/analytics/analytics.h"
 #include "engine/debug_log.h"
 #include "engine/engine.h"
+#include "platform/desktop/desktop_backends.h"
 #include "support/temp_dir.h"
 
 using engine::analytics::Analytics;
@@ -32,7 +33,7 @@ class AnalyticsTest : public ::testing::Test {
 };
 
 TEST_F(AnalyticsTest, EachEventIsOneJsonLineWithParametersInTheirOrder) {
-  engine::Engine engine(engine::EngineOptions::With(dir.str()));
+  engine::Engine engine(platform::DesktopEngineOptions(dir.str()));
   EXPECT_EQ(Analytics::CustomEvent("SpendVirtualCurrency",
                                    {{"Item_Name", "Build_Now"}, {"VirtualCurrencyName", "Gold"}, {"Currency", 15}}),
             AnalyticsResult::Ok);
@@ -67,10 +68,10 @@ TEST_F(AnalyticsTest, EachEventIsOneJsonLineWithParametersInTheirOrder) {
 
 TEST_F(AnalyticsTest, EventsAppendAcrossRuns) {
   {
-    engine::Engine engine(engine::EngineOptions::With(dir.str()));
+    engine::Engine engine(platform::DesktopEngineOptions(dir.str()));
     Analytics::CustomEvent("LevelStart", {{"LevelName", "House 1"}});
   }
-  engine::Engine engine(engine::EngineOptions::With(dir.str()));
+  engine::Engine engine(platform::DesktopEngineOptions(dir.str()));
   Analytics::CustomEvent("LevelEnd", {{"LevelName", "House 1"}, {"Success", "Finish"}});
   EXPECT_EQ(Lines(Analytics::FilePath()).size(), 2u);
 }
@@ -82,7 +83,7 @@ TEST_F(AnalyticsTest, WithoutAWritableFolderEventsStayInMemory) {
     EXPECT_EQ(Analytics::CustomEvent("JoinGroup", {{"GroupId", "g"}}), AnalyticsResult::Ok);
   }
   std::ofstream(dir.path() / "blocker") << "a file where a folder should be";
-  engine::Engine engine(engine::EngineOptions::With((dir.path() / "blocker" / "data").string()));
+  engine::Engine engine(platform::DesktopEngineOptions((dir.path() / "blocker" / "data").string()));
   Analytics::CustomEvent("A");
   Analytics::CustomEvent("B");
   EXPECT_EQ(Analytics::RecentEvents().size(), 2u) << "this engine's; the first one's memory went with it";
@@ -93,7 +94,7 @@ TEST_F(AnalyticsTest, WithoutAWritableFolderEventsStayInMemory) {
 }
 
 TEST_F(AnalyticsTest, ASinkTakesTheFilesLinesInOrderUntilItIsRemoved) {
-  engine::Engine engine(engine::EngineOptions::With(dir.str()));
+  engine::Engine engine(platform::DesktopEngineOptions(dir.str()));
   std::vector<std::string> sunk;
   Analytics::SetLineSink([&](const std::string& line) { sunk.push_back(line); });
   Analytics::CustomEvent("LevelStart", {{"LevelName", "Hut"}});

@@ -1,12 +1,13 @@
 // The rules every store keeps, run against each back-end: the desktop's
-// SQLite file and the in-memory store under the browser's.
+// SQLite file and the in-memory store under the browser's (the chunk rows they
+// keep beside: tests/voxel/chunk_rows_test.cpp).
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
 #include "engine/storage/memory_storage.h"
-#include "engine/storage/sqlite_storage.h"
+#include "platform/desktop/sqlite_storage.h"
 #include "support/temp_dir.h"
 
 namespace engine {
@@ -24,22 +25,11 @@ const Backend kBackends[] = {
 
 class StorageContract : public ::testing::TestWithParam<Backend> {
  protected:
-  void SetUp() override {
-    store = GetParam().open(dir);
-    store->PrepareChunks();
-  }
+  void SetUp() override { store = GetParam().open(dir); }
   static PrefValue Text(std::string s) { return {PrefKind::String, 0, 0, std::move(s)}; }
   std::string TextOf(const std::string& key) const {
     auto v = store->GetPref(key);
     return v ? v->text : "<none>";
-  }
-  static ChunkRow Row(int x, int y, int z, std::uint64_t revision, std::uint8_t fill = 1) {
-    return {{x, y, z}, revision, std::vector<std::uint8_t>(3, fill)};
-  }
-  std::vector<ChunkKey> Keys(const std::string& save) const {
-    std::vector<ChunkKey> out;
-    store->ForEachChunk(save, [&](ChunkRow& row) { out.push_back(row.at); });
-    return out;
   }
 
   testsupport::TempDir dir;
@@ -105,7 +95,6 @@ TEST_P(StorageContract, OnlyTheOutermostTransactionCommitsAndAnInnerRollbackSpoi
       {
         StorageTransaction inner(*store);
         store->PutPref("k", Text("new"));
-        store->PutChunk("w", Row(1, 2, 3, 9));
         EXPECT_EQ(TextOf("k"), "new") << "a transaction reads its own writes";
         if (c.innerCommits) inner.Commit();
       }
@@ -117,65 +106,21 @@ TEST_P(StorageContract, OnlyTheOutermostTransactionCommitsAndAnInnerRollbackSpoi
     }
     EXPECT_FALSE(store->InTransaction());
     EXPECT_EQ(TextOf("k"), c.stored);
-    EXPECT_EQ(store->ChunkRevision("w", {1, 2, 3}).has_value(), std::string(c.stored) == "new");
-    store->DeleteChunks("w");
   }
 }
 
 TEST_P(StorageContract, ARollbackRestoresWhatWasReplacedAndDeleted) {
   store->PutPref("kept", Text("before"));
   store->PutPref("gone", Text("still here"));
-  store->PutChunk("w", Row(0, 0, 0, 4, 7));
-  store->PutChunk("w", Row(1, 0, 0, 5));
   {
     StorageTransaction tx(*store);
     store->PutPref("kept", Text("after"));
     store->DeletePref("gone");
     store->PutPref("added", Text("x"));
-    store->PutChunk("w", Row(0, 0, 0, 6, 8));
-    store->DeleteChunks("w");
-    store->PutChunk("w", Row(2, 0, 0, 1));
-    EXPECT_EQ(Keys("w"), (std::vector<ChunkKey>{{2, 0, 0}}));
   }
   EXPECT_EQ(TextOf("kept"), "before");
   EXPECT_EQ(TextOf("gone"), "still here");
   EXPECT_FALSE(store->GetPref("added"));
-  EXPECT_EQ(Keys("w"), (std::vector<ChunkKey>{{0, 0, 0}, {1, 0, 0}}));
-  std::vector<std::uint8_t> data;
-  store->ForEachChunk("w", [&](ChunkRow& row) {
-    if (row.at == ChunkKey{0, 0, 0}) data = row.data;
-  });
-  EXPECT_EQ(data, std::vector<std::uint8_t>(3, 7));
-  EXPECT_EQ(store->ChunkRevision("w", {0, 0, 0}), 4u);
-}
-
-TEST_P(StorageContract, ChunkRowsAreReadBySaveInLayerOrder) {
-  store->PutChunk("w", Row(5, 1, 0, 3));
-  store->PutChunk("w", Row(-1, 0, 2, 1));
-  store->PutChunk("w", Row(3, 0, 2, 2));
-  store->PutChunk("w", Row(0, 0, -4, 8));
-  store->PutChunk("other", Row(0, -9, 0, 30));
-  store->PutChunk("w", Row(3, 0, 2, 6));  // replaces
-  EXPECT_EQ(Keys("w"), (std::vector<ChunkKey>{{0, 0, -4}, {-1, 0, 2}, {3, 0, 2}, {5, 1, 0}}));
-  EXPECT_EQ(store->ChunkRevision("w", {3, 0, 2}), 6u);
-  EXPECT_FALSE(store->ChunkRevision("w", {0, -9, 0}));
-  EXPECT_EQ(store->MaxChunkRevision(), 30u) << "over every save";
-  store->DeleteChunks("other");
-  EXPECT_TRUE(Keys("other").empty());
-  EXPECT_EQ(Keys("w").size(), 4u);
-}
-
-TEST_P(StorageContract, AnUnreadableRowIsKeptAsideOncePerContent) {
-  store->KeepChunkAside("w", Row(1, 1, 1, 3, 0xAA), "bad magic");
-  store->KeepChunkAside("w", Row(1, 1, 1, 3, 0xAA), "bad magic");
-  store->KeepChunkAside("w", Row(1, 1, 1, 3, 0xBB), "truncated");
-  store->KeepChunkAside("other", Row(1, 1, 1, 3, 0xAA), "bad magic");
-  const auto kept = store->ChunksKeptAside("w", {1, 1, 1});
-  ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept[0].first.data, std::vector<std::uint8_t>(3, 0xAA));
-  EXPECT_EQ(kept[0].second, "bad magic");
-  EXPECT_EQ(kept[1].second, "truncated");
-  EXPECT_TRUE(store->ChunksKeptAside("w", {0, 0, 0}).empty());
 }
 
 TEST_P(StorageContract, ACommitWithoutATransactionIsAnErrorNamingTheStore) {
@@ -194,6 +139,12 @@ INSTANTIATE_TEST_SUITE_P(Backends, StorageContract, ::testing::ValuesIn(kBackend
 // page refuses must not be published.
 class JournalledStore : public MemoryStorage {
  public:
+  // A part's change, as the chunk rows make theirs.
+  struct Note : PartChange {
+    explicit Note(int n) : number(n) {}
+    int number;
+  };
+
   bool refuse = false;
   std::vector<std::vector<Change>> commits;
 
@@ -212,7 +163,8 @@ TEST(MemoryStorage, EachOutermostCommitHandsOverItsChangesInOrderAndARefusalPubl
     store.PutPref("doc", {PrefKind::String, 0, 0, "2"});
     {
       StorageTransaction inner(store);
-      store.PutChunk("w", {{0, 0, 0}, 1, {9}});
+      store.WritePart(
+          std::make_shared<JournalledStore::Note>(9), [] {}, [] {});
       inner.Commit();
     }
     EXPECT_EQ(store.commits.size(), 1u) << "an inner commit hands nothing over";
@@ -221,14 +173,19 @@ TEST(MemoryStorage, EachOutermostCommitHandsOverItsChangesInOrderAndARefusalPubl
   ASSERT_EQ(store.commits.size(), 2u);
   ASSERT_EQ(store.commits[1].size(), 2u);
   EXPECT_EQ(store.commits[1][0].what, MemoryStorage::Change::What::PutPref);
-  EXPECT_EQ(store.commits[1][1].what, MemoryStorage::Change::What::PutChunk);
+  EXPECT_EQ(store.commits[1][1].what, MemoryStorage::Change::What::Part);
+  EXPECT_EQ(dynamic_cast<const JournalledStore::Note&>(*store.commits[1][1].part).number, 9);
 
   store.refuse = true;
+  bool undone = false;
   {
     StorageTransaction tx(store);
     store.PutPref("doc", {PrefKind::String, 0, 0, "3"});
+    store.WritePart(
+        std::make_shared<JournalledStore::Note>(10), [] {}, [&] { undone = true; });
     EXPECT_THROW(tx.Commit(), StorageError);
   }
+  EXPECT_TRUE(undone) << "a part's change is taken back with the rest";
   EXPECT_THROW(store.PutPref("a", {PrefKind::String, 0, 0, "4"}), StorageError);
   EXPECT_EQ(store.GetPref("doc")->text, "2");
   EXPECT_EQ(store.GetPref("a")->text, "1");

@@ -30,7 +30,7 @@ class RectAtScreenSize : public ::testing::TestWithParam<ScreenCase> {};
 // A HUD laid out once must land in the same place, scaled, on every phone.
 TEST_P(RectAtScreenSize, AnchorsPivotAndSizeFollowTheScreen) {
   const ScreenCase c = GetParam();
-  engine::Engine engine(engine::EngineOptions{"", "", c.width, c.height});
+  engine::Engine engine(engine::EngineOptions{"", "", c.width, c.height, {}});
   engine::Canvas* canvas = engine::CreateCanvas("Canvas");
   EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-3);
   EXPECT_NEAR(canvas->size().x * c.scale, c.width, 1e-2);
@@ -79,7 +79,7 @@ TEST(RectTransformTest, PlainTransformsBetweenWidgetsAreLookedThrough) {
 }
 
 TEST(DrawListTest, GraphicsInTreeOrderWithGroupAlphaFillAndScaledFonts) {
-  engine::Engine engine(engine::EngineOptions{"", "", 2560, 1440});
+  engine::Engine engine(engine::EngineOptions{"", "", 2560, 1440, {}});
   engine::Canvas* back = engine::CreateCanvas("Back", 0);
   engine::Canvas* front = engine::CreateCanvas("Front", 5);
   engine::Image* over = engine::CreateImage("Over", front->transform(), UiLayout::Fill(), glm::vec4(1, 0, 0, 1));
@@ -132,7 +132,7 @@ TEST(RectTransformTest, FitMarginShrinksAndSlidesAPanelInsideItsParent) {
       {450, 720, {0, 0}, {1140, 640}},     // the shop card on a portrait phone
   };
   for (const Case& c : cases) {
-    engine::Engine engine(engine::EngineOptions{"", "", c.width, c.height});
+    engine::Engine engine(engine::EngineOptions{"", "", c.width, c.height, {}});
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");
     auto* panel = engine::CreateRect("Panel", canvas->transform(), UiLayout::At({0.5f, 0.5f}, c.position, c.size));
     auto* button = engine::CreateRect("Button", panel->transform(), UiLayout::At({1, 1}, {0, 0}, {100, 50}));
@@ -169,7 +169,7 @@ TEST(RectTransformTest, NarrowLayoutsApplyBelowTheirWidth) {
     float expected_y;  // the box's bottom in canvas units
   } cases[] = {{2400, 1080, 10}, {1280, 720, 10}, {960, 720, 430}, {450, 720, 600}};
   for (const Case& c : cases) {
-    engine::Engine engine(engine::EngineOptions{"", "", c.width, c.height});
+    engine::Engine engine(engine::EngineOptions{"", "", c.width, c.height, {}});
     engine::Canvas* canvas = engine::CreateCanvas("Canvas");
     auto* bar = engine::CreateRect("Bar", canvas->transform(), UiLayout::At({0.5f, 0}, {0, 10}, {600, 80}));
     engine::SetNarrowLayout(bar, 800, UiLayout::At({0.5f, 0}, {0, 600}, {300, 80}));

@@ -34,6 +34,7 @@
 #include "game/data/data_trigger.h"
 #include "game/services/ads_control.h"
 #include "game/services/analytics_mgr.h"
+#include "platform/desktop/desktop_backends.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 #include "voxel/input_controller.h"
@@ -105,7 +106,7 @@ class BuildScene {
   // world's model list on every (re)start: after the shipped houses when
   // keepShippedModels is set, else they are the whole list.
   void Start(const std::function<void(voxel::WorldSettings&)>& tweak = {}) {
-    engine_ = std::make_unique<engine::Engine>(engine::EngineOptions::With(dataDir(), TOMBECK_ASSETS_DIR));
+    engine_ = std::make_unique<engine::Engine>(platform::DesktopEngineOptions(dataDir(), TOMBECK_ASSETS_DIR));
     auto* dataGo = engine_->CreateGameObject("Data");
     store = dataGo->AddComponent<tombeck::DataBaseModel>();
     api = dataGo->AddComponent<tombeck::DataAPIController>();

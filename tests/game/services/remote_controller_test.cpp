@@ -11,6 +11,7 @@
 #include "engine/net/test_tls_server.h"
 #include "game/services/remote_config_reader.h"
 #include "game/services/services_fixture.h"
+#include "platform/desktop/desktop_backends.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -180,7 +181,6 @@ TEST_F(RemoteControllerTest, UrlsFollowTheEndpoint) {
 }
 
 TEST(RemoteEndpointSetting, AcceptsBaseAddressesOnly) {
-  engine::Engine engine;  // the setting is the running engine's
   struct Case {
     const char* base;
     const char* stored;  // nullptr: refused
@@ -198,6 +198,8 @@ TEST(RemoteEndpointSetting, AcceptsBaseAddressesOnly) {
       {"ftp://config.example.org", nullptr},
       {"config.example.org", nullptr},
   };
+  // Addresses are read as the running engine's HTTP client reads them.
+  engine::Engine engine(platform::DesktopEngineOptions({}));
   for (const Case& c : cases) {
     RemoteController::SetEndpoint("https://previous.example.org");
     const std::string error = RemoteController::SetEndpoint(c.base);

@@ -11,7 +11,7 @@
 
 #include "engine/application.h"
 #include "engine/engine.h"
-#include "engine/platform_bridge/desktop_activity.h"
+#include "platform/desktop/desktop_activity.h"
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
