@@ -67,9 +67,10 @@ constexpr std::uint64_t Lane(PackedRow row, int lane) { return (row >> (16 * lan
 // Two rows side by side in one 128-bit vector (the compiler's vector
 // extension: SSE2 on baseline x86-64, WebAssembly's SIMD where built with it,
 // else split back into scalars). The transposes and a slice's row passes run
-// on such pairs: as sixteen scalar words GCC unrolls them, they do not fit
-// the registers and spill, and vector reads of the spilled words stall on
-// their two 8-byte writes.
+// on such pairs: half the steps, and a transpose's sixteen words are eight
+// values to hold at once rather than sixteen. Rows are written and read back
+// as the same pairs: a 16-byte read of a row pair that was written as two
+// separate 8-byte words has to wait for both writes to land.
 using RowPair = std::uint64_t __attribute__((vector_size(16)));
 inline RowPair LoadPair(const std::uint64_t* at) {
   RowPair r;
@@ -588,9 +589,10 @@ void GatherVolume(const MeshVolume& vol, Grid& g) {
 // pass records them, and they are written out as packed quads once each
 // submesh's size is known, straight into the mesh the caller keeps.
 // Its place is one word, a byte each: the cell's interior coordinates
-// (below kMaxBitmaskSide) x, y and z, then w and h. Put together in a
-// register, not field by field: a quad built byte by byte in memory and
-// then copied whole stalls on the copy.
+// (below kMaxBitmaskSide) x, y and z, then w and h. The word is put
+// together with shifts and stored whole, not field by field: a record
+// built a byte at a time in memory and then copied whole has to wait for
+// every byte's write before the copy can read it.
 struct Quad {
   FaceKey key;
   std::uint64_t place;
@@ -637,244 +639,341 @@ void EmitQuads(const std::vector<Quad>& quads, std::vector<PackedQuad>& out) {
 struct Scratch {
   Grid grid;
   QuadLists quads;
-  std::vector<FaceKey> keys;           // of the slice, by row (the layout is MeshFace's)
+  std::vector<FaceKey> keys;           // of the slice, by row (the layout is SliceKeys's)
   std::vector<std::uint64_t> pending;  // of the slice, row j: bit i
   ChunkMesh extras;                    // cutouts and torches, through the shared emitters
 };
 
+// The steps of a face direction's pass below are functions of their own,
+// always inlined into the pass: it stays one loop over the slices, whose
+// steps hand each other their rows in local arrays.
+
+// What a face direction's pass reads of the grid, taken once: the sizes
+// along its axes, the strides of the interior and the padded arrays, and
+// the rows along u of each cell class.
 // kChunk: the grid holds a chunk, whose sizes are known here, so that its
 // strides fold into the code; otherwise a volume of any size.
 template <int kFace, bool kChunk>
-void MeshFace(Scratch& s, bool merge) {
+struct FacePass {
   using F = Face<kFace>;
-  constexpr int a = F::a, u = F::u, v = F::v, sign = F::sign;
-  Grid& g = s.grid;
+  static constexpr int a = F::a, u = F::u, v = F::v, sign = F::sign;
+
+  explicit FacePass(const Grid& grid) : g(grid) {}
+
+  const Grid& g;
   const int n[3] = {kChunk ? kChunkSize : g.n[0], kChunk ? kChunkSize : g.n[1], kChunk ? kChunkSize : g.n[2]};
   const int p[3] = {n[0] + 2, n[1] + 2, n[2] + 2};
   const std::size_t is[3] = {1, static_cast<std::size_t>(n[0] * n[2]), static_cast<std::size_t>(n[0])};
   const std::size_t ps[3] = {1, static_cast<std::size_t>(p[0] * p[2]), static_cast<std::size_t>(p[0])};
   const int nu = n[u], nv = n[v], pv = p[v];
-  const std::uint64_t inner = ((std::uint64_t{1} << nu) - 1) << 1;
-  const std::uint64_t* opaque = g.rows[kOpaque][u].data();
-  const std::uint64_t* trans = g.rows[kTransparent][u].data();
-  const std::uint64_t* water = g.rows[kWater][u].data();
-  const bool anyTrans = g.any[kTransparent], anyWater = g.any[kWater];
-  const std::uint32_t* colours = kFace == 2 ? g.top.data() : g.side.data();
-  const std::uint8_t* light = g.light.data();
-  const std::uint8_t* torchLight = g.torchLight.data();
-  const std::uint8_t* tileSets = g.tileSet.data();
-  const std::uint8_t* const tileOfSet = FaceTileTable()[kFace].data();
-  const std::uint16_t* types = g.type.data();
-  const std::uint16_t* const cellLooks = g.cellLooks;
-  const FaceKey* const lookKeys = g.lookKeys.data() + static_cast<std::size_t>(kFace) * g.lookCount;
-  s.keys.resize(static_cast<std::size_t>(nu + 1) * static_cast<std::size_t>(nv + 1) + 1);
-  // Room for the rows' last pair, of which an odd count keeps one.
+  // Rows go two at a time; an odd last pair reads the border row and keeps none of it.
   const int pairs = (nv + 1) / 2;
-  s.pending.resize(static_cast<std::size_t>(2 * pairs));
+  const std::uint64_t inner = ((std::uint64_t{1} << nu) - 1) << 1;  // a row's interior bits
+  const std::uint64_t* const opaque = g.rows[kOpaque][u].data();
+  const std::uint64_t* const trans = g.rows[kTransparent][u].data();
+  const std::uint64_t* const water = g.rows[kWater][u].data();
+  const bool anyTrans = g.any[kTransparent], anyWater = g.any[kWater];
+  // Glass of more than one type: glass against glass shows where the types differ.
+  const bool checkGlass = anyTrans && !g.oneTransparentType;
+
+  // Slice sl's rows of a class from their first interior cell, and the rows in front of them.
+  const std::uint64_t* Here(const std::uint64_t* rows, int sl) const { return rows + (sl + 1) * pv + 1; }
+  const std::uint64_t* Ahead(const std::uint64_t* rows, int sl) const { return rows + (sl + 1 + sign) * pv + 1; }
+};
+
+// A slice's faces that show, row j: bit i + 1 for the face of the cell at i
+// along u. `shown` is the three classes together.
+struct SliceFaces {
+  std::uint64_t opaque[kMaxBitmaskSide], water[kMaxBitmaskSide], trans[kMaxBitmaskSide];
+  std::uint64_t shown[kMaxBitmaskSide];
+};
+
+// Fills `faces` with the faces of slice sl that show, two rows at a time;
+// false when none does.
+template <int kFace, bool kChunk>
+[[gnu::always_inline]] inline bool FindShownFaces(const FacePass<kFace, kChunk>& f, int sl, SliceFaces& faces) {
+  using P = FacePass<kFace, kChunk>;
+  const std::uint64_t* const opaqueHere = f.Here(f.opaque, sl);
+  const std::uint64_t* const opaqueFront = f.Ahead(f.opaque, sl);
+  const std::uint64_t* const waterHere = f.Here(f.water, sl);
+  const std::uint64_t* const waterAhead = f.Ahead(f.water, sl);
+  const std::uint64_t* const transHere = f.Here(f.trans, sl);
+  const std::uint64_t* const transAhead = f.Ahead(f.trans, sl);
+  std::uint64_t glassOnGlass[kMaxBitmaskSide];
+  RowPair anyFace2 = {0, 0}, anyGlass2 = {0, 0};
+  for (int k = 0; k < f.pairs; ++k) {
+    const RowPair keep = 2 * k + 1 < f.nv ? RowPair{f.inner, f.inner} : RowPair{f.inner, 0};
+    const RowPair front = LoadPair(opaqueFront + 2 * k);
+    const RowPair opaqueShown = LoadPair(opaqueHere + 2 * k) & ~front & keep;
+    RowPair any = opaqueShown;
+    StorePair(faces.opaque + 2 * k, opaqueShown);
+    if (f.anyWater) {
+      const RowPair waterShown = LoadPair(waterHere + 2 * k) & ~(front | LoadPair(waterAhead + 2 * k)) & keep;
+      StorePair(faces.water + 2 * k, waterShown);
+      any |= waterShown;
+    }
+    if (f.anyTrans) {
+      // Of one transparent type, glass never shows against glass; else
+      // the pairs of glass cells are sorted out by type below.
+      const RowPair here = LoadPair(transHere + 2 * k) & ~front & keep, ahead = LoadPair(transAhead + 2 * k);
+      const RowPair transShown = f.checkGlass ? here : here & ~ahead;
+      StorePair(faces.trans + 2 * k, transShown);
+      if (f.checkGlass) {
+        StorePair(glassOnGlass + 2 * k, here & ahead);
+        anyGlass2 |= here & ahead;
+      }
+      any |= transShown;
+    }
+    StorePair(faces.shown + 2 * k, any);
+    anyFace2 |= any;
+  }
+  // Glass against glass of the same type shows no face between them.
+  if ((anyGlass2[0] | anyGlass2[1]) != 0) {
+    const std::uint16_t* const types = f.g.type.data();
+    for (int j = 0; j < f.nv; ++j)
+      for (std::uint64_t both = glassOnGlass[j]; both; both &= both - 1) {
+        const int bit = std::countr_zero(both);
+        const std::size_t at = static_cast<std::size_t>(sl + 1) * f.ps[P::a] +
+                               static_cast<std::size_t>(bit) * f.ps[P::u] +
+                               static_cast<std::size_t>(j + 1) * f.ps[P::v];
+        const std::size_t next = P::sign > 0 ? at + f.ps[P::a] : at - f.ps[P::a];
+        if (types[at] == types[next]) faces.trans[j] &= ~(std::uint64_t{1} << bit);
+      }
+    for (int j = 0; j < f.nv; ++j)
+      faces.shown[j] = faces.opaque[j] | (f.anyWater ? faces.water[j] : 0) | faces.trans[j];
+  }
+  return (anyFace2[0] | anyFace2[1]) != 0;
+}
+
+// The faces still to merge, row j: bit i (the shown rows shifted down to
+// interior coordinates). Returns the rows that hold any as bits, which the
+// later steps walk without a test per row.
+template <int kFace, bool kChunk>
+[[gnu::always_inline]] inline std::uint64_t TakePending(const FacePass<kFace, kChunk>& f, const SliceFaces& faces,
+                                                        std::uint64_t* pending) {
+  // Row 2k + l's bit comes from lane l shifted by 2k: a row's nonzero test
+  // as (x | -x) >> 63, two rows a time, with no branch.
+  RowPair rowsWithFaces2 = {0, 0};
+  for (int k = 0; k < f.pairs; ++k) {
+    const RowPair rows = LoadPair(faces.shown + 2 * k) >> 1;
+    StorePair(pending + 2 * k, rows);
+    rowsWithFaces2 |= ((rows | -rows) >> 63) << (2 * k);
+  }
+  return rowsWithFaces2[0] | rowsWithFaces2[1] << 1;
+}
+
+// How the faces of a row compare with their neighbours, by bit: the same
+// key as the face before in the row (left) and as the face below in the
+// slice (up), and corners evenly shaded (even).
+struct RowJoins {
+  std::uint64_t left = 0, up = 0, even = 0;
+};
+
+// Where the light in front of a chunk's slice comes from: the chunk's own
+// cells, the neighbour's across the face (its cells at the wrapped
+// coordinate), or none: a missing chunk is empty and fully lit. A chunk of
+// one light keeps no light bytes; a mask of 0 then sends every index to its
+// one light byte.
+struct FrontLight {
+  const std::uint8_t* bytes;
+  std::uint8_t uniform;
+  std::size_t mask;
+};
+template <int kFace, bool kChunk>
+[[gnu::always_inline]] inline FrontLight FrontLightOf(const FacePass<kFace, kChunk>& f, int sl) {
+  using P = FacePass<kFace, kChunk>;
+  const bool frontInside = sl + P::sign >= 0 && sl + P::sign < f.n[P::a];
+  static_assert(kChunk, "a volume's light is in its padded arrays");
+  const Chunk* const chunk = frontInside ? f.g.center : f.g.beside[kFace];
+  const std::uint8_t* const bytes = chunk ? chunk->lightBytes() : nullptr;
+  return {bytes, chunk ? chunk->LightByte(0) : std::uint8_t{0xF0}, bytes ? ~std::size_t{0} : 0};
+}
+
+// The merge keys of a chunk's row j of faces (the bits of `row`), written to
+// `keys`: the light in front (sun and torch together, and the torch alone),
+// and the colour, tile and kind from the palette.
+template <int kFace, bool kChunk>
+[[gnu::always_inline]] inline RowJoins ChunkRowKeys(const FacePass<kFace, kChunk>& f, const FrontLight& front, int sl,
+                                                    int j, std::uint64_t row, FaceKey* keys) {
+  using P = FacePass<kFace, kChunk>;
+  static_assert(kChunkSize == 16, "a chunk's row of joins is 16 bits");
+  const FaceKey* const belowKeys = keys - (f.nu + 1);
+  const std::uint64_t* const opaqueFront = f.Ahead(f.opaque, sl);
+  const FaceKey* const lookKeys = f.g.lookKeys.data() + static_cast<std::size_t>(kFace) * f.g.lookCount;
+  const std::uint16_t* const rowLooks =
+      f.g.cellLooks + static_cast<std::size_t>(sl) * f.is[P::a] + static_cast<std::size_t>(j) * f.is[P::v];
+  const std::size_t rowFront = static_cast<std::size_t>((sl + P::sign + kChunkSize) % kChunkSize) * f.is[P::a] +
+                               static_cast<std::size_t>(j) * f.is[P::v];
+  const std::uint8_t* const frontRow = front.bytes ? front.bytes + rowFront : &front.uniform;
+  // A chunk's row is 16 faces, so the row's three kinds of joins fit one
+  // word as 16-bit lanes: bit i is equal to the key before, 16 + i equal to
+  // the key below, 32 + i evenly shaded. Each face adds its bits with one
+  // shift and one or, and the row splits the word once at its end.
+  std::uint64_t joined = 0;
+  // The three opaque rows in front as one word, 21 bits apart: a face's
+  // nine cells in front come from one shift by its bit, not one per row.
+  static_assert(kChunkSize + 2 <= 21, "a padded chunk row fits in 21 bits");
+  const std::uint64_t rows3 = opaqueFront[j - 1] | opaqueFront[j] << 21 | opaqueFront[j + 1] << 42;
+  for (std::uint64_t bits = row; bits; bits &= bits - 1) {
+    const int i = std::countr_zero(bits);
+    const std::uint64_t windows = rows3 >> i;
+    const std::size_t around = (windows & 7u) | (windows >> 18 & 0x38u) | (windows >> 36 & 0x1C0u);
+    const std::size_t along = static_cast<std::size_t>(i) * f.is[P::u];
+    const std::uint64_t shade = kAoAndEven[around];
+    const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & front.mask]] | (shade & kAoBits);
+    keys[i] = key;
+    // The evenness bit is the third lane's; the shades land past it.
+    static_assert(kEvenShadeBit == 32 && kAoShift >= 48);
+    joined |= (std::uint64_t{keys[i - 1] == key} | std::uint64_t{belowKeys[i] == key} << 16 | shade) << i;
+  }
+  return {joined & kLane, joined >> 16 & kLane, joined >> 32 & kLane};
+}
+
+// The same for a volume's row, up to 62 faces: the light in front from the
+// padded light arrays, and the colour, tile and kind from the volume's cells
+// and the slice's masks. The rows are too wide to share a word: each kind of
+// join has its own.
+template <int kFace, bool kChunk>
+[[gnu::always_inline]] inline RowJoins VolumeRowKeys(const FacePass<kFace, kChunk>& f, const SliceFaces& faces, int sl,
+                                                     int j, std::uint64_t row, FaceKey* keys) {
+  using P = FacePass<kFace, kChunk>;
+  const FaceKey* const belowKeys = keys - (f.nu + 1);
+  const std::uint64_t* const opaqueFront = f.Ahead(f.opaque, sl);
+  const std::uint64_t r0 = opaqueFront[j - 1], r1 = opaqueFront[j], r2 = opaqueFront[j + 1];
+  const std::uint32_t* const colours = kFace == 2 ? f.g.top.data() : f.g.side.data();
+  const std::uint8_t* const light = f.g.light.data();
+  const std::uint8_t* const torchLight = f.g.torchLight.data();
+  const std::uint8_t* const tileSets = f.g.tileSet.data();
+  const std::uint8_t* const tileOfSet = FaceTileTable()[kFace].data();
+  const std::size_t rowColour = static_cast<std::size_t>(sl) * f.is[P::a] + static_cast<std::size_t>(j) * f.is[P::v];
+  const std::size_t rowLight = static_cast<std::size_t>(sl + 1 + P::sign) * f.ps[P::a] +
+                               static_cast<std::size_t>(j + 1) * f.ps[P::v] + f.ps[P::u];
+  // The classes are exclusive: Opaque 1, Transparent 2, Water 4.
+  static_assert(static_cast<int>(MeshKind::Opaque) == 1 && static_cast<int>(MeshKind::Transparent) == 2 &&
+                static_cast<int>(MeshKind::Water) == 4);
+  const std::uint64_t opaqueRow = faces.opaque[j], waterRow = f.anyWater ? faces.water[j] : 0;
+  RowJoins joins;
+  for (std::uint64_t bits = row; bits; bits &= bits - 1) {
+    const int i = std::countr_zero(bits);
+    const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
+    const std::size_t self = rowColour + static_cast<std::size_t>(i) * f.is[P::u];
+    const std::size_t at = rowLight + static_cast<std::size_t>(i) * f.ps[P::u];
+    const FaceKey frontLight = FaceKey{light[at]} << kLightShift | FaceKey{torchLight[at]} << kTorchShift;
+    const FaceKey kind = 2 - ((opaqueRow >> (i + 1)) & 1u) + 2 * ((waterRow >> (i + 1)) & 1u);
+    const FaceKey look = FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
+    const std::uint64_t shade = kAoAndEven[around];
+    const FaceKey key = look | frontLight | (shade & kAoBits);
+    keys[i] = key;
+    joins.even |= (shade >> kEvenShadeBit & 1u) << i;
+    joins.left |= std::uint64_t{keys[i - 1] == key} << i;
+    joins.up |= std::uint64_t{belowKeys[i] == key} << i;
+  }
+  return joins;
+}
+
+// Keys are kept with a spare word before each row and a spare row before
+// the first, so that the key before a row's first face and the keys below
+// the first row can be read; the bits of `pending` mask them, as they mask
+// keys left stale where nothing shows.
+template <int kFace, bool kChunk>
+[[gnu::always_inline]] inline FaceKey* RowKeysAt(const FacePass<kFace, kChunk>& f, FaceKey* allKeys, int j) {
+  return allKeys + static_cast<std::size_t>(j + 1) * static_cast<std::size_t>(f.nu + 1) + 1;
+}
+
+// The joins of the slice's faces, by row: which join the face before them in
+// the row (sameLeft) and the face below them in the slice (sameUp), with
+// their merge keys written. A face joins one that shows with an equal key
+// when it is evenly shaded (equal keys then make both so; a face with uneven
+// corner shades stays a quad of its own) and merging is asked for. Equal
+// keys chain, so runs of these bits are runs of one key. sameUp has a spare
+// row above the last, which joins nothing.
+template <int kFace, bool kChunk>
+[[gnu::always_inline]] inline void SliceKeys(const FacePass<kFace, kChunk>& f, const SliceFaces& faces, int sl,
+                                             bool merge, std::uint64_t rowsWithFaces, const std::uint64_t* pending,
+                                             FaceKey* allKeys, std::uint64_t* sameLeft, std::uint64_t* sameUp) {
+  // Only the rows with faces read sameLeft, and this pass writes each.
+  for (int j = 0; j <= f.nv; ++j) sameUp[j] = 0;
+  FrontLight front{};
+  if constexpr (kChunk) front = FrontLightOf(f, sl);
+  for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
+    const int j = std::countr_zero(rowBits);
+    FaceKey* const keys = RowKeysAt(f, allKeys, j);
+    RowJoins joins;
+    if constexpr (kChunk)
+      joins = ChunkRowKeys(f, front, sl, j, pending[j], keys);
+    else
+      joins = VolumeRowKeys(f, faces, sl, j, pending[j], keys);
+    const std::uint64_t joinable = merge ? joins.even : 0;
+    sameLeft[j] = joins.left & joinable & pending[j] << 1;
+    sameUp[j] = j > 0 ? joins.up & joinable & pending[j - 1] : 0;
+  }
+}
+
+// Merges the slice's faces by runs into quads: at the first face still
+// pending, widen along u while the faces join, then take whole rows along v.
+template <int kFace, bool kChunk>
+[[gnu::always_inline]] inline void MergeSlice(const FacePass<kFace, kChunk>& f, int sl, std::uint64_t rowsWithFaces,
+                                              std::uint64_t* pending, FaceKey* allKeys, const std::uint64_t* sameLeft,
+                                              const std::uint64_t* sameUp, QuadLists& quads) {
+  using P = FacePass<kFace, kChunk>;
+  for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
+    const int j = std::countr_zero(rowBits);
+    std::uint64_t row = pending[j];
+    const FaceKey* const keys = RowKeysAt(f, allKeys, j);
+    // A row none of whose faces joins the one before it or the one above
+    // is quads of one face each (windows, shaded corners): no widths or
+    // heights to find, one quad a face.
+    if (!(row & sameLeft[j]) && !(row & sameUp[j + 1])) {
+      int cell[3];
+      cell[P::a] = sl, cell[P::v] = j;
+      for (; row; row &= row - 1) {
+        const int i = std::countr_zero(row);
+        cell[P::u] = i;
+        const FaceKey key = keys[i];
+        quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
+            {key, Quad::Place(cell[0], cell[1], cell[2], 1, 1)});
+      }
+      continue;
+    }
+    while (row) {
+      const int i = std::countr_zero(row);
+      const FaceKey key = keys[i];
+      // A face that joins nothing is a quad of one: w and h stay 1.
+      const int w = 1 + std::countr_one((row & sameLeft[j]) >> (i + 1));
+      const std::uint64_t span = ((std::uint64_t{1} << w) - 1) << i;
+      // A row above continues the quad when the whole span is pending
+      // there and each face joins the one below it. sameUp holds that as
+      // the rows were before merging: no quad from a row below reaches
+      // over faces of this span, as they are pending in this row.
+      int h = 1;
+      while ((sameUp[j + h] & span) == span) ++h;
+      for (int y = 1; y < h; ++y) pending[j + y] &= ~span;
+      row &= ~span;
+      int cell[3];
+      cell[P::a] = sl, cell[P::u] = i, cell[P::v] = j;
+      quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
+          {key, Quad::Place(cell[0], cell[1], cell[2], w, h)});
+    }
+  }
+}
+
+// The quads of face direction kFace, slice by slice along its axis: the
+// faces that show, their keys and joins, then the merge.
+template <int kFace, bool kChunk>
+void MeshFace(Scratch& s, bool merge) {
+  const FacePass<kFace, kChunk> f(s.grid);
+  s.keys.resize(static_cast<std::size_t>(f.nu + 1) * static_cast<std::size_t>(f.nv + 1) + 1);
+  // Room for the rows' last pair, of which an odd count keeps one.
+  s.pending.resize(static_cast<std::size_t>(2 * f.pairs));
   FaceKey* const allKeys = s.keys.data();
   std::uint64_t* const pending = s.pending.data();
-  std::uint64_t opaqueFaces[kMaxBitmaskSide], waterFaces[kMaxBitmaskSide], transFaces[kMaxBitmaskSide];
-  std::uint64_t shown[kMaxBitmaskSide];  // the faces of any class that show
-  for (int sl = 0; sl < n[a]; ++sl) {
-    const std::uint64_t* const opaqueHere = opaque + (sl + 1) * pv + 1;
-    const std::uint64_t* const opaqueFront = opaque + (sl + 1 + sign) * pv + 1;
-    // The faces of the slice that show, two rows at a time (an odd last
-    // pair reads the border row and keeps none of it).
-    const std::uint64_t* const waterHere = water + (sl + 1) * pv + 1;
-    const std::uint64_t* const waterAhead = water + (sl + 1 + sign) * pv + 1;
-    const std::uint64_t* const transHere = trans + (sl + 1) * pv + 1;
-    const std::uint64_t* const transAhead = trans + (sl + 1 + sign) * pv + 1;
-    const bool checkGlass = anyTrans && !g.oneTransparentType;
-    std::uint64_t glassOnGlass[kMaxBitmaskSide];
-    RowPair anyFace2 = {0, 0}, anyGlass2 = {0, 0};
-    for (int k = 0; k < pairs; ++k) {
-      const RowPair keep = 2 * k + 1 < nv ? RowPair{inner, inner} : RowPair{inner, 0};
-      const RowPair front = LoadPair(opaqueFront + 2 * k);
-      const RowPair opaqueShown = LoadPair(opaqueHere + 2 * k) & ~front & keep;
-      RowPair any = opaqueShown;
-      StorePair(opaqueFaces + 2 * k, opaqueShown);
-      if (anyWater) {
-        const RowPair waterShown = LoadPair(waterHere + 2 * k) & ~(front | LoadPair(waterAhead + 2 * k)) & keep;
-        StorePair(waterFaces + 2 * k, waterShown);
-        any |= waterShown;
-      }
-      if (anyTrans) {
-        // Of one transparent type, glass never shows against glass; else
-        // the pairs of glass cells are sorted out by type below.
-        const RowPair here = LoadPair(transHere + 2 * k) & ~front & keep, ahead = LoadPair(transAhead + 2 * k);
-        const RowPair transShown = checkGlass ? here : here & ~ahead;
-        StorePair(transFaces + 2 * k, transShown);
-        if (checkGlass) {
-          StorePair(glassOnGlass + 2 * k, here & ahead);
-          anyGlass2 |= here & ahead;
-        }
-        any |= transShown;
-      }
-      StorePair(shown + 2 * k, any);
-      anyFace2 |= any;
-    }
-    // Glass against glass of the same type shows no face between them.
-    if ((anyGlass2[0] | anyGlass2[1]) != 0) {
-      for (int j = 0; j < nv; ++j)
-        for (std::uint64_t both = glassOnGlass[j]; both; both &= both - 1) {
-          const int bit = std::countr_zero(both);
-          const std::size_t at = static_cast<std::size_t>(sl + 1) * ps[a] + static_cast<std::size_t>(bit) * ps[u] +
-                                 static_cast<std::size_t>(j + 1) * ps[v];
-          const std::size_t next = sign > 0 ? at + ps[a] : at - ps[a];
-          if (types[at] == types[next]) transFaces[j] &= ~(std::uint64_t{1} << bit);
-        }
-      for (int j = 0; j < nv; ++j) shown[j] = opaqueFaces[j] | (anyWater ? waterFaces[j] : 0) | transFaces[j];
-    }
-    const std::uint64_t anyFace = anyFace2[0] | anyFace2[1];
-    if (!anyFace) continue;
-    // The cells in front of the slice: the chunk's own, the neighbour's
-    // across the face (its cells at the wrapped coordinate), or none: a
-    // missing chunk is empty and fully lit.
-    const bool frontInside = sl + sign >= 0 && sl + sign < n[a];
-    const Chunk* frontChunk = kChunk ? (frontInside ? g.center : g.beside[kFace]) : nullptr;
-    // A chunk of one light keeps no light bytes: the slice's faces share it.
-    const std::uint8_t* const frontBytes = frontChunk ? frontChunk->lightBytes() : nullptr;
-    // Beside the keys, which faces join the face before them in the row
-    // (sameLeft) and the face below them in the slice (sameUp): the same key,
-    // evenly shaded (a face with uneven corner shades stays a quad of its
-    // own), and merging asked for. Equal keys chain, so runs of these bits
-    // are runs of one key. The rows with faces, as bits, are walked without
-    // a branch per row.
-    // sameUp has a spare row above the last, which joins nothing.
-    std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide + 1];
-    sameUp[nv] = 0;
-    // Row 2k + l's bit in rowsWithFaces comes from lane l shifted by 2k:
-    // a row's nonzero test as (x | -x) >> 63, two rows a time, not a
-    // compare and a shift per row.
-    RowPair rowsWithFaces2 = {0, 0};
-    for (int k = 0; k < pairs; ++k) {
-      const RowPair rows = LoadPair(shown + 2 * k) >> 1;
-      StorePair(pending + 2 * k, rows);
-      rowsWithFaces2 |= ((rows | -rows) >> 63) << (2 * k);
-    }
-    const std::uint64_t rowsWithFaces = rowsWithFaces2[0] | rowsWithFaces2[1] << 1;
-    // Only the rows with faces read sameLeft, and the key pass writes each.
-    for (int j = 0; j < nv; ++j) sameUp[j] = 0;
-    // A chunk's light in front comes from its bytes, or from its one light
-    // byte for every face: a mask of 0 sends every index to that byte.
-    const std::uint8_t uniformLight = frontChunk ? frontChunk->LightByte(0) : std::uint8_t{0xF0};
-    const std::size_t lightMask = frontBytes ? ~std::size_t{0} : 0;
-    for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
-      const int j = std::countr_zero(rowBits);
-      // Keys are kept with a spare word before each row and a spare row
-      // before the first, so that the key before a row's first face and the
-      // keys below the first row can be read; the bits of `pending` mask
-      // them, as they mask keys left stale where nothing shows.
-      FaceKey* const keys = allKeys + static_cast<std::size_t>(j + 1) * static_cast<std::size_t>(nu + 1) + 1;
-      const FaceKey* const belowKeys = keys - (nu + 1);
-      std::uint64_t equalLeft = 0, equalUp = 0, even = 0;
-      const std::uint64_t r0 = opaqueFront[j - 1], r1 = opaqueFront[j], r2 = opaqueFront[j + 1];
-      const std::size_t rowColour = static_cast<std::size_t>(sl) * is[a] + static_cast<std::size_t>(j) * is[v];
-      const std::size_t rowLight =
-          static_cast<std::size_t>(sl + 1 + sign) * ps[a] + static_cast<std::size_t>(j + 1) * ps[v] + ps[u];
-      const std::size_t rowFront =
-          static_cast<std::size_t>((sl + sign + kChunkSize) % kChunkSize) * is[a] + static_cast<std::size_t>(j) * is[v];
-      // The merge key of each face that shows.
-      if constexpr (kChunk) {
-        // The light in front (sun and torch together, and the torch alone),
-        // and the colour, tile and kind from the palette. A row's three
-        // kinds of joins share one word, 16 bits each, which leaves the
-        // loop registers enough to keep its pointers.
-        static_assert(kChunkSize == 16, "a chunk's row of joins is 16 bits");
-        const std::uint16_t* const rowLooks = cellLooks + rowColour;
-        const std::uint8_t* const frontRow = frontBytes ? frontBytes + rowFront : &uniformLight;
-        std::uint64_t joined = 0;  // bit i: equal to the key before, 16 + i: below, 32 + i: evenly shaded
-        // The three opaque rows in front as one word, 21 bits apart: one
-        // shift by the face's bit, not three, and two registers fewer in a
-        // loop that runs short of them.
-        static_assert(kChunkSize + 2 <= 21, "a padded chunk row fits in 21 bits");
-        const std::uint64_t rows3 = r0 | r1 << 21 | r2 << 42;
-        for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
-          const int i = std::countr_zero(bits);
-          const std::uint64_t windows = rows3 >> i;
-          const std::size_t around = (windows & 7u) | (windows >> 18 & 0x38u) | (windows >> 36 & 0x1C0u);
-          const std::size_t along = static_cast<std::size_t>(i) * is[u];
-          const std::uint64_t shade = kAoAndEven[around];
-          const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & lightMask]] | (shade & kAoBits);
-          keys[i] = key;
-          // The evenness bit is the third lane's; the shades land past it.
-          static_assert(kEvenShadeBit == 32 && kAoShift >= 48);
-          joined |= (std::uint64_t{keys[i - 1] == key} | std::uint64_t{belowKeys[i] == key} << 16 | shade) << i;
-        }
-        equalLeft = joined & kLane;
-        equalUp = joined >> 16 & kLane;
-        even = joined >> 32 & kLane;
-      } else {
-        for (std::uint64_t bits = pending[j]; bits; bits &= bits - 1) {
-          const int i = std::countr_zero(bits);
-          const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
-          const std::size_t self = rowColour + static_cast<std::size_t>(i) * is[u];
-          // The light in front, and the colour, tile and kind from the
-          // volume's cells and masks.
-          const std::size_t at = rowLight + static_cast<std::size_t>(i) * ps[u];
-          const FaceKey frontLight = FaceKey{light[at]} << kLightShift | FaceKey{torchLight[at]} << kTorchShift;
-          // The classes are exclusive: Opaque 1, Transparent 2, Water 4.
-          static_assert(static_cast<int>(MeshKind::Opaque) == 1 && static_cast<int>(MeshKind::Transparent) == 2 &&
-                        static_cast<int>(MeshKind::Water) == 4);
-          const std::uint64_t water_j = anyWater ? waterFaces[j] : 0;
-          const FaceKey kind = 2 - ((opaqueFaces[j] >> (i + 1)) & 1u) + 2 * ((water_j >> (i + 1)) & 1u);
-          const FaceKey look =
-              FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
-          const std::uint64_t shade = kAoAndEven[around];
-          const FaceKey key = look | frontLight | (shade & kAoBits);
-          keys[i] = key;
-          even |= (shade >> kEvenShadeBit & 1u) << i;
-          equalLeft |= std::uint64_t{keys[i - 1] == key} << i;
-          equalUp |= std::uint64_t{belowKeys[i] == key} << i;
-        }
-      }
-      // Equal keys join where the face before or below shows, this face is
-      // evenly shaded (equal keys then make both so) and merging is asked for.
-      const std::uint64_t joins = merge ? even : 0;
-      sameLeft[j] = equalLeft & joins & pending[j] << 1;
-      sameUp[j] = j > 0 ? equalUp & joins & pending[j - 1] : 0;
-    }
-    // Merge by runs: at the first face still pending, widen along u while
-    // the keys match, then take whole rows along v.
-    for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
-      const int j = std::countr_zero(rowBits);
-      std::uint64_t row = pending[j];
-      const FaceKey* keys = allKeys + static_cast<std::size_t>(j + 1) * static_cast<std::size_t>(nu + 1) + 1;
-      // A row none of whose faces joins the one before it or the one above
-      // is quads of one face each (windows, shaded corners): no widths or
-      // heights to find, one quad a face.
-      if (!(row & sameLeft[j]) && !(row & sameUp[j + 1])) {
-        int cell[3];
-        cell[a] = sl, cell[v] = j;
-        for (; row; row &= row - 1) {
-          const int i = std::countr_zero(row);
-          cell[u] = i;
-          const FaceKey key = keys[i];
-          s.quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
-              {key, Quad::Place(cell[0], cell[1], cell[2], 1, 1)});
-        }
-        continue;
-      }
-      while (row) {
-        const int i = std::countr_zero(row);
-        const FaceKey key = keys[i];
-        // A face that joins nothing is a quad of one: w and h stay 1.
-        const int w = 1 + std::countr_one((row & sameLeft[j]) >> (i + 1));
-        const std::uint64_t span = ((std::uint64_t{1} << w) - 1) << i;
-        // A row above continues the quad when the whole span is pending
-        // there and each face joins the one below it. sameUp holds that as
-        // the rows were before merging: no quad from a row below reaches
-        // over faces of this span, as they are pending in this row.
-        int h = 1;
-        while ((sameUp[j + h] & span) == span) ++h;
-        for (int y = 1; y < h; ++y) pending[j + y] &= ~span;
-        row &= ~span;
-        int cell[3];
-        cell[a] = sl, cell[u] = i, cell[v] = j;
-        s.quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
-            {key, Quad::Place(cell[0], cell[1], cell[2], w, h)});
-      }
-    }
+  SliceFaces faces;
+  std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide + 1];
+  for (int sl = 0; sl < f.n[f.a]; ++sl) {
+    if (!FindShownFaces(f, sl, faces)) continue;
+    const std::uint64_t rowsWithFaces = TakePending(f, faces, pending);
+    SliceKeys(f, faces, sl, merge, rowsWithFaces, pending, allKeys, sameLeft, sameUp);
+    MergeSlice(f, sl, rowsWithFaces, pending, allKeys, sameLeft, sameUp, s.quads);
   }
 }
 
