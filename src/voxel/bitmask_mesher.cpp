@@ -26,6 +26,7 @@
 #include "voxel/block_tiles.h"
 #include "voxel/chunk_mesher.h"
 #include "voxel/chunk_rim.h"
+#include "voxel/greedy_by_cell_mesher.h"
 #include "voxel/mesh_faces.h"
 #include "voxel/voxel_map.h"
 
@@ -691,7 +692,7 @@ struct SliceFaces {
 // Fills `faces` with the faces of slice sl that show, two rows at a time;
 // false when none does.
 template <int kFace, bool kChunk>
-[[gnu::always_inline]] inline bool FindShownFaces(const FacePass<kFace, kChunk>& f, int sl, SliceFaces& faces) {
+[[gnu::always_inline]] inline bool FindSliceFaces(const FacePass<kFace, kChunk>& f, int sl, SliceFaces& faces) {
   using P = FacePass<kFace, kChunk>;
   const std::uint64_t* const opaqueHere = f.Here(f.opaque, sl);
   const std::uint64_t* const opaqueFront = f.Ahead(f.opaque, sl);
@@ -970,7 +971,7 @@ void MeshFace(Scratch& s, bool merge) {
   SliceFaces faces;
   std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide + 1];
   for (int sl = 0; sl < f.n[f.a]; ++sl) {
-    if (!FindShownFaces(f, sl, faces)) continue;
+    if (!FindSliceFaces(f, sl, faces)) continue;
     const std::uint64_t rowsWithFaces = TakePending(f, faces, pending);
     SliceKeys(f, faces, sl, merge, rowsWithFaces, pending, allKeys, sameLeft, sameUp);
     MergeSlice(f, sl, rowsWithFaces, pending, allKeys, sameLeft, sameUp, s.quads);
