@@ -676,6 +676,19 @@ struct FacePass {
   const bool anyTrans = g.any[kTransparent], anyWater = g.any[kWater];
   // Glass of more than one type: glass against glass shows where the types differ.
   const bool checkGlass = anyTrans && !g.oneTransparentType;
+  const std::uint16_t* const types = g.type.data();
+  // A chunk's cells and the chunk across the face; a chunk's looks as this
+  // face's keys by palette index.
+  const Chunk* const center = g.center;
+  const Chunk* const across = g.beside[kFace];
+  const std::uint16_t* const cellLooks = g.cellLooks;
+  const FaceKey* const lookKeys = g.lookKeys.data() + static_cast<std::size_t>(kFace) * g.lookCount;
+  // A volume's cells: colours and tile sets (interior), light in the padded arrays.
+  const std::uint32_t* const colours = kFace == 2 ? g.top.data() : g.side.data();
+  const std::uint8_t* const tileSets = g.tileSet.data();
+  const std::uint8_t* const tileOfSet = FaceTileTable()[kFace].data();
+  const std::uint8_t* const light = g.light.data();
+  const std::uint8_t* const torchLight = g.torchLight.data();
 
   // Slice sl's rows of a class from their first interior cell, and the rows in front of them.
   const std::uint64_t* Here(const std::uint64_t* rows, int sl) const { return rows + (sl + 1) * pv + 1; }
@@ -730,7 +743,7 @@ template <int kFace, bool kChunk>
   }
   // Glass against glass of the same type shows no face between them.
   if ((anyGlass2[0] | anyGlass2[1]) != 0) {
-    const std::uint16_t* const types = f.g.type.data();
+    const std::uint16_t* const types = f.types;
     for (int j = 0; j < f.nv; ++j)
       for (std::uint64_t both = glassOnGlass[j]; both; both &= both - 1) {
         const int bit = std::countr_zero(both);
@@ -785,7 +798,7 @@ template <int kFace, bool kChunk>
   using P = FacePass<kFace, kChunk>;
   const bool frontInside = sl + P::sign >= 0 && sl + P::sign < f.n[P::a];
   static_assert(kChunk, "a volume's light is in its padded arrays");
-  const Chunk* const chunk = frontInside ? f.g.center : f.g.beside[kFace];
+  const Chunk* const chunk = frontInside ? f.center : f.across;
   const std::uint8_t* const bytes = chunk ? chunk->lightBytes() : nullptr;
   return {bytes, chunk ? chunk->LightByte(0) : std::uint8_t{0xF0}, bytes ? ~std::size_t{0} : 0};
 }
@@ -794,18 +807,19 @@ template <int kFace, bool kChunk>
 // `keys`: the light in front (sun and torch together, and the torch alone),
 // and the colour, tile and kind from the palette.
 template <int kFace, bool kChunk>
-[[gnu::always_inline]] inline RowJoins ChunkRowKeys(const FacePass<kFace, kChunk>& f, const FrontLight& front, int sl,
-                                                    int j, std::uint64_t row, FaceKey* keys) {
+[[gnu::always_inline]] inline RowJoins ChunkRowKeys(const FacePass<kFace, kChunk>& f, FrontLight front,
+                                                    const std::uint8_t* uniformLight, int sl, int j,
+                                                    const std::uint64_t* opaqueFront, std::uint64_t row,
+                                                    FaceKey* keys) {
   using P = FacePass<kFace, kChunk>;
   static_assert(kChunkSize == 16, "a chunk's row of joins is 16 bits");
   const FaceKey* const belowKeys = keys - (f.nu + 1);
-  const std::uint64_t* const opaqueFront = f.Ahead(f.opaque, sl);
-  const FaceKey* const lookKeys = f.g.lookKeys.data() + static_cast<std::size_t>(kFace) * f.g.lookCount;
   const std::uint16_t* const rowLooks =
-      f.g.cellLooks + static_cast<std::size_t>(sl) * f.is[P::a] + static_cast<std::size_t>(j) * f.is[P::v];
+      f.cellLooks + static_cast<std::size_t>(sl) * f.is[P::a] + static_cast<std::size_t>(j) * f.is[P::v];
   const std::size_t rowFront = static_cast<std::size_t>((sl + P::sign + kChunkSize) % kChunkSize) * f.is[P::a] +
                                static_cast<std::size_t>(j) * f.is[P::v];
-  const std::uint8_t* const frontRow = front.bytes ? front.bytes + rowFront : &front.uniform;
+  const std::uint8_t* const frontRow = front.bytes ? front.bytes + rowFront : uniformLight;
+  const std::size_t lightMask = front.mask;
   // A chunk's row is 16 faces, so the row's three kinds of joins fit one
   // word as 16-bit lanes: bit i is equal to the key before, 16 + i equal to
   // the key below, 32 + i evenly shaded. Each face adds its bits with one
@@ -821,7 +835,7 @@ template <int kFace, bool kChunk>
     const std::size_t around = (windows & 7u) | (windows >> 18 & 0x38u) | (windows >> 36 & 0x1C0u);
     const std::size_t along = static_cast<std::size_t>(i) * f.is[P::u];
     const std::uint64_t shade = kAoAndEven[around];
-    const FaceKey key = lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & front.mask]] | (shade & kAoBits);
+    const FaceKey key = f.lookKeys[rowLooks[along]] | kLightKeys[frontRow[along & lightMask]] | (shade & kAoBits);
     keys[i] = key;
     // The evenness bit is the third lane's; the shades land past it.
     static_assert(kEvenShadeBit == 32 && kAoShift >= 48);
@@ -836,16 +850,11 @@ template <int kFace, bool kChunk>
 // join has its own.
 template <int kFace, bool kChunk>
 [[gnu::always_inline]] inline RowJoins VolumeRowKeys(const FacePass<kFace, kChunk>& f, const SliceFaces& faces, int sl,
-                                                     int j, std::uint64_t row, FaceKey* keys) {
+                                                     int j, const std::uint64_t* opaqueFront, std::uint64_t row,
+                                                     FaceKey* keys) {
   using P = FacePass<kFace, kChunk>;
   const FaceKey* const belowKeys = keys - (f.nu + 1);
-  const std::uint64_t* const opaqueFront = f.Ahead(f.opaque, sl);
   const std::uint64_t r0 = opaqueFront[j - 1], r1 = opaqueFront[j], r2 = opaqueFront[j + 1];
-  const std::uint32_t* const colours = kFace == 2 ? f.g.top.data() : f.g.side.data();
-  const std::uint8_t* const light = f.g.light.data();
-  const std::uint8_t* const torchLight = f.g.torchLight.data();
-  const std::uint8_t* const tileSets = f.g.tileSet.data();
-  const std::uint8_t* const tileOfSet = FaceTileTable()[kFace].data();
   const std::size_t rowColour = static_cast<std::size_t>(sl) * f.is[P::a] + static_cast<std::size_t>(j) * f.is[P::v];
   const std::size_t rowLight = static_cast<std::size_t>(sl + 1 + P::sign) * f.ps[P::a] +
                                static_cast<std::size_t>(j + 1) * f.ps[P::v] + f.ps[P::u];
@@ -859,9 +868,10 @@ template <int kFace, bool kChunk>
     const std::size_t around = ((r0 >> i) & 7u) | ((r1 >> i) & 7u) << 3 | ((r2 >> i) & 7u) << 6;
     const std::size_t self = rowColour + static_cast<std::size_t>(i) * f.is[P::u];
     const std::size_t at = rowLight + static_cast<std::size_t>(i) * f.ps[P::u];
-    const FaceKey frontLight = FaceKey{light[at]} << kLightShift | FaceKey{torchLight[at]} << kTorchShift;
+    const FaceKey frontLight = FaceKey{f.light[at]} << kLightShift | FaceKey{f.torchLight[at]} << kTorchShift;
     const FaceKey kind = 2 - ((opaqueRow >> (i + 1)) & 1u) + 2 * ((waterRow >> (i + 1)) & 1u);
-    const FaceKey look = FaceKey{colours[self]} | FaceKey{tileOfSet[tileSets[self]]} << kTileShift | kind << kKindShift;
+    const FaceKey look =
+        FaceKey{f.colours[self]} | FaceKey{f.tileOfSet[f.tileSets[self]]} << kTileShift | kind << kKindShift;
     const std::uint64_t shade = kAoAndEven[around];
     const FaceKey key = look | frontLight | (shade & kAoBits);
     keys[i] = key;
@@ -892,18 +902,22 @@ template <int kFace, bool kChunk>
 [[gnu::always_inline]] inline void SliceKeys(const FacePass<kFace, kChunk>& f, const SliceFaces& faces, int sl,
                                              bool merge, std::uint64_t rowsWithFaces, const std::uint64_t* pending,
                                              FaceKey* allKeys, std::uint64_t* sameLeft, std::uint64_t* sameUp) {
-  // Only the rows with faces read sameLeft, and this pass writes each.
-  for (int j = 0; j <= f.nv; ++j) sameUp[j] = 0;
+  // Only the rows with faces read sameLeft and sameUp, and this pass writes
+  // each; sameUp's other rows are 0 as the merge leaves them.
   FrontLight front{};
   if constexpr (kChunk) front = FrontLightOf(f, sl);
+  // Kept apart from `front`: a face reads it through its address, and the
+  // rest of `front` then stays out of memory the key stores might touch.
+  const std::uint8_t uniformLight = front.uniform;
+  const std::uint64_t* const opaqueFront = f.Ahead(f.opaque, sl);
   for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
     const int j = std::countr_zero(rowBits);
     FaceKey* const keys = RowKeysAt(f, allKeys, j);
     RowJoins joins;
     if constexpr (kChunk)
-      joins = ChunkRowKeys(f, front, sl, j, pending[j], keys);
+      joins = ChunkRowKeys(f, front, &uniformLight, sl, j, opaqueFront, pending[j], keys);
     else
-      joins = VolumeRowKeys(f, faces, sl, j, pending[j], keys);
+      joins = VolumeRowKeys(f, faces, sl, j, opaqueFront, pending[j], keys);
     const std::uint64_t joinable = merge ? joins.even : 0;
     sameLeft[j] = joins.left & joinable & pending[j] << 1;
     sameUp[j] = j > 0 ? joins.up & joinable & pending[j - 1] : 0;
@@ -912,10 +926,12 @@ template <int kFace, bool kChunk>
 
 // Merges the slice's faces by runs into quads: at the first face still
 // pending, widen along u while the faces join, then take whole rows along v.
+// A row's sameUp is read only by the rows below it: once merged, it is
+// cleared for the next slice.
 template <int kFace, bool kChunk>
 [[gnu::always_inline]] inline void MergeSlice(const FacePass<kFace, kChunk>& f, int sl, std::uint64_t rowsWithFaces,
                                               std::uint64_t* pending, FaceKey* allKeys, const std::uint64_t* sameLeft,
-                                              const std::uint64_t* sameUp, QuadLists& quads) {
+                                              std::uint64_t* sameUp, QuadLists& quads) {
   using P = FacePass<kFace, kChunk>;
   for (std::uint64_t rowBits = rowsWithFaces; rowBits; rowBits &= rowBits - 1) {
     const int j = std::countr_zero(rowBits);
@@ -934,6 +950,7 @@ template <int kFace, bool kChunk>
         quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
             {key, Quad::Place(cell[0], cell[1], cell[2], 1, 1)});
       }
+      sameUp[j] = 0;
       continue;
     }
     while (row) {
@@ -955,6 +972,7 @@ template <int kFace, bool kChunk>
       quads[static_cast<std::size_t>(KindOfKey(key))][kFace].push_back(
           {key, Quad::Place(cell[0], cell[1], cell[2], w, h)});
     }
+    sameUp[j] = 0;
   }
 }
 
@@ -969,7 +987,9 @@ void MeshFace(Scratch& s, bool merge) {
   FaceKey* const allKeys = s.keys.data();
   std::uint64_t* const pending = s.pending.data();
   SliceFaces faces;
-  std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide + 1];
+  // sameUp is cleared once here and then row by row as the merge passes it:
+  // a slice's rows without faces read 0 without a clear per slice.
+  std::uint64_t sameLeft[kMaxBitmaskSide], sameUp[kMaxBitmaskSide + 1] = {};
   for (int sl = 0; sl < f.n[f.a]; ++sl) {
     if (!FindSliceFaces(f, sl, faces)) continue;
     const std::uint64_t rowsWithFaces = TakePending(f, faces, pending);
