@@ -1,21 +1,19 @@
 #pragma once
-// Chunk meshing. Only faces between a cell and a neighbour that does not hide
-// them are emitted; each vertex carries its colour, the light in front of the
-// face and a corner ambient-occlusion value from the three cells around it.
+// The game's chunk mesher, a greedy mesher on bit masks. Only faces between
+// a cell and a neighbour that does not hide them are emitted; each face
+// carries its colour, the light in front of it and a corner ambient-occlusion
+// value from the three cells around each corner. Coplanar faces of the same
+// look (colour, tile, light, torch light and uniform corner shading) merge
+// into larger rectangles; faces with uneven corner shading stay single so the
+// shading interpolates correctly. Positions are in the volume's interior
+// coordinates: cell (x, y, z) is centred on (x, y, z), so a chunk mesh sits
+// at the chunk's origin cell.
 //
-// The greedy mesher merges coplanar faces of the same look (colour, tile, light,
-// torch light and uniform corner shading) into larger rectangles; faces with
-// uneven corner shading stay single so the shading interpolates correctly. The naive mesher
-// emits one quad per visible face and exists to measure the greedy one against.
-// Vertex positions are in the volume's interior coordinates: cell (x, y, z) is
-// centred on (x, y, z), so a chunk mesh sits at the chunk's origin cell.
-//
-// The game's greedy mesher works on bit masks (bitmask_mesher.cpp): a row of
-// cells is one 64-bit word per cell class, faces are culled and merged a row
-// at a time. It reads a chunk and its neighbours straight from their storage.
-// Its output is the same, vertex for vertex and in the same order, as the
-// cell-by-cell greedy mesher, which stays as its reference and meshes volumes
-// wider than kMaxBitmaskSide cells.
+// A row of cells is one 64-bit word per cell class, and faces are culled and
+// merged a row at a time. It reads a chunk and its neighbours straight from
+// their storage. Its output is the same, quad for quad and in the same order,
+// as the cell-by-cell greedy mesher's (greedy_by_cell_mesher.h), which stays
+// as its reference and meshes volumes wider than kMaxBitmaskSide cells.
 #include "voxel/mesh.h"
 #include "voxel/mesh_volume.h"
 
@@ -34,10 +32,6 @@ ChunkMesh MeshGreedy(const MeshVolume& volume);
 // One quad per visible face from the same masks: MeshNaive's quads, each of
 // them, in the order the greedy passes visit faces.
 ChunkMesh MeshFacesBitmask(const VoxelMap& map, const VoxelDefinitions& types, const Chunk& chunk);
-
-// The references: merging cell by cell, and one quad per face cell by cell.
-ChunkMesh MeshGreedyByCell(const MeshVolume& volume);
-ChunkMesh MeshNaive(const MeshVolume& volume);
 
 // The greedy mesher's first stage alone, for the benchmarks: the gather of a
 // chunk into its masks (false when there is nothing to mesh: open sky,

@@ -1,6 +1,6 @@
 #pragma once
 // The rim of a chunk: what the 26 chunks around it show of their cells next
-// to it, as the greedy mesher's gather takes it (bitmask_mesher.cpp). It is
+// to it, as the greedy mesher's gather takes it (chunk_mesher.cpp). It is
 // made from the face masks the chunks keep (Chunk::FaceMasks, made again
 // from a chunk's cells only after one of its face cells changed), through
 // the links between face neighbours: no cell is read but the type of a

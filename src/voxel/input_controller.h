@@ -9,6 +9,13 @@
 //
 // The frame's clear-and-step runs once, from whichever comes first: the
 // input's own Update or a character controller asking for this frame's state.
+//
+// The base initialises its controller (Initialize) once the voxel world has
+// finished initialising: an input woken after the world, with it, starts when
+// the world starts (VoxelWorld::OnStarted), before the Start of the objects
+// made between them; one made before the world or after it started starts
+// in its own Start; one that started with no world yet starts in its first
+// frame step after a world has started.
 #include <array>
 #include <glm/glm.hpp>
 
@@ -36,7 +43,7 @@ class InputController : public engine::Component {
   bool focused = true;
   bool enabledInput = true;
 
-  // The world's input base calls this once the world is initialised.
+  // Called once the world is initialised (see above).
   virtual bool Initialize() { return true; }
   bool InitializeOnce();
   bool isInitialized() const { return initialized_; }
@@ -66,12 +73,15 @@ class InputController : public engine::Component {
   // The concrete controller's per-frame step.
   virtual void UpdateInputState() {}
   void Update() override { BeginFrameIfNeeded(); }
+  // A controller that overrides Awake or Start calls these.
+  void Awake() override;
   void Start() override;
 
  private:
   std::array<VirtualButton, static_cast<int>(InputButton::Count)> buttons_{};
   long frame_ = -1;
   bool initialized_ = false;
+  bool waiting_for_world_ = false;  // started before any world did
 };
 
 }  // namespace voxel

@@ -1,5 +1,7 @@
 #pragma once
-// What both meshers share: which faces show and how a face looks.
+// What both cell-by-cell meshers share: which faces show and how a face
+// looks. Defined with the greedy one (greedy_by_cell_mesher.cpp), whose loops
+// take them inline; the naive mesher calls them.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,5 @@
-// One quad per visible face, no merging: the baseline the greedy mesher is
-// measured against. Same face tests and looks as the greedy mesher.
-#include "voxel/chunk_mesher.h"
+#include "voxel/naive_mesher.h"
+
 #include "voxel/mesh_faces.h"
 
 namespace voxel {

@@ -9,8 +9,10 @@
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "voxel/chunk_mesher.h"
-#include "voxel/input_controller.h"
+#include "voxel/item_object.h"
 #include "voxel/model_loader.h"
+#include "voxel/simple_body.h"
+#include "voxel/world_lighting.h"
 
 namespace voxel {
 namespace {
@@ -36,7 +38,7 @@ void VoxelWorld::Init() {
   Slot() = this;
   types_ = VoxelDefinitions::WithDefaults();
   default_voxel_ = types_.Find(settings.defaultVoxel);
-  terrain_ = std::make_unique<TerrainGenerator>(settings.terrain, types_);
+  chunks_.SetTerrain(std::make_unique<TerrainGenerator>(settings.terrain, types_));
   random_.seed(settings.terrain.seed);
   previewMaterial = std::make_shared<Material>(Material{"Preview", {1, 1, 1, 1}, true, kPreviewOpacity});
   InitModels();
@@ -118,8 +120,8 @@ void VoxelWorld::InitStore() {
 }
 
 void VoxelWorld::Start() {
-  for (InputController* input : engine::Engine::Instance().FindObjectsOfType<InputController>())
-    input->InitializeOnce();
+  started_ = true;
+  OnStarted.Invoke();
 }
 
 void VoxelWorld::OnDestroy() {
@@ -147,44 +149,10 @@ void VoxelWorld::AddVoxelDefinitions(const ModelDefinition& model) {
 
 // ---------------------------------------------------------------- lookups
 
-Chunk* VoxelWorld::GetOrGenerateChunk(glm::vec3 position) {
-  bool created = false;
-  Chunk* chunk = map_.GetOrCreateChunk(ChunkOf(CellOf(position)), &created);
-  if (created) EnsurePopulated(*chunk);
-  return chunk;
-}
-
-Chunk* VoxelWorld::GetOrCreateEmptyChunk(glm::vec3 position) {
-  return map_.GetOrCreateChunk(ChunkOf(CellOf(position)));
-}
-
-bool VoxelWorld::GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists) {
-  chunk = createChunkIfNotExists ? GetOrGenerateChunk(position) : GetChunk(position);
-  if (!chunk) {
-    voxelIndex = -1;
-    return false;
-  }
-  voxelIndex = VoxelIndex(LocalOf(CellOf(position)));
-  return true;
-}
-
-void VoxelWorld::EnsurePopulated(Chunk& chunk) {
-  if (chunk.isPopulated()) return;
-  terrain_->Generate(chunk);
-  // Neighbours meshed before this chunk existed showed their border faces.
-  for (const glm::ivec3& n : kFaceNormals)
-    if (Chunk* other = map_.GetChunk(chunk.coord() + n); other && other->isRendered()) refresh_.RequestBorder(other);
-}
-
 VoxelSample VoxelWorld::Sample(Cell cell) const {
   const std::optional<Voxel> v = map_.VoxelAt(cell);
   if (!v) return {};
   return {static_cast<VoxelContent>(v->hasContent), types_.Get(v->typeIndex)};
-}
-
-bool VoxelWorld::IsLoaded(Cell cell) const {
-  const Chunk* c = map_.GetChunk(ChunkOf(cell));
-  return c && c->isPopulated();
 }
 
 bool VoxelWorld::RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, VoxelHitInfo& hit,
@@ -220,87 +188,32 @@ void VoxelWorld::PlaySound(const std::string& name, glm::vec3 position) {
 
 // ---------------------------------------------------------------- frame work
 
-void VoxelWorld::SetAnchor(engine::Transform* anchor) { anchor_ = anchor; }
-engine::Transform* VoxelWorld::anchor() const { return anchor_.Get(); }
-
 void VoxelWorld::Update() {
-  if (settings.generateAroundAnchor) GenerateAround(settings.maxChunksPerFrame);
+  if (settings.generateAroundAnchor)
+    view_.Generate(settings.maxChunksPerFrame, settings.viewDistance, settings.viewDistanceVertical);
 }
 
 void VoxelWorld::LateUpdate() { ProcessRefreshes(settings.maxChunksPerFrame); }
 
-ChunkCoord VoxelWorld::AnchorChunk() const {
-  const engine::Transform* a = anchor_.Get();
-  return a ? ChunkOf(CellOf(a->position())) : ChunkCoord(0);
-}
-
-void VoxelWorld::GenerateAround(int budget) {
-  engine::Transform* a = anchor_.Get();
-  if (!a || budget == 0) return;
-  const ChunkCoord centre = ChunkOf(CellOf(a->position()));
-  const int r = settings.viewDistance, rv = settings.viewDistanceVertical;
-  if (view_offsets_radius_ != glm::ivec2(r, rv)) {
-    view_offsets_.clear();
-    for (int dy = -rv; dy <= rv; ++dy)
-      for (int dz = -r; dz <= r; ++dz)
-        for (int dx = -r; dx <= r; ++dx) view_offsets_.emplace_back(dx, dy, dz);
-    auto d2 = [](glm::ivec3 d) { return d.x * d.x + d.y * d.y * 4 + d.z * d.z; };
-    std::stable_sort(view_offsets_.begin(), view_offsets_.end(),
-                     [&](glm::ivec3 x, glm::ivec3 y) { return d2(x) < d2(y); });
-    view_offsets_radius_ = {r, rv};
-    view_walked_ = false;
-  }
-  if (!view_walked_ || centre != view_centre_) WalkViewArea(centre);
-  // The view area's missing chunks, nearest first; one made meanwhile (an
-  // edit reaching into it) is only offered to the group.
-  std::size_t made = 0;
-  refresh_.SetGenerating(true);
-  for (; view_next_missing_ < view_missing_.size() && (budget < 0 || static_cast<int>(made) < budget);
-       ++view_next_missing_) {
-    Chunk* chunk = map_.GetOrCreateChunk(view_missing_[view_next_missing_]);
-    if (!chunk->isPopulated()) {
-      EnsurePopulated(*chunk);
-      ++made;
-    }
-    view_unrendered_.push_back(chunk);
-  }
-  refresh_.SetGenerating(false);
-  // A chunk lit and meshed before its neighbours exist would be done again
-  // when they come: nothing is refreshed until the view area is complete.
-  if (view_next_missing_ < view_missing_.size() || refresh_.GroupLighting()) return;
-  if (view_unrendered_.empty() && !refresh_.HasHeldBorders()) return;  // nothing new: an idle frame stops here
-  std::vector<Chunk*> unrendered = std::exchange(view_unrendered_, {});
-  std::erase_if(unrendered, [&](const Chunk* c) { return c->isRendered() || refresh_.Scheduled(c); });
-  refresh_.FormGroup(std::move(unrendered), centre);
-}
-
-void VoxelWorld::WalkViewArea(ChunkCoord centre) {
-  // Every chunk position of the view area, once for each chunk the anchor
-  // enters: what is missing, nearest first, and what waits to be lit and
-  // meshed. Later frames only take from these lists.
-  view_centre_ = centre;
-  view_walked_ = true;
-  view_missing_.clear();
-  view_next_missing_ = 0;
-  view_unrendered_.clear();
-  for (const glm::ivec3& d : view_offsets_) {
-    const ChunkCoord c = centre + d;
-    Chunk* chunk = map_.GetChunk(c);
-    if (!chunk || !chunk->isPopulated())
-      view_missing_.push_back(c);
-    else if (!chunk->isRendered() && !refresh_.Scheduled(chunk))
-      view_unrendered_.push_back(chunk);
-  }
-}
-
 void VoxelWorld::GenerateAroundAnchorNow() {
   refresh_.LightGroup(-1);  // a group still being lit first: the new one waits for it
-  GenerateAround(-1);
+  view_.Generate(-1, settings.viewDistance, settings.viewDistanceVertical);
   ProcessRefreshes(-1);
 }
 
 void VoxelWorld::ProcessRefreshes(int meshBudget) {
-  refresh_.Run(meshBudget, meshBudget < 0 ? -1 : settings.maxChunksLitPerFrame, AnchorChunk());
+  refresh_.Run(meshBudget, meshBudget < 0 ? -1 : settings.maxChunksLitPerFrame, view_.AnchorChunk());
+}
+
+void VoxelWorld::RefreshWork::Light(Chunk& chunk) {
+  ++chunk.lightRevision;
+  chunk.Set(ChunkFlags::Lit);
+  LightChunk(world.map_, *world.chunks_.terrain(), chunk);
+}
+
+void VoxelWorld::RefreshWork::SpreadLight(const std::vector<Chunk*>& from,
+                                          const std::unordered_set<const Chunk*>& members) {
+  SpreadLightAcross(world.map_, from, members);
 }
 
 void VoxelWorld::MeshChunk(Chunk* chunk) {
@@ -319,6 +232,45 @@ void VoxelWorld::MeshChunk(Chunk* chunk) {
     chunk->gameObject = go;
   }
   OnChunkRendered.Invoke(chunk);
+}
+
+// ---------------------------------------------------------------- models and thrown items
+
+void VoxelWorld::ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees) {
+  if (!model) return;
+  AddVoxelDefinitions(*model);
+  edit_.ModelPlace(position, model, rotationDegrees, default_voxel_);
+}
+
+engine::GameObject* VoxelWorld::ModelCreatePreviewObject(const ModelDefinition* model) {
+  if (!model || model->cells.empty()) return nullptr;
+  auto mesh = std::make_shared<const ChunkMesh>(MeshGreedy(BuildModelVolume(*model, default_voxel_)));
+  if (mesh->empty()) return nullptr;
+  auto* go = engine::Engine::Instance().CreateGameObject("Preview " + model->name);
+  auto* renderer = go->AddComponent<VoxelMeshRenderer>();
+  renderer->SetMesh(mesh);
+  renderer->sharedMaterial = previewMaterial;
+  return go;
+}
+
+void VoxelWorld::ItemThrow(glm::vec3 position, glm::vec3 direction, float velocity, const InventoryItem& item) {
+  if (!item.item) return;
+  auto* go = engine::Engine::Instance().CreateGameObject("Item " + item.item->name);
+  go->transform()->SetPosition(position);
+  auto* obj = go->AddComponent<ItemObject>();
+  obj->item = {item.item, 1};
+  auto* body = go->AddComponent<SimpleBody>();
+  body->world = this;
+  body->halfSize = glm::vec3(obj->halfSize);
+  const float len = glm::length(direction);
+  body->velocity = len > 0 ? direction / len * velocity : glm::vec3(0);
+  auto* r = go->AddComponent<VoxelMeshRenderer>();
+  Voxel v;
+  v.hasContent = 1;
+  v.color = item.item->color;
+  r->SetMesh(CubeMesh(v, nullptr));
+  go->transform()->SetLocalScale(glm::vec3(obj->halfSize * 2));
+  PlaySound(item.item->useSound, position);
 }
 
 // ---------------------------------------------------------------- save

@@ -1,27 +1,30 @@
 #pragma once
-// VoxelWorld: the world object. It owns the voxel types, the chunks, terrain
-// generation, the ordered model list, the save of modified chunks, and the
-// per-frame work: generating chunks around the player, re-evaluating flagged
-// chunks and refreshing (lighting and meshing) each requested chunk once.
+// VoxelWorld: the world object. It owns the voxel types, the chunks, the
+// ordered model list with its items, the save of modified chunks, and the
+// parts that do the world's work, each reached through the operations below:
+// - WorldChunks: chunks found and made by position, with their terrain;
+// - ViewArea: the chunks around the anchor (the player), made a budget a
+//   frame and handed to the scheduler to light and mesh;
+// - ChunkRefreshScheduler: when each chunk is lit and meshed (requests
+//   merged per frame, the view area's group); the light is world_lighting's,
+//   the mesh chunk_mesher's;
+// - WorldEditor: writing cells (set, place, destroy, torches, models);
+// - WorldPlaceholders: voxels being worn down or turned loose.
 //
 // Lifecycle: Awake initialises everything from `settings` (set them before the
 // object's batch ends), loads the model list and, when asked to, the saved
-// chunks. Start initialises the input controllers. Update generates chunks
-// around the anchor; LateUpdate performs the refreshes requested this frame:
-// all of them are lit first, then meshed, so each mesh sees its neighbours'
-// final light. The application pausing or quitting saves the modified chunks.
-//
-// When chunks are lit and meshed (requests merged per frame, the view area's
-// group) is the ChunkRefreshScheduler's to decide; the world does the work.
+// chunks. Start raises OnStarted, on which the input bases woken with the
+// world start (InputController). Update generates chunks around the anchor;
+// LateUpdate performs the refreshes requested this frame: all of them are lit
+// first, then meshed, so each mesh sees its neighbours' final light. The
+// application pausing or quitting saves the modified chunks.
 
 // Grid: voxel centres at integer coordinates, cell (i, j, k) spans
 // [i - 0.5, i + 0.5) on each axis (see grid.h).
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,12 +39,12 @@
 #include "voxel/model_definition.h"
 #include "voxel/raycast.h"
 #include "voxel/terrain_generator.h"
+#include "voxel/view_area.h"
 #include "voxel/voxel_map.h"
 #include "voxel/voxel_query.h"
-
-namespace engine {
-class Transform;
-}
+#include "voxel/world_chunks.h"
+#include "voxel/world_editor.h"
+#include "voxel/world_placeholders.h"
 
 namespace voxel {
 
@@ -75,13 +78,6 @@ struct WorldSettings {
   }
 };
 
-// Something that occupies space voxels must not be placed into (a character).
-class VoxelBody {
- public:
-  virtual ~VoxelBody() = default;
-  virtual bool OverlapsBox(glm::vec3 min, glm::vec3 max) const = 0;
-};
-
 class VoxelWorld : public engine::Component, public VoxelQuery {
  public:
   WorldSettings settings;
@@ -109,24 +105,28 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // The chunk holding `position`, or nullptr when it does not exist.
   Chunk* GetChunk(glm::vec3 position) const { return map_.ChunkAt(position); }
   // The chunk holding `position`, made and its terrain generated when missing.
-  Chunk* GetOrGenerateChunk(glm::vec3 position);
+  Chunk* GetOrGenerateChunk(glm::vec3 position) { return chunks_.GetOrGenerateChunk(position); }
   // The chunk holding `position`, made empty (without terrain) when missing.
-  Chunk* GetOrCreateEmptyChunk(glm::vec3 position);
+  Chunk* GetOrCreateEmptyChunk(glm::vec3 position) { return chunks_.GetOrCreateEmptyChunk(position); }
   // Chunk and voxel index of `position`; a chunk made here gets its terrain.
-  bool GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists = true);
-  void EnsurePopulated(Chunk& chunk);
+  bool GetVoxelIndex(glm::vec3 position, Chunk*& chunk, int& voxelIndex, bool createChunkIfNotExists = true) {
+    return chunks_.GetVoxelIndex(position, chunk, voxelIndex, createChunkIfNotExists);
+  }
+  void EnsurePopulated(Chunk& chunk) { chunks_.EnsurePopulated(chunk); }
   VoxelSample Sample(Cell cell) const override;
-  bool IsLoaded(Cell cell) const override;
+  bool IsLoaded(Cell cell) const override { return chunks_.IsLoaded(cell); }
   // Height of the terrain's top solid cell in a column (before any change).
-  int TerrainHeight(int x, int z) const { return terrain_ ? terrain_->SurfaceHeight(x, z) : 0; }
+  int TerrainHeight(int x, int z) const { return chunks_.TerrainHeight(x, z); }
   const VoxelDefinition* TypeOf(const Voxel& v) const { return types_.Get(v.typeIndex); }
 
   // ---- writing voxels (no refresh: ask for one)
-  void VoxelSet(Chunk* chunk, int voxelIndex, const VoxelDefinition* type, Color32 color);
+  void VoxelSet(Chunk* chunk, int voxelIndex, const VoxelDefinition* type, Color32 color) {
+    edit_.Set(chunk, voxelIndex, type, color);
+  }
   // The hole voxel: no type, content marker 2. Terrain generation leaves it empty.
-  static Voxel HoleVoxel();
-  void VoxelSetHole(Chunk* chunk, int voxelIndex);
-  void SetChunkModified(Chunk* chunk);
+  static Voxel HoleVoxel() { return WorldEditor::HoleVoxel(); }
+  void VoxelSetHole(Chunk* chunk, int voxelIndex) { edit_.SetHole(chunk, voxelIndex); }
+  void SetChunkModified(Chunk* chunk) { edit_.SetModified(chunk); }
   void SetChunkWithoutTrees(Chunk* chunk) { chunk->Set(ChunkFlags::WithoutTrees); }
   // Refreshing (lighting and meshing) is merged per chunk and done once, at
   // the end of the frame; see ChunkRefreshScheduler.
@@ -135,7 +135,7 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void RequestRefreshWithFaceNeighbours(Chunk* chunk) { refresh_.RequestWithFaceNeighbours(chunk); }
   // The chunks beyond the cell at `local` in `chunk` that a change of it shows
   // in: those across its faces, edges and corners when it lies on them.
-  void RequestRefreshBeyond(Chunk* chunk, glm::ivec3 local);
+  void RequestRefreshBeyond(Chunk* chunk, glm::ivec3 local) { edit_.RequestRefreshBeyond(chunk, local); }
   // Lighting and meshing of this chunk alone now, against its neighbours as
   // they stand, outside the frame loop (tools, tests).
   void RefreshNow(Chunk* chunk) { refresh_.RefreshNow(chunk); }
@@ -147,24 +147,33 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // Sets the voxel with a tint and a rotation (quarter turns, upper flag bits).
   // `amount` is the fill level of water (0..1); other types ignore it.
   bool VoxelPlace(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor, float amount = 1,
-                  int rotation = 0, bool refresh = true);
+                  int rotation = 0, bool refresh = true) {
+    return edit_.Place(position, type, playSound, tintColor, amount, rotation, refresh);
+  }
   // A type without sound, in its own tint.
-  bool VoxelSetType(glm::vec3 position, const VoxelDefinition* type, bool refresh = true);
-  bool VoxelDestroy(glm::vec3 position, bool playSound = true);
+  bool VoxelSetType(glm::vec3 position, const VoxelDefinition* type, bool refresh = true) {
+    return type && edit_.Place(position, type, false, type->tintColor, 1, 0, refresh);
+  }
+  bool VoxelDestroy(glm::vec3 position, bool playSound = true) { return edit_.Destroy(position, playSound); }
   // A placement made with its sound, one the player sees happen (BlockPopIn).
   engine::Event<Cell> OnBlockPlaced;
   // Would a voxel of this type, turned `rotation` quarter turns, overlap a body?
-  bool VoxelOverlaps(glm::vec3 position, const VoxelDefinition* type, int rotation) const;
-  void RegisterBody(const VoxelBody* body);
-  void UnregisterBody(const VoxelBody* body);
+  // Every type fills its whole cell here, whatever its turn.
+  bool VoxelOverlaps(glm::vec3 position, const VoxelDefinition* type, int /*rotation*/) const {
+    return edit_.Overlaps(position, type);
+  }
+  void RegisterBody(const VoxelBody* body) { edit_.RegisterBody(body); }
+  void UnregisterBody(const VoxelBody* body) { edit_.UnregisterBody(body); }
 
   // ---- torches
   // Fixes a torch to the face the ray hit; false on a ceiling, in a solid cell
   // or against nothing solid.
-  bool TorchAttach(const VoxelHitInfo& hit, bool refreshChunks = true);
-  bool TorchRemove(Cell cell, bool refreshChunks = true);
-  bool HasTorch(Cell cell) const;
-  void ModelPlaceTorches(glm::vec3 position, const ModelDefinition* model, int rotationDegrees);
+  bool TorchAttach(const VoxelHitInfo& hit, bool refreshChunks = true) { return edit_.TorchAttach(hit, refreshChunks); }
+  bool TorchRemove(Cell cell, bool refreshChunks = true) { return edit_.TorchRemove(cell, refreshChunks); }
+  bool HasTorch(Cell cell) const { return edit_.HasTorch(cell); }
+  void ModelPlaceTorches(glm::vec3 position, const ModelDefinition* model, int rotationDegrees) {
+    edit_.ModelPlaceTorches(position, model, rotationDegrees);
+  }
 
   // ---- rays, items, chance
   bool RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance, VoxelHitInfo& hit,
@@ -203,12 +212,16 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // ---- damage, placeholders, dynamic voxels
   // Wears the voxel down; it is destroyed when its resistance is used up.
   // Returns the damage taken (0 for nothing or an unbreakable voxel).
-  int VoxelDamage(const VoxelHitInfo& hit, int damage, bool playSound = true);
-  VoxelPlaceholder* GetVoxelPlaceholder(Chunk* chunk, int voxelIndex, bool createIfNotExists);
+  int VoxelDamage(const VoxelHitInfo& hit, int damage, bool playSound = true) {
+    return placeholders_.Damage(hit, damage, playSound);
+  }
+  VoxelPlaceholder* GetVoxelPlaceholder(Chunk* chunk, int voxelIndex, bool createIfNotExists) {
+    return placeholders_.Get(chunk, voxelIndex, createIfNotExists);
+  }
   // Turns the voxel into a loose block that falls; it becomes an ordinary voxel
   // again when its chunk is far or out of view.
-  VoxelPlaceholder* VoxelGetDynamic(glm::vec3 position);
-  bool VoxelCancelDynamic(VoxelPlaceholder* placeholder);
+  VoxelPlaceholder* VoxelGetDynamic(glm::vec3 position) { return placeholders_.MakeDynamic(position); }
+  bool VoxelCancelDynamic(VoxelPlaceholder* placeholder) { return placeholders_.CancelDynamic(placeholder); }
 
   // ---- save of modified chunks
   ChunkStore* store() { return store_.get(); }
@@ -222,13 +235,17 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   engine::KeyValueStore::CompanionWriter ChunkSaveWriter();
 
   // ---- the anchor chunks are generated around (the player), and the frame
-  void SetAnchor(engine::Transform* anchor);
-  engine::Transform* anchor() const;
+  void SetAnchor(engine::Transform* anchor) { view_.SetAnchor(anchor); }
+  engine::Transform* anchor() const { return view_.anchor(); }
   // Generates and refreshes chunks around the anchor until none is missing
   // within the view distance (start-up, tests).
   void GenerateAroundAnchorNow();
 
   engine::Event<Chunk*> OnChunkRendered;
+  // Raised once, when the world starts (after every object woken with it
+  // is awake); isStarted() answers from then on.
+  engine::Event<> OnStarted;
+  bool isStarted() const { return started_; }
 
  protected:
   void Awake() override;
@@ -240,33 +257,19 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   void OnApplicationQuit() override;
 
  private:
-  friend class VoxelPlaceholder;
   void InitItems();
   void InitModels();
   void InitStore();
-  void Touch(Chunk* chunk) { chunk->SetRevision(++revision_counter_); }
   // The frame's refresh work; the view area's group meshed up to
   // `meshBudget` (all when negative).
   void ProcessRefreshes(int meshBudget);
-  ChunkCoord AnchorChunk() const;
-  void GenerateAround(int budget);
-  void WalkViewArea(ChunkCoord centre);
-  void ComputeLight(Chunk& chunk);
-  // After ComputeLight of each: light crosses the borders between the batch's chunks.
-  void SpreadLightAcross(const std::vector<Chunk*>& batch);
-  // Light leaving the chunks of `from` spreads through `members` (which hold
-  // them), over borders both ways, until none brightens; the members must
-  // each be settled inside already.
-  void SpreadLightAcross(const std::vector<Chunk*>& from, const std::unordered_set<const Chunk*>& members);
   void MeshChunk(Chunk* chunk);
-  void RemovePlaceholder(Chunk* chunk, int voxelIndex);
-  std::uint64_t PlaceholderKey(const Chunk* chunk, int voxelIndex) const;
 
   bool initialized_ = false;
+  bool started_ = false;
   VoxelDefinitions types_;
   VoxelDefinition* default_voxel_ = nullptr;
   VoxelMap map_;
-  std::unique_ptr<TerrainGenerator> terrain_;
   std::unique_ptr<ChunkStore> store_;
   int companion_id_ = 0;
   engine::KeyValueStore* companion_store_ = nullptr;
@@ -274,33 +277,19 @@ class VoxelWorld : public engine::Component, public VoxelQuery {
   // The scheduler's view of the world: its terrain, light and meshes.
   struct RefreshWork final : ChunkRefreshWork {
     explicit RefreshWork(VoxelWorld& w) : world(w) {}
-    void Populate(Chunk& chunk) override { world.EnsurePopulated(chunk); }
-    void Light(Chunk& chunk) override { world.ComputeLight(chunk); }
-    void SpreadLight(const std::vector<Chunk*>& from, const std::unordered_set<const Chunk*>& members) override {
-      world.SpreadLightAcross(from, members);
-    }
+    void Populate(Chunk& chunk) override { world.chunks_.EnsurePopulated(chunk); }
+    void Light(Chunk& chunk) override;
+    void SpreadLight(const std::vector<Chunk*>& from, const std::unordered_set<const Chunk*>& members) override;
     void Mesh(Chunk& chunk) override { world.MeshChunk(&chunk); }
     VoxelWorld& world;
   };
   RefreshWork refresh_work_{*this};
   ChunkRefreshScheduler refresh_{map_, refresh_work_};
-  // Chunk offsets within the view distance, nearest first, for the radii in
-  // `view_offsets_radius_` (made again only when the settings change).
-  std::vector<glm::ivec3> view_offsets_;
-  glm::ivec2 view_offsets_radius_{-1, -1};
-  // The view area around `view_centre_`, walked once when the anchor enters
-  // a chunk (or the radii change), not every frame: its positions without a
-  // populated chunk, nearest first (those before `view_next_missing_` are
-  // made), and the chunks to offer the next group, filtered when it forms.
-  ChunkCoord view_centre_{0};
-  bool view_walked_ = false;
-  std::vector<ChunkCoord> view_missing_;
-  std::size_t view_next_missing_ = 0;
-  std::vector<Chunk*> view_unrendered_;
-  std::vector<const VoxelBody*> bodies_;
+  WorldChunks chunks_{map_, refresh_};
+  ViewArea view_{map_, refresh_, refresh_work_};
+  WorldPlaceholders placeholders_{*this};
+  WorldEditor edit_{{map_, chunks_, types_, *this, refresh_, placeholders_, revision_counter_, OnSound, OnBlockPlaced}};
   std::mt19937 random_;
-  engine::Ref<engine::Transform> anchor_;
-  std::unordered_map<std::uint64_t, engine::Ref<VoxelPlaceholder>> placeholders_;
 };
 
 }  // namespace voxel

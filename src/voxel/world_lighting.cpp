@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "voxel/voxel_world.h"
 #include "voxel/world_lighting.h"
 
 namespace voxel {
@@ -224,19 +223,9 @@ void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chu
   chunk.SetLights(sun, torch);
 }
 
-void VoxelWorld::ComputeLight(Chunk& chunk) {
-  ++chunk.lightRevision;
-  chunk.Set(ChunkFlags::Lit);
-  LightChunk(map_, *terrain_, chunk);
-}
-
-void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& batch) {
-  const std::unordered_set<const Chunk*> members(batch.begin(), batch.end());
-  SpreadLightAcross(batch, members);
-}
-
-void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& from, const std::unordered_set<const Chunk*>& members) {
-  // The rules are ComputeLight's, applied from a brighter cell to its
+void SpreadLightAcross(const VoxelMap& map, const std::vector<Chunk*>& from,
+                       const std::unordered_set<const Chunk*>& members) {
+  // The rules are LightChunk's, applied from a brighter cell to its
   // neighbours wherever they are among the members: inside a chunk and
   // sideways or upwards over a border light loses one and what the cell
   // absorbs; down over a border it falls into the column below as sunlight
@@ -246,7 +235,7 @@ void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& from, const std::u
   std::vector<std::pair<Chunk*, int>> queue;
   for (Chunk* chunk : from)
     for (const glm::ivec3& n : kFaceNormals) {
-      const Chunk* target = map_.GetChunk(chunk->coord() + n);
+      const Chunk* target = map.GetChunk(chunk->coord() + n);
       if (!target || !members.count(target)) continue;
       const int axis = n.x != 0 ? 0 : (n.y != 0 ? 1 : 2);
       const int u = (axis + 1) % 3, w = (axis + 2) % 3;
@@ -273,7 +262,7 @@ void VoxelWorld::SpreadLightAcross(const std::vector<Chunk*>& from, const std::u
       glm::ivec3 q = p + n;
       Chunk* target = chunk;
       if (!InChunk(q)) {
-        target = map_.GetChunk(chunk->coord() + n);
+        target = map.GetChunk(chunk->coord() + n);
         if (!target || !members.count(target)) continue;
         q = Across(p, n);
         if (n.y < 0) {

@@ -4,6 +4,8 @@
 // Where nothing lit lies above a chunk, sunlight reaches down to the terrain
 // surface of each column.
 #include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -42,6 +44,12 @@ void ForEachTorchSeed(const VoxelMap& map, const Chunk& chunk, Visit&& visit) {
 // around it. Works on byte copies of the chunk's cells; the result is the same
 // as LightChunkPlain's in every cell.
 void LightChunk(const VoxelMap& map, const TerrainGenerator& terrain, Chunk& chunk);
+
+// After LightChunk of each: light leaving the chunks of `from` spreads
+// through `members` (which hold them), over borders both ways, until none
+// brightens; the members must each be settled inside already.
+void SpreadLightAcross(const VoxelMap& map, const std::vector<Chunk*>& from,
+                       const std::unordered_set<const Chunk*>& members);
 
 // The same rules worked a voxel at a time through the chunk's cells: simple to
 // read, slow. Kept to check and measure LightChunk against.

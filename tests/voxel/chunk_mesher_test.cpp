@@ -1,4 +1,5 @@
 #include "voxel/chunk_mesher.h"
+#include "voxel/naive_mesher.h"
 
 #include <gtest/gtest.h>
 

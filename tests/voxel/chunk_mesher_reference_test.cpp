@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "voxel/chunk_mesher.h"
+#include "voxel/greedy_by_cell_mesher.h"
 #include "voxel/model_loader.h"
 #include "voxel/model_math.h"
+#include "voxel/naive_mesher.h"
 #include "voxel/terrain_generator.h"
 #include "voxel/voxel_map.h"
 

@@ -1,26 +1,24 @@
-// VoxelWorld: writing voxels (set, hole, place, destroy), the overlap test, torches.
+#include "voxel/world_editor.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
-#include "voxel/chunk_mesher.h"
 #include "voxel/model_math.h"
-#include "voxel/voxel_placeholder.h"
-#include "voxel/voxel_world.h"
+#include "voxel/world_placeholders.h"
 
 namespace voxel {
 
-Voxel VoxelWorld::HoleVoxel() {
+Voxel WorldEditor::HoleVoxel() {
   Voxel v;
   v.hasContent = static_cast<std::uint8_t>(VoxelContent::Hole);
   return v;
 }
 
-void VoxelWorld::VoxelSet(Chunk* chunk, int voxelIndex, const VoxelDefinition* type, Color32 color) {
+void WorldEditor::Set(Chunk* chunk, int voxelIndex, const VoxelDefinition* type, Color32 color) {
   if (!chunk || voxelIndex < 0 || voxelIndex >= kChunkVoxels) return;
   const Voxel was = chunk->voxel(voxelIndex);
   Voxel v;
-  v.typeIndex = types_.IndexOf(type);
+  v.typeIndex = p_.types.IndexOf(type);
   v.hasContent = static_cast<std::uint8_t>(type ? VoxelContent::Solid : VoxelContent::Empty);
   v.opaque = type ? type->opacity : 0;
   v.color = color;
@@ -30,7 +28,7 @@ void VoxelWorld::VoxelSet(Chunk* chunk, int voxelIndex, const VoxelDefinition* t
   Touch(chunk);
 }
 
-void VoxelWorld::VoxelSetHole(Chunk* chunk, int voxelIndex) {
+void WorldEditor::SetHole(Chunk* chunk, int voxelIndex) {
   if (!chunk || voxelIndex < 0 || voxelIndex >= kChunkVoxels) return;
   const Voxel was = chunk->voxel(voxelIndex);
   Voxel v = HoleVoxel();
@@ -40,13 +38,13 @@ void VoxelWorld::VoxelSetHole(Chunk* chunk, int voxelIndex) {
   Touch(chunk);
 }
 
-void VoxelWorld::SetChunkModified(Chunk* chunk) {
+void WorldEditor::SetModified(Chunk* chunk) {
   if (!chunk) return;
   chunk->Set(ChunkFlags::Modified);
   Touch(chunk);
 }
 
-void VoxelWorld::RequestRefreshBeyond(Chunk* chunk, glm::ivec3 local) {
+void WorldEditor::RequestRefreshBeyond(Chunk* chunk, glm::ivec3 local) {
   // Faces reach one cell into the chunks across the cell's borders, and corner
   // shading one cell diagonally too: a cell on an edge or corner of its chunk
   // shades faces in the chunks beyond that edge or corner as well.
@@ -59,18 +57,18 @@ void VoxelWorld::RequestRefreshBeyond(Chunk* chunk, glm::ivec3 local) {
     for (int dz = lo[2]; dz <= hi[2]; ++dz)
       for (int dx = lo[0]; dx <= hi[0]; ++dx)
         if (dx | dy | dz)
-          if (Chunk* other = map_.GetChunk(chunk->coord() + glm::ivec3(dx, dy, dz))) RequestRefresh(other);
+          if (Chunk* other = p_.map.GetChunk(chunk->coord() + glm::ivec3(dx, dy, dz))) p_.refresh.Request(other);
 }
 
-bool VoxelWorld::VoxelPlace(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor,
-                            float amount, int rotation, bool refresh) {
+bool WorldEditor::Place(glm::vec3 position, const VoxelDefinition* type, bool playSound, Color32 tintColor,
+                        float amount, int rotation, bool refresh) {
   Chunk* chunk;
   int index;
-  if (!type || !GetVoxelIndex(position, chunk, index, true)) return false;
+  if (!type || !p_.chunks.GetVoxelIndex(position, chunk, index, true)) return false;
   const Cell cell = CellOf(position);
   TorchRemove(cell, false);
-  RemovePlaceholder(chunk, index);
-  VoxelSet(chunk, index, type, tintColor);
+  p_.placeholders.Remove(chunk, index);
+  Set(chunk, index, type, tintColor);
   Voxel v = chunk->voxel(index);
   v.SetRotation(rotation & 3);
   if (type->renderType == RenderKind::Water) {
@@ -78,56 +76,52 @@ bool VoxelWorld::VoxelPlace(glm::vec3 position, const VoxelDefinition* type, boo
     v.flags = static_cast<std::uint8_t>((v.flags & 0xF0) | static_cast<int>(std::lround(level * 15)));
   }
   chunk->SetVoxel(index, v);
-  SetChunkModified(chunk);
+  SetModified(chunk);
   if (refresh) {
-    RequestRefresh(chunk);
+    p_.refresh.Request(chunk);
     RequestRefreshBeyond(chunk, LocalOf(cell));
   }
   if (playSound) {
     PlaySound(type->placeSound, glm::vec3(cell));
-    OnBlockPlaced.Invoke(cell);
+    p_.onBlockPlaced.Invoke(cell);
   }
   return true;
 }
 
-bool VoxelWorld::VoxelSetType(glm::vec3 position, const VoxelDefinition* type, bool refresh) {
-  return type && VoxelPlace(position, type, false, type->tintColor, 1, 0, refresh);
-}
-
-bool VoxelWorld::VoxelDestroy(glm::vec3 position, bool playSound) {
+bool WorldEditor::Destroy(glm::vec3 position, bool playSound) {
   Chunk* chunk;
   int index;
-  if (!GetVoxelIndex(position, chunk, index, false)) return false;
+  if (!p_.chunks.GetVoxelIndex(position, chunk, index, false)) return false;
   const Voxel v = chunk->voxel(index);
   if (v.IsEmpty()) return false;
-  const VoxelDefinition* type = TypeOf(v);
+  const VoxelDefinition* type = p_.types.Get(v.typeIndex);
   const Cell cell = CellOf(position);
-  RemovePlaceholder(chunk, index);
-  VoxelSet(chunk, index, nullptr, kWhite);
+  p_.placeholders.Remove(chunk, index);
+  Set(chunk, index, nullptr, kWhite);
   // Torches leaning on the block fall with it.
   for (const glm::ivec3& n : kFaceNormals)
-    if (Chunk* tc = map_.GetChunk(ChunkOf(cell + n))) {
+    if (Chunk* tc = p_.map.GetChunk(ChunkOf(cell + n))) {
       auto& ts = tc->torches();
       auto it = std::find_if(ts.begin(), ts.end(),
                              [&](const TorchInstance& t) { return t.cell == cell + n && t.normal == n; });
       if (it != ts.end()) TorchRemove(cell + n, true);
     }
-  SetChunkModified(chunk);
-  RequestRefresh(chunk);
+  SetModified(chunk);
+  p_.refresh.Request(chunk);
   RequestRefreshBeyond(chunk, LocalOf(cell));
   if (playSound && type) PlaySound(type->breakSound, glm::vec3(cell));
   return true;
 }
 
-void VoxelWorld::RegisterBody(const VoxelBody* body) {
+void WorldEditor::RegisterBody(const VoxelBody* body) {
   if (std::find(bodies_.begin(), bodies_.end(), body) == bodies_.end()) bodies_.push_back(body);
 }
 
-void VoxelWorld::UnregisterBody(const VoxelBody* body) {
+void WorldEditor::UnregisterBody(const VoxelBody* body) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), body), bodies_.end());
 }
 
-bool VoxelWorld::VoxelOverlaps(glm::vec3 position, const VoxelDefinition* type, int /*rotation*/) const {
+bool WorldEditor::Overlaps(glm::vec3 position, const VoxelDefinition* type) const {
   // Every type fills its whole cell here, whatever its turn; plants and water
   // never stand in anyone's way.
   if (!type || !type->BlocksMovement()) return false;
@@ -140,48 +134,48 @@ bool VoxelWorld::VoxelOverlaps(glm::vec3 position, const VoxelDefinition* type, 
 
 // ---------------------------------------------------------------- torches
 
-bool VoxelWorld::HasTorch(Cell cell) const {
-  const Chunk* chunk = map_.GetChunk(ChunkOf(cell));
+bool WorldEditor::HasTorch(Cell cell) const {
+  const Chunk* chunk = p_.map.GetChunk(ChunkOf(cell));
   if (!chunk) return false;
   return std::any_of(chunk->torches().begin(), chunk->torches().end(),
                      [&](const TorchInstance& t) { return t.cell == cell; });
 }
 
-bool VoxelWorld::TorchAttach(const VoxelHitInfo& hit, bool refreshChunks) {
+bool WorldEditor::TorchAttach(const VoxelHitInfo& hit, bool refreshChunks) {
   const glm::ivec3 normal(glm::round(hit.normal));
   if (std::abs(normal.x) + std::abs(normal.y) + std::abs(normal.z) != 1 || normal.y < 0) return false;
   const Cell support = CellOf(hit.voxelCenter);
-  if (!Sample(support).Blocks()) return false;
+  if (!p_.cells.Sample(support).Blocks()) return false;
   const Cell cell = support + normal;
-  if (Sample(cell).IsSolid() || HasTorch(cell)) return false;
+  if (p_.cells.Sample(cell).IsSolid() || HasTorch(cell)) return false;
   Chunk* chunk;
   int index;
-  if (!GetVoxelIndex(glm::vec3(cell), chunk, index, true)) return false;
+  if (!p_.chunks.GetVoxelIndex(glm::vec3(cell), chunk, index, true)) return false;
   chunk->torches().push_back({cell, normal});
-  SetChunkModified(chunk);
+  SetModified(chunk);
   if (refreshChunks) {
-    RequestRefresh(chunk);
+    p_.refresh.Request(chunk);
     RequestRefreshBeyond(chunk, LocalOf(cell));
   }
   return true;
 }
 
-bool VoxelWorld::TorchRemove(Cell cell, bool refreshChunks) {
-  Chunk* chunk = map_.GetChunk(ChunkOf(cell));
+bool WorldEditor::TorchRemove(Cell cell, bool refreshChunks) {
+  Chunk* chunk = p_.map.GetChunk(ChunkOf(cell));
   if (!chunk) return false;
   auto& ts = chunk->torches();
   auto it = std::find_if(ts.begin(), ts.end(), [&](const TorchInstance& t) { return t.cell == cell; });
   if (it == ts.end()) return false;
   ts.erase(it);
-  SetChunkModified(chunk);
+  SetModified(chunk);
   if (refreshChunks) {
-    RequestRefresh(chunk);
+    p_.refresh.Request(chunk);
     RequestRefreshBeyond(chunk, LocalOf(cell));
   }
   return true;
 }
 
-void VoxelWorld::ModelPlaceTorches(glm::vec3 position, const ModelDefinition* model, int rotationDegrees) {
+void WorldEditor::ModelPlaceTorches(glm::vec3 position, const ModelDefinition* model, int rotationDegrees) {
   if (!model) return;
   for (const ModelTorch& t : model->torches) {
     const glm::vec3 at = ModelCellWorldPosition(*model, model->CellPosition(t.cellIndex), rotationDegrees, position);
@@ -193,44 +187,35 @@ void VoxelWorld::ModelPlaceTorches(glm::vec3 position, const ModelDefinition* mo
   }
 }
 
-void VoxelWorld::ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees) {
+void WorldEditor::ModelPlace(glm::vec3 position, const ModelDefinition* model, int rotationDegrees,
+                             const VoxelDefinition* defaultType) {
   if (!model) return;
-  AddVoxelDefinitions(*model);
   for (const ModelCell& cell : model->cells) {
     const glm::vec3 at = ModelCellWorldPosition(*model, model->CellPosition(cell.cellIndex), rotationDegrees, position);
     Chunk* chunk;
     int index;
-    if (!GetVoxelIndex(at, chunk, index, true)) continue;
-    RemovePlaceholder(chunk, index);
+    if (!p_.chunks.GetVoxelIndex(at, chunk, index, true)) continue;
+    p_.placeholders.Remove(chunk, index);
     if (cell.isEmpty) {
-      VoxelSetHole(chunk, index);
+      SetHole(chunk, index);
     } else {
-      VoxelSet(chunk, index, cell.voxelDefinition ? cell.voxelDefinition : default_voxel_, cell.finalColor);
+      Set(chunk, index, cell.voxelDefinition ? cell.voxelDefinition : defaultType, cell.finalColor);
       const int turns =
           static_cast<int>(std::lround((cell.rotation + static_cast<float>(rotationDegrees)) / 90.0f)) & 3;
       Voxel v = chunk->voxel(index);
       v.SetRotation(turns);
       chunk->SetVoxel(index, v);
     }
-    SetChunkModified(chunk);
-    SetChunkWithoutTrees(chunk);
-    RequestRefresh(chunk);
+    SetModified(chunk);
+    chunk->Set(ChunkFlags::WithoutTrees);
+    p_.refresh.Request(chunk);
     RequestRefreshBeyond(chunk, LocalOf(CellOf(at)));
   }
   ModelPlaceTorches(position, model, rotationDegrees);
 }
 
-// ---------------------------------------------------------------- previews
-
-engine::GameObject* VoxelWorld::ModelCreatePreviewObject(const ModelDefinition* model) {
-  if (!model || model->cells.empty()) return nullptr;
-  auto mesh = std::make_shared<const ChunkMesh>(MeshGreedy(BuildModelVolume(*model, default_voxel_)));
-  if (mesh->empty()) return nullptr;
-  auto* go = engine::Engine::Instance().CreateGameObject("Preview " + model->name);
-  auto* renderer = go->AddComponent<VoxelMeshRenderer>();
-  renderer->SetMesh(mesh);
-  renderer->sharedMaterial = previewMaterial;
-  return go;
+void WorldEditor::PlaySound(const std::string& name, glm::vec3 position) {
+  if (!name.empty()) p_.onSound.Invoke(name, position);
 }
 
 }  // namespace voxel

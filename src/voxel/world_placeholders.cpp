@@ -1,4 +1,5 @@
-// VoxelWorld: hits, placeholders, dynamic (loose) voxels and thrown items.
+#include "voxel/world_placeholders.h"
+
 #include <algorithm>
 
 #include "engine/engine.h"
@@ -10,7 +11,6 @@
 #include "voxel/voxel_world.h"
 
 namespace voxel {
-namespace {
 
 std::shared_ptr<const ChunkMesh> CubeMesh(const Voxel& v, const VoxelDefinition* type) {
   MeshVolume vol(1, 1, 1);
@@ -20,52 +20,50 @@ std::shared_ptr<const ChunkMesh> CubeMesh(const Voxel& v, const VoxelDefinition*
   return std::make_shared<const ChunkMesh>(MeshGreedy(vol));
 }
 
-}  // namespace
-
-std::uint64_t VoxelWorld::PlaceholderKey(const Chunk* chunk, int voxelIndex) const {
+std::uint64_t WorldPlaceholders::Key(const Chunk* chunk, int voxelIndex) {
   const ChunkCoord c = chunk->coord();
   auto part = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(v) & 0x1FFFF); };
   return part(c.x) << 46 | part(c.y) << 29 | part(c.z) << 12 | static_cast<std::uint64_t>(voxelIndex & 0xFFF);
 }
 
-VoxelPlaceholder* VoxelWorld::GetVoxelPlaceholder(Chunk* chunk, int voxelIndex, bool createIfNotExists) {
+VoxelPlaceholder* WorldPlaceholders::Get(Chunk* chunk, int voxelIndex, bool createIfNotExists) {
   if (!chunk || voxelIndex < 0 || voxelIndex >= kChunkVoxels) return nullptr;
-  const std::uint64_t key = PlaceholderKey(chunk, voxelIndex);
+  const std::uint64_t key = Key(chunk, voxelIndex);
   if (auto it = placeholders_.find(key); it != placeholders_.end()) {
     if (it->second) return it->second.Get();
     placeholders_.erase(it);
   }
   if (!createIfNotExists) return nullptr;
-  auto* go = engine::Engine::Instance().CreateGameObject("Voxel Placeholder", transform());
+  auto* go = engine::Engine::Instance().CreateGameObject("Voxel Placeholder", world_.transform());
   go->transform()->SetPosition(glm::vec3(chunk->origin() + LocalOfIndex(voxelIndex)));
   auto* ph = go->AddComponent<VoxelPlaceholder>();
   ph->chunk = chunk;
   ph->voxelIndex = voxelIndex;
-  const VoxelDefinition* type = TypeOf(chunk->voxel(voxelIndex));
+  const VoxelDefinition* type = world_.TypeOf(chunk->voxel(voxelIndex));
   ph->resistancePointsLeft = type ? type->resistancePoints : 0;
   ph->bounds = {go->transform()->position(), glm::vec3(1)};
   placeholders_[key] = ph;
   return ph;
 }
 
-void VoxelWorld::RemovePlaceholder(Chunk* chunk, int voxelIndex) {
-  auto it = placeholders_.find(PlaceholderKey(chunk, voxelIndex));
+void WorldPlaceholders::Remove(Chunk* chunk, int voxelIndex) {
+  auto it = placeholders_.find(Key(chunk, voxelIndex));
   if (it == placeholders_.end()) return;
   if (VoxelPlaceholder* ph = it->second.Get(); ph && !ph->rb) engine::Destroy(ph->gameObject());
   placeholders_.erase(it);
 }
 
-int VoxelWorld::VoxelDamage(const VoxelHitInfo& hit, int damage, bool playSound) {
+int WorldPlaceholders::Damage(const VoxelHitInfo& hit, int damage, bool playSound) {
   Chunk* chunk = hit.chunk;
   int index = hit.voxelIndex;
-  if (!chunk && !map_.GetVoxelIndex(hit.cell, chunk, index, false)) return 0;
+  if (!chunk && !world_.map().GetVoxelIndex(hit.cell, chunk, index, false)) return 0;
   const Voxel& v = chunk->voxel(index);
-  const VoxelDefinition* type = TypeOf(v);
+  const VoxelDefinition* type = world_.TypeOf(v);
   if (v.IsEmpty() || !type || type->resistancePoints <= 0 || damage <= 0) return 0;
-  VoxelPlaceholder* ph = GetVoxelPlaceholder(chunk, index, true);
+  VoxelPlaceholder* ph = Get(chunk, index, true);
   ph->resistancePointsLeft -= damage;
   if (ph->resistancePointsLeft <= 0) {
-    VoxelDestroy(glm::vec3(hit.cell), playSound);
+    world_.VoxelDestroy(glm::vec3(hit.cell), playSound);
     return damage;
   }
   if (!ph->damageIndicator) {
@@ -82,75 +80,55 @@ int VoxelWorld::VoxelDamage(const VoxelHitInfo& hit, int damage, bool playSound)
   ph->damageIndicator->rendererEnabled = true;
   const float worn = 1.0f - static_cast<float>(ph->resistancePointsLeft) / static_cast<float>(type->resistancePoints);
   ph->damageIndicatorMaterial()->color.a = 0.15f + 0.6f * worn;
-  ph->StartHealthRecovery(chunk, index, settings.damageDuration);
-  if (playSound) PlaySound("hit", glm::vec3(hit.cell));
+  ph->StartHealthRecovery(chunk, index, world_.settings.damageDuration);
+  if (playSound) world_.PlaySound("hit", glm::vec3(hit.cell));
   return damage;
 }
 
-VoxelPlaceholder* VoxelWorld::VoxelGetDynamic(glm::vec3 position) {
+VoxelPlaceholder* WorldPlaceholders::MakeDynamic(glm::vec3 position) {
   Chunk* chunk;
   int index;
-  if (!GetVoxelIndex(position, chunk, index, false)) return nullptr;
+  if (!world_.GetVoxelIndex(position, chunk, index, false)) return nullptr;
   const Voxel v = chunk->voxel(index);
   if (v.IsEmpty()) return nullptr;
-  VoxelPlaceholder* ph = GetVoxelPlaceholder(chunk, index, true);
+  VoxelPlaceholder* ph = Get(chunk, index, true);
   if (ph->rb) return ph;
   ph->dynamicVoxel = v;
-  VoxelSet(chunk, index, nullptr, kWhite);
-  SetChunkModified(chunk);
-  RequestRefresh(chunk);
-  RequestRefreshBeyond(chunk, LocalOfIndex(index));
+  world_.VoxelSet(chunk, index, nullptr, kWhite);
+  world_.SetChunkModified(chunk);
+  world_.RequestRefresh(chunk);
+  world_.RequestRefreshBeyond(chunk, LocalOfIndex(index));
   // The loose block is its own object now; its cell no longer keys it.
-  placeholders_.erase(PlaceholderKey(chunk, index));
+  placeholders_.erase(Key(chunk, index));
   auto* r = ph->gameObject()->AddComponent<VoxelMeshRenderer>();
-  r->SetMesh(CubeMesh(v, TypeOf(v)));
+  r->SetMesh(CubeMesh(v, world_.TypeOf(v)));
   ph->modelMeshRenderers = std::vector<engine::Ref<VoxelMeshRenderer>>{r};
   auto* body = ph->gameObject()->AddComponent<SimpleBody>();
-  body->world = this;
+  body->world = &world_;
   body->halfSize = glm::vec3(0.49f);
   ph->rb = body;
   return ph;
 }
 
-bool VoxelWorld::VoxelCancelDynamic(VoxelPlaceholder* ph) {
+bool WorldPlaceholders::CancelDynamic(VoxelPlaceholder* ph) {
   if (!ph || !ph->rb) return false;
   Cell cell = CellOf(ph->transform()->position());
   // Settle in the first free cell at or above where the block came to rest.
-  for (int up = 0; up < 8 && Sample(cell).IsSolid(); ++up) cell.y += 1;
+  for (int up = 0; up < 8 && world_.Sample(cell).IsSolid(); ++up) cell.y += 1;
   Chunk* chunk;
   int index;
-  if (GetVoxelIndex(glm::vec3(cell), chunk, index, true) && chunk->voxel(index).IsEmpty()) {
+  if (world_.GetVoxelIndex(glm::vec3(cell), chunk, index, true) && chunk->voxel(index).IsEmpty()) {
     const Voxel v = ph->dynamicVoxel;
-    VoxelSet(chunk, index, TypeOf(v), v.color);
+    world_.VoxelSet(chunk, index, world_.TypeOf(v), v.color);
     Voxel placed = chunk->voxel(index);
     placed.flags = v.flags;
     chunk->SetVoxel(index, placed);
-    SetChunkModified(chunk);
-    RequestRefresh(chunk);
-    RequestRefreshBeyond(chunk, LocalOf(cell));
+    world_.SetChunkModified(chunk);
+    world_.RequestRefresh(chunk);
+    world_.RequestRefreshBeyond(chunk, LocalOf(cell));
   }
   engine::Destroy(ph->gameObject());
   return true;
-}
-
-void VoxelWorld::ItemThrow(glm::vec3 position, glm::vec3 direction, float velocity, const InventoryItem& item) {
-  if (!item.item) return;
-  auto* go = engine::Engine::Instance().CreateGameObject("Item " + item.item->name);
-  go->transform()->SetPosition(position);
-  auto* obj = go->AddComponent<ItemObject>();
-  obj->item = {item.item, 1};
-  auto* body = go->AddComponent<SimpleBody>();
-  body->world = this;
-  body->halfSize = glm::vec3(obj->halfSize);
-  const float len = glm::length(direction);
-  body->velocity = len > 0 ? direction / len * velocity : glm::vec3(0);
-  auto* r = go->AddComponent<VoxelMeshRenderer>();
-  Voxel v;
-  v.hasContent = 1;
-  v.color = item.item->color;
-  r->SetMesh(CubeMesh(v, nullptr));
-  go->transform()->SetLocalScale(glm::vec3(obj->halfSize * 2));
-  PlaySound(item.item->useSound, position);
 }
 
 }  // namespace voxel
