@@ -25,9 +25,10 @@
 //
 // eachEngine(title, options, fn) declares fn(engine)'s tests once per engine
 // (node:test suites "title in chromium" ...; options as test.describe's, a
-// skip for all), one engine after another: on two cores three software-drawn
-// browsers at once load the game too slowly for its tests.
-// TOMBECK_ENGINES_AT_ONCE=3 runs them at the same time on a bigger machine.
+// skip for all), the engines' suites at the same time: each engine's game
+// draws on llvmpipe at about one core, so two cores keep them all going
+// (the tests wait for what the game does, never for a time).
+// TOMBECK_ENGINES_AT_ONCE=1 runs one engine after another.
 // engines: "chromium", "firefox", "webkit" (TOMBECK_ENGINES=a,b picks some).
 // launch(engine, {width, height, dpr = 1, profile}) opens a new browser with
 // one tab, that viewport in CSS px, touch, and the device pixel ratio; the
@@ -111,7 +112,7 @@ async function launch(engine, options) {
 }
 
 function eachEngine(title, options, fn) {
-  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || 1);
+  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || engines.length);
   test.describe(title, {...options, concurrency: atOnce}, () => {
     for (const engine of engines) test.describe(`${title} in ${engine}`, () => fn(engine));
   });

@@ -1,4 +1,4 @@
-// Chromium (headless, WebGL 2 on SwiftShader, over CDP) and Firefox ESR
+// Chromium (headless, WebGL 2 on Mesa's llvmpipe, over CDP) and Firefox ESR
 // (under Xvfb: it has no WebGL 2 headless, over WebDriver BiDi), both
 // driven by puppeteer-core.
 "use strict";
@@ -12,7 +12,11 @@ const firefox = process.env.TOMBECK_FIREFOX || "/usr/bin/firefox-esr";
 
 async function startBrowser(engine, options) {
   if (engine === "chromium") {
-    const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+    // WebGL 2 on Mesa's llvmpipe over EGL without a display (as Firefox and
+    // WebKit draw under Xvfb): it draws the game's frame at about half the
+    // CPU SwiftShader takes, which on a two-core machine is what the
+    // tests' time goes on.
+    const args = ["--ignore-gpu-blocklist", "--use-angle=gl-egl", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--no-first-run"];
     if (process.getuid?.() === 0) args.push("--no-sandbox");
     return puppeteer.launch({executablePath: chromium, headless: true, userDataDir: options.profile, args});
