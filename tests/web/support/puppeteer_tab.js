@@ -34,6 +34,9 @@ async function startBrowser(engine, options) {
       "browser.tabs.crashReporting.sendReport": false,
       "browser.crashReports.unsubmittedCheck.autoSubmit2": false,
       "app.update.disabledForTesting": true,
+      // Full screen fills the page's viewport (the phone's screen here), not
+      // the square window made to hold the phone either way round.
+      "full-screen-api.ignore-widgets": true,
     },
   });
 }
