@@ -25,10 +25,11 @@
 //
 // eachEngine(title, options, fn) declares fn(engine)'s tests once per engine
 // (node:test suites "title in chromium" ...; options as test.describe's, a
-// skip for all), the engines' suites at the same time: each engine's game
-// draws on llvmpipe at about one core, so two cores keep them all going
-// (the tests wait for what the game does, never for a time).
-// TOMBECK_ENGINES_AT_ONCE=1 runs one engine after another.
+// skip for all), as many engines' suites at the same time as the machine
+// has pairs of cores: each engine's game draws on llvmpipe at about one core
+// and its page and driver take about as much again; on two cores a second
+// engine beside the first starves Firefox's drawing past the tests' limits.
+// TOMBECK_ENGINES_AT_ONCE=N sets it.
 // engines: "chromium", "firefox", "webkit" (TOMBECK_ENGINES=a,b picks some).
 // launch(engine, {width, height, dpr = 1, profile}) opens a new browser with
 // one tab, that viewport in CSS px, touch, and the device pixel ratio; the
@@ -112,7 +113,8 @@ async function launch(engine, options) {
 }
 
 function eachEngine(title, options, fn) {
-  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || engines.length);
+  const pairs = Math.max(1, Math.floor(os.availableParallelism() / 2));
+  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || Math.min(engines.length, pairs));
   test.describe(title, {...options, concurrency: atOnce}, () => {
     for (const engine of engines) test.describe(`${title} in ${engine}`, () => fn(engine));
   });

@@ -2,6 +2,9 @@
 // (under Xvfb: it has no WebGL 2 headless, over WebDriver BiDi), both
 // driven by puppeteer-core.
 "use strict";
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
 const puppeteer = require("puppeteer-core");
 const {Tab} = require("./tab");
 const {descendants, killAndWait} = require("./processes");
@@ -9,6 +12,22 @@ const {xDisplay} = require("./display");
 
 const chromium = process.env.TOMBECK_CHROMIUM || "/usr/bin/chromium";
 const firefox = process.env.TOMBECK_FIREFOX || "/usr/bin/firefox-esr";
+
+// Run as root, Chromium raises its GPU process's drawing threads to nice -8:
+// beside the other engines on two cores that starves them (a user's Chromium
+// may not). It is started without the right to (setpriv drops CAP_SYS_NICE),
+// through a small script made once per test process.
+let unraised = null;
+function chromiumCommand() {
+  if (process.getuid?.() !== 0 || !fs.existsSync("/usr/bin/setpriv")) return chromium;
+  if (!unraised) {
+    unraised = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-start-")), "chromium");
+    fs.writeFileSync(unraised, `#!/bin/sh\nexec /usr/bin/setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice "${chromium}" "$@"\n`,
+                     {mode: 0o755});
+    process.on("exit", () => fs.rmSync(path.dirname(unraised), {recursive: true, force: true}));
+  }
+  return unraised;
+}
 
 async function startBrowser(engine, options) {
   if (engine === "chromium") {
@@ -19,7 +38,7 @@ async function startBrowser(engine, options) {
     const args = ["--ignore-gpu-blocklist", "--use-angle=gl-egl", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--no-first-run"];
     if (process.getuid?.() === 0) args.push("--no-sandbox");
-    return puppeteer.launch({executablePath: chromium, headless: true, userDataDir: options.profile, args});
+    return puppeteer.launch({executablePath: chromiumCommand(), headless: true, userDataDir: options.profile, args});
   }
   const size = Math.max(options.width, options.height) + 100;
   return puppeteer.launch({
