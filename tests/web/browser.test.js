@@ -12,7 +12,6 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const {eachEngine, launch} = require("./support/browsers");
 const {site, serveSite, recorded} = require("./support/site_server");

@@ -1,4 +1,4 @@
-// What the phone tests share: the site served with a test's changes, and the
+// What the browser tests share: the site served with a test's changes, and the
 // game played through the page's answers (window.tombeck.widget, lookAtNext,
 // saved, savedDocument) with real touches, in any of the engines of
 // support/browsers.js.
