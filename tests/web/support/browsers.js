@@ -71,6 +71,11 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 
+// llvmpipe draws with as many threads as the machine has cores; held to
+// fewer (taskset, a container's CPU set), it is given those it may use, or
+// each frame waits for threads that take turns on the same cores.
+if (!process.env.LP_NUM_THREADS) process.env.LP_NUM_THREADS = String(os.availableParallelism());
+
 const all = ["chromium", "firefox", "webkit"];
 const engines = (process.env.TOMBECK_ENGINES || all.join(",")).split(",").map((e) => e.trim()).filter(Boolean);
 for (const engine of engines)
