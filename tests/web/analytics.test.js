@@ -11,15 +11,18 @@ const zlib = require("node:zlib");
 const {eachEngine, launch} = require("./support/browsers");
 const {site, serveSite} = require("./support/site_server");
 const {sleep} = require("./support/tab");
+const s = require("./phone_site");
 
 const viewport = {width: 844, height: 390};
 const key = "phc_browser_test";
 
 // The capture server: answers by `mode` ("results", a status number, "slow",
-// "garbage", "oversized", "hangup"); events kept by uuid in first-arrival order.
+// "garbage", "oversized", "hangup"); events kept by uuid in first-arrival
+// order. `batches` lists every request's mode and the uuids it carried,
+// however it was answered.
 async function captureServer() {
   const state = {mode: "results", drop: new Set(), events: [], seen: new Set(), arrivals: 0, requests: 0, preflights: 0,
-                 encodings: []};
+                 encodings: [], batches: []};
   const cors = {"access-control-allow-origin": "*"};
   const server = http.createServer((req, res) => {
     if (req.method === "OPTIONS") {
@@ -34,6 +37,16 @@ async function captureServer() {
     req.on("end", async () => {
       state.requests++;
       const mode = state.mode;
+      const carried = (() => {
+        try {
+          const raw = Buffer.concat(parts);
+          const text = (req.headers["content-encoding"] === "gzip" ? zlib.gunzipSync(raw) : raw).toString("utf8");
+          return JSON.parse(text).batch.map((e) => e.uuid);
+        } catch {
+          return [];
+        }
+      })();
+      state.batches.push({mode, uuids: carried});
       if (mode === "hangup") return req.socket.destroy();
       const send = (status, body) => {
         res.writeHead(status, {...cors, "content-type": "application/json"});
@@ -83,39 +96,24 @@ const booted = (tab) => tab.waitFor(() => window.tombeck.widget && window.tombec
 
 const testLimit = {timeout: 6 * 60 * 1000};
 
-const widget = (tab, name, timeout = 20000) => tab.waitFor((n) => window.tombeck.widget(n), {timeout, polling: 100}, name);
-// A finger down, held for a few frames, and up: what a quick tap is.
-const touchAt = (tab, at) => tab.tap(at.x, at.y);
-// Taps `name` until `next` (a widget name) shows.
-async function tapUntil(page, name, next) {
-  for (let k = 0; k < 10; ++k) {
-    await touchAt(page, await widget(page, name));
-    const shown = await page.waitFor((n) => window.tombeck.widget(n), {timeout: 2000, polling: 100}, next)
-                      .then(() => true, () => false);
-    if (shown) return;
-  }
-  throw new Error(`tapping ${name} never brought ${next}`);
-}
+const {tapUntil, enterWorld, buildCells} = s;
 // One shop opened and closed: one SelectContent event.
 async function browseShop(page) {
   await tapUntil(page, "btn_HouseShop", "btnExit");
   await tapUntil(page, "btnExit", "btn_HouseShop");
 }
-// Taps the next cell until none waits (or `cells` taps); returns why it stopped.
-async function buildCells(page, cells) {
-  const at = await page.evaluate(() => {
-    const r = document.getElementById("canvas").getBoundingClientRect();
-    return {x: r.width / 2, y: r.height / 2};
-  });
-  for (let k = 0; k < cells; ++k) {
-    const why = await page.evaluate(() => window.tombeck.lookAtNext());
-    if (why) return why;
-    const before = await page.evaluate(() => window.tombeck.saved);
-    await touchAt(page, at);
-    await page.waitFor((n) => window.tombeck.saved > n, {timeout: 1500, polling: 50}, before).catch(() => {});
-  }
-  return "";
+// Into the world, a Hut reserved from the shop and its building started.
+async function reserveHut(page) {
+  await enterWorld(page);
+  await tapUntil(page, "btn_HouseShop", "HouseItem_0");
+  await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
+  await tapUntil(page, "btn_BuildPreview", "btnBuild");
+  await tapUntil(page, "btnBuild", () => !window.tombeck.lookAtNext());
 }
+// The capture server's answers take the delivery's linger (2 s) and more:
+// a negative check waits that long in the game's frames (60 a second at
+// most).
+const lingerPasses = (page) => s.framesPass(page, 180);
 const analyticsLines = (page) => page.evaluate(() => window.tombeck.analyticsLines());
 // The page's rows waiting in the outbox.
 const outboxRows = (page) => page.evaluate(() => new Promise((resolve, reject) => {
@@ -176,12 +174,7 @@ function withGame(engine, body) {
 
 eachEngine("the browser build's analytics delivery", {skip: !site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)"}, (engine) => {
   test("a new player's events arrive once each, as the page recorded them", testLimit, withGame(engine, async ({capture, page}) => {
-    await tapUntil(page, "btnStart", "btn_HouseShop");
-    await tapUntil(page, "btn_HouseShop", "HouseItem_0");
-    await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
-    await tapUntil(page, "btn_BuildPreview", "btnBuild");
-    await touchAt(page, await widget(page, "btnBuild"));
-    await page.waitFor(() => !window.tombeck.lookAtNext(), {timeout: 20000, polling: 200});
+    await reserveHut(page);
     assert.match(await buildCells(page, 200), /no cell is waiting/, "the house was built to its end");
     await tapUntil(page, "btn_TapToContinue", "btn_HouseShop");
     await browseShop(page);
@@ -198,13 +191,19 @@ eachEngine("the browser build's analytics delivery", {skip: !site && "TOMBECK_WE
 
   test("failing answers, a server gone and a tab killed lose nothing and double nothing", testLimit,
        withGame(engine, async ({capture, page}) => {
-    await tapUntil(page, "btnStart", "btn_HouseShop");
+    await enterWorld(page);
     for (const mode of [401, 403, 413, 429, 500, 503, "garbage", "oversized", "slow", "hangup"]) {
       capture.mode = mode;
-      const before = capture.requests;
-      await browseShop(page);
-      await hideAndShow(page);  // the page hidden: what waits is sent at once
-      await until(`a request answered ${mode}`, () => capture.requests > before);
+      const from = capture.batches.length;
+      const answered = () => capture.batches.slice(from).some((b) => b.mode === mode);
+      // An event recorded, and the page hidden: what waits is sent at once.
+      // (Once the last answer took everything, nothing waits: another event.)
+      for (let k = 0; !answered(); ++k) {
+        if (k === 3) assert.fail(`no request answered ${mode}`);
+        await browseShop(page);
+        await hideAndShow(page);
+        await until(`a request answered ${mode}`, answered, 10000).catch(() => {});
+      }
       assert.equal(await page.evaluate(() => window.tombeck.done), false, "the game plays on");
     }
     // The server away (nothing answers), events recorded, and the tab killed.
@@ -212,9 +211,8 @@ eachEngine("the browser build's analytics delivery", {skip: !site && "TOMBECK_WE
     await browseShop(page);
     await browseShop(page);
     await hideAndShow(page);
-    await sleep(500);
+    await until("the events waiting in the page's database", async () => (await outboxRows(page)) >= 2);
     const recorded = await analyticsLines(page);
-    assert.ok(await outboxRows(page) >= 2, "waiting in the page's database");
     await page.killPage();
 
     // The server back on its port, the game started again: what waited goes out.
@@ -231,11 +229,7 @@ eachEngine("the browser build's analytics delivery", {skip: !site && "TOMBECK_WE
 
     // Events the server refuses one by one are dropped, with a line each; the rest go.
     capture.drop = new Set(["SelectContent"]);
-    await tapUntil(page, "btnStart", "btn_HouseShop");
-    await tapUntil(page, "btn_HouseShop", "HouseItem_0");
-    await tapUntil(page, "HouseItem_0", "btn_BuildPreview");
-    await tapUntil(page, "btn_BuildPreview", "btnBuild");
-    await touchAt(page, await widget(page, "btnBuild"));
+    await reserveHut(page);
     await until("the construction's start at the server", () => capture.events.some((e) => e.event === "LevelStart"));
     await until("the outbox empty", async () => (await outboxRows(page)) === 0);
     assert.ok(logs.some((l) => l.includes("the capture server dropped the event SelectContent")), logs.join("\n"));
@@ -250,25 +244,26 @@ eachEngine("the browser build's analytics delivery", {skip: !site && "TOMBECK_WE
     const before = capture.requests + capture.preflights;
     // Tapped until the page's database holds the switch off (a tap during the view's slide-in is not taken).
     for (let k = 0; k < 10 && (await storedPref(page, "Analytics.Sending")) !== 0; ++k) {
-      await touchAt(page, await widget(page, "_Toggle_Analytics"));
-      await sleep(500);
+      const at = await s.tappable(page, "_Toggle_Analytics");
+      await page.tap(at.x, at.y);
+      await until("the switch kept off", async () => (await storedPref(page, "Analytics.Sending")) === 0, 2000).catch(() => {});
     }
     assert.equal(await storedPref(page, "Analytics.Sending"), 0, "kept in a key of its own");
     await tapUntil(page, "btn_Close", "btnStart");
-    await tapUntil(page, "btnStart", "btn_HouseShop");
+    await enterWorld(page);
     await browseShop(page);
     await hideAndShow(page);
-    await sleep(3000);
+    await lingerPasses(page);
     assert.ok((await analyticsLines(page)).length > 0, "the page keeps its lines");
     assert.equal(capture.requests + capture.preflights, before, "no request at all");
     assert.equal(await outboxRows(page), 0);
 
     await page.reload();
     await booted(page);
-    await tapUntil(page, "btnStart", "btn_HouseShop");
+    await enterWorld(page);
     await browseShop(page);
     await hideAndShow(page);
-    await sleep(3000);
+    await lingerPasses(page);
     assert.equal(capture.requests + capture.preflights, before, "still none after a reload");
   }));
 });

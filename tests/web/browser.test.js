@@ -12,11 +12,11 @@
 const test = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const {eachEngine, launch} = require("./support/browsers");
 const {site, serveSite, recorded} = require("./support/site_server");
 const {sleep} = require("./support/tab");
+const s = require("./phone_site");
 
 const viewports = [
   // A portrait phone is asked to turn sideways (phone.test.js); a portrait tablet plays.
@@ -43,46 +43,8 @@ async function openGame(engine, base, viewport, query = "?nosw") {
 // a test takes about a minute on two cores.
 const testLimit = {timeout: 6 * 60 * 1000};
 
-const widget = (tab, name, timeout = 20000) => tab.waitFor((n) => window.tombeck.widget(n), {timeout}, name);
-
-// A finger down, held for a few frames, and up: what a quick tap is.
+const {widget, tapUntil, enterWorld, enterWorldAndReserveHut, storedDocument, left, documentWhere, centre, buildCells} = s;
 const touchAt = (tab, at) => tab.tap(at.x, at.y);
-
-// Views open and close with short transitions: a tap waits them out.
-async function tapWidget(tab, name) {
-  let at;
-  try {
-    at = await widget(tab, name);
-  } catch (e) {
-    throw new Error(`widget ${name} did not show: ${e.message}`);
-  }
-  await touchAt(tab, at);
-  await sleep(600);
-}
-
-// Taps `name` until `next` (a widget name, or a test run in the page) shows:
-// a widget can show before it takes taps (under the loading screen while that
-// fills, or while its view slides in).
-async function tapUntil(tab, name, next) {
-  const shows = typeof next === "string" ? (n) => window.tombeck.widget(n) : next;
-  for (let k = 0; k < 10; ++k) {
-    await touchAt(tab, await widget(tab, name));
-    try {
-      await tab.waitFor(shows, {timeout: 2000}, typeof next === "string" ? next : undefined);
-      return;
-    } catch (e) {
-      // not yet: tap again
-    }
-  }
-  // What the player saw then, for the failure's message.
-  const shot = path.join(os.tmpdir(), `tombeck-${tab.engine}-${name}-${Date.now()}.png`);
-  await tab.screenshot(shot).catch(() => {});
-  const why = await tab.evaluate(() => window.tombeck.lookAtNext()).catch((e) => e.message);
-  throw new Error(`tapping ${name} never brought ${typeof next === "string" ? next : "what it should"} ` +
-                  `(the next cell: "${why}"; the screen: ${shot})`);
-}
-
-const enterWorld = (tab) => tapUntil(tab, "btnStart", "btn_HouseShop");
 
 // The analytics lines the page's database keeps, oldest first.
 const analyticsLines = (tab) => tab.evaluate(() => window.tombeck.analyticsLines());
@@ -104,53 +66,6 @@ function assertDesktopLines(lines) {
     assert.ok(e.time >= last, `${line} after ${last}`);
     last = e.time;
   }
-}
-
-async function storedDocument(tab) {
-  const text = await tab.evaluate(() => window.tombeck.savedDocument);
-  return text ? JSON.parse(text) : null;
-}
-
-async function centre(tab) {
-  return tab.evaluate(() => {
-    const r = document.getElementById("canvas").getBoundingClientRect();
-    return {x: r.width / 2, y: r.height / 2};
-  });
-}
-
-// Taps the next cell `cells` times, each tap saved before the next; returns
-// "" or why no cell was waiting. A tap can land before building takes taps
-// (the site is still being laid out): it is tapped again.
-async function buildCells(tab, cells) {
-  const at = await centre(tab);
-  for (let k = 0; k < cells; ++k) {
-    let saved = false;
-    for (let attempt = 0; attempt < 8 && !saved; ++attempt) {
-      const why = await tab.evaluate(() => window.tombeck.lookAtNext());
-      if (why) return why;
-      const before = await tab.evaluate(() => window.tombeck.saved);
-      await touchAt(tab, at);
-      saved = await tab.waitFor((n) => window.tombeck.saved > n, {timeout: 1500, polling: 50}, before)
-                  .then(() => true, () => false);
-    }
-    if (!saved) throw new Error(`tap ${k + 1} was never saved`);
-  }
-  return "";
-}
-
-async function enterWorldAndReserveHut(tab) {
-  await enterWorld(tab);
-  await tapUntil(tab, "btn_HouseShop", "HouseItem_0");
-  await tapUntil(tab, "HouseItem_0", "btn_BuildPreview");
-  await tapUntil(tab, "btn_BuildPreview", "btnBuild");
-  await tapUntil(tab, "btnBuild", () => !window.tombeck.lookAtNext());
-}
-
-// Cells still to build of the house under construction.
-const left = (doc) => doc.playerBuilder.posBuilder.length;
-async function documentWhere(tab, test) {
-  await tab.waitFor(`(${test.toString()})(JSON.parse(window.tombeck.savedDocument || "null"))`, {timeout: 20000});
-  return storedDocument(tab);
 }
 
 const noSite = !site && "TOMBECK_WEB_SITE is not set (scripts/test sets it)";
@@ -189,7 +104,7 @@ eachEngine("the browser build", {skip: noSite}, (engine) => {
           ["LevelEnd", {LevelName: house.name, Success: "Finish"}],
           ["EarnVirtualCurrency", {VirtualCurrencyName: "Gold", Currency: house.reward_gold}],
         ]);
-        await tapWidget(page, "btn_TapToContinue");
+        await tapUntil(page, "btn_TapToContinue", "btn_HouseShop");
       } finally {
         await page.close();
       }
@@ -215,7 +130,9 @@ eachEngine("the browser build", {skip: noSite}, (engine) => {
       assert.equal(await buildCells(page, 1), "", "building goes on where it stopped");
       assert.equal(left(await storedDocument(page)), left(half) - 1);
       await tapUntil(page, "btn_HouseShop", "HouseItem_0");
-      const more = await analyticsLines(page);
+      // (The line is written to the database a moment after the tap.)
+      const more = await page.waitFor((n) => window.tombeck.analyticsLines().then((l) => l.length > n && l), {timeout: 10000},
+                                      recorded.length);
       assert.deepEqual(more.slice(0, recorded.length), recorded);
       assert.deepEqual(eventsOf(more.slice(recorded.length)), [["SelectContent", {Content_Type: "HUD", Items_Id: "Shop_House"}]],
                        "a line recorded after the reload follows the kept ones");
@@ -253,9 +170,13 @@ eachEngine("the browser build", {skip: noSite}, (engine) => {
       const reserved = await documentWhere(page, (d) => d && d.playerBuilder.posBuilder.length > 0);
       const at = await centre(page);
       const view = () => page.evaluate(() => window.tombeck.view());
-      // Nothing laid a second and a half after a gesture: the cells left as before.
+      // Nothing laid once the game has played on after a gesture: the HUD's
+      // count and the cells left as before.
+      const count = () => page.evaluate(() => window.tombeck.text("_txt_NumberVoxel"));
+      const counted = await count();
       const laidNothing = async (what) => {
-        await sleep(1500);
+        await s.framesPass(page);
+        assert.equal(await count(), counted, `${what} laid a block`);
         assert.equal(left(await storedDocument(page)), left(reserved), `${what} laid a block`);
       };
 

@@ -104,10 +104,23 @@ eachEngine("the browser build on a phone", {skip: !s.site && "TOMBECK_WEB_SITE i
     }
   });
 
-  test("the address bar showing and hiding, and a page frozen in the background", s.testLimit, async () => {
+  // The first tap takes the page full screen where the browser lets it, and
+  // the game keeps the phone's size. Firefox's window never has the focus
+  // under a bare Xvfb (no window manager), so it refuses full screen; WebKit's
+  // touches here are made by a script, which grant nothing.
+  const screenNote = {firefox: " (full screen refused: Firefox's window has no focus without a window manager)",
+                      webkit: " (full screen refused: WebKit's touches here are made by a script)"}[engine] || "";
+  test(`the first tap's full screen keeps the phone's size${screenNote}; the address bar showing and hiding, ` +
+       "and a page frozen in the background", s.testLimit, async () => {
     await s.withTab(engine, landscape, async (tab) => {
       await s.openGame(tab, base);
       await s.enterWorld(tab);
+      if (engine === "chromium") await tab.waitFor(() => document.fullscreenElement, {timeout: 5000});
+      await s.framesPass(tab);
+      assert.deepEqual(await tab.evaluate(() => {
+        const r = document.getElementById("canvas").getBoundingClientRect();
+        return {page: [innerWidth, innerHeight], canvas: [Math.round(r.width), Math.round(r.height)], full: !!document.fullscreenElement};
+      }), {page: [844, 390], canvas: [844, 390], full: engine === "chromium"});
       // The bar shows: the canvas (100dvh) is 60 px shorter, and the HUD follows it.
       for (const height of [330, 390]) {
         await tab.evaluate((h) => (document.getElementById("canvas").style.height = h + "px"), height);

@@ -1,10 +1,11 @@
-// What the phone tests share: the site served with a test's changes, and the
+// What the browser tests share: the site served with a test's changes, and the
 // game played through the page's answers (window.tombeck.widget, lookAtNext,
 // saved, savedDocument) with real touches, in any of the engines of
 // support/browsers.js.
 "use strict";
 const fs = require("node:fs");
 const http = require("node:http");
+const os = require("node:os");
 const path = require("node:path");
 const {launch} = require("./support/browsers");
 const {recorded} = require("./support/site_server");
@@ -70,25 +71,42 @@ async function widget(tab, name, timeout = 20000) {
   return tab.waitFor((n) => window.tombeck.widget && window.tombeck.widget(n), {timeout, polling: 100}, name);
 }
 
+// Where `name` is once it takes taps: shown, with no loading screen over it.
+const tappableText = (name) =>
+  `() => window.tombeck.widget && !window.tombeck.widget("LoadingScreen") && window.tombeck.widget(${JSON.stringify(name)})`;
+const tappable = (tab, name, timeout = 20000) => tab.waitFor(`(${tappableText(name)})()`, {timeout, polling: 50});
+
 // Taps `name` until `next` (a widget name, or a page function) shows: a
-// widget can show before it takes taps (under the loading screen, or while
-// its view slides in).
+// widget can show before it takes taps (while its view slides in), so it is
+// tapped again, once it takes taps, until `next` shows. A failure names what
+// the player saw then (a screenshot) and the next cell.
 async function tapUntil(tab, name, next) {
-  const shows = typeof next === "string" ? (n) => window.tombeck.widget(n) : next;
+  const shows = typeof next === "string" ? `() => window.tombeck.widget(${JSON.stringify(next)})` : next.toString();
+  // {shown: true}, or where to tap.
+  const state = `(() => (${shows})() ? {shown: true} : (${tappableText(name)})())()`;
   for (let k = 0; k < 10; ++k) {
-    const at = await widget(tab, name);
-    await tab.tap(at.x, at.y);
+    // Tapped once at least; again only while what it brings has not shown.
+    const at = await tab.waitFor(k === 0 ? `(${tappableText(name)})()` : state, {timeout: 20000, polling: 50});
+    if (at.shown) return;
+    await tab.tap(at.x, at.y, {after: 0});  // what it brings is waited for
     try {
-      await tab.waitFor(shows, {timeout: 2000, polling: 100}, typeof next === "string" ? next : undefined);
+      await tab.waitFor(`(${shows})()`, {timeout: 2000, polling: 50});
       return;
     } catch (e) {
       // not yet: tap again
     }
   }
-  throw new Error(`tapping ${name} never brought ${typeof next === "string" ? next : "what it should"}`);
+  const shot = path.join(os.tmpdir(), `tombeck-${tab.engine}-${name}-${Date.now()}.png`);
+  await tab.screenshot(shot).catch(() => {});
+  const why = await tab.evaluate(() => window.tombeck.lookAtNext()).catch((e) => e.message);
+  throw new Error(`tapping ${name} never brought ${typeof next === "string" ? next : "what it should"} ` +
+                  `(the next cell: "${why}"; the screen: ${shot})`);
 }
 
-const enterWorld = (tab) => tapUntil(tab, "btnStart", "btn_HouseShop");
+// Play, until the world shows with the loading screen gone from over it (a
+// tap under the loading screen is not taken).
+const enterWorld = (tab) =>
+  tapUntil(tab, "btnStart", () => window.tombeck.widget("btn_HouseShop") && !window.tombeck.widget("LoadingScreen"));
 
 async function enterWorldAndReserveHut(tab) {
   await enterWorld(tab);
@@ -126,13 +144,21 @@ async function buildCells(tab, cells, {saved = true} = {}) {
       const why = await tab.evaluate(() => window.tombeck.lookAtNext());
       if (why) return why;
       const before = await tab.evaluate(() => [window.tombeck.saved, window.tombeck.text("_txt_NumberVoxel") || ""]);
-      await tab.tap(at.x, at.y);
+      await tab.tap(at.x, at.y, {after: 0});  // what it brings is waited for
       const test = saved ? (n) => window.tombeck.saved > n[0] : (n) => (window.tombeck.text("_txt_NumberVoxel") || "") !== n[1];
       done = await tab.waitFor(test, {timeout: 1500, polling: 50}, before).then(() => true, () => false);
     }
     if (!done) throw new Error(`tap ${k + 1} was never ${saved ? "saved" : "counted"}`);
   }
   return "";
+}
+
+// Waits until the game has played `count` more frames: long enough for what
+// a touch or an event would have done to show, however fast the machine
+// draws (what a test that something did not happen waits for).
+async function framesPass(tab, count = 30) {
+  const start = await tab.evaluate(() => window.tombeck.frames());
+  await tab.waitFor((n) => window.tombeck.frames() >= n, {timeout: 30000, polling: 50}, start + count);
 }
 
 // A test's own browser, closed whatever happens.
@@ -147,5 +173,5 @@ async function withTab(engine, options, body) {
 
 const testLimit = {timeout: 6 * 60 * 1000};
 
-module.exports = {site, serve, baseOf, openGame, widget, tapUntil, enterWorld, enterWorldAndReserveHut, storedDocument, left,
-                  documentWhere, centre, buildCells, withTab, testLimit, sleep};
+module.exports = {site, serve, baseOf, openGame, widget, tappable, tapUntil, enterWorld, enterWorldAndReserveHut, storedDocument, left,
+                  documentWhere, centre, buildCells, framesPass, withTab, testLimit, sleep};

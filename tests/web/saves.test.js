@@ -73,12 +73,16 @@ eachEngine("saves when the browser database fails", {skip: !s.site && "TOMBECK_W
           await tab.waitFor(() => /saved again/.test(document.getElementById("notice").textContent), {timeout: 5000});
         } else {
           assert.equal(await notice(tab), stopped, "the notice is up while saving fails");
-          await s.sleep(3000);
+          // The page tries again, and fails again, twice more.
+          const failed = await tab.evaluate(() => window.tombeck.failed);
+          await tab.waitFor((n) => window.tombeck.failed >= n + 2, {timeout: 20000}, failed);
           assert.equal(s.left(await s.storedDocument(tab)), s.left(reported), "nothing beyond the last save is reported");
         }
         const expected = recovers ? s.left(reported) - 3 : s.left(reported);
 
-        await tab.evaluate(() => (window.tombeckFault.failPuts = 0));
+        // Reloaded as it is (the new page's storage works): a storage that
+        // stays full takes nothing more, even from the page's last save on
+        // leaving.
         await tab.reload();
         await tab.waitFor(() => window.tombeck.widget && window.tombeck.started, {timeout: 60000});
         const back = await s.storedDocument(tab);

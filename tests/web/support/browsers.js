@@ -25,9 +25,11 @@
 //
 // eachEngine(title, options, fn) declares fn(engine)'s tests once per engine
 // (node:test suites "title in chromium" ...; options as test.describe's, a
-// skip for all), one engine after another: on two cores three software-drawn
-// browsers at once load the game too slowly for its tests.
-// TOMBECK_ENGINES_AT_ONCE=3 runs them at the same time on a bigger machine.
+// skip for all), as many engines' suites at the same time as the machine
+// has pairs of cores: each engine's game draws on llvmpipe at about one core
+// and its page and driver take about as much again; on two cores a second
+// engine beside the first starves Firefox's drawing past the tests' limits.
+// TOMBECK_ENGINES_AT_ONCE=N sets it.
 // engines: "chromium", "firefox", "webkit" (TOMBECK_ENGINES=a,b picks some).
 // launch(engine, {width, height, dpr = 1, profile}) opens a new browser with
 // one tab, that viewport in CSS px, touch, and the device pixel ratio; the
@@ -68,6 +70,11 @@ const test = require("node:test");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
+
+// llvmpipe draws with as many threads as the machine has cores; held to
+// fewer (taskset, a container's CPU set), it is given those it may use, or
+// each frame waits for threads that take turns on the same cores.
+if (!process.env.LP_NUM_THREADS) process.env.LP_NUM_THREADS = String(os.availableParallelism());
 
 const all = ["chromium", "firefox", "webkit"];
 const engines = (process.env.TOMBECK_ENGINES || all.join(",")).split(",").map((e) => e.trim()).filter(Boolean);
@@ -111,7 +118,8 @@ async function launch(engine, options) {
 }
 
 function eachEngine(title, options, fn) {
-  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || 1);
+  const pairs = Math.max(1, Math.floor(os.availableParallelism() / 2));
+  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || Math.min(engines.length, pairs));
   test.describe(title, {...options, concurrency: atOnce}, () => {
     for (const engine of engines) test.describe(`${title} in ${engine}`, () => fn(engine));
   });

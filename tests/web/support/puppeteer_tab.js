@@ -1,7 +1,10 @@
-// Chromium (headless, WebGL 2 on SwiftShader, over CDP) and Firefox ESR
+// Chromium (headless, WebGL 2 on Mesa's llvmpipe, over CDP) and Firefox ESR
 // (under Xvfb: it has no WebGL 2 headless, over WebDriver BiDi), both
 // driven by puppeteer-core.
 "use strict";
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
 const puppeteer = require("puppeteer-core");
 const {Tab} = require("./tab");
 const {descendants, killAndWait} = require("./processes");
@@ -10,12 +13,32 @@ const {xDisplay} = require("./display");
 const chromium = process.env.TOMBECK_CHROMIUM || "/usr/bin/chromium";
 const firefox = process.env.TOMBECK_FIREFOX || "/usr/bin/firefox-esr";
 
+// Run as root, Chromium raises its GPU process's drawing threads to nice -8:
+// beside the other engines on two cores that starves them (a user's Chromium
+// may not). It is started without the right to (setpriv drops CAP_SYS_NICE),
+// through a small script made once per test process.
+let unraised = null;
+function chromiumCommand() {
+  if (process.getuid?.() !== 0 || !fs.existsSync("/usr/bin/setpriv")) return chromium;
+  if (!unraised) {
+    unraised = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tombeck-start-")), "chromium");
+    fs.writeFileSync(unraised, `#!/bin/sh\nexec /usr/bin/setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice "${chromium}" "$@"\n`,
+                     {mode: 0o755});
+    process.on("exit", () => fs.rmSync(path.dirname(unraised), {recursive: true, force: true}));
+  }
+  return unraised;
+}
+
 async function startBrowser(engine, options) {
   if (engine === "chromium") {
-    const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+    // WebGL 2 on Mesa's llvmpipe over EGL without a display (as Firefox and
+    // WebKit draw under Xvfb): it draws the game's frame at about half the
+    // CPU SwiftShader takes, which on a two-core machine is what the
+    // tests' time goes on.
+    const args = ["--ignore-gpu-blocklist", "--use-angle=gl-egl", "--disable-background-networking",
                   "--disable-component-update", "--disable-sync", "--no-first-run"];
     if (process.getuid?.() === 0) args.push("--no-sandbox");
-    return puppeteer.launch({executablePath: chromium, headless: true, userDataDir: options.profile, args});
+    return puppeteer.launch({executablePath: chromiumCommand(), headless: true, userDataDir: options.profile, args});
   }
   const size = Math.max(options.width, options.height) + 100;
   return puppeteer.launch({
@@ -30,6 +53,9 @@ async function startBrowser(engine, options) {
       "browser.tabs.crashReporting.sendReport": false,
       "browser.crashReports.unsubmittedCheck.autoSubmit2": false,
       "app.update.disabledForTesting": true,
+      // Full screen fills the page's viewport (the phone's screen here), not
+      // the square window made to hold the phone either way round.
+      "full-screen-api.ignore-widgets": true,
     },
   });
 }
