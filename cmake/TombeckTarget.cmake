@@ -14,6 +14,12 @@ function(tombeck_target_settings target)
     # builds (overlapping copies, uninitialised members): known false positives.
     target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-maybe-uninitialized)
   endif()
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # In a unity build (scripts/test) each source is an included file, and
+    # GCC's check for headers giving a type of no linkage misfires on the
+    # sources' anonymous namespaces and coroutine frames.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
