@@ -56,8 +56,15 @@ function(tombeck_layer target dir)
   endif()
 endfunction()
 
-# One GoogleTest executable for a layer: every *_test.cpp below DIR.
+# One GoogleTest executable for a layer: every *_test.cpp below DIR, linked
+# with the libraries named after it. COST N: a parallel ctest starts its cases
+# before those of executables with less (the slow ones first, so that none
+# ends the run alone).
 function(tombeck_test target dir)
+  cmake_parse_arguments(PARSE_ARGV 2 test "" "COST" "")
+  if(NOT test_COST)
+    set(test_COST 0)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/*_fixture.cpp)
   if(NOT sources)
     return()
@@ -69,11 +76,11 @@ function(tombeck_test target dir)
     target_compile_options(${target} PRIVATE -O0)
   endif()
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${ARGN})
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${test_UNPARSED_ARGUMENTS})
   target_compile_definitions(${target} PRIVATE
     TOMBECK_ASSETS_DIR="${TOMBECK_ASSETS_DIR}"
     TOMBECK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TOMBECK_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES COST ${test_COST} ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
 endfunction()
