@@ -81,14 +81,14 @@ glm::vec3 SiteAnchor(std::size_t placed) { return {30.0f * static_cast<float>(pl
   }
 }
 
-struct KillOutcome {
+struct Outcome {
   bool building = false;
   std::size_t built = 0, pending = 0;
 };
 
 // Runs in the parent after a kill: the next start of the game on the folder.
-KillOutcome CheckConsistency(const std::string& dir) {
-  KillOutcome out;
+Outcome CheckConsistency(const std::string& dir) {
+  Outcome out;
   BuildScene::ResetClassWideState();
   FolderScene scene(dir);
   scene.keepShippedModels = true;
@@ -144,7 +144,7 @@ TEST(BuildKillTest, DocumentAndWorldAgreeAfterAKillAtAnyMoment) {
     ASSERT_TRUE(alive) << "the child ended by itself (exit status " << WEXITSTATUS(status) << ") in run " << i;
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "run " << i << ": status " << status << ", signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    const KillOutcome o = CheckConsistency(dir.str());
+    const Outcome o = CheckConsistency(dir.str());
     if (o.building) ++duringConstruction;
     if (HasFailure()) {
       ADD_FAILURE() << "inconsistent after kill " << i << " (" << o.built << " built, " << o.pending << " pending)";
