@@ -1,3 +1,14 @@
+# Sources a unity build (scripts/test) compiles alone, by file name wherever
+# they live: their file-local names repeat another source's of their target.
+set(TOMBECK_UNITY_ALONE
+  # each accessor's Slot()
+  first_person_controller.cpp third_person_controller.cpp voxel_hud.cpp voxel_player.cpp
+  # the world lighting's and the bitmask mesher's helpers
+  plain_lighting.cpp chunk_rim.cpp
+  # scenes, outcomes, stand-in managers, folder copies, the long-mode switch
+  lighting_test.cpp build_kill_test.cpp singleton_test.cpp power_cut_test.cpp kill_storm_test.cpp
+  remote_config_kill_test.cpp)
+
 # One place for the warning and sanitizer settings of every target.
 function(tombeck_target_settings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wnon-virtual-dtor)
@@ -14,11 +25,20 @@ function(tombeck_target_settings target)
     # builds (overlapping copies, uninitialised members): known false positives.
     target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow -Wno-maybe-uninitialized)
   endif()
-  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # In a unity build (scripts/test) each source is an included file, and
-    # GCC's check for headers giving a type of no linkage misfires on the
-    # sources' anonymous namespaces and coroutine frames.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  if(CMAKE_UNITY_BUILD)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+      get_filename_component(name ${source} NAME)
+      if(name IN_LIST TOMBECK_UNITY_ALONE)
+        set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # Merged, each source is an included file, and GCC's check for headers
+      # giving a type of no linkage misfires on the sources' anonymous
+      # namespaces and coroutine frames.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   if(SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
