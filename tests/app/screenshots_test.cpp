@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kShotWidth = 1280, kShotHeight = 720;
 
 struct Rgb {
   int r, g, b;
@@ -96,8 +96,8 @@ TEST(ScreenshotTest, ShortPlayShowsEveryScreenAndThePreviewInItsSiteColour) {
   for (const char* name :
        {"01-start-screen", "02-shop", "03-preview-free", "04-half-built", "05-build-complete", "06-preview-blocked"}) {
     Picture& picture = shots[name] = Load(dir + "/shots/" + name + ".png");
-    ASSERT_EQ(picture.width, kWidth) << name << ".png is missing or not a 1280x720 picture, in " << dir;
-    ASSERT_EQ(picture.height, kHeight) << name;
+    ASSERT_EQ(picture.width, kShotWidth) << name << ".png is missing or not a 1280x720 picture, in " << dir;
+    ASSERT_EQ(picture.height, kShotHeight) << name;
     ExpectNotBlank(picture, name);
   }
 

@@ -29,7 +29,7 @@ std::string MillionPoints() {
 std::string Nested(int depth) { return R"({"info":)" + std::string(depth, '[') + std::string(depth, ']') + "}"; }
 
 // A document the game wrote: every record present.
-const std::string kSaved =
+const std::string kSavedDocument =
     R"({"info":{"sound":true,"daynight":true,"notification":true,"sensitivity":1.0,"removeads":false},)"
     R"("inventory":{"potion":250,"experience":80,"level":3},"playerBuilder":{"modelBuilders":[],)"
     R"("modelInFormation":{"id":0,"name":"not_have","price":0,"reward_gold":0,"reward_exp":0},)"
@@ -45,7 +45,7 @@ TEST_F(DamagedSaveTest, AnUnreadableDocumentIsNamedInOneLineKeptAsideAndTheGameS
   };
   const std::vector<Case> cases = {
       {"empty", "", "unexpected end of input"},
-      {"truncated", kSaved.substr(0, kSaved.size() / 2), "parse error"},
+      {"truncated", kSavedDocument.substr(0, kSavedDocument.size() / 2), "parse error"},
       {"not JSON", "TOMBECK SAVE v1\n\x01\x02", "parse error"},
       {"an array for the settings", R"({"info":[true,true]})", R"(at "info")"},
       {"a string for the gold", R"({"inventory":{"potion":"lots","level":1}})", R"(at "inventory/potion")"},

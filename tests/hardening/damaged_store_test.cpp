@@ -32,7 +32,7 @@ std::string FileBytes(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 void Sql(const fs::path& db, const std::string& sql) {
   sqlite3* h = nullptr;
@@ -62,7 +62,7 @@ TEST_F(DamagedStoreTest, ADamagedFileIsMovedAsideWithItsBytesAndAFreshOneMade) {
     const char* named;  // in the log line: why the file was moved
   };
   const std::vector<Case> cases = {
-      {"garbage", [](const fs::path& db) { WriteFile(db, std::string(5000, '\x5a')); }, "not a database"},
+      {"garbage", [](const fs::path& db) { WriteBytes(db, std::string(5000, '\x5a')); }, "not a database"},
       {"cut in half",
        [&](const fs::path& db) {
          savedGame();
@@ -94,7 +94,7 @@ TEST_F(DamagedStoreTest, ADamagedFileIsMovedAsideWithItsBytesAndAFreshOneMade) {
     const fs::file_status before = fs::symlink_status(Db());
     const std::string bytes = fs::is_regular_file(before) ? FileBytes(Db()) : "";
     // An earlier copy set aside is never written over.
-    WriteFile(data_->path() / "tombeck.db.damaged-1", "an older damaged copy");
+    WriteBytes(data_->path() / "tombeck.db.damaged-1", "an older damaged copy");
     const fs::path aside = data_->path() / "tombeck.db.damaged-2";
 
     ASSERT_TRUE(Launch(false)) << "the game did not reach the start screen";

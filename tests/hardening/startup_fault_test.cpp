@@ -21,7 +21,7 @@ constexpr FaultKind kStartupFaults[] = {
     {"fsync error", FaultOp::Sync, SQLITE_IOERR_FSYNC},
 };
 
-const std::string kSaved =
+const std::string kSavedSettings =
     R"({"info":{"sound":false,"daynight":true,"notification":true,"sensitivity":0.5,"removeads":false},)"
     R"("inventory":{"potion":250,"experience":80,"level":3},"playerBuilder":{"modelBuilders":[],)"
     R"("modelInFormation":{"id":0,"name":"not_have","price":0,"reward_gold":0,"reward_exp":0},)"
@@ -43,7 +43,7 @@ TEST_F(StartupFaultTest, ABootThatCannotUseTheStoreLosesNothingAndTheNextStartWo
         SCOPED_TRACE(std::string(saved ? "saved game, " : "new install, ") + kind.name + " at operation " +
                      std::to_string(n));
         NewFolder();
-        if (saved) StoreRaw(tombeck::DataPath::DataKey, kSaved);
+        if (saved) StoreRaw(tombeck::DataPath::DataKey, kSavedSettings);
         FaultVfs::Get().FailNth(kind.op, n, kind.code);
         const bool started = Launch(false, 300);
         const bool fired = FaultVfs::Get().Fired();
@@ -52,7 +52,7 @@ TEST_F(StartupFaultTest, ABootThatCannotUseTheStoreLosesNothingAndTheNextStartWo
         if (!fired) break;
         ++faults;
         if (saved) {
-          EXPECT_EQ(ReadRaw(tombeck::DataPath::DataKey), kSaved) << (started ? "started" : "stopped");
+          EXPECT_EQ(ReadRaw(tombeck::DataPath::DataKey), kSavedSettings) << (started ? "started" : "stopped");
         }
 
         ASSERT_TRUE(Launch(false)) << "the next start";

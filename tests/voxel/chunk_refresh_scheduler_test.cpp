@@ -21,7 +21,7 @@ std::string Name(const Chunk& c) {
   return std::to_string(c.coord().x) + "," + std::to_string(c.coord().y) + "," + std::to_string(c.coord().z);
 }
 
-struct CoordLess {
+struct ChunkOrder {
   bool operator()(ChunkCoord a, ChunkCoord b) const { return std::tie(a.x, a.y, a.z) < std::tie(b.x, b.y, b.z); }
 };
 
@@ -46,7 +46,7 @@ class WorkLog : public ChunkRefreshWork {
   }
   std::vector<std::string> log;
   std::vector<ChunkCoord> meshOrder;
-  std::map<ChunkCoord, int, CoordLess> lit, meshed;
+  std::map<ChunkCoord, int, ChunkOrder> lit, meshed;
 };
 
 class ChunkRefreshSchedulerTest : public ::testing::Test {

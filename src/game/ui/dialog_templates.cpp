@@ -14,6 +14,7 @@
 #include "game/ui/dialog_manager.h"
 #include "game/ui/message_dialog.h"
 #include "game/ui/pause_dialog.h"
+#include "game/ui/screen_style.h"
 
 namespace tombeck {
 namespace {
@@ -57,7 +58,7 @@ engine::Button* DialogButton(const std::string& name, engine::Transform* parent,
 constexpr glm::vec4 kPlain{0.93f, 0.94f, 0.96f, 1};
 constexpr glm::vec4 kDark{0.1f, 0.1f, 0.12f, 1};
 constexpr glm::vec4 kDanger{0.75f, 0.2f, 0.18f, 1};
-constexpr glm::vec4 kPrimary{0.98f, 0.76f, 0.25f, 1};
+using screen_style::kPrimary;
 
 void HideOnClose(engine::Button* close, DialogIndex index) {
   close->onClick.Add([index] {

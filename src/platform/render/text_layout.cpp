@@ -10,7 +10,7 @@ namespace {
 using engine::TextAnchor;
 
 // Shown in place of a codepoint the font has no glyph for.
-constexpr char32_t kMissing = U'?';
+constexpr char32_t kMissingGlyph = U'?';
 
 struct Line {
   std::u32string text;
@@ -66,7 +66,7 @@ TextBlock LayoutText(const Font& font, const std::u32string& raw, float px, cons
   if (px <= 0) return block;
   std::u32string text = raw;
   for (char32_t& c : text)
-    if (c != U'\n' && c != U' ' && (!IsBakedCodepoint(c) || !font.HasGlyph(c))) c = kMissing;
+    if (c != U'\n' && c != U' ' && (!IsBakedCodepoint(c) || !font.HasGlyph(c))) c = kMissingGlyph;
   const std::vector<Line> lines = BreakLines(font, text, px, rect.width());
   const float ascent = font.Ascent(px);
   const float descent = font.Descent(px);

@@ -13,7 +13,7 @@
 namespace {
 
 // Records the events it gets; can deactivate its object on one of them.
-class Recorder : public engine::Component, public engine::AnimationEventReceiver {
+class EventRecorder : public engine::Component, public engine::AnimationEventReceiver {
  public:
   void OnAnimationEvent(const std::string& function) override {
     seen.push_back(function);
@@ -55,7 +55,7 @@ class AnimatorTest : public testsupport::EngineTest {
     view = engine->CreateGameObject("View");
     group = view->AddComponent<engine::CanvasGroup>();
     animator = view->AddComponent<engine::Animator>();
-    recorder = view->AddComponent<Recorder>();
+    recorder = view->AddComponent<EventRecorder>();
   }
   void Seconds(double s) { TickSeconds(s); }
   void Play(std::shared_ptr<engine::AnimatorController> c) {
@@ -66,7 +66,7 @@ class AnimatorTest : public testsupport::EngineTest {
   engine::GameObject* view;
   engine::CanvasGroup* group;
   engine::Animator* animator;
-  Recorder* recorder;
+  EventRecorder* recorder;
 };
 
 TEST_F(AnimatorTest, EntryClipPlaysItsTracksAndEventThenTheTriggerLeadsToHide) {

@@ -15,7 +15,7 @@ namespace {
 using buildtest::BuildFixture;
 
 // 5 wide, 2 high, 4 deep: xAxis 0, zAxis 1.
-const char* kFiveByFour =
+const char* kWalledFiveByFour =
     "name FiveByFour\nsize 5 2 4\nkey B Brick\nlayer 0\nBBBBB\nBBBBB\nBBBBB\nBBBBB\nlayer "
     "1\nBBBBB\nB---B\nB---B\nBBBBB\n";
 
@@ -23,7 +23,7 @@ class PreviewTest : public BuildFixture {
  protected:
   void SetUp() override {
     BuildFixture::SetUp();
-    house = AddModel(kFiveByFour);
+    house = AddModel(kWalledFiveByFour);
     Start();
     Hold("Brick");
   }

@@ -18,7 +18,7 @@ using engine::analytics::CaptureEndpoint;
 using tombeck::AppInfor;
 using tombeck::RemoteController;
 
-constexpr const char* kPath = "/Adc/tombeck_android.json";
+constexpr const char* kConfigPath = "/Adc/tombeck_android.json";
 
 class RemoteAnalyticsTest : public servicestest::ServicesFixture {
  protected:
@@ -29,7 +29,7 @@ class RemoteAnalyticsTest : public servicestest::ServicesFixture {
     delivery = engine->CreateGameObject("Delivery")->AddComponent<AnalyticsDelivery>();
   }
   bool Fetch(const std::string& body) {
-    server.Serve(kPath, 200, body);
+    server.Serve(kConfigPath, 200, body);
     auto* controller = engine->CreateGameObject("RemoteController")->AddComponent<RemoteController>();
     bool done = false;
     controller->Initilize([&] { done = true; });

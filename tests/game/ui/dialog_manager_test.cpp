@@ -82,7 +82,7 @@ class DialogManagerTest : public testsupport::EngineTest {
   DialogManager* mgr = nullptr;
 };
 
-constexpr double kFrames = 2.5 / 60;
+constexpr double kFrameSlack = 2.5 / 60;
 
 TEST_F(DialogManagerTest, CreationMakesTheEightDialogsInactiveUnderTheAnchor) {
   Build();
@@ -121,12 +121,12 @@ TEST_P(DialogTimings, ShowingAloneAndReplacing) {
   EXPECT_EQ(mgr->currentDialog.Get(), Dialog(D::DialogPause));
   double t = SecondsUntil([&] { return pause_shown; });
   EXPECT_GE(t, 0.25 - 1e-9);
-  EXPECT_LE(t, 0.25 + kFrames);
+  EXPECT_LE(t, 0.25 + kFrameSlack);
 
   mgr->ShowDialog(D::DialogSetting, nullptr, [&](const std::any&) { setting_shown = true; });
   t = SecondsUntil([&] { return setting_shown; });
   EXPECT_GE(t, 0.5 - 1e-9);
-  EXPECT_LE(t, 0.5 + kFrames);
+  EXPECT_LE(t, 0.5 + kFrameSlack);
   EXPECT_FALSE(Active(D::DialogPause));
   EXPECT_EQ(Shown(), (std::vector<BaseDialog*>{Dialog(D::DialogSetting)}));
   EXPECT_EQ(mgr->currentDialog.Get(), Dialog(D::DialogSetting));
@@ -178,7 +178,7 @@ TEST_F(DialogManagerTest, HidingTheTopOfAStackLeavesTheOthersOpenAndNoneCurrent)
   // With no current dialog, a replacing show closes nothing.
   bool shown = false;
   mgr->ShowDialog(D::DialogEnd, nullptr, [&](const std::any&) { shown = true; });
-  EXPECT_LE(SecondsUntil([&] { return shown; }), 0.25 + kFrames);
+  EXPECT_LE(SecondsUntil([&] { return shown; }), 0.25 + kFrameSlack);
   EXPECT_TRUE(Active(D::DialogEquip));
   EXPECT_EQ(Shown(), (std::vector<BaseDialog*>{Dialog(D::DialogEquip), Dialog(D::DialogEnd)}));
   EXPECT_EQ(canvas->transform()->children().back(), Dialog(D::DialogEnd)->transform());
@@ -199,7 +199,7 @@ TEST_F(DialogManagerTest, HideAllClosesAtOnceAndTheHidesFinishLater) {
   EXPECT_TRUE(mgr->dialogShows.empty());
   EXPECT_FALSE(mgr->currentDialog);
   EXPECT_TRUE(log.empty());
-  Seconds(0.25 + kFrames);
+  Seconds(0.25 + kFrameSlack);
   EXPECT_EQ(log, (std::vector<std::string>{"DialogPause.OnHideComplete", "DialogUpdate.OnHideComplete"}));
 }
 
@@ -217,7 +217,7 @@ TEST_F(DialogManagerTest, TheGameTemplatesCloseFromTheirButton) {
   const glm::vec2 centre = engine::ScreenRectOf(close)->center();
   engine->input().QueueTouch(0, engine::TouchPhase::Began, centre);
   engine->input().QueueTouch(0, engine::TouchPhase::Ended, centre);
-  Seconds(0.3 + kFrames);
+  Seconds(0.3 + kFrameSlack);
   EXPECT_FALSE(pause->gameObject()->activeSelf());
   EXPECT_TRUE(mgr->dialogShows.empty());
 }
