@@ -25,11 +25,13 @@
 //
 // eachEngine(title, options, fn) declares fn(engine)'s tests once per engine
 // (node:test suites "title in chromium" ...; options as test.describe's, a
-// skip for all), as many engines' suites at the same time as the machine
-// has pairs of cores: each engine's game draws on llvmpipe at about one core
-// and its page and driver take about as much again; on two cores a second
-// engine beside the first starves Firefox's drawing past the tests' limits.
-// TOMBECK_ENGINES_AT_ONCE=N sets it.
+// skip for all). One engine's suite at a time: each engine's game draws on
+// llvmpipe at about one core and its page and driver take about as much
+// again, so on two cores a second engine starves Firefox's drawing past the
+// tests' limits; and beside another engine Firefox's page, though on a
+// display of its own, at times draws too few frames after a reload to reach
+// its start screen in time even on many cores. TOMBECK_ENGINES_AT_ONCE=2
+// runs Chromium's and WebKit's suites at once (Firefox's still alone).
 // engines: "chromium", "firefox", "webkit" (TOMBECK_ENGINES=a,b picks some).
 // launch(engine, {width, height, dpr = 1, profile}) opens a new browser with
 // one tab, that viewport in CSS px, touch, and the device pixel ratio; the
@@ -118,10 +120,16 @@ async function launch(engine, options) {
 }
 
 function eachEngine(title, options, fn) {
-  const pairs = Math.max(1, Math.floor(os.availableParallelism() / 2));
-  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || Math.min(engines.length, pairs));
-  test.describe(title, {...options, concurrency: atOnce}, () => {
-    for (const engine of engines) test.describe(`${title} in ${engine}`, () => fn(engine));
+  const together = engines.filter((e) => e !== "firefox");
+  const atOnce = Number(process.env.TOMBECK_ENGINES_AT_ONCE || 1);
+  const suite = (engine) => test.describe(`${title} in ${engine}`, () => fn(engine));
+  // Firefox runs by itself: beside another engine its page, though on a
+  // display of its own, at times draws too few frames after a reload to
+  // reach its start screen in time.
+  test.describe(title, {...options, concurrency: 1}, () => {
+    if (together.length === 1) suite(together[0]);
+    else if (together.length) test.describe(`${title} in ${together.join(" and ")}`, {concurrency: atOnce}, () => together.forEach(suite));
+    if (engines.includes("firefox")) suite("firefox");
   });
 }
 

@@ -1,17 +1,19 @@
-// One Xvfb for the engines that draw WebGL 2 only in a window (Firefox,
-// WebKitGTK), started on first use and stopped when the process ends.
-// TOMBECK_XVFB=NN puts it on display :NN (a machine shared with others);
-// without it Xvfb takes the first free number.
+// An Xvfb for each engine that draws WebGL 2 only in a window (Firefox,
+// WebKitGTK), started on first use and stopped when the process ends. Each
+// engine has a display of its own: engines run at once, and a window lying
+// under another engine's window is occluded, where the browser stops
+// drawing its page. TOMBECK_XVFB=NN puts them on displays :NN and :NN+1
+// (a machine shared with others); without it Xvfb takes free numbers.
 "use strict";
 const {spawn} = require("node:child_process");
 
-let display = null;
+const displays = new Map();
 
 // Big enough for a phone's screen at DPR 3 either way round.
 const screen = "3000x3000x24";
 
-function startXvfb() {
-  const fixed = process.env.TOMBECK_XVFB;
+function startXvfb(offset) {
+  const fixed = process.env.TOMBECK_XVFB ? String(Number(process.env.TOMBECK_XVFB) + offset) : "";
   const args = fixed ? [`:${fixed}`] : ["-displayfd", "3"];
   args.push("-screen", "0", screen, "-nolisten", "tcp", "-noreset");
   const server = spawn("Xvfb", args, {stdio: ["ignore", "ignore", "pipe", "pipe"]});
@@ -59,10 +61,10 @@ function startXvfb() {
 
 // A display given by number may still be held by the last test file's Xvfb
 // on its way out: it is tried again for a few seconds.
-async function startWhenFree() {
+async function startWhenFree(offset) {
   for (let k = 0;; ++k) {
     try {
-      return await startXvfb();
+      return await startXvfb(offset);
     } catch (e) {
       if (!e.busy || k === 50) throw e;
       await new Promise((r) => setTimeout(r, 200));
@@ -70,10 +72,10 @@ async function startWhenFree() {
   }
 }
 
-// The display name (":NN") to give a browser.
-function xDisplay() {
-  if (!display) display = startWhenFree();
-  return display;
+// The display name (":NN") to give `engine`'s browsers.
+function xDisplay(engine) {
+  if (!displays.has(engine)) displays.set(engine, startWhenFree(displays.size));
+  return displays.get(engine);
 }
 
 module.exports = {xDisplay};

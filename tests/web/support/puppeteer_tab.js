@@ -47,7 +47,7 @@ async function startBrowser(engine, options) {
     headless: false,
     userDataDir: options.profile,
     args: [`--width=${size}`, `--height=${size}`],
-    env: {...process.env, DISPLAY: await xDisplay()},
+    env: {...process.env, DISPLAY: await xDisplay("firefox")},
     extraPrefsFirefox: {
       // No first-run pages, updates or crash-report prompts between the tests and the page.
       "browser.tabs.crashReporting.sendReport": false,

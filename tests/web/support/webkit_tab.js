@@ -113,7 +113,7 @@ class Session {
     fs.writeFileSync(`${options.profile}/config/gtk-3.0/gtk.css`, chromeCss);
     const [automation, port] = [await freePort(), await freePort()];
     const env = {
-      ...process.env, DISPLAY: await xDisplay(), GDK_SCALE: String(dpr), WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${automation}`,
+      ...process.env, DISPLAY: await xDisplay("webkit"), GDK_SCALE: String(dpr), WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${automation}`,
       XDG_CONFIG_HOME: `${options.profile}/config`, XDG_CACHE_HOME: `${options.profile}/cache`, XDG_DATA_HOME: `${options.profile}/data`,
     };
     let err = "";
